@@ -1,6 +1,7 @@
 // The category names of "LokKategorien.dat" with their window 25, and the import of the
 // version-2 database.
 #include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
@@ -71,6 +72,9 @@ bool categoryWindowEvent(int event, int gadget) {
         return true;
     }
     if (event != plat::EventGadget) return true;
+    // The categories file is written in the code page: a name keeps only what it holds.
+    if (gadget == 1243 && plat::eventType() == plat::EtChange)
+        keepOnlyStorableCharacters(1243, lokDbText(300), lokDbText(491));
     if (gadget == 1242) {
         const int row = plat::gadgetState(1242);
         if (row >= 0) {

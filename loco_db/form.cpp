@@ -75,6 +75,18 @@ int kindOf(int system) {
     return 3;
 }
 
+}  // namespace
+
+bool wholeNumber(const std::string& shown) {
+    const std::string t = plat::trimBlanks(shown);
+    const size_t sign = t.empty() || t[0] != '-' ? 0 : 1;
+    if (sign == 1 && t.size() == 1) return false;
+    return std::all_of(t.begin() + static_cast<std::ptrdiff_t>(sign), t.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+
 void refuse(int gadget, int title, const std::string& text) {
     plat::messageRequester(lokDbText(title), text, plat::MbOk | plat::MbIconWarning);
     plat::setGadgetText(gadget, "");
@@ -192,6 +204,34 @@ bool recordKeepsText(const std::string& text, int width) {
     const std::string trimmed = plat::trimBlanks(text);
     if (plat::cp1252ToUtf8(plat::utf8ToCp1252(trimmed)) != trimmed) return false;
     return static_cast<int>(plat::utf8ToCp1252(trimmed).size()) <= width;
+}
+
+bool keepOnlyStorableCharacters(int gadget, const std::string& title, const std::string& word) {
+    const std::string shown = plat::gadgetText(gadget);
+    if (plat::cp1252ToUtf8(plat::utf8ToCp1252(shown)) == shown) return true;
+    // A letter the file's code page has no byte for would stay on screen and be written as
+    // another: it goes at once, with a word.
+    std::string kept, dropped;
+    for (size_t i = 0; i < shown.size();) {
+        size_t n = 1;
+        while (i + n < shown.size() && (static_cast<unsigned char>(shown[i + n]) & 0xC0) == 0x80) ++n;
+        const std::string ch = shown.substr(i, n);
+        (plat::cp1252ToUtf8(plat::utf8ToCp1252(ch)) == ch ? kept : dropped) += ch;
+        i += n;
+    }
+    plat::setGadgetText(gadget, kept);
+    plat::messageRequester(title, word + "\n\n" + dropped, plat::MbOk | plat::MbIconWarning);
+    plat::setActiveGadget(gadget);
+    plat::setGadgetCursorToEnd(gadget);
+    return false;
+}
+
+bool keepOnlyStorableCharacters(int gadget) {
+    const auto field = std::find_if(std::begin(kRecordTextFields), std::end(kRecordTextFields),
+                                    [gadget](const RecordTextField& f) { return f.gadget == gadget; });
+    if (field == std::end(kRecordTextFields)) return true;
+    return keepOnlyStorableCharacters(gadget, lokDbText(field->caption),
+                                      withHashes(lokDbText(487), {std::to_string(field->width)}));
 }
 
 AddressRange addressRange(int system) {
@@ -1042,6 +1082,7 @@ void restoreFormContents(const FormContents& c) {
 }
 
 bool FormularEreignisPr(int gadget, int type) {
+    if (type == plat::EtChange && !keepOnlyStorableCharacters(gadget)) return true;
     switch (gadget) {
         case 1000:
             // Focus changes are no edits: re-showing the loco then would drop the form's changes.
@@ -1095,11 +1136,17 @@ bool FormularEreignisPr(int gadget, int type) {
             if (plat::gadgetNumber(1015) > 32767)
                 refuse(1015, 112, lokDbText(560) + "0" + lokDbText(561) + "32767" + lokDbText(136));
             return true;
-        case 1016:
+        case 1016: {
+            // The field takes a sign, so it is no number field: a character no whole number has is
+            // refused at once as a value out of range is, an unfinished "-" is judged by the save.
+            const std::string shown = plat::gadgetText(1016);
+            const bool numberSoFar = shown == "-" || shown.empty() || wholeNumber(shown);
             // The record's 15 bits read a correction above 1000 back as a negative one.
-            if (plat::gadgetNumber(1016) > 1000 || plat::gadgetNumber(1016) < -16383)
+            if (shown.find(' ') != std::string::npos || !numberSoFar || plat::gadgetNumber(1016) > 1000 ||
+                plat::gadgetNumber(1016) < -16383)
                 refuse(1016, 159, lokDbText(560) + "-16383" + lokDbText(561) + "1000" + lokDbText(136));
             return true;
+        }
         case 1018:
             plat::disableGadget(1019, !plat::gadgetState(1018));
             if (!plat::gadgetState(1018)) plat::setGadgetState(1019, 0);

@@ -255,24 +255,38 @@ void LokDbListeSortierenPr() {
     LokDbListeFuellenPr();
 }
 
+void locoTableViewsFollow() {
+    if (plat::windowExists(kLokListeFenster)) LokDbListeFuellenPr();
+}
+
 void listRowChosen() {
     const int row = plat::gadgetState(1188);
     if (row < 0) return;
     const std::string name = plat::gadgetItemText(1188, row, 0);
-    // Another loco than the one shown: typed input is saved or dropped first, as the user says.
-    const bool shown = LokAngezeigt && LokDbAktuell >= 0 &&
+    // A row names a loco of the list, or none (the rows added below the last loco); a click on
+    // a row whose loco has gone (also by the save the question below offers) leaves the form as
+    // it is and shows the list as it is now.
+    const auto listed = [&name] {
+        return std::any_of(LokDbListe.begin(), LokDbListe.end(),
+                           [&name](const LokDbEintragDaten& e) { return e.name == name; });
+    };
+    if (!listed()) {
+        LokDbListeFuellenPr();
+        return;
+    }
+    // The loco shown is not shown again: that would drop what was typed into it. Another one,
+    // or the shown one while the form is a new loco: typed input is saved or dropped first, as
+    // the user says.
+    const bool shown = LokAngezeigt && !plat::gadgetState(1001) && LokDbAktuell >= 0 &&
                        LokDbAktuell < static_cast<int>(LokDbListe.size()) &&
                        LokDbListe[static_cast<size_t>(LokDbAktuell)].name == name;
-    if (!shown && !formMayBeLeft()) return;
-    plat::setGadgetText(1000, name);
-    if (LokDbSuchenPr()) {
-        LokZeigenPr(0);
-    } else if (LokAngezeigt) {
-        // A row of a loco deleted since the list was filled: the form shows no loco any more,
-        // as when such a name is typed, so that a save cannot reach the list's last loco.
-        FormularLeerenPr(1);
-        LokBildZeigenPr();
+    if (shown || !formMayBeLeft()) return;
+    if (!listed()) {
+        LokDbListeFuellenPr();
+        return;
     }
+    plat::setGadgetText(1000, name);
+    if (LokDbSuchenPr()) LokZeigenPr(0);
 }
 
 void LokDbListeFensterPr(int mode) {

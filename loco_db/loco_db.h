@@ -16,7 +16,14 @@
 using LokDbEintragDaten = locodb::LocoEntry;
 
 // The database in memory: one element per record in use, sorted by name after every reading.
+// Life: read at the start, after every save and by the import; changed by a save (new loco,
+// rename, any field), a deletion, the duplicate check and a sort.
+// Views: the loco list (window 21, list 1188). Every change ends in a sort or an erase, which
+// refill the open list (`locoTableViewsFollow`); the name box 1000 and the count 1068 follow
+// when the save shows the saved loco.
 extern std::vector<LokDbEintragDaten> LokDbListe;
+// Refills every open view of LokDbListe with what it holds now.
+void locoTableViewsFollow();
 // Index of the current element (the loco the form shows); -1 when none. Every reorder or erase
 // finds the current loco again by its record number, so the index never names another loco.
 extern int LokDbAktuell;

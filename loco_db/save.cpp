@@ -93,7 +93,7 @@ bool valuesFit(int mine) {
                   {1013, -128, 127, 111}, {1015, 0, 32767, 112}, {1016, -16383, 1000, 159}};
     for (const auto& r : ranges) {
         const int64_t v = plat::gadgetNumber(r.gadget);
-        if (edited(r.gadget) && (v < r.low || v > r.high))
+        if (edited(r.gadget) && (v < r.low || v > r.high || !wholeNumber(text(r.gadget))))
             return stop(r.title,
                         lokDbText(560) + std::to_string(r.low) + lokDbText(561) + std::to_string(r.high) +
                             lokDbText(136),

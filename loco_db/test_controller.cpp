@@ -166,6 +166,12 @@ void testControllerHold() {
 
 void ReglerFensterPr() {
     if (plat::windowExists(kRegler)) return;
+    // A shown loco whose name was emptied is edited, not a new one: its input is saved, dropped
+    // (the loco as read is the one tested) or kept as the user says before the name is made up.
+    if (LokAngezeigt && plat::trimBlanks(plat::gadgetText(1000)).empty()) {
+        if (!formMayBeLeft()) return;
+        if (LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty()) LokZeigenPr(1);
+    }
     if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
         plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
         if (LokDbSuchenPr()) {

@@ -328,6 +328,9 @@ bool equalIgnoringCase(const std::string& a, const std::string& b);
 // editable combo or spin field where they stand, the caret staying after the text before it;
 // returns what was taken out. GUI thread.
 std::string removeFieldCharacters(int nr, const std::function<bool(const std::string&)>& refuse);
+// Puts the text cursor of a string gadget or editable combo at the end of its text, where a
+// user typing on goes on after the program changed the text under the cursor.
+void setGadgetCursorToEnd(int nr);
 void setComboListWidth(int nr, int width);
 // Widest item text in the combo's font + scroll bar + edges + 10, as the route combo sizes it.
 int comboWidestItemWidth(int nr);

@@ -427,6 +427,14 @@ std::string removeFieldCharacters(int nr, const std::function<bool(const std::st
     return removed;
 }
 
+void setGadgetCursorToEnd(int nr) {
+    applyGadget(nr, [](GadgetRec&, QWidget* w) {
+        QLineEdit* e = qobject_cast<QLineEdit*>(w);
+        if (auto* c = qobject_cast<QComboBox*>(w)) e = c->lineEdit();
+        if (e) e->end(false);
+    });
+}
+
 void setComboListWidth(int nr, int width) {
     applyGadget(nr, [width](GadgetRec& g, QWidget* w) {
         if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->view()->setMinimumWidth(width);

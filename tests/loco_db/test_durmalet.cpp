@@ -408,28 +408,48 @@ TEST_F(Durmalet, SortingByAnyColumnThenSavingAndDeletingSurvivesARestart) {
     }
 }
 
-// A row of a loco deleted since the list was filled finds no loco: the form is cleared as for a
-// typed name, and a save asks for a new loco instead of writing over the list's last one.
-TEST_F(Durmalet, AListRowOfADeletedLocoShowsNoLoco) {
+// The open list follows the table: a deleted loco goes from it, a renamed one shows under its
+// new name, a new one is added; a row below the locos shows no loco and leaves the form as it is.
+TEST_F(Durmalet, TheOpenListFollowsEveryChangeOfTheLocos) {
     start({loco("Alpha", 1), loco("Beta", 2), loco("Gamma", 3)});
     click(1065);
+    ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+    const auto rows = [] {
+        std::vector<std::string> names;
+        for (int r = 0; r < plat::countGadgetItems(1188); ++r)
+            if (!plat::gadgetItemText(1188, r, 0).empty()) names.push_back(plat::gadgetItemText(1188, r, 0));
+        return names;
+    };
     clickRow(1188, "Beta");
     click(1064);
-    ASSERT_EQ(LokDbListe.size(), 2u);
-    clickRow(1188, "Alpha");
-    ASSERT_EQ(LokAngezeigt, 1);
-    clickRow(1188, "Beta");
-    EXPECT_EQ(LokAngezeigt, 0);
-    EXPECT_EQ(plat::gadgetText(1002), "");
-    answer = plat::IdNo;
-    asked.clear();
-    plat::setGadgetText(1002, "1");
-    plat::setGadgetText(1004, "5");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Gamma"})) << "deleted";
+    clickRow(1188, "Gamma");
+    inputAnswer = "Aaron";
+    plat::menuItemAction(kLokDbMenue, 16)->trigger();
+    loop();
     click(1062);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].substr(0, 9), "Neue Lok|");
-    const std::map<std::string, std::pair<int, std::string>> kept = {{"Alpha", {1, ""}}, {"Gamma", {3, ""}}};
-    EXPECT_EQ(fileLocos(), kept);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Aaron", "Alpha"})) << "renamed";
+    click(1063);
+    type(1000, "Delta");
+    type(1002, "7");
+    type(1004, "5");
+    click(1062);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Aaron", "Alpha", "Delta"})) << "added";
+    ASSERT_EQ(plat::gadgetText(1000), "Delta");
+    auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(1188));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(5)).center());
+    loop();
+    EXPECT_EQ(plat::gadgetText(1000), "Delta") << "a row of no loco";
+    EXPECT_EQ(plat::gadgetText(1002), "7");
+    EXPECT_EQ(LokAngezeigt, 1);
+    clickRow(1188, "Aaron");
+    EXPECT_EQ(plat::gadgetText(1002), "3");
+    type(1008, "getippt");
+    asked.clear();
+    clickRow(1188, "Aaron");
+    EXPECT_EQ(plat::gadgetText(1008), "getippt") << "the shown loco's row keeps what was typed";
+    EXPECT_TRUE(asked.empty());
 }
 
 // Delete acts only on the loco the form shows and names it; after New, or a typed name that
@@ -1014,6 +1034,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/save.cpp", "title", "stop callers"},
         {"loco_db/save.cpp", "r.title", "ranges"},
         {"loco_db/save.cpp", "f.caption", "kRecordTextFields"},
+        {"loco_db/form.cpp", "field->caption", "kRecordTextFields"},
         {"loco_db/startup.cpp", "m.text", "the number of a text the status bar shows"},
     };
     const langtest::Collected used = langtest::collectTextNumbers(ui);

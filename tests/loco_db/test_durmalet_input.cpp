@@ -200,19 +200,17 @@ TEST_F(DurmaletInput, EveryFieldsLimitFollowsTheRecord) {
     EXPECT_EQ(plat::gadgetText(1007), "279620");
 }
 
-// A text the record cannot hold as shown (a character outside its code page) is refused with a
-// box naming the field; nothing is written.
+// A character outside the record's code page is refused the moment it is typed, with a box
+// naming the field; the field never shows it, and the save writes what the field shows.
 TEST_F(DurmaletInput, ATextTheRecordCannotHoldIsRefused) {
     start({loco("Alpha", 5)}, "Alpha");
+    asked.clear();
     retype(1008, "Łódź 1");
-    const std::string before = readFile(locodb::kFileName);
+    EXPECT_TRUE(askedWithTitle(106));
+    EXPECT_EQ(plat::gadgetText(1008), "ód 1");
     asked.clear();
     click(1062);
-    EXPECT_TRUE(askedWithTitle(106));
-    EXPECT_EQ(readFile(locodb::kFileName), before);
-    retype(1008, "Lodz 1");
-    click(1062);
-    EXPECT_EQ(savedLoco("Alpha")->text32, "Lodz 1");
+    EXPECT_EQ(savedLoco("Alpha")->text32, "ód 1");
 }
 
 // Fields shown rounded or left empty keep what the file holds when the user did not edit them:
@@ -302,6 +300,44 @@ TEST_F(DurmaletInput, PicturesAndSoundsAreStoredRelativeOrRefused) {
     }
 }
 
+// ---- typing at the start ------------------------------------------------------------------------
+
+// A name typed right after the start at about 12 ms a key, while the program still shows the
+// loco the name box completed: the keys typed while it is busy arrive together, and the change
+// events of the earlier ones are handled after the box completed the later ones. The box ends
+// holding exactly what was typed, and no loco is shown for it.
+TEST_F(DurmaletInput, ANameTypedFasterThanTheBoxCompletesStaysAsTyped) {
+    // Each row: the keys arriving together between two passes of the program over its events.
+    const std::vector<std::vector<std::string>> paces = {
+        {"BR", " ", "9", "9", " ", "7", "0", "1"},
+        {"B", "R ", "99", " 7", "01"},
+        {"BR ", "99 ", "701"},
+        {"B", "R", " ", "99 701"},
+    };
+    for (const auto& bursts : paces) {
+        std::ofstream(locodb::kFileName, std::ios::binary)
+            << database({loco("BR 01 118", 10, 3), loco("BR 03 001", 11, 3), loco("E 94 279", 12)});
+        LokDbDateiName = locodb::kFileName;
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        lokDbEnded = false;
+        ASSERT_TRUE(lokDbStartUp("RXVMenu"));
+        QWidget* edit = lineEdit(1000);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        for (const std::string& keys : bursts) {
+            for (const char key : keys) QTest::keyClick(edit, key);
+            while (plat::pendingEvents() > 0) eventLoopPass(0);
+        }
+        loop();
+        EXPECT_EQ(plat::gadgetText(1000), "BR 99 701") << bursts.front() << "|" << bursts[1];
+        EXPECT_EQ(LokAngezeigt, 0) << bursts.front() << "|" << bursts[1];
+        plat::closeWindow(kLokDbFenster);
+        stopInterfaceThread(true);
+        guitest::settle();
+    }
+}
+
 // ---- names and the loco the user means ---------------------------------------------------------
 
 // The box "a NEW loco" ticked over a shown loco saves the form as a new loco beside it; what the
@@ -329,6 +365,65 @@ TEST_F(DurmaletInput, TheNewLocoBoxAddsANewLocoAndKeepsTheShownOne) {
     EXPECT_EQ(gamma->number204, 12345);
     EXPECT_EQ(plat::gadgetText(1000), "Gamma");
     EXPECT_EQ(plat::gadgetState(1001), 0) << "the new loco is now the shown one";
+}
+
+// The timer correction takes a sign, so it is no number field: what no whole number holds is
+// refused with the range's word the moment it is typed, and a lone sign when the loco is saved.
+TEST_F(DurmaletInput, TheTimerCorrectionTakesOnlyAWholeNumber) {
+    start({loco("Alpha", 10)}, "Alpha");
+    for (const char* typed : {"1,5", "-5x", "12 Sek", "1.5"}) {
+        asked.clear();
+        retype(1016, typed);
+        ASSERT_FALSE(asked.empty()) << typed;
+        EXPECT_EQ(titles().front(), lokDbText(159)) << typed;
+        EXPECT_EQ(plat::gadgetText(1016), "") << typed;
+    }
+    asked.clear();
+    retype(1016, "-");
+    EXPECT_TRUE(asked.empty()) << "on its way to a number";
+    click(1062);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(titles().front(), lokDbText(159));
+    EXPECT_EQ(savedLoco("Alpha")->timerCorrection, 0);
+    asked.clear();
+    retype(1016, "-12");
+    EXPECT_TRUE(asked.empty());
+    click(1062);
+    EXPECT_EQ(savedLoco("Alpha")->timerCorrection, -12);
+}
+
+// A number on its way passes through an empty field, a lone zero, leading zeros or a lone sign:
+// none of them is refused while typed; the value is judged when saved.
+TEST_F(DurmaletInput, ANumberFieldTakesAnUnfinishedEntry) {
+    start({loco("Alpha", 10)}, "Alpha");
+    const struct {
+        int gadget;
+        const char* keys;
+    } entries[] = {{1002, "007"}, {1004, "07"},    {1006, "0012"}, {1007, "005"},
+                   {1013, "009"}, {1015, "00120"}, {1016, "-07"}};
+    for (const auto& e : entries) {
+        asked.clear();
+        retype(e.gadget, "");
+        std::string shown;
+        for (const char* k = e.keys; *k; ++k) {
+            type(e.gadget, std::string(1, *k));
+            shown += *k;
+            EXPECT_EQ(plat::gadgetText(e.gadget), shown) << e.gadget;
+        }
+        QTest::keyClick(lineEdit(e.gadget), Qt::Key_Backspace);
+        loop();
+        type(e.gadget, std::string(1, e.keys[std::strlen(e.keys) - 1]));
+        EXPECT_TRUE(asked.empty()) << e.gadget << ": " << (asked.empty() ? "" : asked[0]);
+    }
+    asked.clear();
+    click(1062);
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    const std::optional<locodb::LocoEntry> saved = savedLoco("Alpha");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->sxAddress, 7);
+    EXPECT_EQ(saved->delay, 7);
+    EXPECT_EQ(saved->maxSpeed, 120);
+    EXPECT_EQ(saved->timerCorrection, -7);
 }
 
 // Renaming says why a name is not taken: longer than the record keeps, or the name of another

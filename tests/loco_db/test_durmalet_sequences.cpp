@@ -52,6 +52,9 @@ enum class Kind {
     Language,      // the other language chosen
     Save,          // the save button
     Reopen,        // the program started again (only with nothing typed)
+    AnyText,       // a random string typed into a random text field of the form
+    List,          // the loco list opened or closed
+    ListRow,       // a row of the open loco list clicked
 };
 
 const char* kindName(Kind k) {
@@ -88,6 +91,12 @@ const char* kindName(Kind k) {
             return "Save";
         case Kind::Reopen:
             return "Reopen";
+        case Kind::AnyText:
+            return "AnyText";
+        case Kind::List:
+            return "List";
+        case Kind::ListRow:
+            return "ListRow";
     }
     return "?";
 }
@@ -179,6 +188,33 @@ rc::Gen<size_t> fieldGen() {
     });
 }
 
+// A short string of letters of both cases, umlauts, a letter outside the code page, digits, blanks
+// and punctuation.
+rc::Gen<std::string> anyText() {
+    static const std::vector<std::string> pieces = {"A", "b", "Z", "q", "ä", "Ö", "ü", "ß", "Ł", "0", "1",
+                                                    "5", "9", " ", ".", ",", "-", "/", "(", "!", "?"};
+    return rc::gen::map(rc::gen::container<std::vector<size_t>>(rc::gen::inRange<size_t>(0, pieces.size())),
+                        [](const std::vector<size_t>& picks) {
+                            std::string t;
+                            for (size_t i = 0; i < picks.size() && i < 12; ++i) t += pieces[picks[i]];
+                            return t.empty() ? std::string("x") : t;
+                        });
+}
+
+// A step typing `text` into the field `field` names.
+rc::Gen<Step> typing(Kind kind, rc::Gen<int> field, rc::Gen<std::string> text) {
+    return rc::gen::apply(
+        [kind](int a, std::string t, int answer) {
+            Step s;
+            s.kind = kind;
+            s.a = a;
+            s.text = std::move(t);
+            s.answer = answer;
+            return s;
+        },
+        std::move(field), std::move(text), rc::gen::inRange(0, 3));
+}
+
 rc::Gen<Step> stepGen() {
     using rc::gen::inRange;
     const auto make = [](Kind kind, rc::Gen<int> a, rc::Gen<int> b) {
@@ -197,21 +233,12 @@ rc::Gen<Step> stepGen() {
         {16, rc::gen::mapcat(fieldGen(),
                              [](size_t field) {
                                  const FieldValues& f = typedFields()[field];
-                                 return rc::gen::apply(
-                                     [gadget = f.gadget](std::string text, int answer) {
-                                         Step s;
-                                         s.kind = Kind::Type;
-                                         s.a = gadget;
-                                         s.text = std::move(text);
-                                         s.answer = answer;
-                                         return s;
-                                     },
-                                     weighted(f.values), inRange(0, 3));
+                                 return typing(Kind::Type, rc::gen::just(f.gadget), weighted(f.values));
                              })},
         {2, make(Kind::System, inRange(0, 10), rc::gen::just(0))},
         {1, make(Kind::Category, inRange(0, 3), rc::gen::just(0))},
         {1, make(Kind::Tick, rc::gen::just(0), rc::gen::just(0))},
-        {2, make(Kind::NewBox, rc::gen::just(0), rc::gen::just(0))},
+        {5, make(Kind::NewBox, inRange(0, 2), rc::gen::just(0))},
         {3, make(Kind::Rename, inRange(0, 4), rc::gen::just(0))},
         {1, make(Kind::NewForm, inRange(0, 2), rc::gen::just(0))},
         {1, make(Kind::Delete, rc::gen::just(0), rc::gen::just(0))},
@@ -220,9 +247,12 @@ rc::Gen<Step> stepGen() {
         {3, make(Kind::Search, inRange(0, 5), rc::gen::just(0))},
         {1, make(Kind::Picture, inRange(0, 2), rc::gen::just(0))},
         {1, make(Kind::CategoryEdit, inRange(0, 3), rc::gen::just(0))},
-        {1, make(Kind::Language, rc::gen::just(0), rc::gen::just(0))},
+        {6, make(Kind::Language, rc::gen::just(0), rc::gen::just(0))},
         {10, make(Kind::Save, rc::gen::just(0), rc::gen::just(0))},
         {1, make(Kind::Reopen, rc::gen::just(0), rc::gen::just(0))},
+        {4, typing(Kind::AnyText, inRange(0, 1000), anyText())},
+        {3, make(Kind::List, rc::gen::just(0), rc::gen::just(0))},
+        {4, make(Kind::ListRow, inRange(0, 20), rc::gen::just(0))},
     });
 }
 
@@ -315,7 +345,7 @@ class DurmaletSequences : public Durmalet {
     }
     void TearDown() override {
         pairGuard.stop();
-        for (int w : {13, 22, 24})
+        for (int w : {13, 22, 24, kLokListeFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         stopInterfaceThread(true);
         Durmalet::TearDown();
@@ -483,9 +513,12 @@ class DurmaletSequences : public Durmalet {
                 return 1017;
             case Kind::Rename:
             case Kind::Search:
+            case Kind::NewBox:
                 return 1000;
             case Kind::Picture:
                 return 1059;
+            case Kind::AnyText:
+                return anyTextField(s.a);
             default:
                 return 0;
         }
@@ -500,8 +533,22 @@ class DurmaletSequences : public Durmalet {
             std::string value = s.text;
             if (g == 1022 || g == 1124) value = plat::withDecimalPoint(value);
             const bool stopped = !now.empty() && value.compare(0, now.size(), now) == 0;
-            SEQ_ASSERT(now == value || stopped || (now.empty() && !boxes.empty()),
+            // A letter the file cannot hold is taken out with a box.
+            const QString storable = QString::fromStdString(value).remove(QChar(0x141));
+            const bool letterRefused = !boxes.empty() && storable.startsWith(QString::fromStdString(now));
+            SEQ_ASSERT(now == value || stopped || letterRefused || (now.empty() && !boxes.empty()),
                        "typed '" + value + "' into " + std::to_string(g) + ", it shows '" + now + "'");
+        }
+        if (s.kind == Kind::AnyText) {
+            // A number field takes only the digits.
+            auto* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(g));
+            std::string meant = s.text;
+            if (edit && edit->validator())
+                meant.erase(
+                    std::remove_if(meant.begin(), meant.end(), [](char c) { return c < '0' || c > '9'; }),
+                    meant.end());
+            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || now == meant || meant.empty(),
+                       "typed '" + s.text + "' into " + std::to_string(g) + ", it still shows '" + now + "'");
         }
         if (s.kind == Kind::Rename) {
             if (plat::gadgetText(1000).empty() || inputAnswer.empty()) return;
@@ -519,6 +566,26 @@ class DurmaletSequences : public Durmalet {
     }
     // The checks after it.
     void check(const Step& s, const Before& b);
+    // The open loco list shows the locos of the list now, in its order; false (after the
+    // failure) when not.
+    void checkLocoList(const std::string& where);
+
+    // The form's text fields a user can type into now, from its gadget table (the name box
+    // searches as typed: its own steps type into it).
+    static std::vector<int> textFields() {
+        std::vector<int> fields;
+        for (int g : plat::windowGadgets(kLokDbFenster)) {
+            QWidget* w = plat::gadgetWidget(g);
+            if (g == 1000 || !w || !w->isVisible() || !w->isEnabled()) continue;
+            if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly()) fields.push_back(g);
+            if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) fields.push_back(g);
+        }
+        return fields;
+    }
+    static int anyTextField(int pick) {
+        const std::vector<int> fields = textFields();
+        return fields.empty() ? 0 : fields[static_cast<size_t>(pick) % fields.size()];
+    }
 
     void retype(int gadget, const std::string& text) {
         QWidget* w = plat::gadgetWidget(gadget);
@@ -549,6 +616,8 @@ class DurmaletSequences : public Durmalet {
         std::vector<int> g;
         for (const FieldValues& f : typedFields()) g.push_back(f.gadget);
         for (int nr : {1003, 1014, 1017}) g.push_back(nr);
+        for (const RecordTextField& f : kRecordTextFields)
+            if (std::find(g.begin(), g.end(), f.gadget) == g.end()) g.push_back(f.gadget);
         return g;
     }
     // What the form shows as read (a loco shown, a form cleared): typing starts from here. A
@@ -579,7 +648,20 @@ class DurmaletSequences : public Durmalet {
     bool reopened = false;             // the step started the program again
     std::vector<int> questions;        // the question about unsaved input, 3- or 2-way, this step
     std::map<int, std::string> typed;  // field -> what it shows since the form last showed a loco
+    std::string listRowClicked;        // the first column of the list row the step clicked
+    bool rowClicked = false;           // the step clicked a row of the loco list
 };
+
+void DurmaletSequences::checkLocoList(const std::string& where) {
+    if (!plat::windowExists(kLokListeFenster)) return;
+    std::vector<std::string> rows, locos;
+    for (int r = 0; r < plat::countGadgetItems(1188); ++r)
+        if (!plat::gadgetItemText(1188, r, 0).empty()) rows.push_back(plat::gadgetItemText(1188, r, 0));
+    for (const LokDbEintragDaten& e : LokDbListe) locos.push_back(e.name);
+    std::string shown;
+    for (const std::string& r : rows) shown += " '" + r + "'";
+    SEQ_ASSERT(rows == locos, where + ": the loco list shows" + shown);
+}
 
 void DurmaletSequences::take(const Step& s) {
     switch (s.kind) {
@@ -599,7 +681,9 @@ void DurmaletSequences::take(const Step& s) {
             click(1017);
             return;
         case Kind::NewBox:
+            // Ticked, the box is followed by the new loco's name, as a user goes on.
             click(1038);
+            if (plat::gadgetState(1001)) retype(1000, s.a == 0 ? "Kopie" : "Kopie 2");
             return;
         case Kind::Rename: {
             const char* names[] = {"Neuer Name", "Baureihe 212", "Beta", "Alpha"};
@@ -667,6 +751,36 @@ void DurmaletSequences::take(const Step& s) {
         case Kind::Save:
             click(1062);
             return;
+        case Kind::AnyText: {
+            const int g = anyTextField(s.a);
+            if (g == 0) return;
+            QWidget* w = plat::gadgetWidget(g);
+            QWidget* edit = w->focusProxy() ? w->focusProxy() : w;
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            type(g, s.text);
+            return;
+        }
+        case Kind::List:
+            if (plat::windowExists(kLokListeFenster))
+                click(1190);
+            else
+                openLocoListWindow();
+            loop();
+            return;
+        case Kind::ListRow: {
+            if (!plat::windowExists(kLokListeFenster)) return;
+            auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(1188));
+            QTreeWidgetItem* item = list->topLevelItem(s.a % std::max(1, list->topLevelItemCount()));
+            if (!item) return;
+            listRowClicked = item->text(0).toStdString();
+            rowClicked = true;
+            list->scrollToItem(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            loop();
+            return;
+        }
         case Kind::Reopen:
             if (!typed.empty()) return;
             plat::closeWindow(kLokDbFenster);
@@ -681,6 +795,36 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
     std::ostringstream at;
     at << s;
     const std::string where = at.str();
+    checkLocoList(where);
+    // What a field shows is what its record can hold: no letter outside the file's code page,
+    // and a timer correction that is a whole number or on its way to one.
+    for (const RecordTextField& f : kRecordTextFields) {
+        const std::string t = plat::gadgetText(f.gadget);
+        SEQ_ASSERT(plat::cp1252ToUtf8(plat::utf8ToCp1252(t)) == t,
+                   where + ": field " + std::to_string(f.gadget) + " shows '" + t + "'");
+    }
+    const std::string correction = plat::gadgetText(1016);
+    SEQ_ASSERT(correction == "-" || (wholeNumber(correction) && correction.find(' ') == std::string::npos),
+               where + ": the timer correction shows '" + correction + "'");
+    if (rowClicked && listRowClicked.empty())
+        SEQ_ASSERT(shownLoco() == b.shown && shown(1000) == b.fields.at(1000),
+                   where + ": a row of no loco clicked, the form shows '" + plat::gadgetText(1000) + "'");
+    if (s.kind == Kind::ListRow && !listRowClicked.empty()) {
+        // A row names a loco: it is shown, unless the user kept the form's input (Cancel, or a
+        // save offered that was refused).
+        bool kept = false;
+        for (const std::string& t : boxes) kept = kept || (t != lokDbText(480) && t != lokDbText(450));
+        kept = kept || (!questions.empty() && step.answer == 0);
+        // The row of the loco shown leaves the form as it is (a rename typed stays).
+        const bool wasShown = LokAngezeigt && LokDbAktuell >= 0 &&
+                              LokDbListe[static_cast<size_t>(LokDbAktuell)].recordNumber == b.shown;
+        if (!kept)
+            SEQ_ASSERT(LokAngezeigt && LokDbAktuell >= 0 &&
+                           LokDbListe[static_cast<size_t>(LokDbAktuell)].name == listRowClicked &&
+                           (wasShown || plat::gadgetText(1000) == listRowClicked),
+                       where + ": the row '" + listRowClicked + "' clicked, the form shows '" +
+                           plat::gadgetText(1000) + "'");
+    }
     const std::string afterBytes = readFile(locodb::kFileName);
     const std::vector<FileLoco> after = fileLocosOf(afterBytes);
     const std::vector<std::string>& titles = boxes;
@@ -780,10 +924,16 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
     // Mostly a loco shown at start, as the control desk's name starts the program.
     const std::string shownAtStart =
         *rc::gen::weightedElement<std::string>({{1, "RXVMenu"}, {2, "Alpha"}, {1, "Beta"}, {2, "Genau"}});
+    // The loco list open from the start in half the sequences: every step is then checked
+    // against it.
+    const bool listOpen = *rc::gen::arbitrary<bool>();
     std::ofstream(locodb::kFileName, std::ios::binary) << startingFile(pairs);
     startProgram(shownAtStart);
+    if (listOpen) openLocoListWindow();
     for (const Step& s : steps) {
         step = s;
+        listRowClicked.clear();
+        rowClicked = false;
         boxes.clear();
         questions.clear();
         reopened = false;
@@ -797,6 +947,7 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
         b.nameOnly = typed.size() == 1 && typed.count(1000);
         b.typedNow = typedGadget(s);
         for (int g : trackedFields()) b.fields[g] = shown(g);
+        if (b.typedNow) b.fields[b.typedNow] = shown(b.typedNow);
         take(s);
         noteWhatWasTyped(s, b);
         check(s, b);

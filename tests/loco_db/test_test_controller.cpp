@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +54,9 @@ class TestController : public ::testing::Test {
         std::filesystem::current_path(folder_);
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             asked.push_back(c.title + "|" + c.text);
-            return plat::RequesterAnswer{};
+            plat::RequesterAnswer a;
+            if (c.title == lokDbText(480)) a.code = unsavedAnswer;
+            return a;
         });
     }
     void TearDown() override {
@@ -120,6 +124,7 @@ class TestController : public ::testing::Test {
     std::string folder_;
     std::filesystem::path old_;
     std::vector<std::string> asked;
+    int unsavedAnswer = plat::IdCancel;  // to the question before typed input is dropped
 };
 
 TEST_F(TestController, RefusedWithoutARunningInterface) {
@@ -345,6 +350,86 @@ TEST_F(TestController, ALanguageSwitchReleasesTheControllersSlot) {
     ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}}));
     EXPECT_EQ(KcuSlotKommandoListe.back().slot, 4);
     EXPECT_EQ(KcuSlotKommandoListe.back().address, 3);
+}
+
+// Digits typed into the speed field are the field's: the keys 1 to 8, the function keys' shortcuts
+// of the window, drive a function only while no text field has the keyboard.
+TEST_F(TestController, DigitsTypedIntoTheSpeedFieldStayThere) {
+    start(10, 0);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    auto* speed = qobject_cast<QLineEdit*>(plat::gadgetWidget(1215));
+    ASSERT_NE(speed, nullptr);
+    for (const char* typed : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "12", "31"}) {
+        speed->setFocus();
+        QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(speed, Qt::Key_Delete);
+        QTest::keyClicks(speed, typed);
+        loop();
+        EXPECT_EQ(plat::gadgetText(1215), typed);
+        EXPECT_EQ(plat::gadgetState(1212), std::stoi(typed)) << typed;
+        EXPECT_EQ(lokDbBusValue(0, 10), std::stoi(typed)) << typed;
+    }
+    plat::closeWindow(24);
+    plat::closeWindow(kLokDbFenster);
+    guitest::settle();
+
+    start(3, 3, true);  // the KCU path, where the keys 1 to 8 send a function
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    ReglerSlot = 4;
+    KcuSlotKommandoListe.clear();
+    speed = qobject_cast<QLineEdit*>(plat::gadgetWidget(1215));
+    speed->setFocus();
+    QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(speed, "12345678");
+    loop();
+    EXPECT_EQ(plat::gadgetText(1215), "12345678");
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    QWidget* slider = plat::gadgetWidget(1212);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_3);
+    loop();
+    EXPECT_EQ(KcuSlotKommandoListe.size(), 1u) << "outside a text field the key is the function's";
+}
+
+// The controller button over a shown loco whose name was emptied asks first, as every way to
+// another loco does: Cancel keeps the input and opens nothing, No drops it and tests the loco as
+// read; the name is never made up from the address over the user's input.
+TEST_F(TestController, TheButtonAsksBeforeAnEditedLocoIsLeft) {
+    for (const int answer : {plat::IdCancel, plat::IdNo}) {
+        SCOPED_TRACE(answer);
+        start(5, 0);
+        unsavedAnswer = answer;
+        auto* name = qobject_cast<QComboBox*>(plat::gadgetWidget(1000));
+        ASSERT_NE(name, nullptr);
+        name->lineEdit()->setFocus();
+        QTest::keyClick(name->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name->lineEdit(), Qt::Key_Delete);
+        auto* delay = qobject_cast<QLineEdit*>(plat::gadgetWidget(1004));
+        delay->setFocus();
+        QTest::keyClick(delay, Qt::Key_End);
+        QTest::keyClick(delay, Qt::Key_7);
+        loop();
+        asked.clear();
+        click(1211);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0].substr(0, lokDbText(480).size()), lokDbText(480));
+        if (answer == plat::IdCancel) {
+            EXPECT_FALSE(plat::windowExists(24));
+            EXPECT_EQ(plat::gadgetText(1000), "");
+            EXPECT_EQ(plat::gadgetText(1004), "57");
+            EXPECT_EQ(LokAngezeigt, 1);
+        } else {
+            ASSERT_TRUE(plat::windowExists(24));
+            EXPECT_EQ(plat::gadgetText(1213), "Testlok");
+            EXPECT_EQ(plat::gadgetText(1000), "Testlok");
+            EXPECT_EQ(plat::gadgetText(1004), "5");
+            plat::closeWindow(24);
+        }
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
 }
 
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {

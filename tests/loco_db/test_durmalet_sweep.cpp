@@ -1,0 +1,242 @@
+// Every text field of every window the locomotive database opens, typed into key by key as a
+// user types: the field holds what was typed (a number field the digits, a record field only
+// what the file's code page stores, the rest refused at once with a box), no command runs, no
+// key reaches the program's key handler and no other field changes. The windows are opened
+// through the program's own controls; their fields come from the program's gadget table.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "loco_db/interface_thread.h"
+#include "loco_db/programming.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "tests/loco_db/durmalet_fixture.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
+#include "tests/support/window_check.h"
+
+namespace {
+
+using namespace durmalettest;
+
+const std::string kTyped = guitest::sweepText().toStdString();
+
+// A character the database file's code page holds.
+bool storableChar(QChar c) {
+    const std::string ch = QString(c).toStdString();
+    return plat::cp1252ToUtf8(plat::utf8ToCp1252(ch)) == ch;
+}
+bool allStorable(const QString& text) {
+    return std::all_of(text.begin(), text.end(), storableChar);
+}
+
+// Windows a program may open (its numbers are below this).
+constexpr int kHighestWindow = 100;
+
+class DurmaletSweep : public Durmalet {
+  protected:
+    void TearDown() override {
+        for (int w : {13, 22, 24, 25})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        stopInterfaceThread(true);
+        SchnittstelleLaeuft = 0;
+        Durmalet::TearDown();
+    }
+
+    static std::vector<int> openWindows() {
+        std::vector<int> w;
+        for (int nr = 0; nr < kHighestWindow; ++nr)
+            if (plat::windowExists(nr)) w.push_back(nr);
+        return w;
+    }
+    // A field a user can type into: a string, an editable combo, a spin box or an editor, shown
+    // and enabled.
+    static bool typable(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (!w || !w->isVisible() || !w->isEnabled()) return false;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable();
+        return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+    }
+    static QLineEdit* editOf(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->findChild<QLineEdit*>();
+        return qobject_cast<QLineEdit*>(w);
+    }
+    // What every field of every open window shows.
+    static std::map<int, std::string> fieldTexts() {
+        std::map<int, std::string> t;
+        for (int w : openWindows())
+            for (int g : plat::windowGadgets(w)) {
+                const plat::GadgetKind k = plat::gadgetKind(g);
+                if (k == plat::GadgetKind::String || k == plat::GadgetKind::Combo ||
+                    k == plat::GadgetKind::Spin)
+                    t[g] = plat::gadgetText(g);
+            }
+        return t;
+    }
+
+    // Types kTyped into `gadget` key by key, each key's events checked before the program takes
+    // them: only the field's own change events, no key or menu event. Returns what went wrong.
+    std::vector<std::string> sweepField(int window, int gadget) {
+        std::vector<std::string> faults;
+        const std::string where = "window " + std::to_string(window) + " field " + std::to_string(gadget);
+        QLineEdit* edit = editOf(gadget);
+        if (!edit) return {where + ": no line edit"};
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        loop();
+        const std::map<int, std::string> before = fieldTexts();
+        const std::vector<int> windowsBefore = openWindows();
+        const std::string fileBefore = readFile(locodb::kFileName);
+        const int shownBefore = LokDbAktuell, displayedBefore = LokAngezeigt;
+        asked.clear();
+        for (const QChar ch : QString::fromStdString(kTyped)) {
+            if (!plat::windowExists(window) || !edit->isVisible()) break;
+            edit->setFocus();
+            guitest::typeChar(edit, ch);
+            std::vector<plat::Event> events;
+            while (plat::pendingEvents() > 0 && plat::waitWindowEvent(0) != plat::EventNone)
+                events.push_back(plat::currentEvent());
+            for (const plat::Event& e : events) {
+                // Shift held for a capital letter types nothing: it is no key of the field's.
+                const bool modifier = e.kind == plat::EventKey && e.wParam >= 16 && e.wParam <= 18;
+                if ((e.kind == plat::EventKey && !modifier) || e.kind == plat::EventMenu)
+                    faults.push_back(where + ": '" + QString(ch).toStdString() + "' gave a " +
+                                     (e.kind == plat::EventKey ? "key" : "menu") + " event");
+                else if (e.kind == plat::EventGadget && e.gadget != gadget)
+                    faults.push_back(where + ": '" + QString(ch).toStdString() +
+                                     "' gave an event of gadget " + std::to_string(e.gadget));
+                plat::postEvent(e);
+            }
+            loop(0);
+        }
+        const QString now = QString::fromStdString(plat::gadgetText(gadget));
+        const QString typed = QString::fromStdString(kTyped);
+        const bool refusedWithAWord = !asked.empty();
+        const auto holds = [&](const QString& meant) {
+            // All of it, or as much as the field takes.
+            return meant.startsWith(now) &&
+                   (now.size() == meant.size() || now.size() == edit->maxLength() || refusedWithAWord);
+        };
+        const bool number =
+            !now.isEmpty() && std::all_of(now.begin(), now.end(), [](QChar c) { return c.isDigit(); });
+        QString digits, storable;
+        for (const QChar c : typed) {
+            if (c.isDigit()) digits += c;
+            if (storableChar(c)) storable += c;
+        }
+        const int letterAt = static_cast<int>(
+            std::find_if(typed.begin(), typed.end(), [](QChar c) { return !storableChar(c); }) -
+            typed.begin());
+        const bool letterTyped = edit->maxLength() > letterAt;
+        if (now.isEmpty() ? !refusedWithAWord
+                          : !(number              ? holds(digits)
+                              : !allStorable(now) ? holds(typed)
+                                                  : holds(storable)))
+            faults.push_back(where + ": holds '" + now.toStdString() + "' for '" + kTyped + "'");
+        else if (!number && !now.isEmpty() && allStorable(now) && letterTyped && !refusedWithAWord)
+            faults.push_back(where + ": the letter outside the code page gone without a word");
+        // The record's text fields go to the database file in its code page, the category names
+        // to the categories file in it.
+        const bool recordField =
+            window == kKategorienFenster ||
+            std::any_of(std::begin(kRecordTextFields), std::end(kRecordTextFields),
+                        [gadget](const RecordTextField& f) { return f.gadget == gadget; });
+        if (!allStorable(now) && recordField)
+            faults.push_back(where + ": keeps a letter its file cannot store");
+        else if (!allStorable(now))
+            keptOutsideCodePage.push_back(where);
+        // The track's length follows from the radius typed.
+        const std::map<int, int> follows = {{1208, 1209}};
+        for (const auto& [g, t] : fieldTexts())
+            if (g != gadget && before.count(g) && before.at(g) != t &&
+                !(follows.count(gadget) && follows.at(gadget) == g))
+                faults.push_back(where + ": field " + std::to_string(g) + " changed from '" + before.at(g) +
+                                 "' to '" + t + "'");
+        if (openWindows() != windowsBefore) faults.push_back(where + ": the open windows changed");
+        if (readFile(locodb::kFileName) != fileBefore) faults.push_back(where + ": the database was written");
+        if (LokDbAktuell != shownBefore || LokAngezeigt != displayedBefore)
+            faults.push_back(where + ": the form's loco changed");
+        reached.emplace(window, gadget);
+        return faults;
+    }
+
+    // Every typable field of every open window; fields that typing hides or a window it closes
+    // are left for the next opening.
+    std::vector<std::string> sweepOpenWindows() {
+        std::vector<std::string> faults;
+        for (int w : openWindows())
+            for (int g : plat::windowGadgets(w)) {
+                if (!typable(g) || reached.count({w, g})) continue;
+                // The name box searches as it is typed into: typed with the box for a new loco.
+                if (g == 1000 && !plat::gadgetState(1001)) click(1038);
+                for (const std::string& f : sweepField(w, g)) faults.push_back(f);
+                if (g == 1000) click(1038);
+            }
+        return faults;
+    }
+
+    std::set<std::pair<int, int>> reached;
+    std::vector<std::string> keptOutsideCodePage;
+};
+
+TEST_F(DurmaletSweep, EveryFieldOfEveryWindowHoldsWhatWasTyped) {
+    const std::vector<locodb::LocoEntry> locos = {loco("Alpha", 5), loco("Beta", 1234, 5)};
+    // Each opening through the program's controls, from a fresh start showing a loco.
+    const std::vector<std::pair<std::string, std::function<void()>>> openings = {
+        {"form, SX1 loco", [] {}},
+        {"form, DCC loco",
+         [] {
+             plat::setGadgetText(1000, "Beta");
+             if (LokDbSuchenPr()) LokZeigenPr(0);
+         }},
+        {"list and categories",
+         [this] {
+             wincheck::chooseMenuItem(kLokDbMenue, 8);
+             loop();
+         }},
+        {"interface settings",
+         [this] {
+             wincheck::chooseMenuItem(kLokDbMenue, 10);
+             loop();
+         }},
+        {"speed measurement", [this] { click(1185); }},
+        {"test controller",
+         [this] {
+             SchnittstelleLaeuft = 1;
+             lokDbSetBusValue(0, 110, 11);
+             click(1211);
+         }},
+    };
+    std::ostringstream report;
+    for (const auto& [name, open] : openings) {
+        start(locos, "Alpha");
+        stopInterfaceThread(true);
+        open();
+        const std::vector<int> windows = openWindows();
+        for (const std::string& f : sweepOpenWindows()) ADD_FAILURE() << name << ": " << f;
+        report << name << ": windows";
+        for (int w : windows) report << " " << w;
+        report << "\n";
+        for (int w : {13, 22, 24, 25})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        SchnittstelleLaeuft = 0;
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+    std::set<int> windows;
+    for (const auto& [w, g] : reached) windows.insert(w);
+    for (const std::string& k : keptOutsideCodePage) report << "keeps a letter outside cp1252: " << k << "\n";
+    std::cout << report.str() << "swept " << reached.size() << " fields in " << windows.size()
+              << " windows\n";
+    for (int w : {20, 22, 24, 25}) EXPECT_TRUE(windows.count(w)) << "window " << w << " not reached";
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
