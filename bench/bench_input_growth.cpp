@@ -2,8 +2,9 @@
 // into its cell, opening a layout with one block of very many segments (the copies among them
 // removed), and building the cell grid with very many LED and push-button cells on blocks.
 // Each runs at n, 2n, 4n and 8n, three times; the figures printed last take the best of the
-// three (the least disturbed by other work on the machine) and give the cost at 8n over the
-// cost at n (about 8 when linear, limit 12) and the largest input against its time budget.
+// three (the least disturbed by other work on the machine) and give the CPU time at 8n over
+// the CPU time at n (about 8 when linear, limit 12), which waits for a core on a busy machine
+// do not enter, and the largest input's wall time against its time budget.
 // The growth holds on a busy machine and is judged ("OVER LIMIT"); the time budget is printed
 // for scripts/bench.sh, which judges it on a quiet one.
 #include <benchmark/benchmark.h>
@@ -154,8 +155,9 @@ BENCHMARK(BM_CellGridPushButtonCells)->Apply(from5000)->Unit(benchmark::kMillise
 // ---- figures against the budgets ---------------------------------------------------------------
 
 struct Growth {
-    std::map<long, double> ms;  // input size -> time per run
-    double budgetMs;            // for the largest input; 0: none
+    std::map<long, double> ms;     // input size -> wall time per run, against the budget
+    std::map<long, double> cpuMs;  // input size -> CPU time per run, for the growth
+    double budgetMs;               // for the largest input; 0: none
 };
 std::map<std::string, Growth> growth = {
     {"BM_DisplayTextFitted", {{}, 1.0}},
@@ -173,6 +175,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
             if (it == growth.end() || r.aggregate_name != "best") continue;
             const double scale = r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0;
             it->second.ms[std::stol(r.run_name.args)] = r.GetAdjustedRealTime() * scale;
+            it->second.cpuMs[std::stol(r.run_name.args)] = r.GetAdjustedCPUTime() * scale;
         }
     }
 };
@@ -189,14 +192,14 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (const auto& [name, g] : growth) {
         if (g.ms.size() < 2) continue;
-        const auto first = g.ms.begin(), last = std::prev(g.ms.end());
+        const auto first = g.cpuMs.begin(), last = std::prev(g.cpuMs.end());
         const double ratio = last->second / first->second;
-        std::printf("%-28s %6ld -> %6ld: %9.3f -> %9.3f ms, x%5.1f (limit x12) %s", name.c_str(),
+        std::printf("%-28s %6ld -> %6ld: %9.3f -> %9.3f ms CPU, x%5.1f (limit x12) %s", name.c_str(),
                     first->first, last->first, first->second, last->second, ratio,
                     ratio < 12 ? "OK" : "OVER LIMIT");
+        const double wallMs = std::prev(g.ms.end())->second;
         if (g.budgetMs > 0)
-            std::printf("   budget %5.1f ms %s", g.budgetMs,
-                        last->second < g.budgetMs ? "OK" : "OVER BUDGET");
+            std::printf("   budget %5.1f ms %s", g.budgetMs, wallMs < g.budgetMs ? "OK" : "OVER BUDGET");
         std::printf("\n");
     }
     return 0;

@@ -18,14 +18,14 @@ namespace {
 
 using bench::Run;
 
-Run timed(const std::string& label, double ms, int repetitions) {
+Run timed(const std::string& label, double ms, int repetitions, double cpuMs = -1) {
     Run r;
     r.run_name.function_name = "BM_Fill";
     r.report_label = label;
     r.time_unit = benchmark::kMillisecond;
     r.iterations = 1;
     r.real_accumulated_time = ms * 1e-3;
-    r.cpu_accumulated_time = ms * 1e-3;
+    r.cpu_accumulated_time = (cpuMs < 0 ? ms : cpuMs) * 1e-3;
     r.repetitions = repetitions;
     r.repetition_index = 0;
     return r;
@@ -110,6 +110,11 @@ int main() {
         {"full size first",
          {{timed("list full", 130, 1)}, {timed("list eighth", 10, 1)}},
          budgetLine(130, "OVER BUDGET") + growthLine(13, "OVER LIMIT")},
+        // A busy machine kept the full size waiting for a core: the wall time the budget takes
+        // grew, the CPU time the growth takes did not.
+        {"full size waited for a core",
+         {{timed("list eighth", 7, 1)}, {timed("list full", 132, 1, 63)}},
+         budgetLine(132, "OVER BUDGET") + growthLine(9, "OK")},
         // The medians, 10 and 90, whatever the repetitions' order and the other aggregates.
         {"three repetitions each size",
          join(repeated("list eighth", 12, 10, 8, 10), repeated("list full", 90, 70, 95, 90)),

@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/format-check.sh
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # Twice as many tests as cores: several test programs spend most of their time waiting for the
 # timeouts of the decoder, central or server they talk to, and the others' work fills those waits.
 test_jobs=$((jobs * 2))
@@ -22,8 +22,38 @@ export QT_QPA_PLATFORM=offscreen
 # Leaks inside system libraries Qt loads (fontconfig, D-Bus) are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 start=$SECONDS
+# Each phase's length and the ten slowest test programs of each test phase are printed once
+# more when the run ends, also when it fails, so that the cost is seen where it grows.
+phase_times=()
+phase_name=""
+phase_start=$start
+phase_done() {
+  [ -z "$phase_name" ] || phase_times+=("$(printf '%6d s  %s' $((SECONDS - phase_start)) "$phase_name")")
+  phase_name=""
+}
 phase() {
+  phase_done
+  phase_name=$1
+  phase_start=$SECONDS
   echo "== phase: $1 ($((SECONDS - start)) s since the start)"
+}
+slowest_files=()
+summary() {
+  phase_done
+  echo "== phase times (the run: $((SECONDS - start)) s):"
+  [ ${#phase_times[@]} -eq 0 ] || printf '%s\n' "${phase_times[@]}"
+  local f
+  for f in "${slowest_files[@]}"; do
+    [ -s "$f" ] && cat "$f"
+  done
+  return 0
+}
+trap summary EXIT
+# ctest's line of each test program ("  3/118 Test  #42: name ....   Passed   12.34 sec"), the
+# ten longest as "seconds name result".
+ten_slowest() {
+  sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) \.*(.*[^ ]) +([0-9.]+) sec.*/\3 \1 \2/p' "$1" | tr -d '*:' |
+    sort -rn | head -n 10 | awk '{ r = $3; for (i = 4; i <= NF; i++) r = r " " $i; printf "%9.1f s  %s (%s)\n", $1, $2, r }'
 }
 lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 # ctest over a tree (further arguments go to ctest), then once more over the tests that
@@ -32,8 +62,10 @@ retried_all=()
 run_tests() {
   local what=$1 tree=$2
   shift 2
-  local status=0
-  ctest --test-dir "$tree" --output-on-failure -j "$test_jobs" "$@" || status=$?
+  local status=0 out="$tree/ctest-first-try.out"
+  ctest --test-dir "$tree" --output-on-failure -j "$test_jobs" "$@" | tee "$out" || status=$?
+  { echo "== the ten slowest test programs of the $what (first try):"; ten_slowest "$out"; } >"$tree/slowest.txt"
+  slowest_files+=("$tree/slowest.txt")
   [ "$status" -eq 0 ] && return 0
   local log="$tree/Testing/Temporary/LastTestsFailed.log"
   if [ ! -s "$log" ]; then
@@ -50,6 +82,14 @@ run_tests() {
   }
 }
 
+# The optimised tree compiles every source on its own, without precompiled headers: it is the
+# build that shows a source using a header it does not include, which a unity batch or a
+# precompiled header would hide. The sanitizer trees, built once each, compile each library in
+# unity batches with precompiled headers (the tests' holding only what each test includes
+# anyway) and build no program that no test runs. A compiler cache is used when installed.
+unity=(-DRXV_UNITY=ON -DRXV_PCH=ON -DRXV_PROGRAMS=OFF)
+# Sources that take a precompiled header are cached too.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 phase "optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF -DRXV_WERROR=ON "${lld[@]}"
 cmake --build build/release -j "$jobs"
@@ -83,7 +123,7 @@ echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 # default linker, as a plain build does: a program that links only with lld fails here.
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
-  -DRXV_BENCH=OFF -DRXV_PCH=ON -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+  -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
 cmake --build build/check -j "$jobs"
 phase "tests"
 # A test that fails is run once more before the run counts as failed, as a guard: tests wait
@@ -98,12 +138,26 @@ bash scripts/fuzz.sh --build build/check
 
 # Only the programs the test run saw start a thread, and what they link, are built here; a
 # report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
-# the system's do, nothing of ours.
+# the system's do, nothing of ours. A race needs a second thread, and every std::thread and
+# QThread that our code or a test's starts (std::async's too) is seen at its start, so these
+# are the programs that can meet one:
+#  - the desk's, which start its worker thread (its start-up and cycle, the server link,
+#    timetable loading and switching);
+#  - the locomotive database's, which start its interface thread (programming, test
+#    controller, speed measurement);
+#  - the track-diagram editor's, whose start-up starts the status line's clock thread;
+#  - the platform's, layout's and common's that draw, log or call the GUI layer from another thread,
+#    run a clock thread, talk TCP, play sound or wait for a started process;
+#  - any whose test peer (the scripted layout server, a serial device) runs on a thread of its
+#    own beside the program's code.
+# A program none of whose code starts a thread meets only Qt's own threads, which hand their
+# results over through the event queue of the thread that asked; it is not run again here.
 phase "thread-sanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF -DRXV_PCH=ON \
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF "${unity[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
 cmake --build build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"
+echo "== the test programs that started a thread: $(ls build/check/thread-tests 2>/dev/null | tr '\n' ' ')"
 # A test that fails on a slow wait is run once more, but a race reported on any try fails the
 # run: the sanitizer writes its reports into build/tsan/reports, which must stay empty.
 rm -rf build/tsan/reports && mkdir -p build/tsan/reports

@@ -3,7 +3,8 @@
 //  - budget: its time in ms against the absolute budget it was given ("OVER BUDGET"). How long
 //    a thing takes depends on how busy the machine is, so only scripts/bench.sh, meant for a
 //    quiet machine, fails on these; CI prints them for the record.
-//  - growth: its time at full size over its time at an eighth ("OVER LIMIT");
+//  - growth: its CPU time at full size over its CPU time at an eighth ("OVER LIMIT"): the time
+//    the benchmark's thread ran, without the time it waited for a core on a busy machine;
 //  - ratio: its time over a reference timed in turns with it in the same process, a plain piece
 //    of work that a busy machine slows as it slows the figure ("OVER RATIO").
 // Growth and ratios hold on a loaded machine and fail CI, as does a run that failed ("FAILED").
@@ -40,12 +41,21 @@ inline void initialize(int argc, char** argv, double seconds) {
 
 using Run = benchmark::BenchmarkReporter::Run;
 
+inline double inMilliseconds(double t, benchmark::TimeUnit unit) {
+    if (unit == benchmark::kMicrosecond) return t * 1e-3;
+    if (unit == benchmark::kNanosecond) return t * 1e-6;
+    if (unit == benchmark::kSecond) return t * 1e3;
+    return t;
+}
+
+// The wall time of one iteration (or the manual time the benchmark measured itself).
 inline double milliseconds(const Run& r) {
-    double ms = r.GetAdjustedRealTime();
-    if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
-    if (r.time_unit == benchmark::kNanosecond) ms *= 1e-6;
-    if (r.time_unit == benchmark::kSecond) ms *= 1e3;
-    return ms;
+    return inMilliseconds(r.GetAdjustedRealTime(), r.time_unit);
+}
+
+// The CPU time the benchmark's thread spent on one iteration.
+inline double cpuMilliseconds(const Run& r) {
+    return inMilliseconds(r.GetAdjustedCPUTime(), r.time_unit);
 }
 
 // Whether a run is the figure its benchmark is judged by: a single run, or with repetitions
@@ -115,7 +125,9 @@ class BudgetReporter : public benchmark::ConsoleReporter {
 
 // For benchmarks run at two sizes, labelled "<what> full" and "<what> eighth": each full figure
 // against its budget (`budgetOf(what)`), and its growth from the eighth against `limit`, as
-// soon as both sizes have their figure (in either order).
+// soon as both sizes have their figure (in either order). The budget takes the wall time the
+// user waits; the growth takes the CPU time, which a busy machine does not stretch as it
+// stretches the wall time of the one size it happens to slow.
 class GrowthReporter : public benchmark::ConsoleReporter {
   public:
     GrowthReporter(std::function<double(const std::string&)> budgetOf, double limit)
@@ -133,10 +145,9 @@ class GrowthReporter : public benchmark::ConsoleReporter {
             if (space == std::string::npos) continue;
             const std::string what = label.substr(0, space);
             const bool full = label.compare(space + 1, std::string::npos, "full") == 0;
-            const double ms = milliseconds(r);
             Sizes& s = sizes_[what];
-            (full ? s.full : s.eighth) = ms;
-            if (full) printBudget(what, ms, budgetOf_(what));
+            (full ? s.full : s.eighth) = cpuMilliseconds(r);
+            if (full) printBudget(what, milliseconds(r), budgetOf_(what));
             if (s.full >= 0 && s.eighth >= 0) printGrowth(what + " growth", s.full, s.eighth, limit_);
         }
     }
