@@ -708,7 +708,6 @@ std::vector<std::string> requesterFilters(const std::string& pattern);
 // True when `fileName` matches pattern number `index` of a pattern text, ignoring case.
 bool requesterPatternMatches(const std::string& pattern, int index, const std::string& fileName);
 
-
 // Test hook: when set, requesters do not show a dialog; the hook answers instead (on the GUI
 // thread). Pass an empty function to show dialogs again.
 enum class RequesterKind { Message, OpenFile, SaveFile, Path, Colour, Font, Input };

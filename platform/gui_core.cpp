@@ -299,6 +299,7 @@ bool textField(const QWidget* w) {
 namespace {
 
 std::function<std::string()> g_refusalWord;  // GUI thread only
+int g_refusals = 0;                          // GUI thread only
 
 // Every file of the suite and the server protocol store cp1252: a character outside it would be
 // shown now and come back as "?" after a save.
@@ -332,7 +333,12 @@ bool refuseUnstorableCharacter(QWidget* w, const QKeyEvent* ke) {
     const QString word = g_refusalWord ? QString::fromStdString(g_refusalWord()) : QString();
     QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), word + " \"" + shown + "\"", w);
     QApplication::beep();
+    ++g_refusals;
     return true;
+}
+
+int refusalCount() {
+    return g_refusals;
 }
 
 bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
@@ -537,6 +543,10 @@ void runQueued(std::function<void()> fn) {
 }  // namespace gui
 
 // ---- Events -----------------------------------------------------------------------------
+
+int refusedCharacterCount() {
+    return gui::refusalCount();
+}
 
 void setEventSeenHook(std::function<void(const Event&)> hook) {
     g_eventSeen = std::move(hook);

@@ -172,6 +172,7 @@ bool textField(const QWidget* w);
 // can store: the field refuses it with the program's word beside it, and the key goes nowhere.
 bool refuseUnstorableCharacter(QWidget* receiver, const QKeyEvent* ke);
 void setRefusalWord(std::function<std::string()> word);
+int refusalCount();
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.
 int gadgetOfWidget(const QWidget* w);

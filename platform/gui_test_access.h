@@ -69,5 +69,7 @@ QFont gadgetGivenFont(int nr);
 void setScreenSizeForTests(int width, int height);
 // Called with every event the program's loop takes on the GUI thread (none: no hook).
 void setEventSeenHook(std::function<void(const Event&)> hook);
+// How many typed or pasted characters the fields refused so far (those no file can store).
+int refusedCharacterCount();
 
 }  // namespace plat

@@ -466,6 +466,8 @@ bool fahrstrasseStartUp() {
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
+    // A field refuses a letter the route file's code page cannot hold with the editor's own word.
+    plat::setRefusedCharacterWord([] { return fsText(391); });
     // With the services, which give the screen's size the stored windows are brought onto.
     AlleEinstellungenLesenPr();
     connectEditorObjectDrawers();

@@ -701,6 +701,8 @@ void connectServices() {
         showSequenceInChooser();
     };
     connectProgramServices(parts);
+    // A field refuses a letter the timetable file cannot hold with the editor's own word.
+    plat::setRefusedCharacterWord([] { return fahrplanText(411); });
     // The layout code's texts are numbered as in this program's language file, whose tables
     // are laid out differently from the other programs'.
     services.text = [](int n) { return fahrplanText(n); };

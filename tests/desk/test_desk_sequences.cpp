@@ -74,6 +74,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
+#include "tests/support/typing.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/window_check.h"
 
@@ -1370,7 +1371,7 @@ struct TypeIntoField : Step {
         if (!reached.empty()) RC_FAIL(reached);
         desktyping::giveBack(events);
         desk.settle();
-        if (desktyping::fieldText(f) != typed(keys))
+        if (desktyping::fieldText(f) != guitest::keptOf(typed(keys)))
             RC_FAIL("the field holds \"" + desktyping::fieldText(f).toStdString() + "\"");
         for (const auto& [g, text] : others())
             if (before.count(g) && before.at(g) != text)

@@ -11,7 +11,6 @@
 //    the status line, and the clicked object is not drawn anew;
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
 //    the bus value it switched, a log-in its requests; the server's own states never go back.
-#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <atomic>

@@ -17,6 +17,7 @@
 #include "tests/desk/desk_window_fixture.h"
 #include "tests/desk/desk_windows.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 namespace {
@@ -78,10 +79,11 @@ class DeskTyping : public deskwindows::DeskWindowTest {
         return false;
     }
 
-    // What a field of its kind holds after `typed`: a number field the digits, up to its length.
+    // What a field of its kind holds after `typed`: a number field the digits, up to its length; a
+    // text field what the files can store (the others are refused as they are typed).
     static QString expected(const Field& f, const QString& typed) {
-        QString e =
-            f.kind == FieldKind::Number || f.kind == FieldKind::Spin ? desktyping::digitsOf(typed) : typed;
+        QString e = f.kind == FieldKind::Number || f.kind == FieldKind::Spin ? desktyping::digitsOf(typed)
+                                                                             : guitest::keptOf(typed);
         if (auto* l = qobject_cast<QLineEdit*>(f.widget)) e = e.left(l->maxLength());
         return e;
     }

@@ -70,9 +70,7 @@ QString fieldText(QWidget* w) {
 // The text the field must hold once `typed` is typed into it emptied: the letters the diagram
 // file cannot store are refused.
 QString expectedText(QWidget* w, const QString& typed) {
-    QString t;
-    for (const QChar c : typed)
-        if (plat::utf8ToCp1252(QString(c).toStdString()) != "?") t += c;
+    QString t = guitest::keptOf(typed);
     if (auto* e = qobject_cast<QLineEdit*>(w); e && e->maxLength() < t.size()) t.truncate(e->maxLength());
     return t;
 }

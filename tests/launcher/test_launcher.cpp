@@ -1,6 +1,5 @@
 // The launcher's start-up, main window and panel, its program starts by button and key, the
 // language menu, and its ends.
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>

@@ -200,13 +200,14 @@ TEST_F(DurmaletInput, EveryFieldsLimitFollowsTheRecord) {
     EXPECT_EQ(plat::gadgetText(1007), "279620");
 }
 
-// A character outside the record's code page is refused the moment it is typed, with a box
-// naming the field; the field never shows it, and the save writes what the field shows.
+// A character outside the record's code page is refused the moment it is typed, with a word; the
+// field never shows it, and the save writes what the field shows.
 TEST_F(DurmaletInput, ATextTheRecordCannotHoldIsRefused) {
     start({loco("Alpha", 5)}, "Alpha");
     asked.clear();
+    const int refusals = plat::refusedCharacterCount();
     retype(1008, "Łódź 1");
-    EXPECT_TRUE(askedWithTitle(106));
+    EXPECT_EQ(plat::refusedCharacterCount(), refusals + 2);
     EXPECT_EQ(plat::gadgetText(1008), "ód 1");
     asked.clear();
     click(1062);

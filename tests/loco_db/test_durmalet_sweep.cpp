@@ -95,6 +95,7 @@ class DurmaletSweep : public Durmalet {
         const std::string fileBefore = readFile(locodb::kFileName);
         const int shownBefore = LokDbAktuell, displayedBefore = LokAngezeigt;
         asked.clear();
+        const int refusalsBefore = plat::refusedCharacterCount();
         for (const QChar ch : QString::fromStdString(kTyped)) {
             if (!plat::windowExists(window) || !edit->isVisible()) break;
             edit->setFocus();
@@ -117,7 +118,7 @@ class DurmaletSweep : public Durmalet {
         }
         const QString now = QString::fromStdString(plat::gadgetText(gadget));
         const QString typed = QString::fromStdString(kTyped);
-        const bool refusedWithAWord = !asked.empty();
+        const bool refusedWithAWord = !asked.empty() || plat::refusedCharacterCount() > refusalsBefore;
         const auto holds = [&](const QString& meant) {
             // All of it, or as much as the field takes.
             return meant.startsWith(now) &&

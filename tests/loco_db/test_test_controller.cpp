@@ -5,8 +5,6 @@
 #include <stdlib.h>
 
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 #include <fstream>

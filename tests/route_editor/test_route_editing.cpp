@@ -1,10 +1,10 @@
 // Editing routes on the diagram: the hit test, the state dialog in element and row mode, the
 // click lock, the turnout markers of a block and removing elements.
-#include <QLineEdit>
 #include <algorithm>
 
 #include "layout/draw_settings.h"
 #include "platform/clock.h"
+#include "platform/gui_test_access.h"
 #include "platform/text.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -278,8 +278,8 @@ TEST_F(RouteEditing, LettersTheRouteFileCannotHoldAreRefusedWhereTyped) {
     ASSERT_NE(name, nullptr);
     name->setFocus();
     static_cast<QLineEdit*>(name)->selectAll();
-    const std::string refusedWord = fsText(391);
-    int words = messagesContaining(refusedWord);
+    const QString refusedWord = QString::fromStdString(fsText(391));
+    int words = plat::refusedCharacterCount();
     for (const std::string letter : {"Ł", "ó", "d", "ź", " ", "Ä", "ß", "€", "Ω"}) {
         const std::string before = plat::gadgetText(kGadName);
         typeInto(name, letter);
@@ -287,8 +287,11 @@ TEST_F(RouteEditing, LettersTheRouteFileCannotHoldAreRefusedWhereTyped) {
         const bool storable = plat::cp1252Holds(letter);
         EXPECT_EQ(plat::gadgetText(kGadName), storable ? before + letter : before) << letter;
         EXPECT_EQ(FahrstrasseTabelle[7].name, plat::gadgetText(kGadName)) << letter;
-        EXPECT_EQ(messagesContaining(refusedWord), storable ? words : words + 1) << letter;
-        words = messagesContaining(refusedWord);
+        EXPECT_EQ(plat::refusedCharacterCount(), storable ? words : words + 1) << letter;
+        if (!storable) {
+            EXPECT_TRUE(QToolTip::text().startsWith(refusedWord)) << QToolTip::text().toStdString();
+        }
+        words = plat::refusedCharacterCount();
     }
     EXPECT_EQ(FahrstrasseTabelle[7].name, "ód Äß€");
     dialog = [&](int window) {

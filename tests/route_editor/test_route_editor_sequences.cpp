@@ -8,9 +8,6 @@
 // and the same bytes. The route combo's list names every route as the table does; text typed
 // into a field stays in that field alone, less the letters the route file cannot hold; the
 // machine's clock starts now and then just before it turns over 2^31 or 2^32 milliseconds.
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QLineEdit>
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -21,6 +18,7 @@
 
 #include "layout/cell_grid.h"
 #include "platform/clock.h"
+#include "platform/gui_test_access.h"
 #include "platform/text.h"
 #include "platform/utf8_text.h"
 #include "tests/route_editor/route_editor_test_install.h"

@@ -1,10 +1,6 @@
 #include "tests/support/typing_sweep.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <deque>

@@ -870,6 +870,7 @@ TEST_F(ActionGrid, ACellRefusesLettersTheTimetableFileCannotHold) {
     runLoop();
     QWidget* editor = plat::editGridEditor(kActionGrid);
     ASSERT_NE(editor, nullptr);
+    const int refusals = plat::refusedCharacterCount();
     typeText(editor,
              "\xC5\x81\xC3\xB3"
              "d\xC5\xBA \xC3\xA4\xE2\x82\xAC");  // "Łódź ä€"
@@ -877,8 +878,8 @@ TEST_F(ActionGrid, ACellRefusesLettersTheTimetableFileCannotHold) {
     EXPECT_EQ(plat::editGridText(kActionGrid, row, 13),
               "\xC3\xB3"
               "d \xC3\xA4\xE2\x82\xAC");
-    ASSERT_EQ(told_.size(), 2u);
-    EXPECT_NE(told_[0].find(fahrplanText(411)), std::string::npos);
+    EXPECT_EQ(plat::refusedCharacterCount(), refusals + 2);
+    EXPECT_TRUE(QToolTip::text().startsWith(QString::fromStdString(fahrplanText(411))));
     told_.clear();
     asked_.clear();
 }

@@ -1,7 +1,6 @@
 // Undo in the timetable editor: it puts the shown sequence back as it was before the last step
 // that kept it, and changes nothing after a step it cannot take back (another timetable, the
 // whole timetable cleared). Driven through the editor's keys, menus and dialogs.
-#include <QApplication>
 #include <map>
 
 #include "platform/gui_test_access.h"

@@ -6,10 +6,7 @@
 // editor's own keys, menus, tool bar and dialogs, one event at a time. After each step the grid
 // shows the model and the editor holds it; undo gives back the sequence as it was before the last
 // step that kept it, or changes nothing; a save read back gives the model again.
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
