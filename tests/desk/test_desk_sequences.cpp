@@ -74,8 +74,8 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
-#include "tests/support/typing.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 namespace deskseq {
