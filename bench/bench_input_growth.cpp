@@ -160,10 +160,10 @@ struct Growth {
     double budgetMs;               // for the largest input; 0: none
 };
 std::map<std::string, Growth> growth = {
-    {"BM_DisplayTextFitted", {{}, 1.0}},
-    {"BM_LayoutOpenedWithBigBlock", {{}, 100.0}},
-    {"BM_CellGridLedCells", {{}, 100.0}},
-    {"BM_CellGridPushButtonCells", {{}, 0.0}},
+    {"BM_DisplayTextFitted", {{}, {}, 1.0}},
+    {"BM_LayoutOpenedWithBigBlock", {{}, {}, 100.0}},
+    {"BM_CellGridLedCells", {{}, {}, 100.0}},
+    {"BM_CellGridPushButtonCells", {{}, {}, 0.0}},
 };
 
 class GrowthReporter : public benchmark::ConsoleReporter {
