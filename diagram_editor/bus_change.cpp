@@ -254,6 +254,12 @@ void DrmListeFensterPr(int8_t tabelle) {
     plat::addListColumn(kDrmListe, -1, T(995), 394);
     plat::buttonGadget(kDrmOk, 270, 285, 80, 22, T(121));
     StatusMeldungPr(titel);
+    fillDetectorList();
+}
+
+void fillDetectorList() {
+    const int8_t tabelle = drmTabelle;
+    plat::clearGadgetItems(kDrmListe);
     int zeile = 0;
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a <= 111 && a < kAddressTableAddresses; ++a) {

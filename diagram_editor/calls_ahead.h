@@ -76,6 +76,8 @@ void LedListeFensterPr(int8_t neu);
 void ListeSortierenPr(int32_t liste, int32_t spalte);
 void ListeZeileZeigenPr(int32_t liste, int32_t zeile);
 void DrmListeFensterPr(int8_t tabelle);
+// The open detector list written anew from the address index and the detector table it shows.
+void fillDetectorList();
 // The detector list's OK (gadget 839): the chosen table taken from the list's check boxes.
 void DrmListeOkPr();
 void BusWechselFensterPr(int32_t art);

@@ -17,7 +17,7 @@ void GleisbildMenueErstellenPr();
 // The block and turnout list windows filled again (list_windows.cpp).
 void BlockListeFensterPr(int8_t neu);
 void WeicheListeFensterPr(int8_t neu);
-// Every open list window (blocks, turnouts, signals, push-buttons, LEDs, addresses) shows its
+// Every open list window (blocks, turnouts, signals, push-buttons, LEDs, addresses, detectors) shows its
 // table's rows as they are now, its order and chosen bus kept. Called by every routine that
 // changes the object tables: a read or New, a deletion, a renumbering, a bus change.
 void listWindowsFollowTables();

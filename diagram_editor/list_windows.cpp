@@ -631,6 +631,9 @@ void listWindowsInNewLanguage() {
 void listWindowsFollowTables() {
     for (int i = 0; i < 5; ++i) fensterPr(i, 0);
     if (plat::windowExists(kAdressListeFenster)) AdressListeBusWahlPr(1);
+    // Its OK writes the rows' check marks into the detector table: rows of another diagram
+    // would mark that diagram's detectors.
+    if (plat::windowExists(kDrmListeFenster)) fillDetectorList();
 }
 
 void AdressListeFensterPr() {

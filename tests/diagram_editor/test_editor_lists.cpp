@@ -443,5 +443,23 @@ TEST_F(ListViewsFollow, EveryOpenListShowsTheDiagramAfterNewOpenDeletionAndBusCh
     EXPECT_EQ(listviews::staleView(), "");
 }
 
+// The detector list follows its diagram too: after New it shows none of the old diagram's
+// detectors, and its OK marks none of them in the new diagram's table.
+TEST_F(ListViewsFollow, TheDetectorListFollowsItsDiagramAndItsOkMarksNoOldDetector) {
+    constexpr int kDetectorList = 843;
+    DrmListeFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(kDrmListeFenster));
+    const int rows = plat::countGadgetItems(kDetectorList);
+    ASSERT_GT(rows, 0);
+    for (int i = 0; i < rows; ++i) plat::setGadgetItemState(kDetectorList, i, 1);
+    GleisbildNeuPr();
+    EXPECT_EQ(plat::countGadgetItems(kDetectorList), 0);
+    DrmListeOkPr();
+    int marked = 0;
+    for (int bus = 0; bus < kBusCount; ++bus)
+        for (int a = 0; a < kDetectorAddresses; ++a) marked += Drm1Tabelle[bus][a][0] != 0;
+    EXPECT_EQ(marked, 0);
+}
+
 }  // namespace
 RXV_GUI_TEST_MAIN
