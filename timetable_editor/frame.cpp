@@ -252,8 +252,9 @@ void labelCommandButton(int gadget, int letter, int second) {
                        30);
     plat::setGadgetText(gadget, caption);
     TooltipSetzenPr(0, gadget, KommandoTabelle.cell(letter, second, KommandoSpalteTooltip), "", 0);
-    // Held back for its caption in the language shown now: a switch gives the button back.
-    plat::disableGadget(gadget, caption.find("a(n)halten") != std::string::npos);
+    // The loco stop command (L N, "a(n)halten" in German) is held back in every language: the
+    // button's state follows the command, not the words one language gives it.
+    plat::disableGadget(gadget, letter == 'L' && second == 'N');
 }
 
 // The 26 command bars in panel 444, hidden until their group is chosen.

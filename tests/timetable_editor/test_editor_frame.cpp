@@ -225,7 +225,9 @@ TEST_F(EditorFrame, AfterALanguageSwitchTheWindowShowsWhatAFreshStartInThatLangu
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     // The buttons a user can press are those of a fresh start too, both ways.
     EXPECT_EQ(switchedDisabled, disabled());
-    EXPECT_NE(germanDisabled, switchedDisabled) << "the German start holds a button back";
+    // The command held back is held back in either language.
+    EXPECT_FALSE(germanDisabled.empty());
+    EXPECT_EQ(germanDisabled, switchedDisabled);
     plat::menuItemAction(kEditorMenu, 8)->trigger();  // back to German
     run();
     ASSERT_EQ(Sprache, 1);
