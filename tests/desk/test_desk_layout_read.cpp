@@ -45,6 +45,14 @@ TEST_F(DeskLayoutRead, AButtonHoldInProgressEndsOnTimeAfterARead) {
     EXPECT_TRUE(runUntil([] { return bit(40, 2) == 0; }, 3000)) << "the held bit stays on";
 }
 
+// The worker changes the tables while it carries out a command, under the command list's lock:
+// the test reads them under it too.
+template <class Read>
+auto underCommands(Read read) {
+    std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
+    return read();
+}
+
 // A group's switch-off due 200 ms later (as the group's pre-pass queues it) never switches off
 // the new layout's push button of that number.
 TEST_F(DeskLayoutRead, AGroupSwitchOffOfTheOldLayoutLeavesTheNewLayoutsButtonAlone) {
@@ -60,9 +68,9 @@ TEST_F(DeskLayoutRead, AGroupSwitchOffOfTheOldLayoutLeavesTheNewLayoutsButtonAlo
     }
     openLayoutAgain();
     queueCommand(AuftragTaster, 1, 1, 1);
-    ASSERT_TRUE(runUntil([] { return TasterTabelle[1].zustand == 1; }, 3000));
+    ASSERT_TRUE(runUntil([] { return underCommands([] { return TasterTabelle[1].zustand == 1; }); }, 3000));
     runUntil([] { return false; }, 500);
-    EXPECT_EQ(TasterTabelle[1].zustand, 1);
+    EXPECT_TRUE(underCommands([] { return TasterTabelle[1].zustand == 1; }));
 }
 
 // A block redraw in the occupied colour queued just before another layout opens is never drawn
@@ -94,6 +102,7 @@ TEST_F(DeskLayoutRead, ASwitchedOnBitSetterRowIsRegisteredAgainAtARead) {
     StellerTabelle[1][1] = 50;
     StellerTabelle[1][2] = 1;
     const auto registered = [] {
+        std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
         int bits = 0;
         for (int bit = 0; bit < 8; ++bit) {
             const AddressCell& z = AdressTabelle[0][50][bit];
