@@ -304,8 +304,7 @@ int g_refusals = 0;                          // GUI thread only
 // Every file of the suite and the server protocol store cp1252: a character outside it would be
 // shown now and come back as "?" after a save.
 bool storable(const QString& text) {
-    const std::string utf8 = text.toStdString();
-    return cp1252ToUtf8(utf8ToCp1252(utf8)) == utf8;
+    return cp1252Holds(text.toStdString());
 }
 
 QString refusedText(const QKeyEvent* ke) {

@@ -24,6 +24,7 @@
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
+#include "tests/support/typing.h"
 
 using routetest::RouteEditorTest;
 
@@ -367,12 +368,7 @@ const std::string kLetters =
 
 // What a field keeps of `typed`: the letters the route file can hold.
 std::string kept(const std::string& typed) {
-    std::string out;
-    for (size_t i = 0, n = plat::utf8Length(typed); i < n; ++i) {
-        const std::string letter = plat::utf8Mid(typed, i, 1);
-        if (plat::cp1252Holds(letter)) out += letter;
-    }
-    return out;
+    return guitest::keptOf(QString::fromStdString(typed)).toStdString();
 }
 
 End pickEnd(bool withRemove = false) {

@@ -19,10 +19,8 @@ inline QString sweepText() {
 // are refused as they are typed.
 inline QString keptOf(const QString& typed) {
     QString kept;
-    for (const QChar c : typed) {
-        const std::string one = QString(c).toStdString();
-        if (plat::cp1252ToUtf8(plat::utf8ToCp1252(one)) == one) kept += c;
-    }
+    for (const QChar c : typed)
+        if (plat::cp1252Holds(QString(c).toStdString())) kept += c;
     return kept;
 }
 

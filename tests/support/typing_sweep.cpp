@@ -21,12 +21,7 @@ std::string Result::text() const {
 }
 
 std::string keptByCodePage(const std::string& typed) {
-    std::string kept;
-    for (size_t i = 0, n = plat::utf8Length(typed); i < n; ++i) {
-        const std::string letter = plat::utf8Mid(typed, i, 1);
-        if (plat::cp1252Holds(letter)) kept += letter;
-    }
-    return kept;
+    return guitest::keptOf(QString::fromStdString(typed)).toStdString();
 }
 
 void typeKeys(QWidget* w, const std::string& text) {
