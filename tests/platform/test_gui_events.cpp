@@ -1,10 +1,22 @@
 // A window with one gadget of each kind, driven by real Qt input events: the layer's events
 // and codes come out as the programs read them.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 
@@ -338,6 +350,134 @@ TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
     for (char c : std::string("RXYC15")) removeKeyboardShortcut(kWin, c);
     removeKeyboardShortcut(kWin, ModShift | 'R');
     removeKeyboardShortcut(kWin, 112);
+}
+
+// Text that reaches a field by any other way than typing meets the same refusal: the field's own
+// context-menu Paste, a drop and an input method's commit. What the files can store goes in.
+TEST_F(GuiEvents, EveryWayIntoAFieldRefusesWhatNoFileCanStore) {
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    auto* editor = static_cast<QPlainTextEdit*>(gadgetWidget(25));
+    struct Field {
+        int nr;
+        QWidget* input;  // the widget that takes the field's input
+        QWidget* mouse;  // the one that takes its mouse, menus and drops
+    } const fields[] = {{17, combo->lineEdit(), combo->lineEdit()}, {25, editor, editor->viewport()}};
+    auto pasteFromMenu = [](QWidget* mouse, const QString& clip) {
+        QApplication::clipboard()->setText(clip);
+        const QPoint at = mouse->rect().center();
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, mouse->mapToGlobal(at));
+        QApplication::sendEvent(mouse, &open);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QString pasteKey = '\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().endsWith(pasteKey)) paste = a;
+        ASSERT_NE(paste, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    };
+    auto drop = [](QWidget* mouse, const QString& text) {
+        QMimeData data;
+        data.setText(text);
+        const QPoint at = mouse->rect().center();
+        QDragEnterEvent entered(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(mouse, &entered);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(mouse, &dropped);
+    };
+    auto commit = [](QWidget* input, const QString& text) {
+        QInputMethodEvent composed(QString::fromUtf8("Łó"), {});
+        QApplication::sendEvent(input, &composed);
+        QInputMethodEvent committed;
+        committed.setCommitString(text);
+        QApplication::sendEvent(input, &committed);
+    };
+    for (const Field& f : fields) {
+        for (int way = 0; way < 3; ++way) {
+            setGadgetText(f.nr, "");
+            f.input->setFocus();
+            settle();
+            const int before = refusedCharacterCount();
+            auto enter = [&](const QString& text) {
+                if (way == 0) pasteFromMenu(f.mouse, text);
+                if (way == 1) drop(f.mouse, text);
+                if (way == 2) commit(f.input, text);
+            };
+            enter(QString::fromUtf8("Łódź"));
+            EXPECT_EQ(gadgetText(f.nr), "") << "field " << f.nr << " way " << way;
+            EXPECT_EQ(refusedCharacterCount(), before + 1) << "field " << f.nr << " way " << way;
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf8("not stored: \"Łź\"")) << "field " << f.nr;
+            enter(QString::fromUtf8("Lödz"));
+            EXPECT_EQ(gadgetText(f.nr), "Lödz") << "field " << f.nr << " way " << way;
+            EXPECT_EQ(refusedCharacterCount(), before + 1) << "field " << f.nr << " way " << way;
+        }
+    }
+    setRefusedCharacterWord(nullptr);
+}
+
+// Page Up and Page Down step a focused spin box by its page and fire nothing of the window's;
+// outside a field they are the window's keys.
+TEST_F(GuiEvents, PageKeysInASpinBoxAreTheSpinBoxs) {
+    addKeyboardShortcut(kWin, VkPageUp, 701);
+    addKeyboardShortcut(kWin, VkPageDown, 702);
+    setGadgetState(20, 5);
+    QWidget* spin = gadgetWidget(20);
+    spin->setFocus();
+    settle();
+    QWidget* target = spin->focusWidget() ? spin->focusWidget() : spin;
+    QTest::keyClick(target, Qt::Key_PageDown);
+    EXPECT_EQ(gadgetState(20), 0);
+    QTest::keyClick(target, Qt::Key_PageUp);
+    EXPECT_EQ(gadgetState(20), 10);
+    while (waitWindowEvent(50) != EventNone) {
+        const Event& e = currentEvent();
+        EXPECT_FALSE(e.kind == EventMenu ||
+                     (e.kind == EventKey && (e.wParam == VkPageUp || e.wParam == VkPageDown)))
+            << "window saw kind " << e.kind << " item " << e.gadget << " key " << e.wParam;
+    }
+    QTest::keyClick(gadgetWidget(12), Qt::Key_PageDown);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventMenu && e.gadget == 702; }));
+    removeKeyboardShortcut(kWin, VkPageUp);
+    removeKeyboardShortcut(kWin, VkPageDown);
+}
+
+// A read-only field still copies with Ctrl+C; Ctrl+X and Ctrl+Z change nothing there, and none of
+// the three fires the window's shortcut.
+TEST_F(GuiEvents, ReadOnlyFieldCopiesAndItsClipboardKeysFireNoShortcut) {
+    for (char c : std::string("CXZ")) addKeyboardShortcut(kWin, ModControl | c, 800 + c);
+    auto* line = qobject_cast<QLineEdit*>(gadgetWidget(11));
+    auto* editor = static_cast<QPlainTextEdit*>(gadgetWidget(25));
+    setGadgetText(11, "4711");
+    setGadgetText(25, "Gleis 3");
+    line->setReadOnly(true);
+    editor->setReadOnly(true);
+    struct Field {
+        int nr;
+        QWidget* widget;
+        std::string text;
+    } const fields[] = {{11, line, "4711"}, {25, editor, "Gleis 3"}};
+    for (const Field& f : fields) {
+        QApplication::clipboard()->setText("before");
+        f.widget->setFocus();
+        settle();
+        QTest::keyClick(f.widget, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.widget, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), f.text) << "field " << f.nr;
+        QTest::keyClick(f.widget, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(f.widget, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(gadgetText(f.nr), f.text) << "field " << f.nr;
+        while (waitWindowEvent(50) != EventNone) {
+            const Event& e = currentEvent();
+            EXPECT_FALSE(e.kind == EventMenu || (e.kind == EventKey && e.wParam != 16 && e.wParam != 17))
+                << "field " << f.nr << ": window saw kind " << e.kind << " item " << e.gadget << " key "
+                << e.wParam;
+        }
+    }
+    line->setReadOnly(false);
+    editor->setReadOnly(false);
+    for (char c : std::string("CXZ")) removeKeyboardShortcut(kWin, ModControl | c);
 }
 
 TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
