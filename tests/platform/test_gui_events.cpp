@@ -4,15 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
-#include <QKeySequence>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
@@ -363,53 +357,17 @@ TEST_F(GuiEvents, EveryWayIntoAFieldRefusesWhatNoFileCanStore) {
         QWidget* input;  // the widget that takes the field's input
         QWidget* mouse;  // the one that takes its mouse, menus and drops
     } const fields[] = {{17, combo->lineEdit(), combo->lineEdit()}, {25, editor, editor->viewport()}};
-    auto pasteFromMenu = [](QWidget* mouse, const QString& clip) {
-        QApplication::clipboard()->setText(clip);
-        const QPoint at = mouse->rect().center();
-        QContextMenuEvent open(QContextMenuEvent::Mouse, at, mouse->mapToGlobal(at));
-        QApplication::sendEvent(mouse, &open);
-        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        const QString pasteKey = '\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-        QAction* paste = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text().endsWith(pasteKey)) paste = a;
-        ASSERT_NE(paste, nullptr);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
-    };
-    auto drop = [](QWidget* mouse, const QString& text) {
-        QMimeData data;
-        data.setText(text);
-        const QPoint at = mouse->rect().center();
-        QDragEnterEvent entered(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(mouse, &entered);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(mouse, &dropped);
-    };
-    auto commit = [](QWidget* input, const QString& text) {
-        QInputMethodEvent composed(QString::fromUtf8("Łó"), {});
-        QApplication::sendEvent(input, &composed);
-        QInputMethodEvent committed;
-        committed.setCommitString(text);
-        QApplication::sendEvent(input, &committed);
-    };
     for (const Field& f : fields) {
         for (int way = 0; way < 3; ++way) {
             setGadgetText(f.nr, "");
             f.input->setFocus();
             settle();
             const int before = refusedCharacterCount();
-            auto enter = [&](const QString& text) {
-                if (way == 0) pasteFromMenu(f.mouse, text);
-                if (way == 1) drop(f.mouse, text);
-                if (way == 2) commit(f.input, text);
-            };
-            enter(QString::fromUtf8("Łódź"));
+            ASSERT_TRUE(guitest::enterOtherwise(way, f.input, f.mouse, QString::fromUtf8("Łódź")));
             EXPECT_EQ(gadgetText(f.nr), "") << "field " << f.nr << " way " << way;
             EXPECT_EQ(refusedCharacterCount(), before + 1) << "field " << f.nr << " way " << way;
             EXPECT_EQ(QToolTip::text(), QString::fromUtf8("not stored: \"Łź\"")) << "field " << f.nr;
-            enter(QString::fromUtf8("Lödz"));
+            ASSERT_TRUE(guitest::enterOtherwise(way, f.input, f.mouse, QString::fromUtf8("Lödz")));
             EXPECT_EQ(gadgetText(f.nr), "Lödz") << "field " << f.nr << " way " << way;
             EXPECT_EQ(refusedCharacterCount(), before + 1) << "field " << f.nr << " way " << way;
         }
