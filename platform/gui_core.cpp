@@ -287,12 +287,13 @@ bool typedText(const QKeyEvent* ke) {
     return true;
 }
 
-// A field with keys of its own for paging: a spin box (or the edit inside it) or a multi-line
-// editor.
+// A field with keys of its own for paging: a spin box steps by its page, an editable combo box
+// moves in its list as with the arrows, a multi-line editor moves its caret a page.
 bool pagedField(const QWidget* w) {
-    return qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<const QTextEdit*>(w) ||
-           qobject_cast<const QPlainTextEdit*>(w);
+    const QWidget* p = w->parentWidget();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractSpinBox*>(p) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QComboBox*>(p) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
 
 bool readOnlyField(const QWidget* w) {
@@ -458,7 +459,6 @@ bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
             return !(mods & Qt::AltModifier);
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            // A spin box steps by its page with them, a multi-line editor moves its caret a page.
             return pagedField(w) && !(mods & Qt::AltModifier);
         case Qt::Key_Insert:  // Ctrl+Insert copies, Shift+Insert pastes
             return mods == Qt::ControlModifier || mods == Qt::ShiftModifier;

@@ -375,9 +375,10 @@ TEST_F(GuiEvents, EveryWayIntoAFieldRefusesWhatNoFileCanStore) {
     setRefusedCharacterWord(nullptr);
 }
 
-// Page Up and Page Down step a focused spin box by its page and fire nothing of the window's;
-// outside a field they are the window's keys.
-TEST_F(GuiEvents, PageKeysInASpinBoxAreTheSpinBoxs) {
+// Page Up and Page Down step a focused spin box by its page, move an editable combo box in its
+// list as the arrows do, and fire nothing of the window's; outside a field they are the window's
+// keys.
+TEST_F(GuiEvents, PageKeysInASpinBoxOrAComboAreTheFields) {
     addKeyboardShortcut(kWin, VkPageUp, 701);
     addKeyboardShortcut(kWin, VkPageDown, 702);
     setGadgetState(20, 5);
@@ -389,6 +390,14 @@ TEST_F(GuiEvents, PageKeysInASpinBoxAreTheSpinBoxs) {
     EXPECT_EQ(gadgetState(20), 0);
     QTest::keyClick(target, Qt::Key_PageUp);
     EXPECT_EQ(gadgetState(20), 10);
+    for (const char* s : {"Aachen", "Berlin", "Chemnitz"}) addGadgetItem(17, -1, s);
+    setGadgetState(17, 1);
+    gadgetWidget(17)->setFocus();
+    settle();
+    QTest::keyClick(gadgetWidget(17)->focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(gadgetText(17), "Chemnitz");
+    QTest::keyClick(gadgetWidget(17)->focusWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(gadgetText(17), "Berlin");
     while (waitWindowEvent(50) != EventNone) {
         const Event& e = currentEvent();
         EXPECT_FALSE(e.kind == EventMenu ||
