@@ -206,34 +206,6 @@ bool recordKeepsText(const std::string& text, int width) {
     return static_cast<int>(plat::utf8ToCp1252(trimmed).size()) <= width;
 }
 
-bool keepOnlyStorableCharacters(int gadget, const std::string& title, const std::string& word) {
-    const std::string shown = plat::gadgetText(gadget);
-    if (plat::cp1252ToUtf8(plat::utf8ToCp1252(shown)) == shown) return true;
-    // A letter the file's code page has no byte for would stay on screen and be written as
-    // another: it goes at once, with a word.
-    std::string kept, dropped;
-    for (size_t i = 0; i < shown.size();) {
-        size_t n = 1;
-        while (i + n < shown.size() && (static_cast<unsigned char>(shown[i + n]) & 0xC0) == 0x80) ++n;
-        const std::string ch = shown.substr(i, n);
-        (plat::cp1252ToUtf8(plat::utf8ToCp1252(ch)) == ch ? kept : dropped) += ch;
-        i += n;
-    }
-    plat::setGadgetText(gadget, kept);
-    plat::messageRequester(title, word + "\n\n" + dropped, plat::MbOk | plat::MbIconWarning);
-    plat::setActiveGadget(gadget);
-    plat::setGadgetCursorToEnd(gadget);
-    return false;
-}
-
-bool keepOnlyStorableCharacters(int gadget) {
-    const auto field = std::find_if(std::begin(kRecordTextFields), std::end(kRecordTextFields),
-                                    [gadget](const RecordTextField& f) { return f.gadget == gadget; });
-    if (field == std::end(kRecordTextFields)) return true;
-    return keepOnlyStorableCharacters(gadget, lokDbText(field->caption),
-                                      withHashes(lokDbText(487), {std::to_string(field->width)}));
-}
-
 AddressRange addressRange(int system) {
     if (system == 0) return {0, 111};
     const int digits = system > 0 && system <= 20 ? DecoderSystemTabelle.zahl[system][2] : 0;
@@ -1082,7 +1054,6 @@ void restoreFormContents(const FormContents& c) {
 }
 
 bool FormularEreignisPr(int gadget, int type) {
-    if (type == plat::EtChange && !keepOnlyStorableCharacters(gadget)) return true;
     switch (gadget) {
         case 1000:
             // Focus changes are no edits: re-showing the loco then would drop the form's changes.
