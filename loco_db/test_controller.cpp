@@ -160,17 +160,30 @@ void testControllerForgetHighlight() {
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
 }
 
+void testControllerFollowsForm(const std::string& name) {
+    if (!plat::windowExists(kRegler)) return;
+    plat::setGadgetText(1213, name);
+    if (kcuPath()) return;
+    // Sending takes the address from the form; the display reads the same loco's byte.
+    reglerSx1Adresse =
+        plat::trimBlanks(plat::gadgetText(1002)).empty() ? -1 : static_cast<int>(plat::gadgetNumber(1002));
+    ReglerAnzeigenPr(1);
+}
+
 void testControllerHold() {
     holdUntil = plat::DueTime::after(100).lineMs() + 1;
 }
 
 void ReglerFensterPr() {
     if (plat::windowExists(kRegler)) return;
-    // A shown loco whose name was emptied is edited, not a new one: its input is saved, dropped
-    // (the loco as read is the one tested) or kept as the user says before the name is made up.
-    if (LokAngezeigt && plat::trimBlanks(plat::gadgetText(1000)).empty()) {
+    // A shown loco whose name was emptied is edited, not a new one; a new loco's input would give
+    // way to the loco its made-up name finds. Either input is saved, dropped (the loco as read is
+    // the one tested) or kept as the user says before the name is made up.
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty() &&
+        (LokAngezeigt || locoNamed(plat::trimBlanks(lokDbText(419) + plat::gadgetText(1002))) >= 0)) {
         if (!formMayBeLeft()) return;
-        if (LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty()) LokZeigenPr(1);
+        if (LokAngezeigt && LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty())
+            LokZeigenPr(1);
     }
     if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
         plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
