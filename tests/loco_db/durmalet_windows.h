@@ -126,6 +126,14 @@ inline std::vector<wincheck::WindowOpening> durmaletWindows() {
                     .afterClosing(noInterface));
     r.push_back(
         WindowOpening("decoder CVs", 29).opens(programming(2)).then(click(1255)).afterClosing(noInterface));
+    // The value window over the CV list: a CV's value, without the parameter's limits.
+    r.push_back(WindowOpening("CV value", 28)
+                    .opens(programming(2))
+                    .then(click(1255))
+                    .then([] { plat::setGadgetState(1264, 1); })
+                    .then(click(1271))
+                    .afterClosing([] { wincheck::closeBox(29); })
+                    .afterClosing(noInterface));
     r.push_back(WindowOpening("import requester", -1).opens(menu(9)));
     return r;
 }
