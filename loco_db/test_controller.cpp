@@ -33,6 +33,12 @@ int decoderSystem() {
     return AktuellesDecoderSystem;
 }
 
+// The address of the loco the form shows; -1 while its field is empty (a cleared form drives
+// no loco, not the one at address 0).
+int formAddress() {
+    return plat::trimBlanks(plat::gadgetText(1002)).empty() ? -1 : static_cast<int>(plat::gadgetNumber(1002));
+}
+
 bool kcuPath() {
     return KcuSystemPasstPr(0) != 0 && decoderSystem() > 0;
 }
@@ -165,8 +171,7 @@ void testControllerFollowsForm(const std::string& name) {
     plat::setGadgetText(1213, name);
     if (kcuPath()) return;
     // Sending takes the address from the form; the display reads the same loco's byte.
-    reglerSx1Adresse =
-        plat::trimBlanks(plat::gadgetText(1002)).empty() ? -1 : static_cast<int>(plat::gadgetNumber(1002));
+    reglerSx1Adresse = formAddress();
     ReglerAnzeigenPr(1);
 }
 
@@ -279,7 +284,8 @@ void ReglerFensterPr() {
 }
 
 void ReglerSendenPr(int what) {
-    const int address = static_cast<int>(plat::gadgetNumber(1002));
+    const int address = formAddress();
+    if (address < 0) return;
     const int protocol = KcuProtokollCodePr(decoderSystem());
     int step = plat::gadgetState(1212);
     if (step > 0 && protocol != 0 && protocol != 4) ++step;
@@ -452,7 +458,8 @@ void FunktionsFensterPr() {
 }
 
 void Sx1ZusatzfunktionenPr(int) {
-    const int address = static_cast<int>(plat::gadgetNumber(1002));
+    const int address = formAddress();
+    if (address < 0) return;
     if (decoderSystem() == 0) {
         // The controller drives SX1 addresses up to 110; each function byte must still lie
         // within the data addresses 0..111.

@@ -491,6 +491,14 @@ TEST_F(TestController, TheControllerFollowsTheFormToTheLocoBrowsedTo) {
     click(1071);  // back to the first
     EXPECT_EQ(plat::gadgetText(1213), "Testlok");
     EXPECT_EQ(plat::gadgetText(1215), "0");
+    // A cleared form shows no loco: the controller names none and drives none.
+    click(1063);
+    EXPECT_EQ(plat::gadgetText(1213), "");
+    BusSchreibListe.clear();
+    slider(3);
+    EXPECT_TRUE(BusSchreibListe.empty());
+    EXPECT_EQ(lokDbBusValue(0, 0), 0);
+    EXPECT_EQ(lokDbBusValue(0, 10), 0);
 }
 
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
