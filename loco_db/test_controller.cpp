@@ -276,7 +276,7 @@ void ReglerFensterPr() {
         }
     } else {
         plat::setWindowTitle(kRegler, title);
-        reglerSx1Adresse = static_cast<int>(plat::gadgetNumber(1002));
+        reglerSx1Adresse = formAddress();
         Sx1AdressbereichFehlerPr();
     }
     plat::setGadgetText(1213, plat::gadgetText(1000));

@@ -282,14 +282,10 @@ TEST_F(DurmaletSweep, EveryFieldOfTheProgrammingWindowsHoldsWhatWasTyped) {
         for (const auto& [g, t] : fieldTexts()) data += "\n" + std::to_string(g) + ":" + t;
         return data;
     };
-    // Only the fields of the programming windows: the form behind them is swept above.
-    p.leftAlone = [](int gadget) {
-        return plat::gadgetWindow(gadget) == kLokDbFenster ? "the form, swept with its own row" : "";
-    };
     const sweep::Result result = sweep::sweepAllWindows(p, rows);
     EXPECT_TRUE(result.problems.empty()) << result.text();
-    EXPECT_GE(result.windows, 5) << result.text();
-    EXPECT_GE(result.fields, 1) << result.text();
+    EXPECT_EQ(result.windows, static_cast<int>(rows.size())) << result.text();
+    EXPECT_GE(result.fields, 2) << result.text();  // the value window over each list
     std::cout << "programming windows: " << result.text() << "\n";
 }
 
