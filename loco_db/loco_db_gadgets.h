@@ -70,6 +70,8 @@ bool fieldEdited(int gadget);
 bool stateEdited(int gadget);
 // The text the name field showed for the shown loco ("" for a new one).
 std::string nameAsShown();
+// The position in the list of the loco of that name (compared exactly), -1 when none has it.
+int locoNamed(const std::string& name);
 // Before the form is given another loco or cleared: true when no typed input is lost by it.
 // With unsaved input it asks: Yes saves it first, No drops it, Cancel keeps it (false).
 bool formMayBeLeft();
