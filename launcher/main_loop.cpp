@@ -1,5 +1,6 @@
 // The launcher's event loop and its whole dispatch: keys, close requests, menus, buttons, the
 // settings window's gadgets, the status bar's popup and the panel's placement.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,12 @@ void openHelp(int index) {
     openProgramHelp(index, Sprache);
 }
 
+// The colours as the settings window found them: its colour buttons change them at once, for
+// their previews, and a window left without confirming gives them back.
+std::array<int32_t, kColourTableSize> coloursAtOpen{};
+
 void openSettingsWindow() {
+    if (!plat::windowExists(kEinstellungenFenster)) coloursAtOpen = FarbTabelle;
     setSettingsNumbers(kLauncherSettingsNumbers);
     // The launcher takes the window's values over as the editors' shared procedure does in
     // its launcher form: no redraw, the result code back to confirmSettings.
@@ -88,11 +94,17 @@ void confirmSettings() {
     if (!launcherReinitialise(ReinitLanguage::Kept)) launcherEnded = true;
 }
 
+// Cancel, Esc and the close box: nothing entered in the window is taken.
+void leaveSettingsWindow() {
+    EinstellungenUebernehmenPr(0);  // closes the window
+    FarbTabelle = coloursAtOpen;
+}
+
 void settingsGadget(int gadget, int type) {
     if (gadget == kEinstellungenOk) {
         confirmSettings();
     } else if (gadget == kEinstellungenAbbruch) {
-        EinstellungenUebernehmenPr(0);  // closes the window
+        leaveSettingsWindow();
     } else if (gadget == kGeraeteManager) {
         GeraeteManagerStartenPr();
     } else if (gadget == kEinstellungenHilfe) {
@@ -156,7 +168,7 @@ void closeRequest(int window) {
     } else if (window == kWebFenster || window == kUpgradeFenster || window == kAenderungenFenster) {
         plat::closeWindow(window);
     } else if (window == kEinstellungenFenster) {
-        closeSettingsWindow();
+        leaveSettingsWindow();
     }
 }
 
