@@ -35,7 +35,8 @@ void openHelp(int index) {
 std::array<int32_t, kColourTableSize> coloursAtOpen{};
 
 void openSettingsWindow() {
-    if (!plat::windowExists(kEinstellungenFenster)) coloursAtOpen = FarbTabelle;
+    const bool open = plat::windowExists(kEinstellungenFenster);
+    if (!open) coloursAtOpen = FarbTabelle;
     setSettingsNumbers(kLauncherSettingsNumbers);
     // The launcher takes the window's values over as the editors' shared procedure does in
     // its launcher form: no redraw, the result code back to confirmSettings.
@@ -47,6 +48,8 @@ void openSettingsWindow() {
     // The start-file chooser's caption and file types are the launcher's own texts 42, 44, 45.
     startFileChooserText = [](int n) { return languageFileText(n); };
     SchnittstellenFensterPr(kHauptFenster);
+    // Its button again closes the window without taking what it holds.
+    if (open) FarbTabelle = coloursAtOpen;
 }
 
 // Line widths of blocks (145) and turnouts (146), with the preview image.

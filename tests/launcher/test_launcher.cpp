@@ -70,10 +70,12 @@ class Launcher : public LauncherTest {
         ASSERT_TRUE(QTest::qWaitFor([field] { return field->isVisible(); }, 5000));
     }
 
-    // Cancel, Esc and the close box: the settings window left without taking what it holds.
+    // Cancel, Esc, the close box and the settings button again: the settings window left without
+    // taking what it holds.
     std::vector<std::pair<const char*, std::function<void()>>> waysToLeaveTheSettingsUnconfirmed() {
         return {
             {"cancel", [this] { clickButton(kEinstellungenAbbruch); }},
+            {"button 11 again", [this] { clickButton(11); }},
             {"Esc",
              [this] {
                  wincheck::pressKey(kEinstellungenFenster, Qt::Key_Escape);
@@ -663,8 +665,8 @@ TEST_F(Launcher, TurnoutSwitchingColourDefaultButtonOfTheSettingsWindow) {
 }
 
 // The colour buttons change the colours at once, for their previews; a settings window left without
-// confirming (cancel, Esc, close box) gives the colours back as it found them, so a later confirm
-// writes no colour the user cancelled.
+// confirming (cancel, Esc, close box, its button again) gives the colours back as it found them, so a later
+// confirm writes no colour the user cancelled.
 TEST_F(Launcher, SettingsLeftWithoutConfirmingKeepNoColourChangedInThem) {
     ASSERT_TRUE(start());
     // Colours of the user's own, which the default buttons of the background, free blocks and
