@@ -17,6 +17,7 @@
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
+#include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/gui.h"
@@ -92,6 +93,8 @@ class Durmalet : public ::testing::Test {
         });
     }
     void TearDown() override {
+        // The next test starts as a new process would, without this one's interface thread.
+        stopInterfaceThread(true);
         for (int w : {kLokListeFenster, kKategorienFenster, kDoppeltFenster, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         plat::setRequesterAnswerHook(nullptr);
@@ -115,6 +118,8 @@ class Durmalet : public ::testing::Test {
         AktuellesDecoderSystem = 0;
         SystemArt = 1;
         lokDbEnded = false;
+        // Nor does an earlier start's interface thread run: the start would wait for it to pause.
+        stopInterfaceThread(true);
         ASSERT_TRUE(lokDbStartUp(argument));
         guitest::settle();
     }
