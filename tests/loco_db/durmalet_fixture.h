@@ -123,10 +123,11 @@ class Durmalet : public ::testing::Test {
         ASSERT_TRUE(lokDbStartUp(argument));
         guitest::settle();
     }
-    // The event loop until the events in hand are handled (typing queues one per key).
+    // The event loop until the events in hand are handled (typing queues one per key). A pass
+    // takes what is queued and what the toolkit has posted; none waits for more to come.
     void loop(int passes = -1) {
         if (passes < 0) passes = minPasses;
-        for (int i = 0; i < 500 && (i < passes || plat::pendingEvents() > 0); ++i) eventLoopPass(5);
+        for (int i = 0; i < 500 && (i < passes || plat::pendingEvents() > 0); ++i) eventLoopPass(0);
     }
     void click(int gadget) {
         QWidget* w = plat::gadgetWidget(gadget);
