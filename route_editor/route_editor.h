@@ -209,9 +209,6 @@ void createRowIcons();
 extern std::map<int, std::string> storedDisplayText;
 
 // ---- state dialog and rows (state_dialog.cpp) --------------------------------------------------
-// A letter the route file's code page cannot hold, typed into a field, is taken out of it again
-// at once with a word; true when the event's field lost letters so.
-bool refuseLettersTheFileCannotHold(const plat::Event& e);
 struct ZustandAntwort {
     bool given = false;  // OK, removal or Return answered
     std::string result;  // turnout, signal, push button, LED; "9" = remove
