@@ -140,7 +140,9 @@ bool modifierKey(int64_t vk) {
 }
 
 // A click, a key pressed, a command or a close request: what the user gave, as opposed to what
-// the system reports (pointer moves, activations, sizes, key releases, scrolling).
+// the system reports (pointer moves, activations, sizes, key releases, scrolling). A side
+// window's fields, lists and keys are its own (a box ticked, a row chosen, a list's arrows):
+// only its buttons wait for the editor, and commandRefused answers those.
 bool userInput(const plat::Event& e) {
     switch (e.kind) {
         case plat::EventMenu:
@@ -148,13 +150,10 @@ bool userInput(const plat::Event& e) {
         case plat::EventStatusBar:
             return true;
         case plat::EventGadget:
-            return e.gadget != kZeichenScrollGadget && e.type >= plat::EtLeftClick &&
-                   e.type <= plat::EtSpinDown;
+            return e.gadget != kZeichenScrollGadget && !keyOfSideWindow(e.window) &&
+                   e.type >= plat::EtLeftClick && e.type <= plat::EtSpinDown;
         case plat::EventKey:
-            // The keys of a side window are that window's own (a list's arrows).
             return e.type == plat::WmKeyDown && !keyOfSideWindow(e.window) && !modifierKey(e.wParam);
-        case plat::EventMouse:
-            return e.type == plat::WmLButtonDown || e.type == plat::WmRButtonDown;
         default:
             return false;
     }
@@ -178,8 +177,10 @@ void dropLeftoverEvents(int n) {
         if (plat::windowEvent() == plat::EventNone) break;
         const plat::Event& e = plat::currentEvent();
         const bool fensterDa = e.window < 0 || plat::windowExists(e.window);
+        // A side window's buttons and fields too: its confirm waits for the loop that follows.
+        const bool seitenFenster = e.kind == plat::EventGadget && keyOfSideWindow(e.window);
         const bool getippt = e.kind == plat::EventGadget && e.type == plat::EtChange;
-        if (fensterDa && (userInput(e) || getippt || e.kind == plat::EventMessage)) {
+        if (fensterDa && (userInput(e) || seitenFenster || getippt || e.kind == plat::EventMessage)) {
             bleibt.push_back(e);
         } else if (++verworfen >= n && bleibt.empty()) {
             break;

@@ -559,11 +559,36 @@ void DeleteObject::installAnswers() {
     });
 }
 
+// Signal cell `cell` moved with the mouse to `target`.
+void moveSignalCell(const Model& m, size_t cell, std::pair<int, int> target) {
+    Feeder f;
+    f.then([target] { moveTo(target.first, target.second); });
+    f.then([target] { clickAt(target.first, target.second); });
+    runStep(m, f, [cell] {
+        if (cell >= SignalZellenListe.size()) return;
+        const SignalCell& c = SignalZellenListe[cell];
+        const int s = c.signal;
+        MausTreffer.SignalTeil = static_cast<int32_t>(cell) - (SignalTabelle[s].ersteZelle - 1);
+        SignalBefehlPr(2, s);
+    });
+}
+
+// A place on the picture's first rows, where a label above a signal would leave the picture.
+rc::Gen<std::pair<int, int>> topRowPoint() {
+    return rc::gen::map(
+        rc::gen::tuple(rc::gen::inRange(2, 120), rc::gen::inRange(0, 16)),
+        [](const std::tuple<int, int>& t) { return std::make_pair(5 * std::get<0>(t), std::get<1>(t)); });
+}
+
+// A signal placed with its label above it; now and then moved at once onto the first rows.
 struct PlaceSignal : Cmd {
     std::pair<int, int> p = *point();
     int code = *anyOf(35, 62);
     int number = *rc::gen::inRange(1, 6);
+    bool toTop = *rc::gen::element(false, true);
+    std::pair<int, int> top = *topRowPoint();
     void run(const Model& m, Sut&) const override {
+        const size_t vorher = SignalZellenListe.size();
         Feeder f;
         answerDialog(f, 40, {{734, std::to_string(number)}}, 751, 752);
         // The label is put down above the signal, inside the drawing area as a user's click is.
@@ -574,34 +599,27 @@ struct PlaceSignal : Cmd {
             SignalPlatzierenPr(p.first, p.second);
             GewaehltesSymbol = 0;
         });
+        if (!toTop || SignalZellenListe.size() != vorher + 1) return;
+        for (size_t i = 0; i < SignalZellenListe.size(); ++i)
+            if (SignalZellenListe[i].signal == number) {
+                moveSignalCell(m, i, top);
+                break;
+            }
     }
     int labelY() const { return std::max(p.second - 20, 2); }
     void show(std::ostream& os) const override {
         os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second;
+        if (toTop) os << ", moved to " << top.first << "," << top.second;
     }
 };
 
-// A signal moved, now and then onto the picture's first rows, where a label above it would leave
-// the picture.
+// A signal moved, now and then onto the picture's first rows.
 struct MoveSignal : Cmd {
     int cell = *rc::gen::inRange(0, 50);
-    std::pair<int, int> target = *rc::gen::oneOf(
-        point(), rc::gen::map(rc::gen::tuple(rc::gen::inRange(2, 120), rc::gen::inRange(0, 16)),
-                              [](const std::tuple<int, int>& t) {
-                                  return std::make_pair(5 * std::get<0>(t), std::get<1>(t));
-                              }));
+    std::pair<int, int> target = *rc::gen::oneOf(point(), topRowPoint());
     void run(const Model& m, Sut&) const override {
-        Feeder f;
-        f.then([this] { moveTo(target.first, target.second); });
-        f.then([this] { clickAt(target.first, target.second); });
-        runStep(m, f, [this] {
-            if (SignalZellenListe.empty()) return;
-            const SignalCell& c = SignalZellenListe[cell % SignalZellenListe.size()];
-            const int s = c.signal;
-            MausTreffer.SignalTeil =
-                static_cast<int32_t>(&c - &SignalZellenListe[0]) - (SignalTabelle[s].ersteZelle - 1);
-            SignalBefehlPr(2, s);
-        });
+        if (!SignalZellenListe.empty())
+            moveSignalCell(m, static_cast<size_t>(cell) % SignalZellenListe.size(), target);
     }
     void show(std::ostream& os) const override {
         os << "MoveSignal cell " << cell << " to " << target.first << "," << target.second;
@@ -1073,8 +1091,13 @@ struct EndToolThenSwitch : Cmd {
                 QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
             for (int i = 0; i < 3; ++i) editorLoopStep(0);
             answers.inputs.clear();
+            // The tool the user ended stays ended: the select tool took over, and a language
+            // switch keeps it.
+            RC_ASSERT(toolDown(15));
             GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
             for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            RC_ASSERT(toolDown(15));
+            RC_ASSERT(!toolDown(tool));
         });
     }
     void show(std::ostream& os) const override { os << "EndToolThenSwitch " << tool; }
