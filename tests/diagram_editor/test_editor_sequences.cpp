@@ -13,7 +13,8 @@
 //    pressed, and its palette or placement is what is active;
 //  - each display keeps the name, text and timer the user gave it;
 //  - saving, reading again and saving gives the same bytes;
-//  - the tool pressed is the tool that runs (and is saved);
+//  - the tool pressed is the tool that runs (and is saved), and a tool the user ended stays
+//    ended across a language switch;
 //  - the address index holds every block's and turntable's bits, and no two blocks share one;
 //  - every open list window shows exactly its table's rows, and a click on a row acts on the
 //    object the row names;
@@ -1089,13 +1090,13 @@ struct EndToolThenSwitch : Cmd {
                     {plat::EventCloseWindow, tool == 17 ? kWeichenPalette : kSignalPalette, 0, 0, 0, 0});
             else
                 QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
-            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            settleEvents();
             answers.inputs.clear();
             // The tool the user ended stays ended: the select tool took over, and a language
             // switch keeps it.
             RC_ASSERT(toolDown(15));
             GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
-            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            settleEvents();
             RC_ASSERT(toolDown(15));
             RC_ASSERT(!toolDown(tool));
         });
@@ -1269,8 +1270,9 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
                         RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram, OneSegment,
                         // Twice as likely: a block drawn in the sequence and then cut or copied
-                        // one segment at a time, and a block renumbered onto a taken address.
-                        PlaceBlock, RenumberBlock>()));
+                        // one segment at a time, a block renumbered onto a taken address, and a
+                        // tool ended before a language switch.
+                        PlaceBlock, RenumberBlock, EndToolThenSwitch>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
