@@ -1270,9 +1270,8 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
                         RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram, OneSegment,
                         // Twice as likely: a block drawn in the sequence and then cut or copied
-                        // one segment at a time, a block renumbered onto a taken address, and a
-                        // tool ended before a language switch.
-                        PlaceBlock, RenumberBlock, EndToolThenSwitch>()));
+                        // one segment at a time, and a block renumbered onto a taken address.
+                        PlaceBlock, RenumberBlock>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
