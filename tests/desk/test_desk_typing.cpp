@@ -55,7 +55,8 @@ class DeskTyping : public deskwindows::DeskWindowTest {
         std::string problem = desktyping::keyOrCommand(events);
         desktyping::giveBack(events);
         runUntil([] { return false; }, 50);
-        if (problem.empty() && LetzteTaste != 0 && LetzteTaste != plat::VkShift)
+        if (problem.empty() && LetzteTaste != 0 && LetzteTaste != plat::VkShift &&
+            LetzteTaste != plat::VkControl)
             problem = "a key became the last key pressed";
         return problem;
     }

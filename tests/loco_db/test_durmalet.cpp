@@ -1036,7 +1036,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/save.cpp", "title", "stop callers"},
         {"loco_db/save.cpp", "r.title", "ranges"},
         {"loco_db/save.cpp", "f.caption", "kRecordTextFields"},
-        {"loco_db/form.cpp", "field->caption", "kRecordTextFields"},
         {"loco_db/startup.cpp", "m.text", "the number of a text the status bar shows"},
     };
     const langtest::Collected used = langtest::collectTextNumbers(ui);
