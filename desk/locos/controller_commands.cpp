@@ -300,6 +300,8 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
     int stufe = 0;
     if (source == 2) {
         if (e.quelle == 2 && e.zeit.pendingAt(now)) return;
+        // An empty field (also one emptied since the event was queued) is an entry on its way.
+        if (eventType != 4 && eventType != 5 && plat::trimBlanks(plat::gadgetText(spin)).empty()) return;
         if (eventType == 768) {
             stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
             plat::setGadgetState(spin, stufe);
