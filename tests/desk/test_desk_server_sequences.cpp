@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -502,6 +503,27 @@ struct SwitchLanguage : Step {
     void show(std::ostream& os) const override { os << "SwitchLanguage(" << language << ")"; }
 };
 
+// The next step, weighted by what it leads to: what the desk keeps of the server is judged across
+// log-ins and outages, and shown anew by a layout read, so the server's texts, its drops, stops
+// and starts and the user's layout reads come more often than the rest.
+std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(const Model&)> nextStep() {
+    using rc::state::gen::execOneOfWithArgs;
+    return [](const Model& m) {
+        using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
+        return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
+            {2, G(execOneOfWithArgs<ServerBusValue>()(m))},
+            {3, G(execOneOfWithArgs<ServerObject>()(m))},
+            {1, G(execOneOfWithArgs<ServerGarbage>()(m))},
+            {2, G(execOneOfWithArgs<ServerStops>()(m))},
+            {3, G(execOneOfWithArgs<ServerDrops>()(m))},
+            {3, G(execOneOfWithArgs<ServerStarts>()(m))},
+            {2, G(execOneOfWithArgs<ClickObject>()(m))},
+            {3, G(execOneOfWithArgs<ReloadLayout>()(m))},
+            {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+        });
+    };
+}
+
 RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoesOutUnasked, ()) {
     const Model start;
     Desk desk;
@@ -514,11 +536,7 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
             a.text = fs::current_path().string() + "/Stellwerk/Bahnhof.bws";
         return a;
     });
-    const auto commands = *rc::gen::resize(
-        20, rc::state::gen::commands(
-                start, rc::state::gen::execOneOfWithArgs<ServerBusValue, ServerObject, ServerGarbage,
-                                                         ServerStops, ServerDrops, ServerStarts, ClickObject,
-                                                         ReloadLayout, SwitchLanguage>()));
+    const auto commands = *rc::gen::resize(20, rc::state::gen::commands(start, nextStep()));
     Model model = start;
     rc::state::runAll(commands, model, desk);
 }
