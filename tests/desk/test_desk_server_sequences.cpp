@@ -1,6 +1,7 @@
 // The desk against its server in random sequences: the server tells states, sends garbage,
 // drops the link, stops and starts again with states changed meanwhile; the user clicks a
-// turnout or a push button, reads the layout again and switches the language. The desk starts through its own
+// turnout or a push button, types a speed for controller 1's loco, reads the layout again and
+// switches the language. The desk starts through its own
 // start-up in an installation with the sample layout and a controller driving an SX1 loco.
 //
 // After every step the test checks, against a model of what the server holds:
@@ -53,15 +54,15 @@ using testpeer::describe;
 using testpeer::Msg;
 
 // The addresses the server's states live on: the block detectors (blocks 1..5 on bits 1..5),
-// the turnouts and LED 1 (bit 1).
-constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50;
-const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1};
+// the turnouts, LED 1 (bit 1) and the SX1 loco on controller 1 ("BR 212 001").
+constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50, kLoco = 12;
+const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco};
 const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
 // What the server holds, and what the desk's link to it is.
 struct Model {
     // Block 3 occupied; block 2, turnout 1's, free, so that a click switches the turnout.
-    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}};
+    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}, {kLoco, 0}};
     int led2 = 1;     // LED 2, without an address
     int button4 = 0;  // push button 4, without an address
     std::string display;
@@ -80,9 +81,13 @@ struct Shown {
     std::vector<int> blocks;
     int turnout = 0, led1 = 0, led2 = 0, button1 = 0, button4 = 0;
     std::string display;
+    // Controller 1: its step display and its direction and light flags.
+    std::string step;
+    int direction = 0, light = 0;
     bool operator==(const Shown& o) const {
         return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
-               led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && display == o.display;
+               led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && display == o.display &&
+               step == o.step && direction == o.direction && light == o.light;
     }
     std::string text() const {
         std::ostringstream s;
@@ -90,7 +95,8 @@ struct Shown {
         s << "blocks";
         for (int b : blocks) s << " " << b;
         s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
-          << " button4 " << button4 << " display \"" << display << "\"";
+          << " button4 " << button4 << " display \"" << display << "\" controller 1 step " << step
+          << " direction " << direction << " light " << light;
         return s.str();
     }
 };
@@ -105,6 +111,9 @@ Shown shown() {
     s.button1 = TasterTabelle[1].zustand;
     s.button4 = TasterTabelle[4].zustand;
     s.display = VAnzeigeTabelle[1].zweiterText;
+    s.step = plat::gadgetText(controllerGadget(1, 4));
+    s.direction = ReglerTabelle[1].richtung;
+    s.light = ReglerTabelle[1].licht;
     return s;
 }
 
@@ -120,6 +129,10 @@ Shown expected(const Model& m, const std::string& displayBefore) {
     s.button1 = m.bus.at(kButtons) & 1;
     s.button4 = m.button4;
     s.display = m.displaySaid ? m.display : displayBefore;
+    const int loco = m.bus.at(kLoco);
+    s.step = std::to_string(loco & 31);
+    s.direction = (loco >> 5) & 1;
+    s.light = (loco >> 6) & 1;
     return s;
 }
 
@@ -277,6 +290,7 @@ int anyIn(int from, int to) {
 // click switched, each to go out once.
 struct Allowed {
     std::vector<std::pair<int, int>> busValues;  // address on bus 0, value
+    bool locoSteps = false;  // the loco's bytes on its way to the step typed, and their reports
 };
 
 struct Step : rc::state::Command<Model, Desk> {
@@ -292,6 +306,9 @@ struct Step : rc::state::Command<Model, Desk> {
         std::vector<std::pair<int, int>> asked = allowed.busValues;
         for (const Msg& m : desk.sentFrom(from)) {
             if (m[0] == 'Y') continue;
+            const bool locoByte = (m[0] == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == kLoco) ||
+                                  (static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == kLoco);
+            if (allowed.locoSteps && locoByte) continue;
             const auto it =
                 std::find(asked.begin(), asked.end(),
                           std::pair<int, int>(static_cast<uint8_t>(m[1]), static_cast<uint8_t>(m[2])));
@@ -321,6 +338,15 @@ struct Step : rc::state::Command<Model, Desk> {
     }
     virtual void act(const Model& before, Desk& desk, Allowed& allowed) const = 0;
 };
+
+// The status line ends with the refusal of object 1 of the kind `word` names: the link is down.
+void requireRefusal(int word) {
+    const std::string said = plat::statusBarText(kStatusLeiste, 6);
+    const std::string refusal = languageFileText(698) + languageFileText(word) + " 001";
+    if (said.size() < refusal.size() ||
+        said.compare(said.size() - refusal.size(), refusal.size(), refusal) != 0)
+        RC_FAIL("the status line says \"" + said + "\", not \"" + refusal + "\"");
+}
 
 // The server changes a bus value; the desk hears it while the link is up.
 struct ServerBusValue : Step {
@@ -473,14 +499,40 @@ struct ClickObject : Step {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         if (before.up) return;
         desk.settle();
-        const std::string said = plat::statusBarText(kStatusLeiste, 6);
-        const std::string refusal = languageFileText(698) + languageFileText(onButton ? 206 : 203) + " 001";
-        if (said.size() < refusal.size() ||
-            said.compare(said.size() - refusal.size(), refusal.size(), refusal) != 0)
-            RC_FAIL("the status line says \"" + said + "\", not \"" + refusal + "\"");
+        requireRefusal(onButton ? 206 : 203);
         if (plat::imageCopyRect(kDiagramImage, cells) != drawn) RC_FAIL("the clicked object was drawn anew");
     }
     void show(std::ostream& os) const override { os << (onButton ? "ClickButton1()" : "ClickTurnout()"); }
+};
+
+// The user types a speed step into controller 1's speed field, a digit at a time. With the link
+// each number on the way goes to the loco; without it every digit is refused with a word, and the
+// controller keeps showing the loco as it was.
+struct DriveController : Step {
+    int step = anyIn(0, 32);
+    void apply(Model& m) const override {
+        if (m.up) m.bus[kLoco] = (m.bus[kLoco] & 0xE0) | step;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        Model after = before;
+        apply(after);
+        allowed.locoSteps = before.up;
+        serveState(desk.peer(), after);
+        QWidget* field = plat::gadgetWidget(controllerGadget(1, 2));
+        RC_ASSERT(field != nullptr);
+        plat::activateWindow(controllerWindow(1));
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, field->height() / 2));
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        for (const char c : std::to_string(step)) {
+            QTest::keyClick(field, c);
+            desk.settle();
+        }
+        // The keyboard back to the diagram, as a user clicks there next.
+        plat::activateWindow(kHauptFenster);
+        if (!before.up) requireRefusal(201);
+    }
+    void show(std::ostream& os) const override { os << "DriveController(" << step << ")"; }
 };
 
 // The user reads the layout again from the menu.
@@ -520,6 +572,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {2, G(execOneOfWithArgs<ClickObject>()(m))},
             {3, G(execOneOfWithArgs<ReloadLayout>()(m))},
             {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+            {2, G(execOneOfWithArgs<DriveController>()(m))},
         });
     };
 }
