@@ -30,6 +30,7 @@
 #include "platform/key_hook.h"
 #include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
+#include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/window_check.h"
@@ -539,6 +540,42 @@ TEST_F(LiveServer, WithoutTheLinkARampStopsAndItsOptionStaysOn) {
     // The option is left off, as the tests after this one expect it.
     QTest::mouseClick(option, Qt::LeftButton);
     EXPECT_TRUE(runUntil([] { return ReglerTabelle[1].rampe == 0; }));
+}
+
+// A user switches the language, opens a controller and types a Motorola loco's name into it: the
+// controller's title says at once that the loco has no slot, in the new language, with the
+// command station stopped and running.
+TEST_F(LiveServer, AMotorolaLocoPickedAfterALanguageSwitchNamesItsMissingSlot) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}, {"MM 218", 0, 7, 40}, {"MM 220", 0, 8, 41}}, peer_);
+    start();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);  // English
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }));
+    runFor(200);
+    peer_.setAnswerSlotLogIns(false);
+    for (const std::string loco : {"MM 218", "MM 220"}) {
+        SCOPED_TRACE(loco);
+        if (loco == "MM 220") {
+            peer_.sendComStatus(1, 5);  // the command station runs: a log-in is asked for
+            ASSERT_TRUE(runUntil([] { return ComZustandLetzter.load() == 5; }));
+        }
+        if (!plat::windowExists(controllerWindow(1))) {
+            wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+            ASSERT_TRUE(runUntil([] { return plat::windowExists(controllerWindow(1)); }));
+        }
+        auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
+        ASSERT_NE(combo, nullptr);
+        desktyping::Field f;
+        f.gadget = controllerGadget(1, 1);
+        f.widget = combo->lineEdit();
+        desktyping::clearField(f);
+        runFor(50);
+        desktyping::typeText(QString::fromStdString(loco));  // faster than the desk looks
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(runUntilRead([&] { return ReglerTabelle[1].lokName == loco; }));
+        runFor(300);
+        EXPECT_NE(plat::windowTitle(controllerWindow(1)).find(languageFileText(697)), std::string::npos)
+            << plat::windowTitle(controllerWindow(1));
+    }
 }
 
 // Under English the log lines of the server's messages are English: garbage the desk does not
