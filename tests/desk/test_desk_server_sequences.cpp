@@ -1,19 +1,24 @@
 // The desk against its server in random sequences: the server tells states, sends garbage,
 // drops the link, stops and starts again with states changed meanwhile; the user clicks a
-// turnout or a push button, types a speed for controller 1's loco, reads the layout again and
-// switches the language. The desk starts through its own
-// start-up in an installation with the sample layout and a controller driving an SX1 loco.
+// turnout or a push button, types a speed for controller 1's loco, puts a DCC loco (driven
+// through a command-station slot) or the SX1 loco back on controller 1, reads the layout again
+// and switches the language. The desk starts through its own start-up in an installation with the
+// sample layout and a controller driving an SX1 loco.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
-//    values, the blocks and the turnout they move, the lamps, a push button, a display text),
-//    so also after every reconnection;
-//  - while the link is down, nothing on the screen changes: a click is refused with a word in
-//    the status line, and the clicked object is not drawn anew;
+//    values, the blocks and the turnout they move, the lamps, a push button, a display text,
+//    the SX1 loco's step, direction and light on its controller, a slot loco's slot), so also
+//    after every reconnection;
+//  - while the link is down, nothing on the screen changes: a click or a speed typed is refused
+//    with a word in the status line, and the clicked object is not drawn anew;
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
-//    the bus value it switched, a log-in its requests; the server's own states never go back.
+//    the bus value it switched, a speed the loco's bytes, a loco put on its put-on, release and
+//    slot log-in (after an outage, with the next log-in), a log-in its requests; the server's own
+//    states never go back.
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +47,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/desk/desk_test_install.h"
+#include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
@@ -73,6 +79,9 @@ struct Model {
     bool displayKnown = false;
     bool running = true;  // the server program runs (else it was stopped)
     bool up = true;       // the desk is logged in (the link is up)
+    // Controller 1 drives the DCC loco "BR 101 055" through a command-station slot (else the SX1
+    // loco on kLoco).
+    bool dcc = false;
 };
 
 // What the screen shows of those states.
@@ -81,13 +90,15 @@ struct Shown {
     std::vector<int> blocks;
     int turnout = 0, led1 = 0, led2 = 0, button1 = 0, button4 = 0;
     std::string display;
-    // Controller 1: its step display and its direction and light flags.
+    // Controller 1: its step display and its direction and light flags (an SX1 loco), or that
+    // its slot loco has its slot.
     std::string step;
     int direction = 0, light = 0;
+    bool slot = false;
     bool operator==(const Shown& o) const {
         return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
                led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && display == o.display &&
-               step == o.step && direction == o.direction && light == o.light;
+               step == o.step && direction == o.direction && light == o.light && slot == o.slot;
     }
     std::string text() const {
         std::ostringstream s;
@@ -96,12 +107,12 @@ struct Shown {
         for (int b : blocks) s << " " << b;
         s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
           << " button4 " << button4 << " display \"" << display << "\" controller 1 step " << step
-          << " direction " << direction << " light " << light;
+          << " direction " << direction << " light " << light << " slot " << slot;
         return s.str();
     }
 };
 
-Shown shown() {
+Shown shown(const Model& m) {
     Shown s;
     for (int a : kAddresses) s.bus[a] = busByte(0, a);
     for (int b = 1; b <= 5; ++b) s.blocks.push_back(BlockTabelle[static_cast<size_t>(b)].zustand);
@@ -111,9 +122,13 @@ Shown shown() {
     s.button1 = TasterTabelle[1].zustand;
     s.button4 = TasterTabelle[4].zustand;
     s.display = VAnzeigeTabelle[1].zweiterText;
-    s.step = plat::gadgetText(controllerGadget(1, 4));
-    s.direction = ReglerTabelle[1].richtung;
-    s.light = ReglerTabelle[1].licht;
+    if (m.dcc) {
+        s.slot = ReglerTabelle[1].slot <= 31;
+    } else {
+        s.step = plat::gadgetText(controllerGadget(1, 4));
+        s.direction = ReglerTabelle[1].richtung;
+        s.light = ReglerTabelle[1].licht;
+    }
     return s;
 }
 
@@ -130,9 +145,13 @@ Shown expected(const Model& m, const std::string& displayBefore) {
     s.button4 = m.button4;
     s.display = m.displaySaid ? m.display : displayBefore;
     const int loco = m.bus.at(kLoco);
-    s.step = std::to_string(loco & 31);
-    s.direction = (loco >> 5) & 1;
-    s.light = (loco >> 6) & 1;
+    if (m.dcc) {
+        s.slot = true;
+    } else {
+        s.step = std::to_string(loco & 31);
+        s.direction = (loco >> 5) & 1;
+        s.light = (loco >> 6) & 1;
+    }
     return s;
 }
 
@@ -198,6 +217,8 @@ class Desk {
         peer_.setLayout(layout, route);
         if (!runStartUp()) return false;
         MeldungFensterPr();
+        // The command station runs: a slot loco put on a controller asks the server for a slot.
+        peer_.sendComStatus(1, 5);
         settle();
         displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
         return ServerVerbunden.load() && GleisbildGeladen && controllerLocoName(1) == "BR 212 001";
@@ -290,7 +311,9 @@ int anyIn(int from, int to) {
 // click switched, each to go out once.
 struct Allowed {
     std::vector<std::pair<int, int>> busValues;  // address on bus 0, value
-    bool locoSteps = false;  // the loco's bytes on its way to the step typed, and their reports
+    bool locoSteps = false;     // the loco's bytes on its way to the step typed, and their reports
+    bool locoMessages = false;  // any loco message: a controller's loco put on, released, its slot
+    bool slotLogIn = false;     // a slot log-in for controller 1 (a log-in of the link)
 };
 
 struct Step : rc::state::Command<Model, Desk> {
@@ -309,6 +332,8 @@ struct Step : rc::state::Command<Model, Desk> {
             const bool locoByte = (m[0] == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == kLoco) ||
                                   (static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == kLoco);
             if (allowed.locoSteps && locoByte) continue;
+            if (allowed.locoMessages && m[0] == 'r') continue;
+            if (allowed.slotLogIn && m[0] == 'r' && m[2] == 1 && m[5] == 1) continue;
             const auto it =
                 std::find(asked.begin(), asked.end(),
                           std::pair<int, int>(static_cast<uint8_t>(m[1]), static_cast<uint8_t>(m[2])));
@@ -325,15 +350,15 @@ struct Step : rc::state::Command<Model, Desk> {
             RC_FAIL(name.str() + ": the link is " + (ServerVerbunden.load() ? "up" : "down") +
                     ", it should be " + (after.up ? "up" : "down"));
         if (after.up) {
-            const Shown is = shown(), should = expected(after, desk.displayAtStart());
+            const Shown is = shown(after), should = expected(after, desk.displayAtStart());
             if (!(is == should))
                 RC_FAIL(name.str() + ": the screen shows " + is.text() + ", the server said " +
                         should.text());
         } else if (before.up) {
-            desk.frozen = shown();
-        } else if (!(shown() == desk.frozen)) {
+            desk.frozen = shown(after);
+        } else if (!(shown(after) == desk.frozen)) {
             RC_FAIL(name.str() + ": without the link the screen changed from " + desk.frozen.text() + " to " +
-                    shown().text());
+                    shown(after).text());
         }
     }
     virtual void act(const Model& before, Desk& desk, Allowed& allowed) const = 0;
@@ -366,7 +391,8 @@ struct ServerBusValue : Step {
 // The server switches LED 2 or push button 4 (neither has an address), changes display 1, or
 // switches push button 1 (on bus 0, address 40, bit 1: its bus value comes along).
 struct ServerObject : Step {
-    int what = anyIn(0, 4);
+    // A display text, which the desk keeps across log-ins and layout reads, half of the time.
+    int what = std::array<int, 6>{0, 1, 2, 2, 2, 3}[static_cast<size_t>(anyIn(0, 6))];
     int state = anyIn(0, 2);
     int text = anyIn(0, static_cast<int>(std::size(kDisplayTexts)));
     void apply(Model& m) const override {
@@ -438,7 +464,8 @@ struct ServerStops : Step {
 struct ServerDrops : Step {
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
     void apply(Model&) const override {}
-    void act(const Model&, Desk& desk, Allowed&) const override {
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.slotLogIn = before.dcc;
         desk.peer().dropConnection();
         desk.jump(kSilence);
         RC_ASSERT(!ServerVerbunden.load());
@@ -454,7 +481,8 @@ struct ServerStarts : Step {
         m.up = true;
         m.running = true;
     }
-    void act(const Model&, Desk& desk, Allowed&) const override {
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.slotLogIn = before.dcc;
         RC_ASSERT(desk.startServer());
         desk.jump(serverTimes.reconnect + 500);
     }
@@ -511,12 +539,13 @@ struct ClickObject : Step {
 struct DriveController : Step {
     int step = anyIn(0, 32);
     void apply(Model& m) const override {
-        if (m.up) m.bus[kLoco] = (m.bus[kLoco] & 0xE0) | step;
+        if (m.up && !m.dcc) m.bus[kLoco] = (m.bus[kLoco] & 0xE0) | step;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         Model after = before;
         apply(after);
         allowed.locoSteps = before.up;
+        allowed.locoMessages = before.up && before.dcc;  // the slot's speed
         serveState(desk.peer(), after);
         QWidget* field = plat::gadgetWidget(controllerGadget(1, 2));
         RC_ASSERT(field != nullptr);
@@ -533,6 +562,38 @@ struct DriveController : Step {
         if (!before.up) requireRefusal(201);
     }
     void show(std::ostream& os) const override { os << "DriveController(" << step << ")"; }
+};
+
+// The user types another loco's name into controller 1's loco field and leaves it: the DCC loco
+// "BR 101 055" or the SX1 loco "BR 212 001". With the link its put-on or slot log-in goes out at
+// once, without it after the next log-in; whenever the link is up after a step, a slot loco has
+// its slot.
+struct ChangeLoco : Step {
+    void apply(Model& m) const override { m.dcc = !m.dcc; }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.locoMessages = before.up;
+        const QString name = before.dcc ? "BR 212 001" : "BR 101 055";
+        auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
+        RC_ASSERT(combo != nullptr);
+        desktyping::Field field;
+        field.gadget = controllerGadget(1, 1);
+        field.widget = combo->lineEdit();
+        desktyping::clearField(field);
+        desktyping::typeText(name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        desk.settle();
+        plat::activateWindow(kHauptFenster);
+        // Without the link the controller shows its new loco; the rest of the screen stays.
+        if (!before.up) {
+            Model after = before;
+            apply(after);
+            desk.frozen = shown(after);
+        }
+        if (controllerLocoName(1) != name.toStdString())
+            RC_FAIL("controller 1 drives \"" + controllerLocoName(1) + "\", not \"" + name.toStdString() +
+                    "\"");
+    }
+    void show(std::ostream& os) const override { os << "ChangeLoco()"; }
 };
 
 // The user reads the layout again from the menu.
@@ -573,6 +634,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {3, G(execOneOfWithArgs<ReloadLayout>()(m))},
             {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
             {2, G(execOneOfWithArgs<DriveController>()(m))},
+            {1, G(execOneOfWithArgs<ChangeLoco>()(m))},
         });
     };
 }
