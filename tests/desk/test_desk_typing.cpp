@@ -164,7 +164,9 @@ TEST_F(DeskTyping, UpAndDownInTheLocoFieldPutNoOtherLocoOnTheController) {
     const QString picked = combo->currentText().section(',', 0, 0);
     EXPECT_NE(picked, name);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(runUntil([&] { return controllerLocoName(1) == picked.toStdString(); }, 3000));
+    EXPECT_TRUE(runUntil(
+        [&] { return controllerLocoName(1) == picked.toStdString() && commandListLength() == 0; }, 3000));
+    runUntil([] { return false; }, 100);  // the worker has written the combo's entries
     // The controller is left empty, as the sweep after this test expects it.
     ASSERT_TRUE(desktyping::focus(f));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
