@@ -149,6 +149,11 @@ extern ModelClock Modelluhr;
 extern std::vector<KcuSlot> KcuSlotTabelle;
 extern std::vector<KcuSlot> KcuSlotListe;
 extern int8_t KcuVorhanden;
+// Views in the desk, refilled by the database's load (refillLocoViews): the loco list window
+// 70 (list 677), the block dialog's loco combo 314 (window 6), the sequence loco-name window's
+// combo 632 (window 11), the speed measurement's loco combo 665 (window 53), the
+// multiple-traction window's loco combos (window 10, from LokAuswahlListe) and the
+// controllers' loco combos (made anew with their windows).
 extern std::vector<LokDaten> LokListe;
 // The current element after LokSuchenPr, -1 = none. Each thread has its own, so a lookup on the
 // worker never moves the window thread's element.

@@ -72,9 +72,6 @@ bool categoryWindowEvent(int event, int gadget) {
         return true;
     }
     if (event != plat::EventGadget) return true;
-    // The categories file is written in the code page: a name keeps only what it holds.
-    if (gadget == 1243 && plat::eventType() == plat::EtChange)
-        keepOnlyStorableCharacters(1243, lokDbText(300), lokDbText(491));
     if (gadget == 1242) {
         const int row = plat::gadgetState(1242);
         if (row >= 0) {

@@ -93,6 +93,17 @@ void refuse(int gadget, int title, const std::string& text) {
     plat::setActiveGadget(gadget);
 }
 
+// A field that takes a sign is no number field: a character no whole number has is refused at
+// once as a value out of range is; an unfinished "-" is judged by the save.
+void signedNumberTyped(int gadget, int64_t low, int64_t high, int title) {
+    const std::string shown = plat::gadgetText(gadget);
+    const bool numberSoFar = shown == "-" || shown.empty() || wholeNumber(shown);
+    const int64_t value = plat::gadgetNumber(gadget);
+    if (shown.find(' ') != std::string::npos || !numberSoFar || value > high || value < low)
+        refuse(gadget, title,
+               lokDbText(560) + std::to_string(low) + lokDbText(561) + std::to_string(high) + lokDbText(136));
+}
+
 void fillCategoryCombo() {
     plat::clearGadgetItems(1014);
     for (int n = 0; n <= 20; ++n)
@@ -206,34 +217,6 @@ bool recordKeepsText(const std::string& text, int width) {
     return static_cast<int>(plat::utf8ToCp1252(trimmed).size()) <= width;
 }
 
-bool keepOnlyStorableCharacters(int gadget, const std::string& title, const std::string& word) {
-    const std::string shown = plat::gadgetText(gadget);
-    if (plat::cp1252ToUtf8(plat::utf8ToCp1252(shown)) == shown) return true;
-    // A letter the file's code page has no byte for would stay on screen and be written as
-    // another: it goes at once, with a word.
-    std::string kept, dropped;
-    for (size_t i = 0; i < shown.size();) {
-        size_t n = 1;
-        while (i + n < shown.size() && (static_cast<unsigned char>(shown[i + n]) & 0xC0) == 0x80) ++n;
-        const std::string ch = shown.substr(i, n);
-        (plat::cp1252ToUtf8(plat::utf8ToCp1252(ch)) == ch ? kept : dropped) += ch;
-        i += n;
-    }
-    plat::setGadgetText(gadget, kept);
-    plat::messageRequester(title, word + "\n\n" + dropped, plat::MbOk | plat::MbIconWarning);
-    plat::setActiveGadget(gadget);
-    plat::setGadgetCursorToEnd(gadget);
-    return false;
-}
-
-bool keepOnlyStorableCharacters(int gadget) {
-    const auto field = std::find_if(std::begin(kRecordTextFields), std::end(kRecordTextFields),
-                                    [gadget](const RecordTextField& f) { return f.gadget == gadget; });
-    if (field == std::end(kRecordTextFields)) return true;
-    return keepOnlyStorableCharacters(gadget, lokDbText(field->caption),
-                                      withHashes(lokDbText(487), {std::to_string(field->width)}));
-}
-
 AddressRange addressRange(int system) {
     if (system == 0) return {0, 111};
     const int digits = system > 0 && system <= 20 ? DecoderSystemTabelle.zahl[system][2] : 0;
@@ -316,7 +299,8 @@ void FormularGadgetsErstellenPr() {
     plat::comboGadget(1011, 125, 252, 155, 22, plat::GfEditable);
     comboFromTable(1011, AuswahlTabelle1011, 51);
     tip(1011, 23);
-    plat::stringGadget(1013, 125, 278, 60, 20, "", plat::GfNumeric);
+    // The number of field 169 takes a sign: no digits-only field (the check below judges it).
+    plat::stringGadget(1013, 125, 278, 60, 20, "");
     tip(1013, 24);
     plat::comboGadget(1014, 125, 300, 155, 22);
     fillCategoryCombo();
@@ -506,7 +490,7 @@ void FormularGadgetsErstellenPr() {
     // Each text field takes what its part of the record holds; the numbers as many digits as
     // their part of the record takes (the checks below refuse what it cannot hold).
     for (const RecordTextField& f : kRecordTextFields) plat::setStringMaxLength(f.gadget, f.width);
-    plat::setStringMaxLength(1013, 3);
+    plat::setStringMaxLength(1013, 4);
     plat::setStringMaxLength(1015, 5);
     plat::setStringMaxLength(1016, 6);
     fillLocoNameCombo();
@@ -684,7 +668,8 @@ void LokZeigenPr(int setName) {
     plat::setGadgetText(1009, e->text49);
     plat::setGadgetText(1010, e->text99);
     plat::setGadgetText(1011, e->text119);
-    plat::setGadgetText(1013, plat::parseIntPrefix(e->number169) > 0 ? e->number169 : "");
+    // A negative number is shown as well: an empty field would hide what the record holds.
+    plat::setGadgetText(1013, plat::parseIntPrefix(e->number169) != 0 ? e->number169 : "");
     plat::setGadgetText(1014, e->category >= 1 && e->category <= 20
                                   ? plat::zeroPad(e->category, 2) + "  " + KategorienTabelle[e->category]
                                   : lokDbText(288));
@@ -740,6 +725,7 @@ void LokZeigenPr(int setName) {
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     updateCurrentLocoSnapshot();
     noteFormAsShown();
+    testControllerFollowsForm(e->name);
 }
 
 void FormularLeerenPr(int mode) {
@@ -771,6 +757,7 @@ void FormularLeerenPr(int mode) {
     noteFormAsShown();
     // A name or address the clear keeps is input for the new loco.
     noteClearedNameAndAddress();
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)));
 }
 
 // ---- browsing, finding, renaming -------------------------------------------------------------
@@ -810,6 +797,12 @@ std::string inputIsFor() {
 }
 
 }  // namespace
+
+int locoNamed(const std::string& name) {
+    for (size_t i = 0; i < LokDbListe.size(); ++i)
+        if (LokDbListe[i].name == name) return static_cast<int>(i);
+    return -1;
+}
 
 bool formMayBeLeft() {
     if (!formHasUnsavedInput()) return true;
@@ -968,10 +961,7 @@ void extraFunctionClick(bool second) {
 void nameTyped() {
     if (plat::trimBlanks(plat::gadgetText(1000)).empty() || plat::gadgetState(1001) || keepTypedName) return;
     plat::comboAutoComplete(1000);
-    const std::string name = plat::trimBlanks(plat::gadgetText(1000));
-    int found = -1;
-    for (size_t i = 0; i < LokDbListe.size() && found < 0; ++i)
-        if (LokDbListe[i].name == name) found = static_cast<int>(i);
+    const int found = locoNamed(plat::trimBlanks(plat::gadgetText(1000)));
     // The loco already shown is not shown again: that would drop unsaved edits.
     if (found >= 0 && LokAngezeigt && found == LokDbAktuell) return;
     if ((found >= 0 || LokAngezeigt == 1) && !formMayBeDropped()) {
@@ -980,7 +970,6 @@ void nameTyped() {
     }
     if (LokDbSuchenPr()) {
         LokZeigenPr(0);
-        if (plat::windowExists(24)) plat::setGadgetText(1213, LokDbListe[size_t(LokDbAktuell)].name);
     } else if (LokAngezeigt == 1) {
         FormularLeerenPr(1);
         LokBildZeigenPr();
@@ -1082,7 +1071,6 @@ void restoreFormContents(const FormContents& c) {
 }
 
 bool FormularEreignisPr(int gadget, int type) {
-    if (type == plat::EtChange && !keepOnlyStorableCharacters(gadget)) return true;
     switch (gadget) {
         case 1000:
             // Focus changes are no edits: re-showing the loco then would drop the form's changes.
@@ -1128,25 +1116,17 @@ bool FormularEreignisPr(int gadget, int type) {
             return true;
         case 1013:
             // The record holds one signed byte: a larger number would read back wrapped.
-            if (plat::gadgetNumber(1013) > 127 || plat::gadgetNumber(1013) < -128)
-                refuse(1013, 111, lokDbText(560) + "-128" + lokDbText(561) + "127" + lokDbText(136));
+            signedNumberTyped(1013, -128, 127, 111);
             return true;
         case 1015:
             // The record keeps the top speed in 16 bits.
             if (plat::gadgetNumber(1015) > 32767)
                 refuse(1015, 112, lokDbText(560) + "0" + lokDbText(561) + "32767" + lokDbText(136));
             return true;
-        case 1016: {
-            // The field takes a sign, so it is no number field: a character no whole number has is
-            // refused at once as a value out of range is, an unfinished "-" is judged by the save.
-            const std::string shown = plat::gadgetText(1016);
-            const bool numberSoFar = shown == "-" || shown.empty() || wholeNumber(shown);
+        case 1016:
             // The record's 15 bits read a correction above 1000 back as a negative one.
-            if (shown.find(' ') != std::string::npos || !numberSoFar || plat::gadgetNumber(1016) > 1000 ||
-                plat::gadgetNumber(1016) < -16383)
-                refuse(1016, 159, lokDbText(560) + "-16383" + lokDbText(561) + "1000" + lokDbText(136));
+            signedNumberTyped(1016, -16383, 1000, 159);
             return true;
-        }
         case 1018:
             plat::disableGadget(1019, !plat::gadgetState(1018));
             if (!plat::gadgetState(1018)) plat::setGadgetState(1019, 0);

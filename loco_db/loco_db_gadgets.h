@@ -70,6 +70,8 @@ bool fieldEdited(int gadget);
 bool stateEdited(int gadget);
 // The text the name field showed for the shown loco ("" for a new one).
 std::string nameAsShown();
+// The position in the list of the loco of that name (compared exactly), -1 when none has it.
+int locoNamed(const std::string& name);
 // Before the form is given another loco or cleared: true when no typed input is lost by it.
 // With unsaved input it asks: Yes saves it first, No drops it, Cancel keeps it (false).
 bool formMayBeLeft();
@@ -97,11 +99,6 @@ constexpr RecordTextField kRecordTextFields[] = {
 bool recordKeepsText(const std::string& text, int width);
 // True when the text is a whole number with an optional sign, or empty (read as 0).
 bool wholeNumber(const std::string& shown);
-// A record text field keeps only the characters the file's code page holds: any other is taken
-// out at once with a box naming the field. False when it took one out.
-bool keepOnlyStorableCharacters(int gadget);
-// The same for any field whose file is written in the code page, with that box's title and word.
-bool keepOnlyStorableCharacters(int gadget, const std::string& title, const std::string& word);
 // A text with "#" marks, each replaced by the next of `parts`; marks beyond them stay.
 std::string withHashes(const std::string& text, std::initializer_list<std::string> parts);
 // The addresses the decoder system takes: SX1 0 to 111; the others from 1 up to what both their

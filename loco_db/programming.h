@@ -34,6 +34,9 @@ void measurementWindowClosed();
 void testControllerWindowClosed();
 // Gives the speed-table cell the test controller marked a white background again and forgets it.
 void testControllerForgetHighlight();
+// While the test controller is open it is the form's loco's: its name box shows `name` and an
+// SX1 loco's byte is shown from the address the form shows now.
+void testControllerFollowsForm(const std::string& name);
 void comPortWindowClosed();
 
 // What window 13 or 22 holds and where it stands, taken before a language switch ends the

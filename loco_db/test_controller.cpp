@@ -33,6 +33,12 @@ int decoderSystem() {
     return AktuellesDecoderSystem;
 }
 
+// The address of the loco the form shows; -1 while its field is empty (a cleared form drives
+// no loco, not the one at address 0).
+int formAddress() {
+    return plat::trimBlanks(plat::gadgetText(1002)).empty() ? -1 : static_cast<int>(plat::gadgetNumber(1002));
+}
+
 bool kcuPath() {
     return KcuSystemPasstPr(0) != 0 && decoderSystem() > 0;
 }
@@ -160,17 +166,29 @@ void testControllerForgetHighlight() {
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
 }
 
+void testControllerFollowsForm(const std::string& name) {
+    if (!plat::windowExists(kRegler)) return;
+    plat::setGadgetText(1213, name);
+    if (kcuPath()) return;
+    // Sending takes the address from the form; the display reads the same loco's byte.
+    reglerSx1Adresse = formAddress();
+    ReglerAnzeigenPr(1);
+}
+
 void testControllerHold() {
     holdUntil = plat::DueTime::after(100).lineMs() + 1;
 }
 
 void ReglerFensterPr() {
     if (plat::windowExists(kRegler)) return;
-    // A shown loco whose name was emptied is edited, not a new one: its input is saved, dropped
-    // (the loco as read is the one tested) or kept as the user says before the name is made up.
-    if (LokAngezeigt && plat::trimBlanks(plat::gadgetText(1000)).empty()) {
+    // A shown loco whose name was emptied is edited, not a new one; a new loco's input would give
+    // way to the loco its made-up name finds. Either input is saved, dropped (the loco as read is
+    // the one tested) or kept as the user says before the name is made up.
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty() &&
+        (LokAngezeigt || locoNamed(plat::trimBlanks(lokDbText(419) + plat::gadgetText(1002))) >= 0)) {
         if (!formMayBeLeft()) return;
-        if (LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty()) LokZeigenPr(1);
+        if (LokAngezeigt && LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty())
+            LokZeigenPr(1);
     }
     if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
         plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
@@ -258,7 +276,7 @@ void ReglerFensterPr() {
         }
     } else {
         plat::setWindowTitle(kRegler, title);
-        reglerSx1Adresse = static_cast<int>(plat::gadgetNumber(1002));
+        reglerSx1Adresse = formAddress();
         Sx1AdressbereichFehlerPr();
     }
     plat::setGadgetText(1213, plat::gadgetText(1000));
@@ -266,7 +284,8 @@ void ReglerFensterPr() {
 }
 
 void ReglerSendenPr(int what) {
-    const int address = static_cast<int>(plat::gadgetNumber(1002));
+    const int address = formAddress();
+    if (address < 0) return;
     const int protocol = KcuProtokollCodePr(decoderSystem());
     int step = plat::gadgetState(1212);
     if (step > 0 && protocol != 0 && protocol != 4) ++step;
@@ -439,7 +458,8 @@ void FunktionsFensterPr() {
 }
 
 void Sx1ZusatzfunktionenPr(int) {
-    const int address = static_cast<int>(plat::gadgetNumber(1002));
+    const int address = formAddress();
+    if (address < 0) return;
     if (decoderSystem() == 0) {
         // The controller drives SX1 addresses up to 110; each function byte must still lie
         // within the data addresses 0..111.

@@ -327,10 +327,6 @@ void showComboDropDown(int nr, bool show);  // also CB_SHOWDROPDOWN (message 335
 int comboAutoComplete(int nr, bool keepTyped = false);
 // Whether two texts are equal but for the case of their letters (any script).
 bool equalIgnoringCase(const std::string& a, const std::string& b);
-// Takes the characters `refuse` says no to (each given as UTF-8) out of the text of a string,
-// editable combo or spin field where they stand, the caret staying after the text before it;
-// returns what was taken out. GUI thread.
-std::string removeFieldCharacters(int nr, const std::function<bool(const std::string&)>& refuse);
 // Puts the text cursor of a string gadget or editable combo at the end of its text, where a
 // user typing on goes on after the program changed the text under the cursor.
 void setGadgetCursorToEnd(int nr);

@@ -1,21 +1,28 @@
 // The GUI layer's core: application, GUI-thread marshalling, the event queue, timers, keyboard
 // shortcuts, key state and screen metrics.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
@@ -116,6 +123,7 @@ class App : public QApplication {
         if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType())
             if (handleKey(receiver, static_cast<QKeyEvent*>(e))) return true;
+        if (refuseUnstorableInput(receiver, e)) return true;
         return QApplication::notify(receiver, e);
     }
 };
@@ -127,6 +135,7 @@ class AppFilter : public QObject {
     bool eventFilter(QObject* receiver, QEvent* e) override {
         noteInput(receiver, e);
         if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
+        if (refuseUnstorableInput(receiver, e)) return true;
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType()) {
             if (e == last_ && e->type() == lastType_) return false;
             last_ = e;
@@ -298,6 +307,15 @@ bool typedText(const QKeyEvent* ke) {
     return true;
 }
 
+// A field with keys of its own for paging: a spin box steps by its page, an editable combo box
+// moves in its list as with the arrows, a multi-line editor moves its caret a page.
+bool pagedField(const QWidget* w) {
+    const QWidget* p = w->parentWidget();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractSpinBox*>(p) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QComboBox*>(p) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
 bool readOnlyField(const QWidget* w) {
     if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
     if (const auto* e = qobject_cast<const QTextEdit*>(w)) return e->isReadOnly();
@@ -336,6 +354,52 @@ QString refusedText(const QKeyEvent* ke) {
     return ke->text();
 }
 
+// The editable field a widget's input reaches: the widget itself, or the text editor whose
+// viewport takes the mouse, drags and drops for it.
+QWidget* editableFieldOf(QWidget* w) {
+    if (!w) return nullptr;
+    QWidget* field = w;
+    if (!textField(w)) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+        if (!area || area->viewport() != w) return nullptr;
+        field = area;
+    }
+    return textField(field) && !readOnlyField(field) ? field : nullptr;
+}
+
+// Refuses `text` for `field` when a file could not store it: the characters in question beside
+// the field with the program's word, and a beep. True when refused.
+bool refuseText(QWidget* field, const QString& text) {
+    if (text.isEmpty() || storable(text)) return false;
+    QString shown;
+    for (const QChar c : text)
+        if (!storable(QString(c)) && !shown.contains(c)) shown += c;
+    const QString word = g_refusalWord ? QString::fromStdString(g_refusalWord()) : QString();
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), word + " \"" + shown + "\"", field);
+    QApplication::beep();
+    ++g_refusals;
+    return true;
+}
+
+// The Paste of a field's own context menu asks the same question before it pastes.
+void guardContextMenuPaste(QMenu* menu) {
+    QWidget* field = editableFieldOf(menu->parentWidget());
+    if (!field) return;
+    const QString pasteKey =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions()) {
+        const bool paste = a->objectName() == QLatin1String("edit-paste") || a->text().endsWith(pasteKey);
+        if (!paste || a->property("rxvGuarded").toBool()) continue;
+        a->setProperty("rxvGuarded", true);
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        QPointer<QWidget> target(field);
+        QObject::connect(a, &QAction::triggered, field, [target] {
+            if (!target || refuseText(target, QApplication::clipboard()->text())) return;
+            QMetaObject::invokeMethod(target, "paste");
+        });
+    }
+}
+
 }  // namespace
 
 void setRefusalWord(std::function<std::string()> word) {
@@ -344,16 +408,49 @@ void setRefusalWord(std::function<std::string()> word) {
 
 bool refuseUnstorableCharacter(QWidget* w, const QKeyEvent* ke) {
     if (ke->type() != QEvent::KeyPress || !textField(w) || readOnlyField(w)) return false;
-    const QString text = refusedText(ke);
-    if (text.isEmpty() || storable(text)) return false;
-    QString shown;
-    for (const QChar c : text)
-        if (!storable(QString(c)) && !shown.contains(c)) shown += c;
-    const QString word = g_refusalWord ? QString::fromStdString(g_refusalWord()) : QString();
-    QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), word + " \"" + shown + "\"", w);
-    QApplication::beep();
-    ++g_refusals;
-    return true;
+    return refuseText(w, refusedText(ke));
+}
+
+bool refuseUnstorableInput(QObject* receiver, QEvent* e) {
+    if (!receiver->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(receiver);
+    switch (e->type()) {
+        case QEvent::InputMethod: {
+            auto* im = static_cast<QInputMethodEvent*>(e);
+            QWidget* field = editableFieldOf(w);
+            if (!field || !refuseText(field, im->commitString())) return false;
+            // The composition the input method showed goes, and nothing is committed.
+            QInputMethodEvent cleared;
+            QCoreApplication::sendEvent(receiver, &cleared);
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(e);
+            // The drop goes to the first widget up from the one under the mouse that takes drops.
+            QWidget* field = nullptr;
+            for (QWidget* p = w; p && !field; p = p->isWindow() ? nullptr : p->parentWidget()) {
+                field = editableFieldOf(p);
+                if (p->acceptDrops()) break;
+            }
+            if (!field || !drop->mimeData() || !refuseText(field, drop->mimeData()->text())) return false;
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            // Where the system has a selection, the middle button pastes it.
+            auto* me = static_cast<QMouseEvent*>(e);
+            QClipboard* clip = QApplication::clipboard();
+            if (me->button() != Qt::MiddleButton || !clip || !clip->supportsSelection()) return false;
+            QWidget* field = editableFieldOf(w);
+            return field && refuseText(field, clip->text(QClipboard::Selection));
+        }
+        case QEvent::Show:
+            if (auto* menu = qobject_cast<QMenu*>(w)) guardContextMenuPaste(menu);
+            return false;
+        default:
+            return false;
+    }
 }
 
 int refusalCount() {
@@ -380,6 +477,9 @@ bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
         case Qt::Key_Delete:
         case Qt::Key_Backspace:
             return !(mods & Qt::AltModifier);
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return pagedField(w) && !(mods & Qt::AltModifier);
         case Qt::Key_Insert:  // Ctrl+Insert copies, Shift+Insert pastes
             return mods == Qt::ControlModifier || mods == Qt::ShiftModifier;
         case Qt::Key_A:

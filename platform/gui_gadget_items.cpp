@@ -396,37 +396,6 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).toUpper() == QString::fromStdString(b).toUpper();
 }
 
-std::string removeFieldCharacters(int nr, const std::function<bool(const std::string&)>& refuse) {
-    auto g = findGadget(nr);
-    if (!g || !isGuiThread() || !g->widget) return {};
-    QLineEdit* e = nullptr;
-    if (g->kind == GadgetKind::String) e = qobject_cast<QLineEdit*>(g->widget.data());
-    if (g->kind == GadgetKind::Combo) e = static_cast<QComboBox*>(g->widget.data())->lineEdit();
-    if (g->kind == GadgetKind::Spin) e = g->widget->findChild<QLineEdit*>();
-    if (!e) return {};
-    const QString text = e->text();
-    QString kept;
-    std::string removed;
-    int caret = e->cursorPosition();
-    const int caretBefore = caret;
-    for (int i = 0; i < text.size();) {
-        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString one = text.mid(i, n);
-        if (refuse(one.toStdString())) {
-            removed += one.toStdString();
-            if (i < caretBefore) caret -= n;
-        } else {
-            kept += one;
-        }
-        i += n;
-    }
-    if (removed.empty()) return {};
-    e->setText(kept);
-    e->setCursorPosition(caret);
-    syncGadget(nr);
-    return removed;
-}
-
 void setGadgetCursorToEnd(int nr) {
     applyGadget(nr, [](GadgetRec&, QWidget* w) {
         QLineEdit* e = qobject_cast<QLineEdit*>(w);

@@ -171,6 +171,9 @@ bool textField(const QWidget* w);
 // A key press that would type or paste into an editable field a character no file of the suite
 // can store: the field refuses it with the program's word beside it, and the key goes nowhere.
 bool refuseUnstorableCharacter(QWidget* receiver, const QKeyEvent* ke);
+// The same refusal for every other way text enters an editable field: an input method's commit,
+// a drop, the field's context-menu Paste and a middle-button paste. True when the event is taken.
+bool refuseUnstorableInput(QObject* receiver, QEvent* e);
 void setRefusalWord(std::function<std::string()> word);
 int refusalCount();
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";

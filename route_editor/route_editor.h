@@ -102,17 +102,18 @@ constexpr const char* kWerkzeugStreifenDatei = "Elvorant_Werkzeugleiste.png";
 // - The activation and deactivation lists: list views 803/804, the count 848 and the markers on
 //   the diagram (FahrstrasseAnzeigenPr after every add, move, sort, delete, copy and read).
 // - The two state lists: the row combos 805..836 (FahrstrasseAnzeigenPr).
-constexpr int kTextGeschrieben = 396;   // "route file written:"
-constexpr int kTextFahrstrassen = 397;  // "routes", after their number
-constexpr int kFsTextAnzahl = 401;      // texts 0..400 of the route editor's language file
-extern std::string FsPrefDatei;         // "RX_PREF_Elvorant_Client_V3.pref"
-extern std::string FsSprachDateien[5];  // languages 1..4
-extern int AngezeigteFahrstrasse;       // the route shown last (0 = none)
-extern int AngezeigterTab;              // the tab it was shown in
-extern int AusgewaehlteZeile;           // selected row of the shown list, -1 = none
-extern bool ZeileSichtbarHalten;        // the next showing scrolls to the selected row
-extern plat::DueTime KlickSperreBis;    // clicks on the diagram do nothing while this holds
-extern bool FahrstrassenGeaendert;      // routes changed since the last write
+constexpr int kTextGeschrieben = 396;            // "route file written:"
+constexpr int kTextFahrstrassen = 397;           // "routes", after their number
+constexpr int kTextBloeckeNurAktivierung = 398;  // blocks belong to activation lists only
+constexpr int kFsTextAnzahl = 401;               // texts 0..400 of the route editor's language file
+extern std::string FsPrefDatei;                  // "RX_PREF_Elvorant_Client_V3.pref"
+extern std::string FsSprachDateien[5];           // languages 1..4
+extern int AngezeigteFahrstrasse;                // the route shown last (0 = none)
+extern int AngezeigterTab;                       // the tab it was shown in
+extern int AusgewaehlteZeile;                    // selected row of the shown list, -1 = none
+extern bool ZeileSichtbarHalten;                 // the next showing scrolls to the selected row
+extern plat::DueTime KlickSperreBis;             // clicks on the diagram do nothing while this holds
+extern bool FahrstrassenGeaendert;               // routes changed since the last write
 // GleisbildGeladen (layout/tables.h): a layout has been read.
 // Hit-test results of the route editor's own test.
 extern int FsGefundenesObjekt;  // the object number of the last hit
@@ -209,9 +210,6 @@ void createRowIcons();
 extern std::map<int, std::string> storedDisplayText;
 
 // ---- state dialog and rows (state_dialog.cpp) --------------------------------------------------
-// A letter the route file's code page cannot hold, typed into a field, is taken out of it again
-// at once with a word; true when the event's field lost letters so.
-bool refuseLettersTheFileCannotHold(const plat::Event& e);
 struct ZustandAntwort {
     bool given = false;  // OK, removal or Return answered
     std::string result;  // turnout, signal, push button, LED; "9" = remove

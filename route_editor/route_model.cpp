@@ -528,14 +528,16 @@ void FahrstrassenElementHinzufuegenPr(int kind) {
                     removeElement(route, tab, it);
                     changed = true;
                 }
+            } else if (tab != 0) {
+                // Blocks and their turnouts belong to activation lists only: said so, rather than
+                // asked for and then dropped.
+                plat::messageRequester(fsText(17), fsText(kTextBloeckeNurAktivierung),
+                                       plat::MbOk | plat::MbIconInfo);
             } else if (ask(333, n, route)) {
                 const auto turnouts = offerTurnouts(n, route);
-                // Blocks and their turnouts belong to activation lists only.
-                if (tab == 0) {
-                    addElement(route, 0, 1, n, "");
-                    for (const auto& t : turnouts) addElement(route, 0, 4, t.first, t.second);
-                    changed = true;
-                }
+                addElement(route, 0, 1, n, "");
+                for (const auto& t : turnouts) addElement(route, 0, 4, t.first, t.second);
+                changed = true;
             }
             break;
         case ObjektTypWeiche:

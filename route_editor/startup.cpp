@@ -550,7 +550,6 @@ void fahrstrasseLoopStep(int ms) {
     if (fahrstrasseEnded) return;
     const int kind = plat::waitWindowEvent(ms);
     const plat::Event e = plat::currentEvent();
-    refuseLettersTheFileCannotHold(e);
     switch (kind) {
         case plat::EventMenu:
             handleMenu(e.gadget);

@@ -55,15 +55,6 @@ bool refuse(const std::string& what) {
 
 }  // namespace
 
-bool refuseLettersTheFileCannotHold(const plat::Event& e) {
-    if (e.kind != plat::EventGadget || e.type != plat::EtChange) return false;
-    const std::string refused = plat::removeFieldCharacters(
-        e.gadget, [](const std::string& letter) { return !plat::cp1252Holds(letter); });
-    if (refused.empty()) return false;
-    refuse(refused);
-    return true;
-}
-
 namespace {
 
 // A value text the route file's readers take back whole: up to 15 characters, no "%" and
@@ -428,7 +419,6 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
     while (!done && plat::windowExists(kZustandFenster)) {
         const int ev = plat::waitWindowEvent(-1);
         const plat::Event e = plat::currentEvent();
-        refuseLettersTheFileCannotHold(e);
         bool ok = false;
         if (ev == plat::EventGadget && e.gadget == kGadOk) ok = true;
         if (ev == plat::EventMenu && e.window == kZustandFenster && e.gadget == kReturnItem) {

@@ -88,8 +88,10 @@ run_tests() {
 # unity batches with precompiled headers (the tests' holding only what each test includes
 # anyway) and build no program that no test runs. A compiler cache is used when installed.
 unity=(-DRXV_UNITY=ON -DRXV_PCH=ON -DRXV_PROGRAMS=OFF)
-# Sources that take a precompiled header are cached too.
+# Sources that take a precompiled header are cached too. Paths are hashed relative to the clone,
+# so a fresh clone in another folder finds what an earlier clone compiled.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 phase "optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF -DRXV_WERROR=ON "${lld[@]}"
 cmake --build build/release -j "$jobs"

@@ -441,6 +441,7 @@ int AktionZeileSchreibenPr() {
 int SprungzielAnzeigenPr(int delta) {
     const int c = AktionsGitterZeile + 1;
     const std::string gotoGroup = groupName('G');
+    shiftJumpTargetLines(c, delta);
     if (editorPreferences.sprungzielAnzeige) {
         if (!SprungzielFensterOffen) SprungzielFensterOeffnenPr();
         for (int i = 1; i <= kActionCount; ++i) {

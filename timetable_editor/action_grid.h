@@ -112,4 +112,7 @@ int HilfeZeilenLeerenPr();
 int SprungzielFensterOeffnenPr();
 // Lists a jump the gap moves in the open jump-target window: its action and the text naming it.
 void addJumpTargetLine(int action, int text);
+// An action inserted at c (delta 1) or cut there (delta -1): the open jump-target window's lines
+// name the actions by their numbers now.
+void shiftJumpTargetLines(int c, int delta);
 extern int8_t SprungzielFensterOffen;

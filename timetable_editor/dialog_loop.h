@@ -14,9 +14,6 @@ enum class DialogEvent { None, Ok, Cancel, Gadget };
 DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget,
                             bool anyCloseBox = false);
 
-// A letter the timetable's files cannot hold, typed into a field (the current event), is taken
-// out of it again at once with a word.
-void refuseLettersTheFileCannotHold();
 // A number field read as a number; -1 when it holds no digits.
 int fieldNumber(int gadget);
 

@@ -1,6 +1,7 @@
 // The smaller commands of the editor's menu and tool bar: the jump-target window and the
 // help lines of the action grid.
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,6 +213,30 @@ int SequenzImportDateiWaehlenPr() {
     SequenzImportQuelle = name;
     SequenzImportierenPr(1);
     return 0;
+}
+
+void shiftJumpTargetLines(int c, int delta) {
+    if (!plat::windowExists(kJumpTargetWindow)) return;
+    // An action at or behind c moves by delta (one inserted at c, or c cut): its line names it by
+    // its new number, and the line of a cut action goes.
+    const auto moved = [c, delta](int& action) {
+        if (action < c || (delta < 0 && action == c)) return false;
+        action += delta;
+        return true;
+    };
+    int head = jumpTargetRow + 1;
+    if (moved(head)) {
+        jumpTargetRow = head - 1;
+        labelJumpTargetWindow();
+    }
+    for (size_t i = jumpTargetLines.size(); i-- > 0;) {
+        if (delta < 0 && jumpTargetLines[i].first == c) {
+            jumpTargetLines.erase(jumpTargetLines.begin() + std::ptrdiff_t(i));
+            plat::removeGadgetItem(486, 9 + int(i));
+        } else if (moved(jumpTargetLines[i].first)) {
+            plat::setGadgetItemText(486, 9 + int(i), jumpTargetLine(jumpTargetLines[i]));
+        }
+    }
 }
 
 void addJumpTargetLine(int action, int text) {

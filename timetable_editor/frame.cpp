@@ -777,7 +777,6 @@ bool fahrplanStartUp() {
 
 void fahrplanLoopStep(int timeoutMs) {
     const int event = plat::waitWindowEvent(timeoutMs);
-    refuseLettersTheFileCannotHold();
     switch (event) {
         case plat::EventCloseWindow:
             switch (plat::eventWindow()) {

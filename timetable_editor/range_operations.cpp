@@ -17,7 +17,6 @@
 DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget, bool anyCloseBox) {
     gadget = -1;
     const int event = plat::waitWindowEvent(50);
-    refuseLettersTheFileCannotHold();
     if (event == plat::EventNone) return plat::windowExists(window) ? DialogEvent::None : DialogEvent::Cancel;
     if (event == plat::EventCloseWindow && anyCloseBox) return DialogEvent::Cancel;
     if (plat::eventWindow() != window) return DialogEvent::None;
@@ -27,15 +26,6 @@ DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gad
     if (gadget == okButton) return DialogEvent::Ok;
     if (gadget == cancelButton) return DialogEvent::Cancel;
     return DialogEvent::Gadget;
-}
-
-void refuseLettersTheFileCannotHold() {
-    if (plat::currentEvent().kind != plat::EventGadget || plat::eventType() != plat::EtChange) return;
-    const std::string refused = plat::removeFieldCharacters(
-        plat::eventGadget(), [](const std::string& letter) { return !plat::cp1252Holds(letter); });
-    if (!refused.empty())
-        plat::messageRequester(fahrplanText(189), fahrplanText(411) + " " + refused,
-                               plat::MbOk | plat::MbIconInfo);
 }
 
 int fieldNumber(int gadget) {

@@ -1,6 +1,7 @@
 #include "desk/interlocking/interlocking_detectors.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "common/message_log.h"
@@ -136,7 +137,7 @@ void evaluateDetectorLoco(int bus, int dAddr, int d) {
                 {static_cast<int16_t>(d), static_cast<int16_t>(b), blk.richtungsByte, name});
             ++blk.drmZaehler1;
         }
-        BelegtListeZeilePr(b, name, 1, d);
+        occupiedBlockRowFollows(b);
     } else if (blk.drmTeilZustand == 3) {
         const std::string exit = head + " Ausfahrt.  Lokdecoder " + plat::zeroPad(d, 3);
         if (name == blk.angezeigteLok) {
@@ -163,7 +164,6 @@ void evaluateDetectorLoco(int bus, int dAddr, int d) {
                 ++it;
             }
         }
-        BelegtListeZeilePr(b, name, 2, 0);
         if (blk.drmZaehler1 > 0) {
             for (const DetectorLoco& e : DrmLokListe) {
                 if (e.block != b) continue;
@@ -174,7 +174,51 @@ void evaluateDetectorLoco(int bus, int dAddr, int d) {
                 BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
             }
         }
+        // Another loco's exit, or one of several, leaves a loco in the block: the row stays,
+        // naming it.
+        occupiedBlockRowFollows(b);
     }
+}
+
+namespace {
+
+// The three columns of block b's row showing `loco` with decoder number `decoder`.
+std::array<std::string, 3> occupiedRow(int b, const std::string& loco, int decoder) {
+    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    std::string c0 = " " + plat::zeroPad(b, 3);
+    if (!blk.kuerzel.empty()) c0 += "\\" + blk.kuerzel;
+    std::string c2 = (blk.richtungsByte != 0 ? "  >     " : "  <     ") + loco;
+    if (decoder > 0) c2 = " " + plat::zeroPad(decoder, 2) + "   " + c2;
+    return {
+        c0,
+        "   " + std::to_string(blk.bus) + ":" + plat::zeroPad(blk.adresse, 3) + ":" + std::to_string(blk.bit),
+        c2};
+}
+
+// The row of list 628 that belongs to block b, -1 when none.
+int ownRow(int b) {
+    const int rows = plat::countGadgetItems(kBelegtListe);
+    for (int r = 0; r < rows; ++r)
+        if (lineBlock(r) == b) return r;
+    return -1;
+}
+
+}  // namespace
+
+void occupiedBlockRowFollows(int b) {
+    if (!plat::windowExists(kBelegtListeFenster) || !plat::gadgetExists(kBelegtListe) || !blockInCapacity(b))
+        return;
+    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    const bool holds = blk.drmTeilZustand == 2;
+    const int own = ownRow(b);
+    if (holds && own >= 0) {
+        const std::array<std::string, 3> want = occupiedRow(b, blk.angezeigteLok, blk.drmLokNummer);
+        bool same = true;
+        for (int c = 0; c < 3; ++c) same = same && plat::gadgetItemText(kBelegtListe, own, c) == want[c];
+        if (same) return;
+    }
+    if (own >= 0) BelegtListeZeilePr(b, "", 2, 0);
+    if (holds) BelegtListeZeilePr(b, blk.angezeigteLok, 1, blk.drmLokNummer);
 }
 
 void BelegtListeZeilePr(int b, const std::string& loco, int mode, int decoder) {
@@ -189,17 +233,9 @@ void BelegtListeZeilePr(int b, const std::string& loco, int mode, int decoder) {
     }
     if (mode == 1) {
         if (own >= 0 || empty < 0) return;
-        const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
-        std::string c0 = " " + plat::zeroPad(b, 3);
-        if (!blk.kuerzel.empty()) c0 += "\\" + blk.kuerzel;
-        std::string c2 = (blk.richtungsByte != 0 ? "  >     " : "  <     ") + loco;
-        if (decoder > 0) c2 = " " + plat::zeroPad(decoder, 2) + "   " + c2;
-        plat::setGadgetItemText(kBelegtListe, empty, c0, 0);
-        plat::setGadgetItemText(kBelegtListe, empty,
-                                "   " + std::to_string(blk.bus) + ":" + plat::zeroPad(blk.adresse, 3) + ":" +
-                                    std::to_string(blk.bit),
-                                1);
-        plat::setGadgetItemText(kBelegtListe, empty, c2, 2);
+        const std::array<std::string, 3> row = occupiedRow(b, loco, decoder);
+        for (int c = 0; c < 3; ++c)
+            plat::setGadgetItemText(kBelegtListe, empty, row[static_cast<size_t>(c)], c);
     } else if (mode == 2 && own >= 0) {
         for (int c = 0; c < 3; ++c) plat::setGadgetItemText(kBelegtListe, own, "", c);
     }

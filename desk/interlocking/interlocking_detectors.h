@@ -17,5 +17,9 @@ void detectorStopwatchRestart();
 
 // Mode 1 writes the block's line of list 628, 2 clears it; nothing while window 23 is closed.
 void BelegtListeZeilePr(int block, const std::string& loco, int mode, int decoder);
+// Block b's row of list 628 as the block holds it now: its loco and decoder number while the
+// detector knows one (detector state 2), no row otherwise. Whatever changes a block's detector
+// state or shown loco calls it.
+void occupiedBlockRowFollows(int block);
 
 constexpr int kBelegtListe = 628;

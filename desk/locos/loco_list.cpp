@@ -11,6 +11,7 @@
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/multiple_traction.h"
+#include "desk/timetable/sequence_windows.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
@@ -101,6 +102,7 @@ int LokDbLadenPr(const std::string& statusText) {
         reregisterLocoAddresses();
     });
     refillAddressList(kAllBuses);  // its rows name the database's locos
+    refillLocoViews();
     return 0;
 }
 
@@ -113,7 +115,47 @@ int clearLocoList() {
         reregisterLocoAddresses();
     });
     refillAddressList(kAllBuses);
+    // The open loco views wait for the load that follows at once: filled from the empty list
+    // they would lose the loco each combo shows.
     return 0;
+}
+
+namespace {
+
+// A combo's items written anew; the name it showed stays chosen where the items still hold it
+// (an editable one keeps what was typed).
+void refillCombo(int gadget, const std::vector<std::string>& items) {
+    if (!plat::gadgetExists(gadget)) return;
+    const std::string shown = plat::gadgetText(gadget);
+    plat::setGadgetRedraw(gadget, false);
+    plat::clearGadgetItems(gadget);
+    for (const std::string& item : items) plat::addGadgetItem(gadget, -1, item);
+    plat::setGadgetText(gadget, shown);
+    plat::setGadgetRedraw(gadget, true);
+}
+
+std::vector<std::string> locoNames(bool withoutEmpty) {
+    std::vector<std::string> names;
+    for (const LokDaten& lok : LokListe)
+        if (!withoutEmpty || !lok.name.empty()) names.push_back(lok.name);
+    return names;
+}
+
+}  // namespace
+
+void refillLocoViews() {
+    if (plat::windowExists(kLokListeFenster) && plat::gadgetExists(kLokListe)) {
+        plat::clearGadgetItems(kLokListe);
+        LokListeFuellenPr();
+    }
+    if (plat::windowExists(kBlockFenster)) refillCombo(kBlockLokCombo, locoNames(false));
+    if (plat::windowExists(kSequenzLoknameFenster)) refillCombo(kSequenzLokCombo, locoNames(true));
+    if (plat::windowExists(kGeschwindigkeitMessenFenster)) refillCombo(kMessLokCombo, locoNames(false));
+    if (plat::windowExists(kDoppeltraktionFenster)) {
+        std::vector<std::string> items = {" "};
+        for (const LokAuswahlDaten& e : LokAuswahlListe) items.push_back(e.name);
+        for (int gadget : multipleTractionLocoCombos()) refillCombo(gadget, items);
+    }
 }
 
 std::string locoComboLine(const LokAuswahlDaten& e) {

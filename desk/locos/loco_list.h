@@ -11,6 +11,7 @@ struct LokAuswahlDaten {
     uint8_t decoderSystem = 0;
 };
 // Life (with LokListe and GeschwindigkeitTabelle): a database arrival reads all three anew.
+// Views: those of LokListe (layout/operation_state.h).
 extern std::vector<LokAuswahlDaten> LokAuswahlListe;
 
 // Loads the loco database, showing the message text as a warning when it cannot be opened
@@ -21,7 +22,11 @@ struct LokDaten;
 // Adds a finished run to the loco's running-time counters. They hold what the loco database
 // stored, any 32-bit number: at the top they stay there instead of overflowing.
 void addRunningSeconds(LokDaten& lok, int32_t seconds);
+// Empties the loco list before a load (which refills the views).
 int clearLocoList();
+// Every open window that shows the loco list writes its rows anew from it; a combo keeps the
+// name it showed where the new list still holds it (window thread).
+void refillLocoViews();
 // Appends one line per selection-list entry to combo `gadget` (with details: address, decoder
 // label and the controller holding the loco).
 int LokAuswahlFuellenPr(int gadget, int details);

@@ -147,6 +147,13 @@ constexpr int kFirstFrame = 9000;
 
 }  // namespace
 
+std::vector<int> multipleTractionLocoCombos() {
+    std::vector<int> combos;
+    for (int n = 1; n <= 8; ++n)
+        for (int k = 1; k <= 4; ++k) combos.push_back(nameCombo(n, k));
+    return combos;
+}
+
 int DoppeltraktionFensterPr() {
     if (plat::windowExists(kDoppeltraktionFenster)) {
         closeWindow10();

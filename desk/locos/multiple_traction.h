@@ -2,8 +2,11 @@
 // their check; the following itself runs on the worker (bus values and ramps).
 #pragma once
 #include <string>
+#include <vector>
 
 int DoppeltraktionFensterPr();
+// The loco combos of window 10 (four per set).
+std::vector<int> multipleTractionLocoCombos();
 // Window 10's texts, when open, in the current language (a language switch); the entries stay.
 void setMultipleTractionTexts();
 // Mode 1 reads the window back and validates it, 2 closes it.

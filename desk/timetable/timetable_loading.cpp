@@ -158,6 +158,19 @@ int readTimetableFile(const std::string& name) {
     return readTimetableLines(name, lines);
 }
 
+namespace {
+
+// The open windows that show the timetable follow it; its sequence names and which sequences
+// have a first action are handed over as read here (this thread owns the timetable now).
+void showNewTimetable() {
+    std::vector<std::string> names(std::begin(SequenzNamenTabelle), std::end(SequenzNamenTabelle));
+    std::vector<bool> runnable(100, false);
+    for (int n = 1; n <= 99; ++n) runnable[static_cast<size_t>(n)] = timetableAction(n, 1) != nullptr;
+    onWindowThread([names, runnable] { timetableWindowsFollow(names, runnable); });
+}
+
+}  // namespace
+
 int readTimetableLines(const std::string& name, const std::vector<std::string>& lines) {
     // Whatever the running commands kept of the old timetable goes with it.
     resetCommandEngine();
@@ -176,7 +189,10 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
         ++taken;
     }
     if (outsideIndex > 0) MeldungEinreihenPr(name + ": " + std::to_string(outsideIndex) + messageText(787));
-    if (taken == 0) return 0;
+    if (taken == 0) {
+        showNewTimetable();
+        return 0;
+    }
     FahrplanGeladen = 1;
     setSequencesFromList();
     AktuelleSequenz = 1;
@@ -190,6 +206,7 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
         }
     });
     MeldungEinreihenPr(messageText(632) + name);
+    showNewTimetable();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "desk/timetable/timetable_switching.h"
 
 #include <QRect>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
+#include "desk/timetable/sequence_windows.h"
 #include "desk/timetable/timetable_loading.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
@@ -188,6 +190,35 @@ void startTimetableAutostart(int ms) {
     autostartThread = std::thread(FahrplanAutostartPr, ms);
 }
 
+namespace {
+
+// Combo 273: sequences 1..99 with their names, `shown` chosen.
+void fillSequenceCombo(const std::vector<std::string>& names, int shown) {
+    plat::clearGadgetItems(kSequenzCombo);
+    for (int s = 1; s <= 99; ++s) {
+        std::string item = plat::zeroPad(s, 2);
+        const std::string name = static_cast<size_t>(s) < names.size() ? names[static_cast<size_t>(s)] : "";
+        if (!plat::trimBlanks(name).empty()) item += "   " + name;
+        plat::addGadgetItem(kSequenzCombo, -1, item);
+    }
+    plat::setGadgetState(kSequenzCombo, shown - 1);
+}
+
+}  // namespace
+
+void timetableWindowsFollow(const std::vector<std::string>& names, const std::vector<bool>& runnable) {
+    if (plat::windowExists(kFahrplanFenster)) {
+        setTimetableWindowTexts();
+        const int shown = plat::gadgetState(kSequenzCombo) + 1;
+        fillSequenceCombo(names, shown >= 1 ? shown : std::max<int>(1, AngezeigteSequenz));
+    }
+    if (plat::windowExists(kSequenzAktionFenster)) {
+        setSequenceActionFileLabels();
+        if (sequenceActionShown()) queueCommand(AuftragSequenzFenster, 0);
+    }
+    runnableSequencesFollow(runnable);
+}
+
 int FahrplanFensterOeffnenPr() {
     if (plat::windowExists(kFahrplanFenster)) return FahrplanFensterSchliessenPr();
     if (!openAtStoredPlace(kFahrplanFenster, "",
@@ -207,13 +238,7 @@ int FahrplanFensterOeffnenPr() {
     std::vector<std::string> names;
     withWorkerStopped(
         [&names] { names.assign(std::begin(SequenzNamenTabelle), std::end(SequenzNamenTabelle)); });
-    for (int s = 1; s <= 99; ++s) {
-        std::string item = plat::zeroPad(s, 2);
-        const std::string& name = names[static_cast<size_t>(s)];
-        if (!plat::trimBlanks(name).empty()) item += "   " + name;
-        plat::addGadgetItem(kSequenzCombo, -1, item);
-    }
-    plat::setGadgetState(kSequenzCombo, shown - 1);
+    fillSequenceCombo(names, shown);
     plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, "");
     plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, "");
     plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, "", plat::GfRight);

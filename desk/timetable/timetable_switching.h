@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -29,6 +30,11 @@ int FahrplanFensterOeffnenPr();
 // Window 7's texts, when open, in the current language (a language switch); the protocol shown
 // stays.
 void setTimetableWindowTexts();
+// A timetable was read (window thread): window 7 names it and offers its sequences `names`
+// (by number), window 14 names its file and shows its action again, and window 3 enables the
+// boxes of the sequences that have a first action (`runnable`, by number); its ticks, made
+// against the runnable-sequence table that a load keeps, stay.
+void timetableWindowsFollow(const std::vector<std::string>& names, const std::vector<bool>& runnable);
 int TimerRuecksetzenPr();
 int FlaggenLoeschenPr();
 // The protocol row of the current action (worker thread).

@@ -278,6 +278,16 @@ int AnzeigeFensterPr(int force) {
     return 0;
 }
 
+void setSequenceActionFileLabels() {
+    if (!plat::windowExists(kSequenzAktionFenster)) return;
+    const std::string name = FahrplanDateiName;
+    const size_t slash = name.find_last_of("\\/");
+    plat::setGadgetText(labelGadget(kSequenzAktionFenster, 1),
+                        slash == std::string::npos ? std::string() : name.substr(0, slash + 1));
+    plat::setGadgetText(labelGadget(kSequenzAktionFenster, 3),
+                        slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
 int SequenzAktionFensterPr() {
     if (plat::windowExists(kSequenzAktionFenster)) return 0;
     const bool fahrplanOffen = plat::windowExists(kFahrplanFenster);
@@ -289,14 +299,11 @@ int SequenzAktionFensterPr() {
     markWindowOpen(kSequenzAktionFenster);
     plat::useGadgetList(kSequenzAktionFenster);
     setSequenceActionShown(false);
-    const std::string name = FahrplanDateiName;
-    const size_t slash = name.find_last_of("\\/");
-    const std::string ordner = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    const std::string datei = slash == std::string::npos ? name : name.substr(slash + 1);
     plat::textGadget(labelGadget(kSequenzAktionFenster, 0), 4, 4, 80, 18, "");
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 1), 86, 4, 210, 18, ordner);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 1), 86, 4, 210, 18, "");
     plat::textGadget(labelGadget(kSequenzAktionFenster, 2), 4, 24, 80, 18, "");
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 3), 86, 24, 210, 18, datei);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 3), 86, 24, 210, 18, "");
+    setSequenceActionFileLabels();
     plat::frameGadget(labelGadget(kSequenzAktionFenster, 4), 2, 46, 296, 106, "");
     plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable | plat::GfNumeric);

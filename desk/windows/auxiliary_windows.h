@@ -21,6 +21,8 @@ int TimerTastenFensterPr();
 int FlaggenFensterPr();
 int AnzeigeFensterPr(int mode);
 int SequenzAktionFensterPr();
+// Window 14's folder and file labels: the timetable's name now.
+void setSequenceActionFileLabels();
 int ReglerFensterAnordnenPr();
 int FahrplanFensterSchliessenPr();
 

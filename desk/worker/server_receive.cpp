@@ -10,6 +10,7 @@
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/interlocking_buttons.h"
+#include "desk/interlocking/interlocking_detectors.h"
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
@@ -75,6 +76,7 @@ void onBlock(const ServerPaket& p) {
     BlockDaten& b = BlockTabelle[static_cast<size_t>(m.block)];
     b.angezeigteLok = m.text;
     b.zustand = static_cast<int8_t>(m.state);
+    occupiedBlockRowFollows(m.block);
     int32_t farbe = 0;
     switch (m.state) {
         case 0:

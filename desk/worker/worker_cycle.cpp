@@ -8,6 +8,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/interlocking_detectors.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/loco_assignment.h"
@@ -74,6 +75,7 @@ void checkDetectors(uint64_t now) {
             blk.drmTeilZustand = 2;
             blk.richtungsByte = it->richtung;
             BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
+            occupiedBlockRowFollows(b);
             continue;
         }
         if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
@@ -102,6 +104,7 @@ void checkDetectors(uint64_t now) {
             blk.richtungsByte = 0;
             DrmLokListe.erase(it);
         }
+        occupiedBlockRowFollows(b);
     }
 }
 

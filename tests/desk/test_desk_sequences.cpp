@@ -28,6 +28,7 @@
 // The model is a plain struct and each action a command class of its own (Step below), so that
 // further actions and checks slot in beside these.
 #include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -55,10 +56,12 @@
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
+#include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/sequence_windows.h"
+#include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/clocks.h"
 #include "layout/address_index.h"
@@ -734,41 +737,116 @@ std::vector<std::string> shownRows(int gadget, int columns) {
     return rows;
 }
 
-// Each open list window shows what its table gives when the window is filled anew from it now
-// (the rows of the occupied-blocks list in any order: each block writes its own row as it comes).
-void checkListViews(const Model& m) {
-    const auto compare = [](const char* what, std::vector<std::string> shown,
-                            const std::function<void()>& refill, int gadget, int columns, bool anyOrder) {
+// A list's or combo's rows as its table gives them now, each row's columns joined.
+std::vector<std::string> joinedRows(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::string> joined;
+    for (const std::vector<std::string>& r : rows) {
+        std::string row;
+        for (const std::string& c : r) row += c + "|";
+        joined.push_back(row);
+    }
+    return joined;
+}
+
+// The loco list window's rows from LokListe (columns split at their line feeds).
+std::vector<std::string> locoTableRows() {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& r : locoListRows()) {
+        std::vector<std::string> columns;
+        std::istringstream in(r);
+        std::string c;
+        while (std::getline(in, c, '\n')) columns.push_back(c);
+        columns.resize(6);
+        rows.push_back(columns);
+    }
+    return joinedRows(rows);
+}
+
+// The names of LokListe (only those not empty: the loco-name window's combo).
+std::vector<std::string> locoNames(bool withoutEmpty) {
+    std::vector<std::vector<std::string>> rows;
+    for (const LokDaten& l : LokListe)
+        if (!withoutEmpty || !l.name.empty()) rows.push_back({l.name});
+    return joinedRows(rows);
+}
+
+// The timetable window's sequence combo from the sequences' names.
+std::vector<std::string> sequenceItems() {
+    std::vector<std::vector<std::string>> rows;
+    for (int n = 1; n <= 99; ++n) {
+        std::string item = plat::zeroPad(n, 2);
+        const std::string& name = SequenzNamenTabelle[n];
+        if (!plat::trimBlanks(name).empty()) item += "   " + name;
+        rows.push_back({item});
+    }
+    return joinedRows(rows);
+}
+
+void compareRows(const char* what, std::vector<std::string> shown, std::vector<std::string> fresh,
+                 bool anyOrder) {
+    if (anyOrder) {
+        std::sort(shown.begin(), shown.end());
+        std::sort(fresh.begin(), fresh.end());
+    }
+    if (shown == fresh) return;
+    std::ostringstream os;
+    os << what << " shows rows its table does not give now:";
+    for (size_t i = 0; i < std::max(shown.size(), fresh.size()); ++i) {
+        const std::string a = i < shown.size() ? shown[i] : "-", b = i < fresh.size() ? fresh[i] : "-";
+        if (a != b) os << "\n   shown " << a << "   table " << b;
+    }
+    RC_FAIL(os.str());
+}
+
+// A click on each row of the loco list puts the loco that row names now into the block
+// dialog's loco field (no controller window waits for a loco in these sequences).
+void checkLocoListClicks(const std::function<void()>& settle) {
+    auto* list = qobject_cast<QTreeWidget*>(plat::gadgetWidget(kLokListe));
+    RC_ASSERT(list != nullptr);
+    for (size_t i = 0; i < LokListe.size() && static_cast<int>(i) < list->topLevelItemCount(); ++i) {
+        plat::setGadgetText(kBlockLokCombo, "");
+        QTreeWidgetItem* row = list->topLevelItem(static_cast<int>(i));
+        list->scrollToItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(row).center());
+        settle();
+        const std::string put = plat::gadgetText(kBlockLokCombo);
+        if (put != LokListe[i].name)
+            RC_FAIL("a click on row " + std::to_string(i) + " of the loco list puts \"" + put +
+                    "\", the row names \"" + LokListe[i].name + "\"");
+    }
+}
+
+// Each open list window shows what its table gives now (the rows of the occupied-blocks list in
+// any order: each block writes its own row as it comes), and a click on a row acts on the object
+// the row names.
+void checkListViews(const Model& m, const std::function<void()>& settle) {
+    const auto refilled = [](const std::function<void()>& refill, int gadget, int columns) {
         refill();
-        std::vector<std::string> fresh = shownRows(gadget, columns);
-        if (anyOrder) {
-            std::sort(shown.begin(), shown.end());
-            std::sort(fresh.begin(), fresh.end());
-        }
-        if (shown != fresh) {
-            std::ostringstream os;
-            os << what << " shows rows its table does not give now:";
-            for (size_t i = 0; i < std::max(shown.size(), fresh.size()); ++i) {
-                const std::string a = i < shown.size() ? shown[i] : "-",
-                                  b = i < fresh.size() ? fresh[i] : "-";
-                if (a != b) os << "\n   shown " << a << "   table " << b;
-            }
-            RC_FAIL(os.str());
-        }
+        return shownRows(gadget, columns);
     };
     if (m.lists.count(kAdressListeFenster))
-        compare(
-            "the address usage list", shownRows(kAdressListe, 6), [] { refillAddressList(kAllBuses); },
-            kAdressListe, 6, false);
+        compareRows("the address usage list", shownRows(kAdressListe, 6),
+                    refilled([] { refillAddressList(kAllBuses); }, kAdressListe, 6), false);
     if (m.lists.count(kBelegtListeFenster))
-        compare(
-            "the occupied-block list", shownRows(kBelegtListe, 3), [] { refillOccupiedBlocks(); },
-            kBelegtListe, 3, true);
-    if (m.lists.count(kFahrstrasseFenster)) {
-        // The filter's choice stays: only its items are compared.
-        compare(
-            "the route window's filter", shownRows(kFahrstrassenFilterCombo, 1), [] { refillRouteWindows(); },
-            kFahrstrassenFilterCombo, 1, false);
+        compareRows("the occupied-block list", shownRows(kBelegtListe, 3),
+                    refilled([] { refillOccupiedBlocks(); }, kBelegtListe, 3), true);
+    // The filter's choice stays: only its items are compared.
+    if (m.lists.count(kFahrstrasseFenster))
+        compareRows("the route window's filter", shownRows(kFahrstrassenFilterCombo, 1),
+                    refilled([] { refillRouteWindows(); }, kFahrstrassenFilterCombo, 1), false);
+    if (m.lists.count(kLokListeFenster)) {
+        compareRows("the loco list", shownRows(kLokListe, 6), locoTableRows(), false);
+        compareRows("the block dialog's loco combo", shownRows(kBlockLokCombo, 1), locoNames(false), false);
+        checkLocoListClicks(settle);
+    }
+    if (m.nameWait == 1)
+        compareRows("the loco-name window's combo", shownRows(kSequenzLokCombo, 1), locoNames(true), false);
+    if (m.lists.count(kFahrplanFenster)) {
+        compareRows("the timetable window's sequences", shownRows(kSequenzCombo, 1), sequenceItems(), false);
+        const std::string title = plat::windowTitle(kFahrplanFenster);
+        if (title != languageFileText(407) + FahrplanDateiName)
+            RC_FAIL("the timetable window is called \"" + title + "\" with " + FahrplanDateiName + " loaded");
     }
 }
 
@@ -812,7 +890,7 @@ struct Step : rc::state::Command<Model, Desk> {
             checkHolds(after, desk);
             checkControllers(after);
             checkLanguage(after);
-            checkListViews(after);
+            checkListViews(after, [&desk] { desk.settle(); });
         } catch (const rc::detail::CaseResult& r) {
             if (getenv("DESKSEQ_TRACE")) std::cerr << "   FAILED: " << r.description << "\n";
             // RapidCheck runs the smallest failing sequence once more for its report; a failure
@@ -1284,6 +1362,13 @@ struct ChooseSequenceLoco : Step {
         Step::run(before, desk);
         if (SequenzTabelle[4].warteZustand != LoknameUebernommen || SequenzTabelle[4].getauschteLok.empty())
             RC_FAIL("sequence 4 did not get the chosen name");
+        // The first row names the first loco of the list with a name.
+        std::string first;
+        for (const LokDaten& l : LokListe)
+            if (first.empty()) first = l.name;
+        if (SequenzTabelle[4].getauschteLok != first)
+            RC_FAIL("the first loco of window 11 gave sequence 4 \"" + SequenzTabelle[4].getauschteLok +
+                    "\", the list's first is \"" + first + "\"");
     }
     void show(std::ostream& os) const override { os << "ChooseSequenceLoco"; }
 };
@@ -1389,23 +1474,33 @@ struct TypeIntoField : Step {
 };
 
 // The user opens or closes one of the list windows: the address usage list, the occupied blocks,
-// the route window.
+// the route window, the loco list (with the block dialog its clicks fill) and the timetable
+// window.
 struct ToggleListWindow : Step {
-    int window =
-        *rc::gen::element(int(kAdressListeFenster), int(kBelegtListeFenster), int(kFahrstrasseFenster));
+    int window = *rc::gen::element(int(kAdressListeFenster), int(kBelegtListeFenster),
+                                   int(kFahrstrasseFenster), int(kLokListeFenster), int(kFahrplanFenster));
     void apply(Model& m) const override {
         if (!m.lists.erase(window)) m.lists.insert(window);
     }
     void act(const Model& m, Desk&) const override {
         const bool open = m.lists.count(window) > 0;
-        if (window == kAdressListeFenster)
+        if (window == kAdressListeFenster) {
             wincheck::clickToolBarButton(kToolbar, kKnopfAdressListe);
-        else if (window == kFahrstrasseFenster)
+        } else if (window == kFahrstrasseFenster) {
             wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasse);
-        else if (open)
+        } else if (window == kFahrplanFenster) {
+            wincheck::chooseMenuItem(kHauptMenue, kKnopfFahrplanFenster);
+        } else if (window == kLokListeFenster) {
+            if (open)
+                wincheck::closeBox(window);
+            else
+                wincheck::chooseMenuItem(kHauptMenue, kMenueLokListe);
+            wincheck::clickToolBarButton(kToolbar, kKnopfBlock);
+        } else if (open) {
             wincheck::closeBox(window);
-        else
+        } else {
             wincheck::chooseMenuItem(kHauptMenue, kMenueBelegtListe);
+        }
     }
     void show(std::ostream& os) const override { os << "ToggleListWindow(" << window << ")"; }
 };

@@ -1,11 +1,14 @@
 // The desk's open windows show what their tables hold now: after another layout is opened, when
 // a controller takes a loco, after a language switch.
 #include <QTest>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/geometry.h"
+#include "common/loco_db_file.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
@@ -14,7 +17,11 @@
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
 #include "desk/locos/loco_list.h"
+#include "desk/locos/multiple_traction.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
+#include "desk/timetable/timetable_loading.h"
+#include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
@@ -84,6 +91,19 @@ class DeskViews : public deskwindows::DeskWindowTest {
         for (const std::string& r : rows(gadget, column))
             if (r.find(text) != std::string::npos) return true;
         return false;
+    }
+
+    // Opens a window as the user does (its opening steps of the window check).
+    void openAsUser(int window) {
+        for (const wincheck::WindowOpening& row : deskwindows::rows()) {
+            if (row.window != window) continue;
+            for (const auto& step : row.open) {
+                step();
+                runUntil([] { return false; }, 30);
+            }
+            break;
+        }
+        ASSERT_TRUE(runUntil([window] { return plat::windowExists(window); }, 3000)) << window;
     }
 
     void openListWindows() {
@@ -163,6 +183,82 @@ TEST_F(DeskViews, TheAddressListFollowsTheLocoDatabase) {
     clearLocoList();
     runUntil([] { return false; }, 200);
     EXPECT_FALSE(dbRows());
+}
+
+// Every open window that shows the loco list follows a database arriving: the loco list, the
+// block dialog's combo, the loco-name window's, the speed measurement's and the multiple
+// traction's combos name the new database's locos and none that it no longer holds; a combo
+// keeps the loco it showed where the new database still has it.
+TEST_F(DeskViews, OpenLocoViewsFollowADatabaseArrival) {
+    startIn(1);
+    ASSERT_GE(LokListe.size(), 2u);
+    const std::string gone = LokListe[0].name, kept = LokListe[1].name;
+    for (int w : {kLokListeFenster, kBlockFenster, kGeschwindigkeitMessenFenster, kDoppeltraktionFenster,
+                  kSequenzLoknameFenster})
+        openAsUser(w);
+    plat::setGadgetText(kMessLokCombo, kept);
+    plat::setGadgetText(kSequenzLokCombo, gone);
+    const int traction = multipleTractionLocoCombos().front();
+    plat::setGadgetText(traction, kept);
+    ASSERT_EQ(plat::gadgetText(kMessLokCombo), kept);
+    ASSERT_EQ(plat::gadgetText(kSequenzLokCombo), gone);
+
+    // The database arrives with its first loco renamed.
+    std::string bytes = desktest::readFile(locodb::kFileName);
+    ASSERT_GE(bytes.size(), static_cast<size_t>(locodb::kRecordSize));
+    const std::string neu = "Neu 42";
+    std::fill_n(bytes.begin() + locodb::kName, 10, '\0');
+    std::copy(neu.begin(), neu.end(), bytes.begin() + locodb::kName);
+    std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, FensterMeldungLokDbGeladen);
+    ASSERT_TRUE(runUntil([&] { return !LokListe.empty() && LokListe[0].name == neu; }, 3000));
+    runUntil([] { return false; }, 200);
+
+    EXPECT_TRUE(anyRowHas(kLokListe, 0, neu));
+    EXPECT_FALSE(anyRowHas(kLokListe, 0, gone));
+    for (int combo : {kBlockLokCombo, kSequenzLokCombo, kMessLokCombo, traction}) {
+        SCOPED_TRACE(combo);
+        EXPECT_TRUE(anyRowHas(combo, 0, neu));
+        EXPECT_FALSE(anyRowHas(combo, 0, gone));
+    }
+    EXPECT_EQ(plat::gadgetText(kMessLokCombo), kept);
+    EXPECT_EQ(plat::gadgetText(traction), kept);
+    EXPECT_EQ(plat::gadgetText(kSequenzLokCombo), "");  // its loco is gone: nothing chosen
+}
+
+// A timetable read while its windows are open: the timetable window names the new file and
+// offers its sequences' names, the action window names its file, and the runnable-sequences
+// window enables the boxes of the sequences the new timetable has, keeping what was ticked.
+TEST_F(DeskViews, OpenTimetableViewsFollowATimetableLoad) {
+    startIn(1);
+    // The same timetable with its sequence 1 as sequence 5, named anew.
+    std::string timetable, line;
+    std::istringstream lines(desktest::readFile("Fahrplan/Bahnhof.fp3"));
+    while (std::getline(lines, line)) {
+        if (line.rfind(" 1,", 0) == 0) line = " 5," + line.substr(3);
+        timetable += replaced(line, "Pendel West-Ost", "Runde Nord") + "\n";
+    }
+    std::ofstream("Fahrplan/Anders.fp3", std::ios::binary) << timetable;
+    FahrplanLadenPr("Fahrplan\\Bahnhof.fp3");
+    for (int w : {kFahrplanFenster, kSequenzAktionFenster, kSequenzenAktivFenster}) openAsUser(w);
+    const std::string before = plat::windowTitle(kFahrplanFenster);
+    ASSERT_TRUE(plat::gadgetEnabled(kSequenzAktivBasis + 1));
+    ASSERT_FALSE(plat::gadgetEnabled(kSequenzAktivBasis + 5));
+    const int ticked = plat::gadgetState(kSequenzAktivBasis + 7) ? 0 : 1;
+    plat::setGadgetState(kSequenzAktivBasis + 7, ticked);
+
+    FahrplanLadenPr("Fahrplan\\Anders.fp3");
+    runUntil([] { return false; }, 200);
+    EXPECT_NE(plat::windowTitle(kFahrplanFenster), before);
+    EXPECT_NE(plat::windowTitle(kFahrplanFenster).find("Anders.fp3"), std::string::npos)
+        << plat::windowTitle(kFahrplanFenster);
+    EXPECT_EQ(plat::gadgetItemText(kSequenzCombo, 4), "05   Runde Nord");
+    EXPECT_FALSE(anyRowHas(kSequenzCombo, 0, "Pendel West-Ost"));
+    EXPECT_EQ(plat::gadgetText(labelGadget(kSequenzAktionFenster, 3)), "Anders.fp3");
+    ASSERT_TRUE(plat::windowExists(kSequenzenAktivFenster));
+    EXPECT_FALSE(plat::gadgetEnabled(kSequenzAktivBasis + 1));
+    EXPECT_TRUE(plat::gadgetEnabled(kSequenzAktivBasis + 5));
+    EXPECT_EQ(plat::gadgetState(kSequenzAktivBasis + 7), ticked);
 }
 
 // Every window closed by its close box is no longer marked open, whichever window it is.

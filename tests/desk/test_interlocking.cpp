@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -506,9 +507,8 @@ TEST_F(Detectors, SequenceErrors) {
     EXPECT_EQ(Drm1Tabelle[0][41][2], 3);
 }
 
-// List 628 of window 23: one line per block, cleared lines reused, nothing while closed.
-TEST_F(Detectors, OccupiedBlockList) {
-    BelegtListeZeilePr(4, "Anna", 1, 7);  // window closed: nothing
+// Window 23 with list 628 of five empty rows.
+void openOccupiedList() {
     ASSERT_TRUE(plat::openWindow(kBelegtListeFenster, 10, 10, 400, 300, "", 0));
     markWindowOpen(kBelegtListeFenster);
     plat::useGadgetList(kBelegtListeFenster);
@@ -516,6 +516,12 @@ TEST_F(Detectors, OccupiedBlockList) {
     plat::addListColumn(kBelegtListe, 1, "", 100);
     plat::addListColumn(kBelegtListe, 2, "", 100);
     for (int i = 0; i < 5; ++i) plat::addGadgetItem(kBelegtListe, -1, "");
+}
+
+// List 628 of window 23: one line per block, cleared lines reused, nothing while closed.
+TEST_F(Detectors, OccupiedBlockList) {
+    BelegtListeZeilePr(4, "Anna", 1, 7);  // window closed: nothing
+    openOccupiedList();
     BlockTabelle[4].kuerzel = "G4";
     BlockTabelle[4].richtungsByte = 1;
     BlockTabelle[6].drmTeilZustand = 2;
@@ -534,6 +540,51 @@ TEST_F(Detectors, OccupiedBlockList) {
     BelegtListeZeilePr(5, "Cara", 1, 0);
     EXPECT_EQ(plat::gadgetItemText(kBelegtListe, 0, 0), " 005");
     EXPECT_EQ(plat::gadgetItemText(kBelegtListe, 0, 2), "  <     Cara");
+}
+
+// The list shows what the blocks hold after every report: a second loco entering names it, and
+// the exit of one of two locos, or of a loco the block does not show, leaves the row of the
+// loco that stays.
+TEST_F(Detectors, TheOccupiedBlockListShowsTheLocoLeftInTheBlock) {
+    openOccupiedList();
+    const auto shown = [] {
+        std::vector<std::string> rows;
+        for (int i = 0; i < plat::countGadgetItems(kBelegtListe); ++i) {
+            std::string row;
+            for (int c = 0; c < 3; ++c) row += plat::gadgetItemText(kBelegtListe, i, c) + "|";
+            if (row != "|||") rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    // The rows the list gets when it is filled from the blocks now.
+    const auto fromBlocks = [&] {
+        const std::vector<std::string> before = shown();
+        for (int i = 0; i < plat::countGadgetItems(kBelegtListe); ++i)
+            for (int c = 0; c < 3; ++c) plat::setGadgetItemText(kBelegtListe, i, "", c);
+        BelegtListeFuellenPr();
+        const std::vector<std::string> rows = shown();
+        for (int i = 0; i < plat::countGadgetItems(kBelegtListe); ++i)
+            for (int c = 0; c < 3; ++c) plat::setGadgetItemText(kBelegtListe, i, "", c);
+        for (size_t i = 0; i < before.size(); ++i) {
+            std::string row = before[i];
+            for (int c = 0; c < 3; ++c) {
+                const size_t bar = row.find('|');
+                plat::setGadgetItemText(kBelegtListe, static_cast<int>(i), row.substr(0, bar), c);
+                row.erase(0, bar + 1);
+            }
+        }
+        return rows;
+    };
+    const std::vector<std::pair<bool, int>> reports = {{true, 7}, {true, 8},  {false, 7}, {false, 5},
+                                                       {true, 7}, {false, 8}, {false, 7}};
+    for (const auto& [entry, d] : reports) {
+        SCOPED_TRACE(std::string(entry ? "entry " : "exit ") + std::to_string(d));
+        status(entry);
+        loco(d);
+        EXPECT_EQ(shown(), fromBlocks());
+    }
+    EXPECT_TRUE(shown().empty());
 }
 
 // The request and release table of the route activation, with its trace rows and file line.

@@ -186,6 +186,32 @@ TEST_F(TypingInFields, TheSettingsConfirmWhileTheShiftWaitsIsRefusedWithAWord) {
     EXPECT_EQ(ClientServerName, "stellwerk-neu");
 }
 
+// A letter the diagram file cannot store is refused also when it is pasted from the field's
+// menu, dropped or committed by an input method, with the editor's word; the rest goes in.
+TEST_F(TypingInFields, TextPastedDroppedOrComposedIsRefusedLikeTypedText) {
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    plat::activateWindow(kEinstellungenFenster);
+    wincheck::chooseTab(wincheck::kSettingsPanel, 0);
+    loop();
+    auto* pfad = qobject_cast<QLineEdit*>(plat::gadgetWidget(188));
+    ASSERT_NE(pfad, nullptr);
+    for (int way = 0; way < 3; ++way) {
+        typeInto(pfad, "");
+        AktuelleMeldung.clear();
+        const int refusals = plat::refusedCharacterCount();
+        ASSERT_TRUE(guitest::enterOtherwise(way, pfad, pfad, QString::fromUtf8("Łódź")));
+        loop();
+        EXPECT_EQ(pfad->text(), "") << "way " << way;
+        EXPECT_EQ(plat::refusedCharacterCount(), refusals + 1) << "way " << way;
+        EXPECT_EQ(AktuelleMeldung, T(1010)) << "way " << way;
+        ASSERT_TRUE(guitest::enterOtherwise(way, pfad, pfad, QString::fromUtf8("Bahnhof Süd")));
+        loop();
+        EXPECT_EQ(pfad->text(), QString::fromUtf8("Bahnhof Süd")) << "way " << way;
+    }
+}
+
 // Every window with text fields, from the editor's own window table, each field typed into.
 TEST_F(TypingInFields, EveryFieldOfEveryWindowHoldsWhatWasTyped) {
     std::vector<std::string> found;

@@ -20,6 +20,7 @@
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/settings_window.h"
 #include "common/shared_preferences.h"
 #include "launcher/launcher.h"
 #include "platform/desktop.h"
@@ -66,6 +67,8 @@ class LauncherTest : public ::testing::Test {
         resetSharedPreferences();
         resetDeskPreferences();
         launcherEntryTables();
+        // A process starts without a settings window: nothing of a test before carries over.
+        settingsWindowOpen = false;
         SicherungPfad.clear();
         UpdateBasisAdresse.clear();
         UpdateDownloadSeite.clear();

@@ -3,6 +3,9 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "common/language.h"
 #include "common/settings_window.h"
@@ -65,6 +68,25 @@ class Launcher : public LauncherTest {
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
                           plat::panelTabRect(kSettingsTabs, page).center());
         ASSERT_TRUE(QTest::qWaitFor([field] { return field->isVisible(); }, 5000));
+    }
+
+    // Cancel, Esc, the close box and the settings button again: the settings window left without
+    // taking what it holds.
+    std::vector<std::pair<const char*, std::function<void()>>> waysToLeaveTheSettingsUnconfirmed() {
+        return {
+            {"cancel", [this] { clickButton(kEinstellungenAbbruch); }},
+            {"button 11 again", [this] { clickButton(11); }},
+            {"Esc",
+             [this] {
+                 wincheck::pressKey(kEinstellungenFenster, Qt::Key_Escape);
+                 handleQueued();
+             }},
+            {"close box",
+             [this] {
+                 wincheck::closeBox(kEinstellungenFenster);
+                 handleQueued();
+             }},
+        };
     }
 
     void endWithoutExit() {
@@ -273,30 +295,17 @@ TEST_F(Launcher, EveryWayTheSettingsWindowClosesLeavesTheStartKeysWorking) {
     launchertest::writeRecordingProgram("Ostravel.obx");
     launchertest::writeFile("Holvenstad.exe", "#!/bin/sh\nexit 0\n", true);
     ASSERT_TRUE(start());
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"cancel", [&] { clickButton(kEinstellungenAbbruch); }},
-        {"Esc",
-         [&] {
-             wincheck::pressKey(kEinstellungenFenster, Qt::Key_Escape);
-             handleQueued();
-         }},
-        {"close box",
-         [&] {
-             wincheck::closeBox(kEinstellungenFenster);
-             handleQueued();
-         }},
-        {"confirm", [&] { clickButton(kEinstellungenOk); }},
-        {"interface tool", [&] { runTheInterfaceToolFromThePopup(); }},
-        {"language switch, then its close box",
-         [&] {
-             chooseMenu(Sprache == 1 ? 2 : 1);
-             ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
-             releaseKey(Qt::Key_S);  // still open: the keys stay ignored
-             ASSERT_FALSE(launcherEnded.load());
-             wincheck::closeBox(kEinstellungenFenster);
-             handleQueued();
-         }},
-    };
+    auto ways = waysToLeaveTheSettingsUnconfirmed();
+    ways.emplace_back("confirm", [&] { clickButton(kEinstellungenOk); });
+    ways.emplace_back("interface tool", [&] { runTheInterfaceToolFromThePopup(); });
+    ways.emplace_back("language switch, then its close box", [&] {
+        chooseMenu(Sprache == 1 ? 2 : 1);
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        releaseKey(Qt::Key_S);  // still open: the keys stay ignored
+        ASSERT_FALSE(launcherEnded.load());
+        wincheck::closeBox(kEinstellungenFenster);
+        handleQueued();
+    });
     for (const auto& [name, close] : ways) {
         SCOPED_TRACE(name);
         releaseKey(Qt::Key_T);
@@ -653,6 +662,35 @@ TEST_F(Launcher, TurnoutSwitchingColourDefaultButtonOfTheSettingsWindow) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     loop();
     EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 15204302);
+}
+
+// The colour buttons change the colours at once, for their previews; a settings window left without
+// confirming (cancel, Esc, close box, its button again) gives the colours back as it found them, so a later
+// confirm writes no colour the user cancelled.
+TEST_F(Launcher, SettingsLeftWithoutConfirmingKeepNoColourChangedInThem) {
+    ASSERT_TRUE(start());
+    // Colours of the user's own, which the default buttons of the background, free blocks and
+    // turnouts change.
+    FarbTabelle[ColBackground] = 0x304050;
+    FarbTabelle[ColBlockFree] = 0x102030;
+    FarbTabelle[ColTurnout] = 0x203040;
+    const auto before = FarbTabelle;
+    const int defaults[] = {127, 128, 131};
+    for (const auto& [name, leave] : waysToLeaveTheSettingsUnconfirmed()) {
+        SCOPED_TRACE(name);
+        releaseKey(Qt::Key_T);
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        for (const int g : defaults) clickButton(g);
+        ASSERT_NE(FarbTabelle, before);
+        leave();
+        ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
+        EXPECT_EQ(FarbTabelle, before);
+    }
+    // Confirmed, the colours are those the files give back.
+    releaseKey(Qt::Key_T);
+    clickButton(kEinstellungenOk);
+    ASSERT_FALSE(launcherEnded.load());
+    EXPECT_EQ(FarbTabelle, before);
 }
 
 TEST_F(Launcher, SettingsWindowChoosesTheStartDiagramAndRefusesAStartPageBeyondTheLayout) {

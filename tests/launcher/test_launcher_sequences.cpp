@@ -1,11 +1,12 @@
 // Random sequences of what a user does with the launcher, each step through its windows with real
 // input, against a model: the language chosen in the menu, the settings window opened and closed
-// every way (confirm, cancel, Esc, close box, its button again), the status bar's popup with the
-// interface tool, backups into two folders and restores from them with and without the
-// preference files, another program changing a timetable, the start keys, and quitting and
-// starting again. After every step the launcher runs in the language the model says (it changes
-// only when a restore brings the launcher's own file back), shows the settings window exactly
-// when it is open, uses the backup folder last chosen, and its own file holds what the model
+// every way (confirm, cancel, Esc, close box, its button again) with a colour changed in it or
+// not, the status bar's popup with the interface tool, backups into two folders and restores from
+// them with and without the preference files, another program changing a timetable, the start
+// keys, and quitting and starting again. After every step the launcher runs in the language the
+// model says (it changes only when a restore brings the launcher's own file back), shows the
+// settings window exactly when it is open, holds the colours of the shared file but for one the
+// open window changed, uses the backup folder last chosen, and its own file holds what the model
 // says; a start key starts its program whenever no settings window exists, and the restore
 // copies from the folder its tree shows. At the end the launcher's file holds the language and
 // the backup folder.
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "common/settings_window.h"
+#include "layout/draw_settings.h"
 #include "platform/gui_test_access.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -37,14 +39,22 @@ struct Folder {
     std::string timetable;  // empty: none backed up
     bool prefs = false;     // preference files backed up
     int ownLanguage = 0;    // the language of the launcher's file backed up, 0: none
+    bool ownColour = true;  // the shared file backed up held the user's own free-block colour
 };
+
+// The free-block colour the installed shared file holds, the user's own; its default button in
+// the settings window gives the standard one.
+constexpr int32_t kOwnColour = 0x102030;
+constexpr int32_t kStandardColour = 0;
 
 struct Model {
     int lang = 1;      // the language the launcher runs in
     int fileLang = 0;  // the language the launcher's own file holds, 0: no file
     int folder = -1;   // the backup folder in use, -1: none
     bool settingsOpen = false;
-    std::string timetable;  // the installed timetable
+    bool ownColour = true;        // the shared file holds the user's own free-block colour
+    bool windowStandard = false;  // the open settings window's default button gave the standard
+    std::string timetable;        // the installed timetable
     int edits = 0;
     std::array<Folder, 2> folders;
 };
@@ -149,6 +159,9 @@ void checkLauncher(const Model& m, const Sut& s) {
     RC_ASSERT(SicherungPfad == s.folder(m.folder));
     RC_ASSERT(readFile(kTimetable) == m.timetable);
     RC_ASSERT(fileLanguage() == m.fileLang);
+    // The colours are the shared file's but while the settings window holds one not confirmed.
+    RC_ASSERT(FarbTabelle[ColBlockFree] ==
+              (m.ownColour && !(m.settingsOpen && m.windowStandard) ? kOwnColour : kStandardColour));
 }
 
 using Cmd = rc::state::Command<Model, Sut>;
@@ -169,6 +182,7 @@ struct Action : Cmd {
 void endedAndStartedAgain(Model& m) {
     m.fileLang = m.lang;
     m.settingsOpen = false;
+    m.windowStandard = false;
 }
 void checkEnd(const Model& after, Sut& s) {
     s.loopUntilEnded();
@@ -190,18 +204,26 @@ struct ChooseLanguage : Action {
 };
 
 // Button 11 toggles the settings window; key T opens it and is ignored while it is open.
+// Opened, the window's default button of the free-block colour is clicked now and then.
 struct SettingsButtonOrKey : Action {
     bool key = *rc::gen::arbitrary<bool>();
+    bool colour = *rc::gen::arbitrary<bool>();
     void apply(Model& m) const override {
-        if (!key || !m.settingsOpen) m.settingsOpen = !m.settingsOpen;
+        if (!key || !m.settingsOpen) {
+            m.settingsOpen = !m.settingsOpen;
+            m.windowStandard = m.settingsOpen && colour;
+        }
     }
-    void act(const Model&, const Model&, Sut& s) const override {
+    void act(const Model&, const Model& after, Sut& s) const override {
         if (key)
             s.releaseKey(Qt::Key_T);
         else
             s.clickButton(11);
+        if (after.windowStandard) s.clickButton(128);
     }
-    void show(std::ostream& os) const override { os << (key ? "key T" : "button 11"); }
+    void show(std::ostream& os) const override {
+        os << (key ? "key T" : "button 11") << (colour ? ", then the colour's default if opened" : "");
+    }
 };
 
 enum class SettingsEnd { Confirm, Cancel, Esc, CloseBox };
@@ -210,7 +232,11 @@ struct CloseSettings : Action {
     SettingsEnd end =
         *rc::gen::element(SettingsEnd::Confirm, SettingsEnd::Cancel, SettingsEnd::Esc, SettingsEnd::CloseBox);
     void checkPreconditions(const Model& m) const override { RC_PRE(m.settingsOpen); }
-    void apply(Model& m) const override { m.settingsOpen = false; }
+    void apply(Model& m) const override {
+        if (end == SettingsEnd::Confirm && m.windowStandard) m.ownColour = false;
+        m.settingsOpen = false;
+        m.windowStandard = false;
+    }
     void act(const Model&, const Model& after, Sut& s) const override {
         switch (end) {
             case SettingsEnd::Confirm:
@@ -238,12 +264,23 @@ struct CloseSettings : Action {
     }
 };
 
+// The default button of the free-block colour in the settings window: the colour changes at once.
+struct DefaultColour : Action {
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.settingsOpen); }
+    void apply(Model& m) const override { m.windowStandard = true; }
+    void act(const Model&, const Model&, Sut& s) const override { s.clickButton(128); }
+    void show(std::ostream& os) const override { os << "settings: free-block colour's default"; }
+};
+
 // An item of the status bar's popup: 407 runs the interface tool, which builds the main window
 // anew (the settings window goes with the old one); the others do nothing.
 struct Popup : Action {
     int item = *rc::gen::weightedOneOf<int>({{3, rc::gen::just(407)}, {1, rc::gen::inRange(402, 407)}});
     void apply(Model& m) const override {
-        if (item == 407) m.settingsOpen = false;
+        if (item == 407) {
+            m.settingsOpen = false;
+            m.windowStandard = false;
+        }
     }
     void act(const Model&, const Model&, Sut& s) const override { RC_ASSERT(s.chooseFromThePopup(item)); }
     void show(std::ostream& os) const override { os << "popup " << item; }
@@ -304,6 +341,7 @@ struct Backup : BackupWindowStep {
         f.timetable = m.timetable;
         if (prefs) {
             f.prefs = true;
+            f.ownColour = m.ownColour;
             if (m.fileLang != 0) f.ownLanguage = m.fileLang;
         }
         m.folder = target;
@@ -353,6 +391,8 @@ struct Restore : BackupWindowStep {
             // Restored preference files are read as at a start: the settings window goes, the
             // language comes from the launcher's own file only when that file came back.
             m.settingsOpen = false;
+            m.windowStandard = false;
+            m.ownColour = f.ownColour;
             if (f.ownLanguage != 0) m.lang = m.fileLang = f.ownLanguage;
         }
     }
@@ -469,12 +509,19 @@ RC_GTEST_FIXTURE_PROP(Sut, LauncherSequences, ()) {
     m.lang = m.fileLang == 0 ? 1 : m.fileLang;
     m.timetable = "timetable, as installed";
     writeFile(kTimetable, m.timetable);
+    {
+        const std::string shared = "RX_PREF_Alle_Client_V3.pref";
+        std::string text = readFile(shared);
+        const size_t at = text.find("BlockFrei = 0\r\n");
+        RC_ASSERT(at != std::string::npos);
+        writeFile(shared, text.replace(at, 13, "BlockFrei = " + std::to_string(kOwnColour)));
+    }
     RC_ASSERT(begin());
     checkLauncher(m, *this);
     const auto steps =
         rc::state::gen::execOneOfWithArgs<ChooseLanguage, SettingsButtonOrKey, SettingsButtonOrKey,
-                                          CloseSettings, CloseSettings, Popup, EditTimetable, Backup, Restore,
-                                          Restore, StartKey, Quit>();
+                                          CloseSettings, CloseSettings, DefaultColour, Popup, EditTimetable,
+                                          Backup, Restore, Restore, StartKey, Quit>();
     // About 20 steps at most: each is a user's action through the windows, and a failure is shrunk
     // by playing its sequence again and again.
     const auto sequence = *rc::gen::scale(0.2, rc::state::gen::commands(m, steps));

@@ -6,11 +6,13 @@
 // other gadget changed, no box came up, no program started and no window opened or closed.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QToolTip>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
 
+#include "common/language.h"
 #include "platform/gui_test_access.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/launcher/launcher_windows.h"
@@ -147,6 +149,7 @@ class Sweep : public QObject {
         stray_.clear();
         before_ = state_();
         windowsBefore_ = openWindows();
+        refusalsBefore_ = plat::refusedCharacterCount();
         target_->window()->activateWindow();
         QTest::mouseClick(target_, Qt::LeftButton, Qt::NoModifier, QPoint(4, target_->height() / 2));
         target_->setFocus();
@@ -172,6 +175,14 @@ class Sweep : public QObject {
         const std::string shown = plat::gadgetText(nr);
         const std::string kept = guitest::keptOf(typed_).toStdString();
         if (shown != kept) problem(name + " holds \"" + shown + "\" for \"" + kept + "\"");
+        // Each character the preference files cannot store is refused as it is typed, with a word.
+        const int refused = plat::refusedCharacterCount() - refusalsBefore_;
+        const int unstorable = int(typed_.size() - guitest::keptOf(typed_).size());
+        if (refused != unstorable)
+            problem(name + ": " + std::to_string(refused) + " refusals for " + std::to_string(unstorable) +
+                    " characters no file stores");
+        if (unstorable > 0 && !QToolTip::text().startsWith(QString::fromStdString(refusalWord_) + " \""))
+            problem(name + ": the refusal says \"" + QToolTip::text().toStdString() + "\"");
         if (!stray_.empty())
             problem(name + ": the typing made " + std::to_string(stray_.size()) + " events, the first " +
                     stray_[0]);
@@ -257,6 +268,8 @@ class Sweep : public QObject {
     std::vector<std::string> stray_;
     std::string before_;
     std::set<int> windowsBefore_;
+    int refusalsBefore_ = 0;
+    const std::string refusalWord_ = settingsLanguageText(kRefusedCharacterText);
 };
 
 class LauncherTyping : public LauncherTest {};
@@ -276,6 +289,7 @@ TEST_F(LauncherTyping, EveryFieldOfEveryWindowHoldsWhatWasTypedAndNothingElseHap
           << ", pages " << desktopOpened_.size();
         return o.str();
     };
+    ASSERT_FALSE(settingsLanguageText(kRefusedCharacterText).empty());  // the word a refusal shows
     Sweep sweep(launcherwindows::rows(), state);
     QElapsedTimer t;
     t.start();

@@ -161,7 +161,7 @@ TEST_F(DurmaletInput, EveryFieldsLimitFollowsTheRecord) {
                  {1011, std::string(60, 'b'), std::string(50, 'b')},
                  {1020, std::string(30, 'a'), std::string(20, 'a')},
                  {1021, "01.02.2024 morgens", "01.02.2024 m"},
-                 {1013, "1234", "123"},
+                 {1013, "-1234", "-123"},
                  {1015, "123456", "12345"},
                  {1016, "-1234567", "-12345"}};
     for (const auto& t : texts) {
@@ -400,8 +400,8 @@ TEST_F(DurmaletInput, ANumberFieldTakesAnUnfinishedEntry) {
     const struct {
         int gadget;
         const char* keys;
-    } entries[] = {{1002, "007"}, {1004, "07"},    {1006, "0012"}, {1007, "005"},
-                   {1013, "009"}, {1015, "00120"}, {1016, "-07"}};
+    } entries[] = {{1002, "007"}, {1004, "07"},  {1006, "0012"},  {1007, "005"},
+                   {1013, "009"}, {1013, "-09"}, {1015, "00120"}, {1016, "-07"}};
     for (const auto& e : entries) {
         asked.clear();
         retype(e.gadget, "");
@@ -632,6 +632,36 @@ TEST_F(DurmaletInput, TheExitAsksOnlyForUnsavedInput) {
     click(1066);
     EXPECT_TRUE(lokDbEnded);
     EXPECT_EQ(savedLoco("Beta")->text32, "getippt");
+}
+
+// The number of field 169 takes the record's whole range, -128 to 127: a minus sign typed on the
+// way to a negative number stays, a lone sign is judged when saved, and a negative number saved
+// is shown again as saved. What no whole number holds is refused with the range's word.
+TEST_F(DurmaletInput, TheSignedNumberTakesANegativeValue) {
+    start({loco("Alpha", 5)}, "Alpha");
+    asked.clear();
+    retype(1013, "-");
+    EXPECT_EQ(plat::gadgetText(1013), "-");
+    EXPECT_TRUE(asked.empty()) << "on its way to a number";
+    click(1062);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(titles().front(), lokDbText(111));
+    asked.clear();
+    retype(1013, "-128");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    click(1062);
+    ASSERT_EQ(savedLoco("Alpha")->number169, "-128");
+    FormularLeerenPr(0);
+    plat::setGadgetText(1000, "Alpha");
+    ASSERT_TRUE(LokDbSuchenPr());
+    LokZeigenPr(0);
+    EXPECT_EQ(plat::gadgetText(1013), "-128");
+    for (const char* typed : {"-129", "-5x", "7 Sek"}) {
+        asked.clear();
+        retype(1013, typed);
+        EXPECT_TRUE(askedWithTitle(111)) << typed;
+        EXPECT_EQ(plat::gadgetText(1013), "") << typed;
+    }
 }
 
 // A value a field refuses is taken out of it, and a save then writes what the field shows.

@@ -1,8 +1,9 @@
 // Every text field of every window the locomotive database opens, typed into key by key as a
 // user types: the field holds what was typed (a number field the digits, a record field only
 // what the file's code page stores, the rest refused at once with a box), no command runs, no
-// key reaches the program's key handler and no other field changes. The windows are opened
-// through the program's own controls; their fields come from the program's gadget table.
+// key reaches the program's key handler and no other field changes. The windows are the rows of
+// the program's window table, opened through the program's own controls; their fields come
+// from the program's gadget table.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -13,8 +14,10 @@
 #include "platform/gui.h"
 #include "platform/text.h"
 #include "tests/loco_db/durmalet_fixture.h"
+#include "tests/loco_db/durmalet_windows.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/typing.h"
+#include "tests/support/typing_sweep.h"
 #include "tests/support/window_check.h"
 
 namespace {
@@ -35,14 +38,28 @@ bool allStorable(const QString& text) {
 // Windows a program may open (its numbers are below this).
 constexpr int kHighestWindow = 100;
 
+// The decoder-programming windows: the progress window, the parameter and CV lists, the
+// function assignment and the value window.
+bool programmingWindow(int window) {
+    return window == 23 || (window >= 26 && window <= 29);
+}
+
 class DurmaletSweep : public Durmalet {
   protected:
     void TearDown() override {
-        for (int w : {13, 22, 24, 25})
-            if (plat::windowExists(w)) plat::closeWindow(w);
+        closeEveryWindow();
+        Durmalet::TearDown();
+    }
+    // Every window the program opened, the newest (owned) ones first, the main window last; the
+    // interface the programming rows stood in for is gone with them.
+    void closeEveryWindow() {
+        for (int w = kHighestWindow - 1; w >= 0; --w)
+            if (w != kLokDbFenster && plat::windowExists(w)) plat::closeWindow(w);
+        if (plat::windowExists(kLokDbFenster)) plat::closeWindow(kLokDbFenster);
         stopInterfaceThread(true);
         SchnittstelleLaeuft = 0;
-        Durmalet::TearDown();
+        lokdb::KcuVorhanden = 0;
+        guitest::settle();
     }
 
     static std::vector<int> openWindows() {
@@ -188,54 +205,88 @@ class DurmaletSweep : public Durmalet {
 
 TEST_F(DurmaletSweep, EveryFieldOfEveryWindowHoldsWhatWasTyped) {
     const std::vector<locodb::LocoEntry> locos = {loco("Alpha", 5), loco("Beta", 1234, 5)};
-    // Each opening through the program's controls, from a fresh start showing a loco.
-    const std::vector<std::pair<std::string, std::function<void()>>> openings = {
-        {"form, SX1 loco", [] {}},
-        {"form, DCC loco",
-         [] {
-             plat::setGadgetText(1000, "Beta");
-             if (LokDbSuchenPr()) LokZeigenPr(0);
-         }},
-        {"list and categories",
-         [this] {
-             wincheck::chooseMenuItem(kLokDbMenue, 8);
-             loop();
-         }},
-        {"interface settings",
-         [this] {
-             wincheck::chooseMenuItem(kLokDbMenue, 10);
-             loop();
-         }},
-        {"speed measurement", [this] { click(1185); }},
-        {"test controller",
-         [this] {
-             SchnittstelleLaeuft = 1;
-             lokDbSetBusValue(0, 110, 11);
-             click(1211);
-         }},
-    };
+    answer = plat::IdNo;  // no printout of a data sheet, no input saved over a question
+    start(locos);
+    // The table names the form's layouts by the systems its box lists.
+    const std::vector<wincheck::WindowOpening> rows = durmaletWindows();
+    closeEveryWindow();
     std::ostringstream report;
-    for (const auto& [name, open] : openings) {
-        start(locos, "Alpha");
+    for (const wincheck::WindowOpening& row : rows) {
+        // A toolkit dialog holds no field of the program's; the programming windows are swept
+        // below, inside the loops their commands run.
+        if (row.window < 0 || programmingWindow(row.window)) continue;
+        // Each opening from a fresh start, as the table opens it, step by step as the user
+        // gives them.
+        start(locos);
         stopInterfaceThread(true);
-        open();
-        const std::vector<int> windows = openWindows();
-        for (const std::string& f : sweepOpenWindows()) ADD_FAILURE() << name << ": " << f;
-        report << name << ": windows";
-        for (int w : windows) report << " " << w;
-        report << "\n";
-        for (int w : {13, 22, 24, 25})
-            if (plat::windowExists(w)) plat::closeWindow(w);
-        SchnittstelleLaeuft = 0;
-        plat::closeWindow(kLokDbFenster);
-        guitest::settle();
+        for (const auto& step : row.open) {
+            step();
+            loop();
+        }
+        if (!plat::windowExists(row.window)) {
+            ADD_FAILURE() << row.name << ": window " << row.window << " did not open";
+        } else {
+            report << row.name << ": windows";
+            for (int w : openWindows()) report << " " << w;
+            report << "\n";
+            for (const std::string& f : sweepOpenWindows()) ADD_FAILURE() << row.name << ": " << f;
+            // Each further view shows fields of its own (the form in each decoder system's layout).
+            for (const auto& view : row.views) {
+                view();
+                loop();
+                for (const std::string& f : sweepOpenWindows()) ADD_FAILURE() << row.name << ": " << f;
+            }
+        }
+        if (!row.staysOpen && plat::windowExists(row.window)) {
+            if (row.close)
+                row.close();
+            else
+                plat::closeWindow(row.window);
+            loop();
+            for (const auto& step : row.afterClose) {
+                step();
+                loop();
+            }
+        }
+        closeEveryWindow();
     }
     std::set<int> windows;
     for (const auto& [w, g] : reached) windows.insert(w);
     for (const std::string& k : keptOutsideCodePage) report << "keeps a letter outside cp1252: " << k << "\n";
     std::cout << report.str() << "swept " << reached.size() << " fields in " << windows.size()
               << " windows\n";
-    for (int w : {20, 22, 24, 25}) EXPECT_TRUE(windows.count(w)) << "window " << w << " not reached";
+    // Every window of the table that shows a field a user can type into.
+    for (int w : {kLokDbFenster, 22, 24, kKategorienFenster})
+        EXPECT_TRUE(windows.count(w)) << "window " << w << " not reached";
+    // The programming fields of the form's SX2 and DCC layouts among them.
+    for (int g : {1249, 1254})
+        EXPECT_TRUE(reached.count({kLokDbFenster, g})) << "field " << g << " not reached";
+}
+
+// The programming windows of the table, opened as the user opens them one after the other:
+// their commands wait for the user in loops of their own, so the keys are typed one per step of
+// a timer while those loops run. Each field holds what was typed, no command runs, no key
+// reaches the program, and neither the database nor the form behind changes.
+TEST_F(DurmaletSweep, EveryFieldOfTheProgrammingWindowsHoldsWhatWasTyped) {
+    start({loco("Alpha", 5), loco("Beta", 6, 1)});
+    std::vector<wincheck::WindowOpening> rows;
+    for (const wincheck::WindowOpening& row : durmaletWindows())
+        if (row.window >= 0 && programmingWindow(row.window)) rows.push_back(row);
+    sweep::Program p;
+    p.base.name = "loco_db";
+    p.base.mainWindow = kLokDbFenster;
+    p.base.runUntil =
+        wincheck::loopUntil([](int ms) { eventLoopPass(ms); }, [] { return lokDbEnded.load(); });
+    p.data = [] {
+        std::string data = readFile(locodb::kFileName);
+        for (const auto& [g, t] : fieldTexts()) data += "\n" + std::to_string(g) + ":" + t;
+        return data;
+    };
+    const sweep::Result result = sweep::sweepAllWindows(p, rows);
+    EXPECT_TRUE(result.problems.empty()) << result.text();
+    EXPECT_EQ(result.windows, static_cast<int>(rows.size())) << result.text();
+    EXPECT_GE(result.fields, 2) << result.text();  // the value window over each list
+    std::cout << "programming windows: " << result.text() << "\n";
 }
 
 }  // namespace

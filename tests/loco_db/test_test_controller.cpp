@@ -8,6 +8,10 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "common/interface_table.h"
 #include "common/language.h"
@@ -78,7 +82,11 @@ class TestController : public ::testing::Test {
     // Starts Durmalet showing one loco; the interface counts as running (the program opens
     // none), and with `kcu` port 1 is the KCU's.
     void start(int address, int system, bool kcu = false, int format = 11) {
-        std::ofstream(locodb::kFileName, std::ios::binary) << database("Testlok", address, system);
+        startWith(database("Testlok", address, system), system, kcu, format);
+    }
+    // The same over the database `bytes` whose loco "Testlok" is shown, of decoder system `system`.
+    void startWith(const std::string& bytes, int system, bool kcu = false, int format = 11) {
+        std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
         LokDbDateiName = locodb::kFileName;
         LokDbListe.clear();
         LokAngezeigt = 0;
@@ -391,43 +399,106 @@ TEST_F(TestController, DigitsTypedIntoTheSpeedFieldStayThere) {
     EXPECT_EQ(KcuSlotKommandoListe.size(), 1u) << "outside a text field the key is the function's";
 }
 
-// The controller button over a shown loco whose name was emptied asks first, as every way to
-// another loco does: Cancel keeps the input and opens nothing, No drops it and tests the loco as
-// read; the name is never made up from the address over the user's input.
-TEST_F(TestController, TheButtonAsksBeforeAnEditedLocoIsLeft) {
-    for (const int answer : {plat::IdCancel, plat::IdNo}) {
-        SCOPED_TRACE(answer);
-        start(5, 0);
-        unsavedAnswer = answer;
-        auto* name = qobject_cast<QComboBox*>(plat::gadgetWidget(1000));
-        ASSERT_NE(name, nullptr);
-        name->lineEdit()->setFocus();
-        QTest::keyClick(name->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(name->lineEdit(), Qt::Key_Delete);
-        auto* delay = qobject_cast<QLineEdit*>(plat::gadgetWidget(1004));
-        delay->setFocus();
-        QTest::keyClick(delay, Qt::Key_End);
-        QTest::keyClick(delay, Qt::Key_7);
-        loop();
-        asked.clear();
-        click(1211);
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked[0].substr(0, lokDbText(480).size()), lokDbText(480));
-        if (answer == plat::IdCancel) {
-            EXPECT_FALSE(plat::windowExists(24));
-            EXPECT_EQ(plat::gadgetText(1000), "");
-            EXPECT_EQ(plat::gadgetText(1004), "57");
-            EXPECT_EQ(LokAngezeigt, 1);
-        } else {
-            ASSERT_TRUE(plat::windowExists(24));
-            EXPECT_EQ(plat::gadgetText(1213), "Testlok");
-            EXPECT_EQ(plat::gadgetText(1000), "Testlok");
-            EXPECT_EQ(plat::gadgetText(1004), "5");
-            plat::closeWindow(24);
+// The controller button asks first wherever the name it makes up from the address would leave
+// typed input: over a shown loco whose name was emptied, and over a new loco's form when that
+// name is a loco of the list. Cancel keeps the input and opens nothing; No drops it and tests
+// the loco as read.
+TEST_F(TestController, TheButtonAsksBeforeTypedInputIsLeft) {
+    // Keys typed into the form's fields, one field after the other.
+    const auto typeInto = [this](std::initializer_list<std::pair<int, std::vector<Qt::Key>>> keys) {
+        for (const auto& [gadget, clicks] : keys) {
+            QWidget* w = plat::gadgetWidget(gadget);
+            QWidget* field = w->focusProxy() ? w->focusProxy() : w;
+            field->setFocus();
+            for (const Qt::Key k : clicks) QTest::keyClick(field, k);
         }
-        plat::closeWindow(kLokDbFenster);
-        guitest::settle();
-    }
+        loop();
+    };
+    const struct {
+        const char* name;
+        std::string database;
+        std::function<void()> edit;
+        int shownWhileEdited;
+        std::map<int, std::string> kept;  // what Cancel leaves in the form
+        std::string tested, delayAsRead;  // what No tests
+    } cases[] = {
+        {"a shown loco, its name emptied",
+         database("Testlok", 5, 0),
+         [&] {
+             typeInto({{1000,
+                        {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace,
+                         Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace}},
+                       {1004, {Qt::Key_End, Qt::Key_7}}});
+         },
+         1,
+         {{1000, ""}, {1004, "57"}},
+         "Testlok",
+         "5"},
+        {"a new loco whose made-up name is listed",
+         database("Lok 5", 5, 0) + database("Testlok", 10, 0),
+         [&] {
+             click(1063);  // a new loco
+             typeInto({{1002, {Qt::Key_5}}, {1004, {Qt::Key_7}}});
+         },
+         0,
+         {{1000, ""}, {1002, "5"}, {1004, "7"}},
+         "Lok 5",
+         "5"},
+    };
+    for (const auto& c : cases)
+        for (const int answer : {plat::IdCancel, plat::IdNo}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == plat::IdNo ? ", No" : ", Cancel"));
+            startWith(c.database, 0);
+            unsavedAnswer = answer;
+            c.edit();
+            ASSERT_EQ(LokAngezeigt, c.shownWhileEdited);
+            asked.clear();
+            click(1211);
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked[0].substr(0, lokDbText(480).size()), lokDbText(480));
+            if (answer == plat::IdCancel) {
+                EXPECT_FALSE(plat::windowExists(24));
+                for (const auto& [gadget, text] : c.kept) EXPECT_EQ(plat::gadgetText(gadget), text) << gadget;
+                EXPECT_EQ(LokAngezeigt, c.shownWhileEdited);
+            } else {
+                ASSERT_TRUE(plat::windowExists(24));
+                EXPECT_EQ(plat::gadgetText(1213), c.tested);
+                EXPECT_EQ(plat::gadgetText(1000), c.tested);
+                EXPECT_EQ(plat::gadgetText(1004), c.delayAsRead);
+                plat::closeWindow(24);
+            }
+            plat::closeWindow(kLokDbFenster);
+            guitest::settle();
+        }
+}
+
+// The controller drives the loco the form shows: browsed to another loco, its name box names
+// that loco and it shows that loco's byte, and the slider drives it.
+TEST_F(TestController, TheControllerFollowsTheFormToTheLocoBrowsedTo) {
+    startWith(database("Testlok", 10, 0) + database("Zweite", 20, 0), 0);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_EQ(plat::gadgetText(1213), "Testlok");
+    lokDbSetBusValue(0, 20, 0x25);  // the second loco runs backward at step 5
+    click(1070);                    // the next loco
+    ASSERT_EQ(plat::gadgetText(1000), "Zweite");
+    EXPECT_EQ(plat::gadgetText(1213), "Zweite");
+    EXPECT_EQ(plat::gadgetText(1215), "5");
+    EXPECT_EQ(plat::gadgetState(1219), 1);
+    slider(7);
+    EXPECT_EQ(lokDbBusValue(0, 20), 0x27);
+    EXPECT_EQ(lokDbBusValue(0, 10), 0);
+    click(1071);  // back to the first
+    EXPECT_EQ(plat::gadgetText(1213), "Testlok");
+    EXPECT_EQ(plat::gadgetText(1215), "0");
+    // A cleared form shows no loco: the controller names none and drives none.
+    click(1063);
+    EXPECT_EQ(plat::gadgetText(1213), "");
+    BusSchreibListe.clear();
+    slider(3);
+    EXPECT_TRUE(BusSchreibListe.empty());
+    EXPECT_EQ(lokDbBusValue(0, 0), 0);
+    EXPECT_EQ(lokDbBusValue(0, 10), 0);
 }
 
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {

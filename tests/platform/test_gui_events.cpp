@@ -1,10 +1,16 @@
 // A window with one gadget of each kind, driven by real Qt input events: the layer's events
 // and codes come out as the programs read them.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 
@@ -338,6 +344,107 @@ TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
     for (char c : std::string("RXYC15")) removeKeyboardShortcut(kWin, c);
     removeKeyboardShortcut(kWin, ModShift | 'R');
     removeKeyboardShortcut(kWin, 112);
+}
+
+// Text that reaches a field by any other way than typing meets the same refusal: the field's own
+// context-menu Paste, a drop and an input method's commit. What the files can store goes in.
+TEST_F(GuiEvents, EveryWayIntoAFieldRefusesWhatNoFileCanStore) {
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    auto* editor = static_cast<QPlainTextEdit*>(gadgetWidget(25));
+    struct Field {
+        int nr;
+        QWidget* input;  // the widget that takes the field's input
+        QWidget* mouse;  // the one that takes its mouse, menus and drops
+    } const fields[] = {{17, combo->lineEdit(), combo->lineEdit()}, {25, editor, editor->viewport()}};
+    for (const Field& f : fields) {
+        for (int way = 0; way < 3; ++way) {
+            setGadgetText(f.nr, "");
+            f.input->setFocus();
+            settle();
+            const int before = refusedCharacterCount();
+            ASSERT_TRUE(guitest::enterOtherwise(way, f.input, f.mouse, QString::fromUtf8("Łódź")));
+            EXPECT_EQ(gadgetText(f.nr), "") << "field " << f.nr << " way " << way;
+            EXPECT_EQ(refusedCharacterCount(), before + 1) << "field " << f.nr << " way " << way;
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf8("not stored: \"Łź\"")) << "field " << f.nr;
+            ASSERT_TRUE(guitest::enterOtherwise(way, f.input, f.mouse, QString::fromUtf8("Lödz")));
+            EXPECT_EQ(gadgetText(f.nr), "Lödz") << "field " << f.nr << " way " << way;
+            EXPECT_EQ(refusedCharacterCount(), before + 1) << "field " << f.nr << " way " << way;
+        }
+    }
+    setRefusedCharacterWord(nullptr);
+}
+
+// Page Up and Page Down step a focused spin box by its page, move an editable combo box in its
+// list as the arrows do, and fire nothing of the window's; outside a field they are the window's
+// keys.
+TEST_F(GuiEvents, PageKeysInASpinBoxOrAComboAreTheFields) {
+    addKeyboardShortcut(kWin, VkPageUp, 701);
+    addKeyboardShortcut(kWin, VkPageDown, 702);
+    setGadgetState(20, 5);
+    QWidget* spin = gadgetWidget(20);
+    spin->setFocus();
+    settle();
+    QWidget* target = spin->focusWidget() ? spin->focusWidget() : spin;
+    QTest::keyClick(target, Qt::Key_PageDown);
+    EXPECT_EQ(gadgetState(20), 0);
+    QTest::keyClick(target, Qt::Key_PageUp);
+    EXPECT_EQ(gadgetState(20), 10);
+    for (const char* s : {"Aachen", "Berlin", "Chemnitz"}) addGadgetItem(17, -1, s);
+    setGadgetState(17, 1);
+    gadgetWidget(17)->setFocus();
+    settle();
+    QTest::keyClick(gadgetWidget(17)->focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(gadgetText(17), "Chemnitz");
+    QTest::keyClick(gadgetWidget(17)->focusWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(gadgetText(17), "Berlin");
+    while (waitWindowEvent(50) != EventNone) {
+        const Event& e = currentEvent();
+        EXPECT_FALSE(e.kind == EventMenu ||
+                     (e.kind == EventKey && (e.wParam == VkPageUp || e.wParam == VkPageDown)))
+            << "window saw kind " << e.kind << " item " << e.gadget << " key " << e.wParam;
+    }
+    QTest::keyClick(gadgetWidget(12), Qt::Key_PageDown);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventMenu && e.gadget == 702; }));
+    removeKeyboardShortcut(kWin, VkPageUp);
+    removeKeyboardShortcut(kWin, VkPageDown);
+}
+
+// A read-only field still copies with Ctrl+C; Ctrl+X and Ctrl+Z change nothing there, and none of
+// the three fires the window's shortcut.
+TEST_F(GuiEvents, ReadOnlyFieldCopiesAndItsClipboardKeysFireNoShortcut) {
+    for (char c : std::string("CXZ")) addKeyboardShortcut(kWin, ModControl | c, 800 + c);
+    auto* line = qobject_cast<QLineEdit*>(gadgetWidget(11));
+    auto* editor = static_cast<QPlainTextEdit*>(gadgetWidget(25));
+    setGadgetText(11, "4711");
+    setGadgetText(25, "Gleis 3");
+    line->setReadOnly(true);
+    editor->setReadOnly(true);
+    struct Field {
+        int nr;
+        QWidget* widget;
+        std::string text;
+    } const fields[] = {{11, line, "4711"}, {25, editor, "Gleis 3"}};
+    for (const Field& f : fields) {
+        QApplication::clipboard()->setText("before");
+        f.widget->setFocus();
+        settle();
+        QTest::keyClick(f.widget, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.widget, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), f.text) << "field " << f.nr;
+        QTest::keyClick(f.widget, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(f.widget, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(gadgetText(f.nr), f.text) << "field " << f.nr;
+        while (waitWindowEvent(50) != EventNone) {
+            const Event& e = currentEvent();
+            EXPECT_FALSE(e.kind == EventMenu || (e.kind == EventKey && e.wParam != 16 && e.wParam != 17))
+                << "field " << f.nr << ": window saw kind " << e.kind << " item " << e.gadget << " key "
+                << e.wParam;
+        }
+    }
+    line->setReadOnly(false);
+    editor->setReadOnly(false);
+    for (char c : std::string("CXZ")) removeKeyboardShortcut(kWin, ModControl | c);
 }
 
 TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {

@@ -152,12 +152,20 @@ TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers)
     std::vector<std::string> expected{"1:" + std::to_string(block) + "="};
     expected.insert(expected.end(), turnoutElements.begin(), turnoutElements.end());
     EXPECT_EQ(elements(7, 0), expected);
-    // On tab 1 a block adds nothing.
+    // On tab 1 a block adds nothing: a word says so, and nothing is asked that would be dropped.
     plat::setGadgetState(kGadPanel, 1);
     plat::advanceManualClock(520);
     const size_t asked = calls_.size();
+    bool dialogShown = false;
+    dialog = [&dialogShown](int window) {
+        dialogShown = true;
+        plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+    };
     clickDiagram(bx, by);
-    EXPECT_GT(calls_.size(), asked);
+    ASSERT_EQ(calls_.size(), asked + 1);
+    EXPECT_EQ(calls_.back().text, fsText(398));
+    EXPECT_FALSE(calls_.back().flags & plat::MbYesNo);
+    EXPECT_FALSE(dialogShown);
     EXPECT_TRUE(elements(7, 1).empty());
 }
 

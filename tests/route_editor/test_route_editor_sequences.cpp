@@ -666,6 +666,8 @@ struct DiagramClick : Step {
         const End end = ends[0] == End::Remove && (object.kind != 4 || present < 0) ? End::Ok : ends[0];
         switch (object.kind) {
             case 1: {
+                // On tab 1 a block is only said to belong to activation lists: nothing is asked.
+                if (present < 0 && m.tab != 0) break;
                 answer(yes);
                 if (present >= 0) {
                     if (yes) f.removeAt = present;
@@ -683,10 +685,8 @@ struct DiagramClick : Step {
                     if (p.end != End::Close)
                         turnouts.push_back({4, object.turnouts[i], p.option == 1 ? "1" : "0"});
                 }
-                if (m.tab == 0) {
-                    f.added.push_back({1, n, ""});
-                    f.added.insert(f.added.end(), turnouts.begin(), turnouts.end());
-                }
+                f.added.push_back({1, n, ""});
+                f.added.insert(f.added.end(), turnouts.begin(), turnouts.end());
                 break;
             }
             case 4: {

@@ -1,6 +1,15 @@
 // Typing as a user does: one key press and release per character, with the key code a keyboard
 // gives for it, also for letters outside ASCII (which QTest::keyClicks cannot send).
 #pragma once
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
 #include <QString>
 #include <QTest>
 
@@ -40,6 +49,56 @@ inline void typeChar(QWidget* target, QChar c) {
 inline void typeText(QWidget* field, const QString& text) {
     QWidget* target = field->focusWidget() ? field->focusWidget() : field;
     for (const QChar c : text) typeChar(target, c);
+}
+
+// The ways text enters a field other than typing, as a user takes them. `mouse` is the widget that
+// takes the field's mouse (a text editor's viewport), `input` the one with the keyboard.
+
+// Puts `text` on the clipboard and chooses Paste in the field's own context menu. False when the
+// menu or its Paste did not come.
+inline bool pasteFromContextMenu(QWidget* mouse, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    const QPoint at = mouse->rect().center();
+    QContextMenuEvent open(QContextMenuEvent::Mouse, at, mouse->mapToGlobal(at));
+    QApplication::sendEvent(mouse, &open);
+    if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }))
+        return false;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    const QString pasteKey = '\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().endsWith(pasteKey)) paste = a;
+    if (!paste) return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); });
+}
+
+// Drags `text` over the field and drops it there.
+inline void dropText(QWidget* mouse, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at = mouse->rect().center();
+    QDragEnterEvent entered(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(mouse, &entered);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(mouse, &dropped);
+}
+
+// An input method composes a text in the field and commits `text`.
+inline void commitInputMethod(QWidget* input, const QString& text) {
+    QInputMethodEvent composed(QString::fromUtf8("Łó"), {});
+    QApplication::sendEvent(input, &composed);
+    QInputMethodEvent committed;
+    committed.setCommitString(text);
+    QApplication::sendEvent(input, &committed);
+}
+
+// Enters `text` into a field by way `way` of the three above (0 paste, 1 drop, 2 input method).
+inline bool enterOtherwise(int way, QWidget* input, QWidget* mouse, const QString& text) {
+    if (way == 0) return pasteFromContextMenu(mouse, text);
+    if (way == 1) dropText(mouse, text);
+    if (way == 2) commitInputMethod(input, text);
+    return true;
 }
 
 }  // namespace guitest

@@ -937,6 +937,38 @@ TEST_F(ActionGrid, TheJumpTargetWindowLeadsToTheChangedTargetsInEnglish) {
     jumpTargetLineLeadsToTheJaCell(2);
 }
 
+// Window 58's lines name actions by number: an insertion or a cut elsewhere renumbers them with
+// the actions, so a click on a line still leads to the action it names.
+TEST_F(ActionGrid, TheJumpTargetWindowsLinesFollowTheActionsTheyName) {
+    editorPreferences.sprungzielAnzeige = 1;
+    click(1, 3);
+    key(Qt::Key_L, Qt::ControlModifier);  // a gap at action 2: action 1 jumps behind it
+    ASSERT_TRUE(plat::windowExists(kJumpTargetWindow));
+    const auto lineOf = [](int action) {
+        const std::string text = fahrplanText(141) + plat::zeroPad(action, 4) + fahrplanText(145);
+        for (int i = 0; i < plat::countGadgetItems(486); ++i)
+            if (plat::gadgetItemText(486, i) == text) return i;
+        return -1;
+    };
+    ASSERT_GE(lineOf(1), 0);
+    click(0, 3);
+    key(Qt::Key_L, Qt::ControlModifier);  // a gap at action 1: that action is action 2 now
+    EXPECT_EQ(lineOf(1), -1);
+    const int line = lineOf(2);
+    ASSERT_GE(line, 0);
+    auto* list = qobject_cast<QAbstractItemView*>(plat::gadgetWidget(486));
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(line, 0)).center());
+    runLoop();
+    EXPECT_EQ(current(), std::make_pair(1, 11));
+    // Cut again, the action comes back to number 1, and so does its line.
+    click(0, 3);
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(lineOf(2), -1);
+    EXPECT_GE(lineOf(1), 0);
+}
+
 // Tool button 600 clears the shown sequence after two questions; menu 33 clears the whole
 // timetable and asks for the new one's name.
 TEST_F(ActionGrid, ClearingTheSequenceOrTheWholeTimetable) {

@@ -7,6 +7,7 @@
 // shows the model and the editor holds it; undo gives back the sequence as it was before the last
 // step that kept it, or changes nothing; a save read back gives the model again.
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -201,6 +202,17 @@ void shown(Model& m) {
     m.lastLoco = headLoco(m, m.shown);
 }
 
+// Undo puts the shown sequence back as it stood before the step that kept it.
+void undo(Model& m) {
+    if (!m.undo || m.undoSeq != m.shown) return;
+    if (m.undoBefore.empty())
+        m.seqs.erase(m.shown);
+    else
+        m.seqs[m.shown] = m.undoBefore;
+    forget(m);
+    shown(m);
+}
+
 // Jumps at or after action c move by delta: JA, NEIN and the action a go-to names.
 void shiftJumps(Seq& seq, int c, int delta) {
     for (auto& [n, a] : seq) {
@@ -305,6 +317,16 @@ struct Editor {
 };
 
 std::string folder;
+
+// The gadgets of the main window a user cannot press; a fresh start's are held back whatever
+// was done and in whatever language.
+std::vector<int> heldBackGadgets() {
+    std::vector<int> gadgets;
+    for (const int g : plat::windowGadgets(kEditorWindow))
+        if (!plat::gadgetEnabled(g)) gadgets.push_back(g);
+    return gadgets;
+}
+std::vector<int> heldBackAtStart;
 
 void pump() {
     for (int i = 0, idle = 0; idle < 3 && i < 5000; ++i) {
@@ -420,6 +442,7 @@ Editor& editor() {
     clearTimetable();
     if (!fahrplanStartUp()) throw std::runtime_error("the editor does not start");
     pump();
+    heldBackAtStart = heldBackGadgets();
     for (int language : {2, 1}) {
         FahrplanSpracheWechselnPr(language);
         for (const Spec& s : kSpecs) {
@@ -509,6 +532,7 @@ void checkEditor(const Model& m) {
         cellIs(13, want.kommentar);
     }
     RC_ASSERT(LetzterLokname == m.lastLoco);
+    RC_ASSERT(heldBackGadgets() == heldBackAtStart);
 }
 
 // A timetable file written for the sequences, opened through menu 0 (the file requester).
@@ -664,27 +688,29 @@ struct Remove : Command {
 };
 
 struct Undo : Command {
-    bool byTool;
-    explicit Undo(const Model&) : byTool(*rc::gen::arbitrary<bool>()) {}
-    void apply(Model& m) const override {
-        if (!m.undo || m.undoSeq != m.shown) return;
-        if (m.undoBefore.empty())
-            m.seqs.erase(m.shown);
-        else
-            m.seqs[m.shown] = m.undoBefore;
-        forget(m);
-        shown(m);
-    }
+    enum By { Tool, CtrlZ, CtrlZWhereTheKeyboardRests } by;
+    explicit Undo(const Model&) : by(*rc::gen::element(Tool, CtrlZ, CtrlZWhereTheKeyboardRests)) {}
+    void apply(Model& m) const override { undo(m); }
     void run(const Model& m, Editor& e) const override {
         runChecked(*this, m, e, [&] {
-            click(0, 3);
-            if (byTool)
+            // Ctrl+Z is the list's undo where the keyboard rests in the grid off a cell's text
+            // (after Return, say); in a text field it is the field's own, so a click comes first.
+            const QWidget* list = plat::editGridList(kActionGrid);
+            QWidget* f = focused();
+            const bool onList = f == list || (list->isAncestorOf(f) && !qobject_cast<QLineEdit*>(f));
+            if (by != CtrlZWhereTheKeyboardRests || !onList) click(0, 3);
+            if (by == Tool)
                 tool(607);
             else
                 press(Qt::Key_Z, Qt::ControlModifier);
         });
     }
-    void show(std::ostream& os) const override { os << "undo by " << (byTool ? "tool button" : "Ctrl+Z"); }
+    void show(std::ostream& os) const override {
+        os << "undo by "
+           << (by == Tool    ? "tool button"
+               : by == CtrlZ ? "Ctrl+Z"
+                             : "Ctrl+Z where the keyboard is");
+    }
 };
 
 // A value typed into a cell of an action entered before, right or wrong, and taken by Tab,
@@ -876,7 +902,9 @@ Act entered(const Model& m, Act a, int row, const Entry& en) {
     return a;
 }
 // Types the command's letter (with `letter`) and its values column by column, then leaves the row.
-void typeEntry(const Entry& en, int row, bool letter) {
+// Confirmed by a click on another row, or by Return in the comment, which leaves the keyboard
+// in the grid on the next row.
+void typeEntry(const Entry& en, int row, bool letter, bool byReturn = false) {
     const Spec& s = kSpecs[en.spec];
     if (letter && s.c) press(Qt::Key_A + (s.c - 'A'));
     const auto value = [](const std::string& v) {
@@ -907,7 +935,10 @@ void typeEntry(const Entry& en, int row, bool letter) {
     }
     RC_ASSERT(EingabeGitterSpalteHolenPr(kActionGrid) == 13);
     value(en.comment);
-    click(row == 79 ? 78 : 79, 3);
+    if (byReturn)
+        press(Qt::Key_Return);
+    else
+        click(row == 79 ? 78 : 79, 3);
 }
 // The messages an entry shows: a comma in the spoken text becomes a blank.
 size_t entryMessages(const Entry& en) {
@@ -918,6 +949,9 @@ size_t entryMessages(const Entry& en) {
 struct TypeNewAction : Command {
     int row;
     Entry en;
+    bool byReturn = *rc::gen::arbitrary<bool>();
+    // Ctrl+Z right after Return, where Return leaves the keyboard.
+    bool undoAtOnce = *rc::gen::weightedElement<bool>({{1, false}, {2, true}});
     explicit TypeNewAction(const Model& m)
         : row(*rc::gen::inRange(0, 25)), en(*genEntry(m, [](const Spec&) { return true; })) {}
     void checkPreconditions(const Model& m) const override {
@@ -929,19 +963,22 @@ struct TypeNewAction : Command {
         Act a;
         a.gruppe = groupNames[m.language][kSpecs[en.spec].g];
         shownSeq(m)[row + 1] = entered(m, a, row, en);
+        if (byReturn && undoAtOnce) undo(m);
     }
     void run(const Model& m, Editor& e) const override {
         runChecked(*this, m, e, [&] {
             click(row, 3);
             press(Qt::Key_A + (kSpecs[en.spec].g - 'A'));
-            typeEntry(en, row, true);
+            typeEntry(en, row, true, byReturn);
             RC_ASSERT(e.asked.size() == entryMessages(en));
+            if (byReturn && undoAtOnce) press(Qt::Key_Z, Qt::ControlModifier);
         });
     }
     void show(std::ostream& os) const override {
         os << "type " << kSpecs[en.spec].g << char(kSpecs[en.spec].c ? kSpecs[en.spec].c : ' ') << " '"
            << en.v1 << "' '" << en.w2 << "' '" << en.v3 << "' '" << en.ja << "' '" << en.nein << "' '"
-           << en.comment << "' into the empty row " << row;
+           << en.comment << "' into the empty row " << row
+           << (byReturn ? (undoAtOnce ? ", Return, Ctrl+Z" : ", Return") : ", a click");
     }
 };
 
