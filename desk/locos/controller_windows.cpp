@@ -248,7 +248,9 @@ void openControllerWindow(int n, int flag) {
 
     // The combo and the two displays start a little to the right, so that "Loco" and "Now" show
     // whole in the window's font left of them.
-    plat::comboGadget(g + 1, 29, 2, 99, 21, plat::GfEditable | plat::GfSorted);
+    // A loco is chosen by its name typed or by its entry picked from the open list, never by
+    // browsing: Up and Down step the speed, as everywhere in the window.
+    plat::comboGadget(g + 1, 29, 2, 99, 21, plat::GfEditable | plat::GfSorted | plat::GfChosenFromOpenList);
     plat::setComboListWidth(g + 1, 274);
     plat::spinGadget(g + 12, 120, 55, 50, 18, 0, 255);
     plat::spinGadget(g + 2, 150, 2, 48, 22, 0, 31);
