@@ -15,6 +15,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_events.h"
 #include "desk/locos/loco_assignment.h"
@@ -464,6 +465,8 @@ int ReglerFensterAnpassenPr(int n) {
 int ReglerFensterSchliessenPr(int window) {
     const int n = window - kReglerFensterBasis;
     if (n < 1 || n > kControllerCount) return 0;
+    // The release goes to the server: without the link the window stays, its loco on it.
+    if (!controllerLocoName(n).empty() && switchingNeedsServer(201, n)) return 0;
     keepPlace(n);
     queueCommand(AuftragReglerFreigeben, n);
     // The worker releases the loco while the window still exists.

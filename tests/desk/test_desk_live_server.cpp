@@ -17,8 +17,10 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/keypad.h"
+#include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "layout/address_index.h"
@@ -179,6 +181,16 @@ class LiveServer : public ::testing::Test {
             ASSERT_GE(peer_.waitFor([n](const Msg& m) { return m[0] == 'r' && m[2] == 10 && m[5] == n; },
                                     10000, from),
                       0);
+    }
+    // Controller n open with its loco taken off by blanking its combo: the window stays, closed
+    // to its gadgets, and the loco list's choice goes to it.
+    void openEmptiedController(int n, const std::string& loco) {
+        controllerWith(n, loco);
+        runFor(200);  // the put-on's own rewrites of the combo have landed
+        plat::setGadgetText(controllerGadget(n, 1), " ");
+        queueCommand(AuftragReglerLok, n);
+        ASSERT_TRUE(runUntilRead([n] { return !controllerMasked(n) && commandListLength() == 0; }));
+        ASSERT_TRUE(plat::windowExists(controllerWindow(n)));
     }
     static bool isBus(const Msg& m, int bus, int address) {
         return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
@@ -978,6 +990,140 @@ TEST_F(LiveServer, KeysOfATextFieldStayInTheField) {
     EXPECT_TRUE(posted.values(FensterMeldungTasteLinks).empty());
     plat::installKeyHook(nullptr);
     TastaturRegler = 0;
+}
+
+// The server sends `count` values on bus 0 `address`: the worker evaluates them one a cycle
+// while the test goes on.
+void sendValues(testpeer::ServerPeer& peer, int address, int count) {
+    for (int i = 0; i < count; ++i) peer.sendBusData(0, address, i & 0x1F);
+}
+
+// A left click on row `row` of the loco list window.
+void clickLocoListRow(int row) {
+    auto* list = qobject_cast<QTreeWidget*>(plat::gadgetWidget(kLokListe));
+    ASSERT_NE(list, nullptr);
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A loco chosen in the loco list window goes onto the empty controller while the worker
+// evaluates the server's values on that loco's address: the assignment rewrites the controller
+// and the address index with the worker stopped (the thread sanitizer sees no race).
+TEST_F(LiveServer, ALocoChosenInTheLocoListIsAssignedBesideNoRunningWorker) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    openEmptiedController(1, "BR 212 001");
+    LokListeFensterPr(1);
+    ASSERT_TRUE(runUntil([] { return plat::countGadgetItems(kLokListe) > 0; }));
+    sendValues(peer_, 12, 80);
+    runFor(50);
+    clickLocoListRow(0);
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001"; }));
+    EXPECT_TRUE(controllerMasked(1));
+    sendValues(peer_, 12, 80);
+    peer_.sendBusData(0, 12, 7);
+    EXPECT_TRUE(runUntilRead([] { return ReglerTabelle[1].aktuelleStufe == 7; }));
+}
+
+// Taking over the multiple-traction window while the worker follows the lead's values: the sets
+// change with the worker stopped, and the coupled loco follows the set taken over.
+TEST_F(LiveServer, TakingOverMultipleTractionChangesTheSetsBesideNoRunningWorker) {
+    writeDatabase({{"Lead", 12, 0, 0}, {"Folger", 14, 0, 0}}, peer_);
+    start();
+    wincheck::clickToolBarButton(kToolbar, kKnopfDoppeltraktion);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kDoppeltraktionFenster); }));
+    plat::setGadgetState(513, 1);
+    plat::setGadgetText(481, "Lead");
+    plat::setGadgetText(489, "Folger");
+    plat::setGadgetState(521, 1);
+    sendValues(peer_, 12, 80);
+    runFor(50);
+    wincheck::clickGadget(479);
+    ASSERT_TRUE(runUntil([] { return !plat::windowExists(kDoppeltraktionFenster); }));
+    sendValues(peer_, 12, 40);
+    peer_.sendBusData(0, 12, 0x05);
+    EXPECT_TRUE(runUntilRead([] { return busByte(0, 12) == 0x05 && busByte(0, 14) == 0x05; }));
+}
+
+// The refusal word of a switching without the link, for object word `word` and number 1.
+long refusalsSaid(int word, int number = 1) {
+    const std::string refusal =
+        languageFileText(698) + languageFileText(word) + " " + plat::zeroPad(number, 3);
+    const auto lines = desktest::messageLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(refusal) != std::string::npos; });
+}
+
+// Without the link a controller's loco is neither changed nor taken off, nor put on an empty
+// controller from the loco list: each is refused with the word, the combo names the loco the
+// controller keeps, and after the link is back nothing of it reaches the server.
+TEST_F(LiveServer, WithoutTheLinkAControllersLocoIsNeitherChangedNorTakenOff) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}, {"BR 64 118", 14, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    openEmptiedController(2, "BR 64 118");
+    LokListeFensterPr(1);
+    ASSERT_TRUE(runUntil([] { return plat::countGadgetItems(kLokListe) > 0; }));
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const size_t from = peer_.receivedCount();
+
+    // Another name in controller 1's combo, and the focus leaves it.
+    const int combo = controllerGadget(1, 1);
+    plat::activateWindow(controllerWindow(1));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(plat::windowWidget(controllerWindow(1)), 2000));
+    plat::setActiveGadget(combo);
+    runFor(50);
+    plat::setGadgetText(combo, "BR 64 118");
+    plat::setActiveGadget(controllerGadget(1, 3));
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(201) == 1; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(combo), "BR 212 001");
+    EXPECT_TRUE(
+        runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001" && commandListLength() == 0; }));
+
+    // The loco list's choice for the empty controller 2.
+    clickLocoListRow(1);
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(201, 2) == 1; }));
+    EXPECT_FALSE(controllerMasked(2));
+    EXPECT_TRUE(plat::trimBlanks(plat::gadgetText(controllerGadget(2, 1))).empty());
+
+    // Controller 1's close box.
+    plat::windowWidget(controllerWindow(1))->close();
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(201) == 2; }));
+    EXPECT_TRUE(plat::windowExists(controllerWindow(1)));
+    EXPECT_TRUE(controllerMasked(1));
+
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    runFor(500);
+    EXPECT_EQ(sentCount(isRelease, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 10; }, from), 0u);
+    EXPECT_TRUE(
+        runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001" && ReglerTabelle[1].belegt; }));
+}
+
+// Without the link the block dialog's "set loco" and "clear" are refused with the word a click on
+// the block gets; nothing goes to the server when it is back.
+TEST_F(LiveServer, WithoutTheLinkTheBlockDialogsLocoButtonsAreRefused) {
+    start();
+    wincheck::clickToolBarButton(kToolbar, kKnopfBlock);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBlockFenster); }));
+    plat::setGadgetText(kBlockNummerFeld, "1");
+    plat::setGadgetText(kBlockLokCombo, "ICE");
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const size_t from = peer_.receivedCount();
+    for (int mode : {1, 2}) {
+        wincheck::clickGadget(kBlockLokKnopfErster + mode - 1);
+        EXPECT_TRUE(runUntil([mode] { return refusalsSaid(202) == mode; })) << mode;
+    }
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    runFor(300);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'B'; }, from), 0u);
 }
 
 }  // namespace

@@ -523,6 +523,7 @@ TEST_F(Durmalet, ASpeedPointTypedWithACommaSurvivesSavingAndAnEnglishStart) {
         LokDbListe.clear();
         LokAngezeigt = 0;
         lokDbEnded = false;
+        stopInterfaceThread(true);  // a start of its own, as a new process
         ASSERT_TRUE(lokDbStartUp("V 200"));
         guitest::settle();
     };
