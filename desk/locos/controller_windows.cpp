@@ -529,6 +529,9 @@ void resetControllerSlots() {
             r.slot = 255;
             r.lok = -1;
             r.belegt = 0;
+            // The server's echo held back the reports of the loco let go, on its old address: the
+            // loco assigned afresh (perhaps moved by the database) reports for itself.
+            r.meldeSperrzeit.clear();
         }
     });
 }

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/window_check.h"
 
@@ -53,9 +55,9 @@ struct Loco {
     int address, system, address2;
 };
 
-// The loco database of the installation, and the server's, hold these locos.
-void writeDatabase(const std::vector<Loco>& locos, testpeer::ServerPeer& peer) {
-    std::string bytes;
+// The records of a loco database holding these locos.
+std::vector<std::string> locoRecords(const std::vector<Loco>& locos) {
+    std::vector<std::string> records;
     for (const Loco& l : locos) {
         std::string r(locodb::kRecordSize, '\0');
         std::memcpy(&r[locodb::kName], l.name.data(), std::min<size_t>(l.name.size(), 10));
@@ -65,8 +67,15 @@ void writeDatabase(const std::vector<Loco>& locos, testpeer::ServerPeer& peer) {
         r[locodb::kSecondAddress + 1] = static_cast<char>(l.address2 >> 8);
         r[locodb::kInUse] = 1;
         r[locodb::kDecoderSystem] = static_cast<char>(l.system);
-        bytes += r;
+        records.push_back(r);
     }
+    return records;
+}
+
+// The loco database of the installation, and the server's, hold these locos.
+void writeDatabase(const std::vector<Loco>& locos, testpeer::ServerPeer& peer) {
+    std::string bytes;
+    for (const std::string& r : locoRecords(locos)) bytes += r;
     std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
     peer.setLocoDbCountByte(static_cast<int>(locos.size()));
 }
@@ -127,10 +136,11 @@ class LiveServer : public ::testing::Test {
             return a;
         });
     }
+    // Waits by the machine's own clock: a test may hold the desk's still.
     static bool runUntil(const std::function<bool()>& done, int ms = 10000) {
-        const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
-            if (end.passed()) return false;
+            if (std::chrono::steady_clock::now() > end) return false;
             mainLoopStep(10);
         }
         return true;
@@ -201,6 +211,13 @@ class LiveServer : public ::testing::Test {
         peer_.sendLocoSx1(12, 0x0A);
         ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
         runFor(600);  // the controller's report hold time after the server's byte has passed
+    }
+    // The user moves controller n's slider one step up with the keyboard.
+    static void sliderStepUp(int n) {
+        QWidget* slider = plat::gadgetWidget(controllerGadget(n, 3));
+        ASSERT_NE(slider, nullptr);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
     }
     static bool isBus(const Msg& m, int bus, int address) {
         return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
@@ -590,6 +607,26 @@ TEST_F(LiveServer, AMotorolaLocoPickedAfterALanguageSwitchNamesItsMissingSlot) {
     }
 }
 
+// The server reports the loco's byte, then sends a database that moves the loco to another
+// address: the hold that keeps the controller's own reports back after the server's was of the
+// old address's byte, so a speed the user then chooses goes to the server on the new address.
+TEST_F(LiveServer, ALocoTheDatabaseMovedReportsItsSpeedOnItsNewAddress) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    const testclock::HeldClock held;  // the server's report holds the controller's back for good
+    peer_.sendLocoSx1(12, 0x0A);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
+    peer_.setLocoDbRecords(locoRecords({{"BR 212 001", 14, 0, 0}}));
+    peer_.sendLocoDb();
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].adresse == 14 && ReglerTabelle[1].belegt; }));
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    const size_t from = peer_.receivedCount();
+    sliderStepUp(1);
+    const auto reported = [](const Msg& m) { return m[0] == 'r' && m[1] == 0 && m[2] == 14; };
+    EXPECT_TRUE(runUntil([&] { return sentCount(reported, from) > 0; }, 3000));
+}
+
 // Under English the log lines of the server's messages are English: garbage the desk does not
 // know and a track-plan notice, in the message window and in the status line.
 TEST_F(LiveServer, TheServersMessagesAreLoggedInTheUsersLanguage) {
@@ -662,10 +699,7 @@ TEST_F(LiveServer, AfterAReconnectionAnSx1ControllerShowsTheServersByte) {
     });
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
     const size_t from = peer_.receivedCount();
-    QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
-    ASSERT_NE(slider, nullptr);
-    slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_Right);
+    sliderStepUp(1);
     const auto locoByte = [](const Msg& m) { return m[0] == 'r' && m[1] == 0 && m[2] == 12; };
     EXPECT_TRUE(runUntil([&] { return sentCount(locoByte, from) > 0; }));
     const std::vector<Msg> sent = peer_.received();
@@ -849,10 +883,7 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
                              [&](const std::string& l) { return l.find(refusal) != std::string::npos; });
     };
     // The controller: a step up, the light, F1.
-    QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
-    ASSERT_NE(slider, nullptr);
-    slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_Right);
+    sliderStepUp(1);
     EXPECT_TRUE(runUntil([&] { return said(201) == 1; }));
     for (int offset : {7, 16}) {
         QWidget* button = plat::gadgetWidget(controllerGadget(1, offset));
