@@ -65,6 +65,8 @@ void SetupSpracheLesenPr();
 std::string settingsLanguageText(int number);
 // Settings text: what a field says when it refuses a character no file can store.
 constexpr int kRefusedCharacterText = 230;
+// Settings text: the answer logged for a question asked off the window thread, which is not shown.
+constexpr int kNotAskedOffWindowThreadText = 231;
 
 // Every occurrence of `search` in `text` replaced by `replacement`; with ignoreCase the search
 // ignores letter case while the unreplaced parts keep theirs.

@@ -23,7 +23,8 @@ void connectDialogs() {
     services.askYesNo = [](const std::string& caption, const std::string& text) {
         // Waiting for an answer would hold the worker, and widgets belong to the window thread.
         if (!plat::isGuiThread()) {
-            ProtokollMeldungPr(caption + ": " + text + " - Nein (nicht im Fenster-Thread gefragt)");
+            ProtokollMeldungPr(caption + ": " + text + " - " +
+                               settingsLanguageText(kNotAskedOffWindowThreadText));
             return false;
         }
         return plat::messageRequester(caption, text, plat::MbYesNo) == plat::IdYes;

@@ -92,7 +92,8 @@ void editorLoopStep(int waitMs = -1);
 // Handles the event that plat::waitWindowEvent fetched last.
 void handleEditorEvent();
 // A key typed in a window that lives beside the drawing (the settings window, a list window, the
-// bus change): it belongs to that window, never to the drawing area's keys or a waiting tool.
+// bus change, a palette): it belongs to that window, never to the drawing area's keys or a
+// waiting tool.
 bool keyOfSideWindow(int window);
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 int ZeichenflaecheProzedurPr();

@@ -6,6 +6,7 @@
 #include "common/message_log.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/files.h"
+#include "diagram_editor/tools/tools.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
@@ -419,8 +420,7 @@ bool GleisbildV2LesenPr(const std::string& dateiName) {
     GleisbildGeaendert = true;
     GleisbildIndexAufbauenPr();
     plat::setWaitCursor(false);
-    for (int i = 0; i < 21 && plat::windowEvent() != plat::EventNone; ++i) {
-    }
+    dropLeftoverEvents(21);
     return true;
 }
 
@@ -516,9 +516,15 @@ int GleisbildV2OptionenPr() {
     plat::fitButtonRow({367, 366}, 10, 290);
 
     int ergebnis = -1;
+    // The window waits for its own buttons: input given elsewhere meanwhile is refused with a word.
+    const WaitHint hinweis(kWindowWaitHint);
     while (ergebnis < 0) {
         const int art = plat::waitWindowEvent(-1);
-        if (art == plat::EventCloseWindow && plat::eventWindow() == kImportFenster) {
+        if (plat::eventWindow() != kImportFenster) {
+            inputRefused(plat::currentEvent());
+            continue;
+        }
+        if (art == plat::EventCloseWindow) {
             ergebnis = 0;
         } else if (art == plat::EventGadget && plat::eventGadget() == 366) {
             ergebnis = 0;
@@ -532,8 +538,7 @@ int GleisbildV2OptionenPr() {
         }
     }
     plat::closeWindow(kImportFenster);
-    for (int i = 0; i < 101 && plat::windowEvent() != plat::EventNone; ++i) {
-    }
+    dropLeftoverEvents(101);
     return ergebnis;
 }
 

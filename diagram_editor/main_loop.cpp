@@ -322,6 +322,10 @@ bool keyOfSideWindow(int window) {
         case kLedListeFenster:
         case kAdressListeFenster:
         case kFenster65:
+        // A palette answers its buttons only; a symbol chosen there gives the keyboard back to
+        // the drawing.
+        case kWeichenPalette:
+        case kSignalPalette:
             return true;
         default:
             return false;

@@ -797,8 +797,11 @@ void MarkierteBloeckeLoeschenPr() {
             continue;
         }
         const plat::Event e = plat::currentEvent();
-        if (commandRefused(e)) continue;
-        if (e.kind == plat::EventCloseWindow && e.window == kBlockLoeschenFenster) {
+        if (e.window != kBlockLoeschenFenster) {
+            inputRefused(e);
+            continue;
+        }
+        if (e.kind == plat::EventCloseWindow) {
             plat::closeWindow(kBlockLoeschenFenster);
             MarkierteObjekteAufhebenPr();
             MarkierteObjektListe.clear();
@@ -946,10 +949,22 @@ void GleisbildVerschiebenPr() {
     // The tool's wait says a menu command it drops in the status line (Esc or A ends the shift, a
     // right click does not); the close box and the exit item reach the editor's end.
     const WaitHint hinweis(kEscWaitHint);
+    // One shift per press: the arrow that shifted repeats without effect until it is released
+    // (or has been held for 4 s). Whatever else comes meanwhile is handled as it comes.
+    int gehalten = 0;
+    plat::DueTime gehaltenBis;
     while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (exitRequestHandled(e)) break;
-        if (e.kind != plat::EventKey || e.type != plat::WmKeyDown) continue;
+        if (e.kind == plat::EventKey && e.type == plat::WmKeyUp) {
+            if (e.wParam == gehalten) gehalten = 0;
+            continue;
+        }
+        // A click or a key the shift does not take is refused with a word.
+        if (e.kind != plat::EventKey || e.type != plat::WmKeyDown) {
+            inputRefused(e);
+            continue;
+        }
         const int taste = static_cast<int>(e.wParam);
         if (taste == plat::VkEscape || taste == 'A') break;
         int dx = 0, dy = 0;
@@ -957,14 +972,14 @@ void GleisbildVerschiebenPr() {
         if (taste == plat::VkRight) dx = 5;
         if (taste == plat::VkUp) dy = -5;
         if (taste == plat::VkDown) dy = 5;
-        if (dx == 0 && dy == 0) continue;
-        if (diagramShiftStep(dx, dy)) editorRedraw();
-        // One shift per press: wait for the key's release, handling what else comes.
-        for (int i = 0; i < 400; ++i) {
-            if (plat::waitWindowEvent(10) == plat::EventNone) continue;
-            const plat::Event& r = plat::currentEvent();
-            if (r.kind == plat::EventKey && r.type == plat::WmKeyUp && r.wParam == taste) break;
+        if (dx == 0 && dy == 0) {
+            inputRefused(e);
+            continue;
         }
+        if (taste == gehalten && !gehaltenBis.passed()) continue;
+        if (diagramShiftStep(dx, dy)) editorRedraw();
+        gehalten = taste;
+        gehaltenBis.setAfter(4000);
     }
     StatusMeldungPr(VorigeMeldung);
 }

@@ -174,6 +174,9 @@ enum GadgetFlag : int {
     GfChecked = 0x80000,             // check box / option / toggle: created ticked / down
     GfNoAccessKey = 0x100000,        // button: its "&" letter is underlined, but Alt+letter is the
                                      // program's key to handle, not a click of the button
+    // editable combo: an entry is chosen from the open list only; Up, Down, Page Up and Page Down
+    // are the window's keys and the wheel leaves the closed combo as it is
+    GfChosenFromOpenList = 0x200000,
 };
 
 // Gadget creators: (nr, x, y, w, h) in the current gadget list's coordinates. A gadget of that

@@ -246,14 +246,34 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     return false;
 }
 
+// The keys that browse a closed combo's list, in a combo whose entries are chosen from the open
+// list only: the window's keys, which the combo never sees (browsing is not choosing).
+bool windowKeyOfClosedList(const QWidget* w, const QKeyEvent* ke) {
+    const auto* combo = qobject_cast<const QComboBox*>(w);
+    if (!combo && w) combo = qobject_cast<const QComboBox*>(w->parentWidget());
+    if (!combo || !combo->property(kChosenFromOpenListProperty).toBool() ||
+        (ke->modifiers() & Qt::AltModifier))
+        return false;
+    switch (ke->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
     if (refuseUnstorableCharacter(static_cast<QWidget*>(receiver), ke)) return true;
-    if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
+    const bool windowKey = windowKeyOfClosedList(static_cast<QWidget*>(receiver), ke);
+    if (!windowKey && textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
-    if (win < 0) return false;
+    if (win < 0) return windowKey;
     int vk = qtKeyToVk(ke->key());
-    if (vk == 0) return false;
+    if (vk == 0) return windowKey;
     int mods = modifierBits(ke->modifiers());
     if (ke->type() == QEvent::KeyPress) {
         int item = -1;
@@ -268,10 +288,10 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
         }
         pushEvent(Event{EventKey, win, -1, WmKeyDown, vk, mods});
     } else {
-        if (ke->isAutoRepeat()) return false;
+        if (ke->isAutoRepeat()) return windowKey;
         pushEvent(Event{EventKey, win, -1, WmKeyUp, vk, mods});
     }
-    return false;
+    return windowKey;
 }
 
 }  // namespace

@@ -99,6 +99,12 @@ class GadgetFilter : public QObject {
                                           static_cast<std::int64_t>(static_cast<std::uint64_t>(row) << 32));
                 break;
             }
+            case QEvent::Wheel:
+                // The wheel would browse the closed list of a combo chosen from its open list.
+                if (g->kind == GadgetKind::Combo && g->widget &&
+                    g->widget->property(kChosenFromOpenListProperty).toBool())
+                    return true;
+                break;
             default:
                 break;
         }
@@ -459,6 +465,7 @@ bool comboGadget(int nr, int x, int y, int w, int h, int flags) {
         [nr, flags](QWidget* parent, GadgetRec& g) {
             auto* c = new QComboBox(parent);
             c->setEditable(flags & GfEditable);
+            if (flags & GfChosenFromOpenList) c->setProperty(kChosenFromOpenListProperty, true);
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setMaxVisibleItems(20);
             if (c->lineEdit()) {

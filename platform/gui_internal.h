@@ -177,6 +177,8 @@ bool refuseUnstorableInput(QObject* receiver, QEvent* e);
 void setRefusalWord(std::function<std::string()> word);
 int refusalCount();
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
+// An editable combo made with GfChosenFromOpenList: its closed list is not browsed.
+inline constexpr const char* kChosenFromOpenListProperty = "rxvChosenFromOpenList";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.
 int gadgetOfWidget(const QWidget* w);
 

@@ -621,6 +621,7 @@ int SequenzAnzeigenPr(uint8_t voll) {
     rows.reserve(kActionCount);
     for (int i = 1; i <= kActionCount; ++i) rows.push_back(rowText(i));
     if (voll) {
+        withdrawJumpTargetWindow();
         plat::hideGadget(kActionGrid, true);
         plat::editGridClear(kActionGrid);
         plat::editGridSetRows(kActionGrid, rows);

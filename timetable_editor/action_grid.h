@@ -115,4 +115,7 @@ void addJumpTargetLine(int action, int text);
 // An action inserted at c (delta 1) or cut there (delta -1): the open jump-target window's lines
 // name the actions by their numbers now.
 void shiftJumpTargetLines(int c, int delta);
+// The shown actions are other ones now (another sequence or timetable, a range copied or
+// moved): the jump-target window's lines would name the wrong actions, so it goes.
+void withdrawJumpTargetWindow();
 extern int8_t SprungzielFensterOffen;

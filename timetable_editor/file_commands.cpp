@@ -77,9 +77,14 @@ int SprungzielFensterSchliessenPr() {
         editorPreferences.sprungzielAnzeige = 0;
         plat::setMenuItemState(kEditorMenu, 25, false);
     }
+    withdrawJumpTargetWindow();
+    return 0;
+}
+
+void withdrawJumpTargetWindow() {
     if (plat::windowExists(kJumpTargetWindow)) plat::closeWindow(kJumpTargetWindow);
     SprungzielFensterOffen = 0;
-    return 0;
+    jumpTargetLines.clear();
 }
 
 int SprungzielAnzeigeUmschaltenPr() {

@@ -697,6 +697,7 @@ void connectServices() {
     parts.diagramScroll = kGleisbildScroll;
     // A timetable read or emptied as a whole: the grid and the chooser's list show it anew.
     parts.showTimetable = [] {
+        withdrawJumpTargetWindow();
         SequenzAnzeigenPr();
         SequenzAuswahlFuellenPr();
         showSequenceInChooser();

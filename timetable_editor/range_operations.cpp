@@ -176,6 +176,7 @@ int AktionenBereichKopierenPr(int verschieben) {
     FahrplanGeaendert = 1;
     plat::closeWindow(kDialogWindow);
     plat::flushEvents();
+    withdrawJumpTargetWindow();
     SequenzAnzeigenPr();
     AktionsGitterZeile = nach - 1;
     setActionCell(nach - 1, 3, 0);

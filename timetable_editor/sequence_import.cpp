@@ -232,7 +232,10 @@ int SequenzImportierenPr(int ausDatei) {
             if (ListenVerweis th = timetableAction(target, 0)) th->kommandoText = name;
     }
     FahrplanGeaendert = 1;
-    if (target == GewaehlteSequenz) SequenzAnzeigenPr();
+    if (target == GewaehlteSequenz) {
+        withdrawJumpTargetWindow();
+        SequenzAnzeigenPr();
+    }
     SequenzAuswahlFuellenPr();
     return 0;
 }

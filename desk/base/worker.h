@@ -177,6 +177,9 @@ void queueWorkerJob(std::function<void()> job);
 // The worker's job step: runs the first job; false when none waits.
 bool runWorkerJob();
 size_t workerJobCount();
+// Removes the commands `drop` names from the three lists (waiting for the lock, so never from
+// the window thread while the worker runs).
+void dropQueuedCommands(const std::function<bool(const AuftragDaten&)>& drop);
 // Empties the three lists and the jobs (tests).
 void clearCommandLists();
 size_t commandListLength();

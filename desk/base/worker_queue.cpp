@@ -136,6 +136,16 @@ size_t workerJobCount() {
     return workerJobs.size();
 }
 
+void dropQueuedCommands(const std::function<bool(const AuftragDaten&)>& drop) {
+    std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
+    std::lock_guard<std::mutex> w(waitingListLock);
+    for (auto* list : {&AuftragsListe, &AuftragsWarteListe})
+        list->erase(std::remove_if(list->begin(), list->end(), drop), list->end());
+    AuftragsZeitListe.erase(std::remove_if(AuftragsZeitListe.begin(), AuftragsZeitListe.end(),
+                                           [&](const AuftragZeitDaten& z) { return drop(z.auftrag); }),
+                            AuftragsZeitListe.end());
+}
+
 void clearCommandLists() {
     {
         std::lock_guard<std::mutex> l(workerJobsLock);

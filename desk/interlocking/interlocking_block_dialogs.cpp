@@ -6,6 +6,7 @@
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_detectors.h"
 #include "desk/server/server_link.h"
 #include "desk/windows/auxiliary_windows.h"
@@ -143,6 +144,9 @@ int BlockLokTextSendenPr(int mode) {
             blockMessage(languageText(242), kBlockNummerFeld);
             return 0;
         }
+        // Both go to the server alone: without the link they are refused with the word a click
+        // on the block gets, not dropped unsaid.
+        if ((mode == 1 || mode == 2) && switchingNeedsServer(202, b)) return 0;
         if (mode == 1)
             ServerBlockMeldenPr(b, 6, plat::gadgetText(kBlockLokCombo), plat::gadgetState(kBlockLokSchalter));
         else if (mode == 2)

@@ -5,6 +5,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_events.h"
 #include "desk/locos/controller_windows.h"
@@ -142,6 +143,31 @@ void couplingStep(uint64_t now) {
         const int address = it->adresse;
         it = KupplungZeitListe.erase(it);
         writeJobByte(address, busByte(0, address) & 0x7F, 19);
+    }
+}
+
+// Without the server's link a controller's ramp reaches no loco: it ends where it stands, the
+// controller shows the step last written and says why, and after the log-in it shows what the
+// server's answers say. Its steps would otherwise be shown as driven and sent into the outage.
+void endControllerRampsWithoutServer() {
+    for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
+        const int c = it->regler;
+        if (c < 1 || c > kControllerCount) {
+            ++it;
+            continue;
+        }
+        it = BeschleunigungListe.erase(it);
+        ReglerDaten& r = ReglerTabelle[c];
+        r.beschleunigung = 0;
+        r.rampeAktiv = 0;
+        r.umkehrZustand = 0;
+        r.stufeVorUmkehr = 0;
+        r.tachoZiel = 0;
+        r.zielStufe = r.gewaehlteStufe = r.aktuelleStufe;
+        enableCombo(c, true);
+        if (r.protokoll == 0 && r.belegt) ReglerLokByteAnzeigenPr(c, r.adresse, 1, 0);
+        switchingNeedsServer(201, c);
+        redrawController(c);
     }
 }
 
@@ -356,6 +382,7 @@ int BeschleunigungAusfuehrenPr() {
     const uint64_t now = plat::msLineRead();
     {
         std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+        if (serverLinkDown()) endControllerRampsWithoutServer();
         for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
             if (!due(it->faellig, now)) {
                 ++it;

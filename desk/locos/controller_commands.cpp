@@ -15,6 +15,7 @@
 #include "desk/locos/speed_steps.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
+#include "desk/server/server_state.h"
 #include "desk/timetable/timetable_loading.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
@@ -97,7 +98,9 @@ int controllerForAddress(int address) {
 }
 
 void sendSx1LocoByte(int address, int sxByte) {
-    if (ServerVerbunden) serverSend(proto::locoSx1(address, sxByte));
+    // The byte the server took is its state now: a layout read shows it, not the one before.
+    if (ServerVerbunden && serverSend(proto::locoSx1(address, sxByte)))
+        serverstate::busValue(0, address, sxByte);
 }
 
 void showControllerButtons(int c) {
@@ -259,7 +262,7 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
     if (code == 49 || code == 50) return;
     if (!r.meldeSperrzeit.pending()) {
         r.meldeSperrzeit.clear();
-        ServerZustandMeldenPr(code::Lok, r.protokoll, a, b0, b1);
+        if (ServerZustandMeldenPr(code::Lok, r.protokoll, a, b0, b1)) serverstate::busValue(0, a, b0);
     }
     HandreglerLokMeldenPr(c, a, b0);
 }
@@ -300,6 +303,8 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
     int stufe = 0;
     if (source == 2) {
         if (e.quelle == 2 && e.zeit.pendingAt(now)) return;
+        // An empty field (also one emptied since the event was queued) is an entry on its way.
+        if (eventType != 4 && eventType != 5 && plat::trimBlanks(plat::gadgetText(spin)).empty()) return;
         if (eventType == 768) {
             stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
             plat::setGadgetState(spin, stufe);

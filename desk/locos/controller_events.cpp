@@ -65,19 +65,30 @@ void setStep(int n, int step) {
 // word a diagram click gets, and the controller goes on showing what the loco has.
 bool refusedWithoutServer(int n, int k, int type) {
     if (type == plat::EtFocus || type == plat::EtLostFocus) return false;
+    const int gadget = controllerGadget(n, k);
     const bool speed =
         (k == 2 && (type == plat::EtChange || type == plat::EtSpinUp || type == plat::EtSpinDown)) ||
         k == 3 || (k == 33 && type == plat::EtLeftClick);
     const bool button = (k >= 6 && k <= 9) || (k >= 16 && k <= 31);
+    // Unticking the ramp option sends the track bar's step at once.
+    const bool rampOff = k == 11 && plat::gadgetState(gadget) == 0;
     const ReglerDaten& r = ReglerTabelle[n];
-    if ((!speed && !button) || r.lokName.empty() || !switchingNeedsServer(201, n)) return false;
+    if ((!speed && !button && !rampOff) || r.lokName.empty() || !switchingNeedsServer(201, n)) return false;
     if (speed) setStep(n, r.rampe ? r.gewaehlteStufe : r.aktuelleStufe);
-    if (k >= 16 && k <= 31) {
-        const int gadget = controllerGadget(n, k);
-        plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
-    }
+    if (rampOff) plat::setGadgetState(gadget, 1);
+    if (k >= 16 && k <= 31) plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
     if (k >= 6 && k <= 8) showControllerButtons(n);
     return true;
+}
+
+// A number field emptied is an entry the user has not finished: it is judged when the user leaves
+// the field or confirms (Return leaves it), not as it is typed (a speed of 0 would stop the loco on
+// the way to 12). Left empty, the field shows its value again.
+bool unfinishedEntry(int n, int k, int type) {
+    const int gadget = controllerGadget(n, k);
+    if ((k != 2 && k != 12) || !plat::trimBlanks(plat::gadgetText(gadget)).empty()) return false;
+    if (type == plat::EtLostFocus) plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
+    return type == plat::EtChange;
 }
 
 }  // namespace
@@ -90,7 +101,7 @@ bool controllerWindowEvent(int window, int gadget, int type) {
     if (n < 1 || n > kControllerCount || !controllerMasked(n)) return true;
     ReglerDaten& r = ReglerTabelle[n];
     const int g = controllerGadget(n, 0);
-    if (refusedWithoutServer(n, k, type)) return true;
+    if (unfinishedEntry(n, k, type) || refusedWithoutServer(n, k, type)) return true;
     switch (k) {
         case 1:
             // The name typed is completed; the focus coming or going completes nothing, or the

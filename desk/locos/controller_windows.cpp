@@ -15,6 +15,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_events.h"
 #include "desk/locos/loco_assignment.h"
@@ -247,7 +248,9 @@ void openControllerWindow(int n, int flag) {
 
     // The combo and the two displays start a little to the right, so that "Loco" and "Now" show
     // whole in the window's font left of them.
-    plat::comboGadget(g + 1, 29, 2, 99, 21, plat::GfEditable | plat::GfSorted);
+    // A loco is chosen by its name typed or by its entry picked from the open list, never by
+    // browsing: Up and Down step the speed, as everywhere in the window.
+    plat::comboGadget(g + 1, 29, 2, 99, 21, plat::GfEditable | plat::GfSorted | plat::GfChosenFromOpenList);
     plat::setComboListWidth(g + 1, 274);
     plat::spinGadget(g + 12, 120, 55, 50, 18, 0, 255);
     plat::spinGadget(g + 2, 150, 2, 48, 22, 0, 31);
@@ -464,6 +467,8 @@ int ReglerFensterAnpassenPr(int n) {
 int ReglerFensterSchliessenPr(int window) {
     const int n = window - kReglerFensterBasis;
     if (n < 1 || n > kControllerCount) return 0;
+    // The release goes to the server: without the link the window stays, its loco on it.
+    if (!controllerLocoName(n).empty() && switchingNeedsServer(201, n)) return 0;
     keepPlace(n);
     queueCommand(AuftragReglerFreigeben, n);
     // The worker releases the loco while the window still exists.

@@ -72,6 +72,7 @@ bool multipleTractionCheck(int bus, int address, int bit, int value) {
         foundLocoIndex = d.lokIndex[1];
         followingLeadName = d.lok[1];
         DoppeltraktionFolgenPr(0, value);
+        foundLocoIndex = vorher;
         return true;
     }
     foundLocoIndex = vorher;

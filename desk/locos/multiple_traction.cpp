@@ -63,13 +63,20 @@ std::string t(int n) {
     return languageFileText(n);
 }
 
-void resolve(int messages) {
+// The one box a take-over shows, shown once the worker runs again.
+struct CheckBox {
+    std::string text;
+    bool warning = false;
+};
+
+void resolve(int messages, CheckBox* box) {
     // Without a database no loco can be found: every set waits for it as it is (switching them
     // off here would lose them with the preferences), and its arrival resolves them
-    // (resolveMultipleTractionLocos).
+    // (resolveMultipleTractionLocos). A take-over has nothing to report: its window closes.
     if (LokListe.empty()) {
         for (DoppeltraktionDaten& d : DoppeltraktionTabelle)
             for (int32_t& index : d.lokIndex) index = -1;
+        if (messages == 1) closeWindow10();
         return;
     }
     int m = messages;
@@ -115,7 +122,9 @@ void resolve(int messages) {
                                 t(598) + std::to_string(j) + " " + t(599) + std::to_string(k) + " " + t(549);
                 }
                 if (!fehler.empty()) {
-                    if (warnung)
+                    if (box)
+                        *box = CheckBox{fehler, warnung};
+                    else if (warnung)
                         showMessageBox(t(500), fehler);
                     else
                         showErrorBox(t(500), fehler);
@@ -144,6 +153,27 @@ constexpr Frame frames[] = {{3, 80, 501},    {87, 122, 503}, {213, 122, 504}, {3
                             {405, 122, 507}, {525, 35, 505}, {558, 38, 506},  {597, 122, 508}, {717, 33, 505},
                             {748, 38, 506},  {787, 38, 509}, {830, 38, 510}};
 constexpr int kFirstFrame = 9000;
+
+// Take-over: the window's gadgets become sets 1 to 8, which are then checked. Without a
+// database the name combos hold no loco and cannot show the sets' names: the names stay.
+void takeOverWindow10(CheckBox& box) {
+    const bool names = !LokListe.empty();
+    for (int n = 1; n <= 8; ++n) {
+        DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        d.aktiv = static_cast<int8_t>(plat::gadgetState(activeBox(n)));
+        for (int k = 1; k <= 4; ++k) {
+            if (names) d.lok[k] = plat::trimBlanks(plat::gadgetText(nameCombo(n, k)));
+            if (k == 1) continue;
+            d.folgt[k] = static_cast<int8_t>(plat::gadgetState(followsBox(n, k)));
+            d.gegen[k] = static_cast<int8_t>(plat::gadgetState(reverseBox(n, k)));
+        }
+        d.speed = static_cast<int8_t>(plat::gadgetState(speedBox(n)));
+        d.licht = static_cast<int8_t>(plat::gadgetState(lightBox(n)));
+        d.fn = static_cast<int8_t>(plat::gadgetState(fnBox(n)));
+    }
+    DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
+    resolve(1, &box);
+}
 
 }  // namespace
 
@@ -245,26 +275,16 @@ int DoppeltraktionUebernehmenPr(int mode) {
         return 0;
     }
     if (mode != 1 || !plat::windowExists(kDoppeltraktionFenster)) return 0;
-    for (int n = 1; n <= 8; ++n) {
-        DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
-        d.aktiv = static_cast<int8_t>(plat::gadgetState(activeBox(n)));
-        for (int k = 1; k <= 4; ++k) {
-            d.lok[k] = plat::trimBlanks(plat::gadgetText(nameCombo(n, k)));
-            if (k == 1) continue;
-            d.folgt[k] = static_cast<int8_t>(plat::gadgetState(followsBox(n, k)));
-            d.gegen[k] = static_cast<int8_t>(plat::gadgetState(reverseBox(n, k)));
-        }
-        d.speed = static_cast<int8_t>(plat::gadgetState(speedBox(n)));
-        d.licht = static_cast<int8_t>(plat::gadgetState(lightBox(n)));
-        d.fn = static_cast<int8_t>(plat::gadgetState(fnBox(n)));
-    }
-    DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
-    DoppeltraktionPruefenPr(1);
+    // The worker follows the leads through the sets in every bus value and ramp step: the
+    // sets change while it stands, and a box waits until it runs again.
+    CheckBox box;
+    withWorkerStopped([&box] { takeOverWindow10(box); });
+    if (!box.text.empty()) box.warning ? showMessageBox(t(500), box.text) : showErrorBox(t(500), box.text);
     return 0;
 }
 
 int DoppeltraktionPruefenPr(int messages) {
-    resolve(messages);
+    resolve(messages, nullptr);
     return 0;
 }
 

@@ -533,7 +533,7 @@ int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
     if (c == code::Led) serverstate::led(w3, b1);
     if (c == code::Taster) serverstate::button(w3, b1);
     if (c == code::Signal) serverstate::signal(w3, b1);
-    return 0;
+    return 1;
 }
 
 int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag) {

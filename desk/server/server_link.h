@@ -141,6 +141,7 @@ void ServerPaketEmpfangenPr();
 void applyServerPaket(const ServerPaket& p);
 
 // ---- reports
+// 1 when the report went out now (not when it repeats the last one or the link is down).
 int ServerZustandMeldenPr(int code, int b1, int b2, int w3, int w5);
 int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag);
 int SignalAutomatikMeldenPr(int tell);

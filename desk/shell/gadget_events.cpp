@@ -109,9 +109,15 @@ void locoListChoice() {
     const std::string lok = plat::gadgetText(kLokListe);
     for (int n = 1; n <= kControllerCount; ++n) {
         if (!plat::windowExists(kReglerFensterBasis + n) || controllerMasked(n)) continue;
+        // Putting a loco on goes to the server: without the link it is refused.
+        if (switchingNeedsServer(201, n)) return;
         plat::setGadgetText(kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 1, lok);
-        ReglerLokZuweisenPr(n);
-        setControllerMask(n, true);
+        // The worker's ramps and bus values read the controller's record and the address index
+        // that the assignment rewrites.
+        withWorkerStopped([n] {
+            ReglerLokZuweisenPr(n);
+            setControllerMask(n, true);
+        });
         return;
     }
     if (plat::windowExists(kBlockFenster)) plat::setGadgetText(kBlockLokCombo, lok);

@@ -57,6 +57,31 @@ void removeDuplicateBlockSegments() {
 // reservations and the routes the sequences obtained (their numbers are the old route file's).
 // The loaded timetable stays: its actions that name an object find it again by
 // name in the new layout.
+// Commands that name a push button, turnout, signal, LED, turntable or route of the layout by
+// number, and the bit setter's registrations (the read registers the shown rows anew). Loco,
+// controller, timetable and server commands name nothing of the layout and stay.
+static bool namesLayoutObject(const AuftragDaten& a) {
+    switch (a.code) {
+        case AuftragTaster:
+        case AuftragWeiche:
+        case AuftragSignal:
+        case AuftragLed:
+        case AuftragFahrstrasseFreigebenServer:
+        case AuftragFahrstrasseAnfordernServer:
+        case AuftragFahrstrasse:
+        case AuftragFahrstrasseMitLok:
+        case AuftragAutofahrt:
+        case AuftragAdressEintragHinzufuegen:
+        case AuftragAdressEintragEntfernen:
+        case kCommandTurnoutLog:
+        case kCommandTurntableButton:
+        case kCommandSignalLog:
+            return true;
+        default:
+            return false;
+    }
+}
+
 static void forgetPreviousLayoutJobs() {
     BlockFreigabeListe.clear();
     DrmLokListe.clear();
@@ -69,15 +94,10 @@ static void forgetPreviousLayoutJobs() {
     MarkierungListe.clear();
     SequenzFahrstrasseListe.clear();
     resolveTimetableObjectsAgain();
-    // Redraws and push-button group switch-offs waiting name the old layout's objects.
+    // Redraws and the commands still queued for the old layout's objects (clicks, the keypad's
+    // commands, a group's switch-off, due or not) name objects by number.
     clearDrawQueue();
-    {
-        std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
-        AuftragsZeitListe.erase(
-            std::remove_if(AuftragsZeitListe.begin(), AuftragsZeitListe.end(),
-                           [](const AuftragZeitDaten& z) { return z.auftrag.code == AuftragTaster; }),
-            AuftragsZeitListe.end());
-    }
+    dropQueuedCommands(namesLayoutObject);
 }
 
 void setMainWindowTitle() {
@@ -87,28 +107,23 @@ void setMainWindowTitle() {
     plat::setWindowTitle(kHauptFenster, title);
 }
 
-bool GleisbildOeffnenPr(int ask) {
-    // What the name returns to when this open changes nothing: the loaded layout's name, or,
-    // before any layout was loaded, the name as it stood (the asked one keeps the old name).
-    const std::string bisher = !loadedLayoutName.empty() ? loadedLayoutName
-                               : ask                     ? GleisbildDateiName
-                                                         : kDefaultLayoutFile;
+// The requester reads no table: the worker runs on while it is open, so the holds it times end
+// on time and the server's watchdog keeps its count. Empty when cancelled.
+static std::string askForLayoutFile() {
+    // A name whose file is gone is not offered: the requester opens in the layouts' folder.
+    const std::string vorschlag = plat::fileExists(GleisbildDateiName) ? GleisbildDateiName : "Stellwerk";
+    const std::string chosen = plat::openFileRequester(
+        languageFileText(42), vorschlag, languageFileText(44) + "|*.BWS|  " + languageFileText(45) + "|*.*");
+    return chosen.empty() ? std::string() : plat::toProgramPath(chosen);
+}
+
+// Opens GleisbildDateiName; `bisher` is the name it returns to when nothing is read.
+static bool openLayoutFile(const std::string& bisher) {
     auto refused = [&] {
         GleisbildDateiName = bisher;
         FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
         return false;
     };
-    if (ask) {
-        // A name whose file is gone is not offered: the requester opens in the layouts' folder.
-        const std::string vorschlag = plat::fileExists(GleisbildDateiName) ? GleisbildDateiName : "Stellwerk";
-        const std::string chosen =
-            plat::openFileRequester(languageFileText(42), vorschlag,
-                                    languageFileText(44) + "|*.BWS|  " + languageFileText(45) + "|*.*");
-        // A cancelled requester keeps the loaded layout's name: the operating-state files and
-        // the title still belong to it.
-        if (chosen.empty()) return false;
-        GleisbildDateiName = plat::toProgramPath(chosen);
-    }
     if (GleisbildDateiName.empty()) return refused();
 
     // Only the first line is read for the check: the reader reads the file once more.
@@ -143,13 +158,40 @@ bool GleisbildOeffnenPr(int ask) {
     return true;
 }
 
+// What the name returns to when an open changes nothing: the loaded layout's name, or, before
+// any layout was loaded, the name as it stood (the asked one keeps the old name).
+static std::string nameBeforeOpen(bool asked) {
+    return !loadedLayoutName.empty() ? loadedLayoutName : asked ? GleisbildDateiName : kDefaultLayoutFile;
+}
+
+bool GleisbildOeffnenPr(int ask) {
+    const std::string bisher = nameBeforeOpen(ask != 0);
+    if (ask) {
+        const std::string chosen = askForLayoutFile();
+        // A cancelled requester keeps the loaded layout's name: the operating-state files and
+        // the title still belong to it.
+        if (chosen.empty()) return false;
+        GleisbildDateiName = chosen;
+    }
+    return openLayoutFile(bisher);
+}
+
 void GleisbildLadenPr(const std::string& name) {
+    const bool asked = name.empty();
+    const std::string bisher = nameBeforeOpen(asked);
+    // The file is chosen before the worker stops: a cancelled requester leaves the layout, its
+    // routes and the worker as they are.
+    if (asked) {
+        const std::string chosen = askForLayoutFile();
+        if (chosen.empty()) return;
+        GleisbildDateiName = chosen;
+    }
     const bool workerLief = workerRunning();
     if (workerLief) stopWorker();
     Stoppflag = true;
     plat::clearGadgetItems(kFahrstrassenCombo);
 
-    const bool gelesen = GleisbildOeffnenPr(name.empty() ? 1 : 0);
+    const bool gelesen = openLayoutFile(bisher);
     // Nothing read (cancelled, refused or unreadable): the layout on screen stays, and so do
     // its routes in the combo.
     if (!gelesen) fillRouteCombo(routeComboEntries);

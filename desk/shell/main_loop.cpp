@@ -16,6 +16,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/engine/command_engine.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_events.h"
@@ -478,7 +479,14 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
                     plat::equalIgnoringCase(plat::gadgetText(gadget), entry))
                     plat::setGadgetText(gadget, entry);
             }
-            if (plat::gadgetText(gadget) != controllerLocoName(n)) queueCommand(AuftragReglerLok, n);
+            // Another loco goes to the server (the release, the put-on): without the link the
+            // change is refused and the combo names the loco the controller keeps.
+            if (plat::gadgetText(gadget) != controllerLocoName(n)) {
+                if (switchingNeedsServer(201, n))
+                    plat::setGadgetText(gadget, controllerLocoName(n));
+                else
+                    queueCommand(AuftragReglerLok, n);
+            }
         }
         if (code == plat::CbnSelChange && n == TastaturRegler && n <= 10 && plat::gadgetExists(gadget)) {
             AnsageWert = gadget;

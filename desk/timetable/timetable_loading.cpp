@@ -146,8 +146,9 @@ int FahrplanDateiLesenPr() {
                                                           "   " + languageFileText(443));
         return 0;
     }
-    // The sequences are replaced whole; the reload of a running timetable (readTimetableFile)
-    // keeps them where they stand, their wait for a typed name with them.
+    // The sequences are replaced whole, so nothing waits for a typed name any more. The
+    // timetable's own reload command (readTimetableFile) replaces them too and then puts back
+    // where each stood; its wait for a typed name stays with it.
     forgetLocoNameWait();
     return readTimetableLines(FahrplanDateiName, lines);
 }
@@ -212,12 +213,14 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
 
 int FahrplanLadenPr(const std::string& name) {
     const std::string remembered = FahrplanDateiName;
-    if (FahrplanLaeuft.load()) {
+    const auto refusedWhileRunning = [] {
+        if (!FahrplanLaeuft.load()) return false;
         plat::messageRequester(languageFileText(367), languageFileText(368), plat::MbIconWarning);
-        return 0;
-    }
-    const bool lief = workerRunning() && !onWorkerThread();
-    if (lief) stopWorker();
+        return true;
+    };
+    if (refusedWhileRunning()) return 0;
+    // The requester reads nothing of the model, so the worker runs on while it is open: the
+    // holds it times end on time, and its pause stays short.
     std::string chosen = name;
     if (chosen.empty())
         chosen = plat::openFileRequester(languageFileText(440),
@@ -226,12 +229,17 @@ int FahrplanLadenPr(const std::string& name) {
     // The requester answers a full path: the desk names a timetable relative to its folder, as
     // the server's and the recent list's names are, so one file is listed once.
     if (name.empty()) chosen = plat::toProgramPath(chosen);
+    // A cancelled requester keeps the loaded timetable, and the worker runs on.
     if (chosen.empty()) {
         setTimetableFileName(remembered);
-    } else {
-        setTimetableFileName(chosen);
-        FahrplanDateiLesenPr();
+        return 0;
     }
+    // The server may have switched the timetable on while the requester was open.
+    if (refusedWhileRunning()) return 0;
+    const bool lief = workerRunning() && !onWorkerThread();
+    if (lief) stopWorker();
+    setTimetableFileName(chosen);
+    FahrplanDateiLesenPr();
     plat::sleepMs(50);
     if (lief) startWorker();
     return 0;

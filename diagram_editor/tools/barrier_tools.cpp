@@ -383,7 +383,7 @@ int SchrankeEigenschaftenPr(int32_t schranke, int8_t flag) {
     for (;;) {
         const DialogStep step = nextDialogStep(kSchrankeFenster, 813, 814);
         if (step.closed || step.cancelled) {
-            objtools::discardEvents(21);
+            dropLeftoverEvents(21);
             editorRedraw();
             return 0;
         }

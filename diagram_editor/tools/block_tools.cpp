@@ -519,7 +519,11 @@ int BlockEigenschaftenPr(int32_t block) {
             break;
         }
         const plat::Event e = plat::currentEvent();
-        if (e.kind == plat::EventCloseWindow && e.window == kBlockFenster) {
+        if (e.window != kBlockFenster) {
+            inputRefused(e);
+            continue;
+        }
+        if (e.kind == plat::EventCloseWindow) {
             ergebnis = 0;
             break;
         }
@@ -895,7 +899,11 @@ void BlockLoeschenPr(int8_t pick) {
         while (knopf == 0) {
             if (!toolWaitEvent()) break;
             const plat::Event e = plat::currentEvent();
-            if (e.kind == plat::EventCloseWindow && e.window == kBlockLoeschFenster) knopf = 437;
+            if (e.window != kBlockLoeschFenster) {
+                inputRefused(e);
+                continue;
+            }
+            if (e.kind == plat::EventCloseWindow) knopf = 437;
             if (e.kind == plat::EventGadget && e.window == kBlockLoeschFenster &&
                 (e.gadget == 436 || e.gadget == 437 || e.gadget == 438))
                 knopf = e.gadget;

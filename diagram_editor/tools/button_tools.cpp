@@ -450,14 +450,14 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
             if (step.closed) {
                 // Ends the dialog at once, but never with the pointer confined to the drawing
                 // area or the dialog's status left standing.
-                objtools::discardEvents(21);
+                dropLeftoverEvents(21);
                 TasterMarkierungEntfernenPr();
                 StatusMeldungPr(amAnfang);
                 confinePointer(false);
                 return 0;
             }
             if (step.cancelled) {
-                objtools::discardEvents(21);
+                dropLeftoverEvents(21);
                 TasterMarkierungEntfernenPr();
                 ergebnis = 0;
                 fertig = true;

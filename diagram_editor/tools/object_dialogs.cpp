@@ -170,14 +170,14 @@ DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
         const DialogStep step = nextDialogStep(d.fenster, d.ok, d.abbrechen);
         const plat::Event& e = step.event;
         if (step.closed) {
-            discardEvents(21);
+            dropLeftoverEvents(21);
             StatusMeldungPr(vorher);
             markenWeg();
             editorRedraw();
             return DialogEnd::Closed;
         }
         if (step.cancelled) {
-            discardEvents(21);
+            dropLeftoverEvents(21);
             if (markiert == 0 && d.abbrechenZeichnetNeu)
                 editorRedraw();
             else
@@ -206,11 +206,6 @@ DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
             return DialogEnd::Taken;
         }
     }
-}
-
-void discardEvents(int n) {
-    for (int i = 0; i < n; ++i)
-        if (plat::waitWindowEvent(0) == plat::EventNone) break;
 }
 
 }  // namespace objtools

@@ -88,8 +88,6 @@ DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
                            const std::function<void()>& markenWeg, const std::function<void()>& liste,
                            const std::string& vorher, int& ergebnis);
 
-// Discards up to n pending window events.
-void discardEvents(int n);
 // The language text.
 const std::string& t(int n);
 

@@ -4,6 +4,7 @@
 // values.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
@@ -132,6 +133,62 @@ bool commandRefused(const plat::Event& e) {
     return true;
 }
 
+namespace {
+
+bool modifierKey(int64_t vk) {
+    return vk == plat::VkShift || vk == plat::VkControl || vk == plat::VkAlt;
+}
+
+// A click, a key pressed, a command or a close request: what the user gave, as opposed to what
+// the system reports (pointer moves, activations, sizes, key releases, scrolling). A side
+// window's fields, lists and keys are its own (a box ticked, a row chosen, a list's arrows):
+// only its buttons wait for the editor, and commandRefused answers those.
+bool userInput(const plat::Event& e) {
+    switch (e.kind) {
+        case plat::EventMenu:
+        case plat::EventCloseWindow:
+        case plat::EventStatusBar:
+            return true;
+        case plat::EventGadget:
+            return e.gadget != kZeichenScrollGadget && !keyOfSideWindow(e.window) &&
+                   e.type >= plat::EtLeftClick && e.type <= plat::EtSpinDown;
+        case plat::EventKey:
+            return e.type == plat::WmKeyDown && !keyOfSideWindow(e.window) && !modifierKey(e.wParam);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool inputRefused(const plat::Event& e) {
+    if (commandRefused(e)) return true;
+    if (!userInput(e)) return false;
+    StatusMeldungPr(T(wartenText));
+    return true;
+}
+
+void dropLeftoverEvents(int n) {
+    std::vector<plat::Event> bleibt;
+    int verworfen = 0;
+    // Once something is kept the queue is emptied whole, so the kept events keep their order
+    // towards what came after them.
+    for (int i = 0; i < 10000; ++i) {
+        if (plat::windowEvent() == plat::EventNone) break;
+        const plat::Event& e = plat::currentEvent();
+        const bool fensterDa = e.window < 0 || plat::windowExists(e.window);
+        // A side window's buttons and fields too: its confirm waits for the loop that follows.
+        const bool seitenFenster = e.kind == plat::EventGadget && keyOfSideWindow(e.window);
+        const bool getippt = e.kind == plat::EventGadget && e.type == plat::EtChange;
+        if (fensterDa && (userInput(e) || seitenFenster || getippt || e.kind == plat::EventMessage)) {
+            bleibt.push_back(e);
+        } else if (++verworfen >= n && bleibt.empty()) {
+            break;
+        }
+    }
+    for (const plat::Event& e : bleibt) plat::postEvent(e);
+}
+
 DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
@@ -140,7 +197,7 @@ DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
         step.event = plat::currentEvent();
         const plat::Event& e = step.event;
         if (e.window != window) {
-            commandRefused(e);
+            inputRefused(e);
             continue;
         }
         const bool gadget = e.kind == plat::EventGadget;
@@ -223,7 +280,7 @@ int pickByClick(int8_t& busy, const std::string& status, const std::function<int
     }
     pickPointer(false);
     busy = 0;
-    plat::windowEvent();
+    dropLeftoverEvents(1);
     confinePointer(false);
     StatusMeldungPr(vorher);
     return ergebnis;

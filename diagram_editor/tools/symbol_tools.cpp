@@ -276,8 +276,7 @@ void SymbolFarbeWaehlenPr(int8_t treffer, int8_t neuZeichnen) {
             GleisbildGeaendert = true;
             if (neuZeichnen) editorRedraw();
         }
-        for (int i = 0; i < 100 && plat::windowEvent() != plat::EventNone; ++i) {
-        }
+        dropLeftoverEvents(100);
         if (treffer != 0 || editorEnded) break;
     }
     if (neuZeichnen) editorRedraw();

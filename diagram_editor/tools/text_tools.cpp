@@ -268,8 +268,7 @@ void TextSchriftWaehlenPr(int32_t was, int32_t anwenden, int32_t text) {
                 }
             }
         }
-        for (int i = 0; i < 1000 && plat::windowEvent() != plat::EventNone; ++i) {
-        }
+        dropLeftoverEvents(1000);
         if (!(anwenden && text == -1) || editorEnded) break;
     }
     StatusMeldungPr(vorher);

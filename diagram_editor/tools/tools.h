@@ -152,6 +152,14 @@ bool toolWaitEvent();
 // A menu command, a tool-bar button or a palette's button or close box while a tool waits: the
 // buttons show again what they showed, the status line says what ends the wait, and true.
 bool commandRefused(const plat::Event& e);
+// Input the user gave (a click, a key pressed in a window whose keys the editor answers, a menu
+// item, a close box, a status-bar click) that the waiting command does not take: the status line
+// says what ends the wait, and true. Nothing a user does is dropped without a word.
+bool inputRefused(const plat::Event& e);
+// After a window of a waiting command closed: what it left in the queue goes, but the user's
+// input given meanwhile (and the posted window messages) stays queued, in its order, for the
+// loop that comes next. At least `n` other events are dropped when waiting.
+void dropLeftoverEvents(int n);
 // What the status line says then, for the life of the guard: by default that Esc or a right
 // click ends the tool; a wait that only its window's buttons or close box end says so.
 class WaitHint {

@@ -17,11 +17,13 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/locos/controller_events.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_state.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/sequence_windows.h"
 #include "layout/tables.h"
+#include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "tests/support/server_peer.h"
@@ -66,6 +68,8 @@ inline void resetDeskState() {
     programEnded = false;
     // A sequence's wait for a typed loco name is the timetable's, gone with it.
     LoknameTastaturSequenz = 0;
+    // A click on a controller's button in the test before would drop this test's first speed input.
+    for (plat::MsStamp& s : controllerInputStamp) s.clear();
     commandStationWaitMs = 0;
     exitProcessAction = [](int) {};
 }

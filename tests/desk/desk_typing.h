@@ -103,8 +103,9 @@ inline void giveBack(const std::vector<plat::Event>& events) {
 // Whether one of the events is a key or a menu command (a shortcut) the typing gave the program.
 inline std::string keyOrCommand(const std::vector<plat::Event>& events) {
     for (const plat::Event& e : events) {
-        // Shift held for a capital is a key of its own, which no field takes.
-        if (e.kind == plat::EventKey && e.wParam == plat::VkShift) continue;
+        // Shift held for a capital, and Ctrl held for the clearing's Ctrl+A (whose event a busy
+        // machine may leave queued until now), are keys of their own, which no field takes.
+        if (e.kind == plat::EventKey && (e.wParam == plat::VkShift || e.wParam == plat::VkControl)) continue;
         if (e.kind == plat::EventKey)
             return "key " + std::to_string(e.wParam) + " reached the window " + std::to_string(e.window);
         if (e.kind == plat::EventMenu) return "command " + std::to_string(e.gadget) + " ran";

@@ -53,18 +53,18 @@ auto underCommands(Read read) {
     return read();
 }
 
+// The switch-off a push-button group's pre-pass queues for member n.
+AuftragDaten groupSwitchOff(int n) {
+    return AuftragDaten{AuftragTaster, n, 2, 6, 0, 0, 0, {}, {}};
+}
+
 // A group's switch-off due 200 ms later (as the group's pre-pass queues it) never switches off
 // the new layout's push button of that number.
 TEST_F(DeskLayoutRead, AGroupSwitchOffOfTheOldLayoutLeavesTheNewLayoutsButtonAlone) {
     startIn(1);
     {
         std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
-        AuftragDaten a;
-        a.code = AuftragTaster;
-        a.a1 = 1;
-        a.a2 = 2;
-        a.a3 = 6;
-        AuftragsZeitListe.push_back({plat::DueTime::after(200), a});
+        AuftragsZeitListe.push_back({plat::DueTime::after(200), groupSwitchOff(1)});
     }
     openLayoutAgain();
     queueCommand(AuftragTaster, 1, 1, 1);
@@ -118,6 +118,16 @@ TEST_F(DeskLayoutRead, ASwitchedOnBitSetterRowIsRegisteredAgainAtARead) {
     openLayoutAgain();
     runUntil([] { return false; }, 100);
     EXPECT_EQ(registered(), 8);
+
+    // Opened again while the worker stands: its queued registrations are the old index's, and
+    // the read registers the row once.
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    ASSERT_TRUE(runUntil([&] { return registered() == 0; }, 3000));
+    stopWorker();
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    openLayoutAgain();
+    runUntil([] { return commandListLength() == 0; }, 2000);
+    EXPECT_EQ(registered(), 8);
 }
 
 // A new push-button size confirmed in the settings window is drawn and hit at once: a large
@@ -141,6 +151,73 @@ TEST_F(DeskLayoutRead, ANewButtonSizeTakesEffectWhenTheSettingsAreConfirmed) {
     ASSERT_TRUE(runUntil([] { return !plat::windowExists(kEinstellungenFenster); }, 3000));
     EXPECT_EQ(buttonSize, 14);
     EXPECT_TRUE(hit());
+}
+
+// Push button 2's hold of 500 ms ends on time while the open-file requester of a layout or a
+// timetable is held open: the worker that times it is not stopped for the requester.
+TEST_F(DeskLayoutRead, AButtonHoldEndsOnTimeWhileAnOpenRequesterIsHeldOpen) {
+    struct Case {
+        int menuItem;
+        std::string file;
+    };
+    for (const Case& c : {Case{kMenueGleisbildLaden, "/Stellwerk/Bahnhof.bws"},
+                          Case{kMenueFahrplanLaden, "/Fahrplan/Bahnhof.fp3"}}) {
+        SCOPED_TRACE(c.file);
+        startIn(1);
+        TasterKlickPr(2);
+        ASSERT_TRUE(runUntil([] { return bit(40, 2) == 1; }, 3000));
+        const plat::MsStamp clicked = plat::MsStamp::now();
+        bool asked = false;
+        uint64_t offAfter = 0;
+        plat::setRequesterAnswerHook([&](const plat::RequesterCall& call) {
+            plat::RequesterAnswer a;
+            a.code = plat::IdOk;
+            if (call.kind != plat::RequesterKind::OpenFile) return a;
+            // The requester stays open for 1.5 s, or until the hold has ended.
+            asked = true;
+            const plat::DueTime closes = plat::DueTime::after(1500);
+            while (bit(40, 2) == 1 && !closes.passed()) plat::sleepMs(5);
+            offAfter = bit(40, 2) == 0 ? clicked.age() : 0;
+            a.text = folder_ + c.file;
+            return a;
+        });
+        wincheck::chooseMenuItem(kHauptMenue, c.menuItem);
+        ASSERT_TRUE(runUntil([&] { return asked; }, 5000));
+        runUntil([] { return workerRunning(); }, 3000);
+        EXPECT_GT(offAfter, 0u) << "the held bit stays on while the requester is open";
+        EXPECT_LT(offAfter, 1200u);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Commands queued for the layout on screen and not yet run when another layout is read (a
+// click, and a group's switch-off already due and moved into the command list) never act on
+// the new layout's push button of that number.
+TEST_F(DeskLayoutRead, CommandsQueuedForTheOldLayoutDoNotRunOnTheNewOne) {
+    startIn(1);
+    stopWorker();
+    const int before = TasterTabelle[1].zustand;
+    TasterKlickPr(1);
+    openLayoutAgain();
+    runUntil([] { return commandListLength() == 0; }, 2000);
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(underCommands([] { return TasterTabelle[1].zustand; }), before) << "the old layout's click ran";
+
+    // Button 1 on (the server hears it, so the new layout shows it on), then a due switch-off of
+    // the old layout's group waits in the command list while the layout is read.
+    queueCommand(AuftragTaster, 1, 1, 1);
+    ASSERT_TRUE(runUntil([] { return underCommands([] { return TasterTabelle[1].zustand == 1; }); }, 3000));
+    stopWorker();
+    {
+        std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
+        AuftragsListe.push_back(groupSwitchOff(1));
+    }
+    openLayoutAgain();
+    ASSERT_EQ(underCommands([] { return TasterTabelle[1].zustand; }), 1);
+    runUntil([] { return commandListLength() == 0; }, 2000);
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(underCommands([] { return TasterTabelle[1].zustand; }), 1) << "the old group's switch-off ran";
 }
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/keypad.h"
+#include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "layout/address_index.h"
@@ -30,6 +32,7 @@
 #include "platform/key_hook.h"
 #include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
+#include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/window_check.h"
@@ -179,6 +182,25 @@ class LiveServer : public ::testing::Test {
             ASSERT_GE(peer_.waitFor([n](const Msg& m) { return m[0] == 'r' && m[2] == 10 && m[5] == n; },
                                     10000, from),
                       0);
+    }
+    // Controller n open with its loco taken off by blanking its combo: the window stays, closed
+    // to its gadgets, and the loco list's choice goes to it.
+    void openEmptiedController(int n, const std::string& loco) {
+        controllerWith(n, loco);
+        runFor(200);  // the put-on's own rewrites of the combo have landed
+        plat::setGadgetText(controllerGadget(n, 1), " ");
+        queueCommand(AuftragReglerLok, n);
+        ASSERT_TRUE(runUntilRead([n] { return !controllerMasked(n) && commandListLength() == 0; }));
+        ASSERT_TRUE(plat::windowExists(controllerWindow(n)));
+    }
+    // Controller 1 drives SX1 loco "BR 212 001" (address 12), which the server set to step 10.
+    void serverSetsControllersLocoToStep10() {
+        writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+        start();
+        controllerWith(1, "BR 212 001");
+        peer_.sendLocoSx1(12, 0x0A);
+        ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
+        runFor(600);  // the controller's report hold time after the server's byte has passed
     }
     static bool isBus(const Msg& m, int bus, int address) {
         return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
@@ -419,12 +441,7 @@ TEST_F(LiveServer, ASlotLogInOfAnOutageGoesOutAfterTheReconnection) {
 // The server sets an SX1 loco's step; the operator's focus goes into the controller's speed field
 // and out again to the diagram: a focus change is no speed input, nothing goes back.
 TEST_F(LiveServer, TheFocusPassingTheSpeedFieldSendsNothing) {
-    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
-    start();
-    controllerWith(1, "BR 212 001");
-    peer_.sendLocoSx1(12, 0x0A);
-    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
-    runFor(600);  // the controller's report hold time after the server's byte has passed
+    ASSERT_NO_FATAL_FAILURE(serverSetsControllersLocoToStep10());
     const size_t from = peer_.receivedCount();
     QWidget* spin = plat::gadgetWidget(controllerGadget(1, 2));
     ASSERT_NE(spin, nullptr);
@@ -436,6 +453,141 @@ TEST_F(LiveServer, TheFocusPassingTheSpeedFieldSendsNothing) {
     ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' || isBus(m, 0, 12); }, from), 0u);
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "10");
+}
+
+// The operator empties the speed field and the delay field to type new values: the empty text is
+// an entry on its way, sent and judged only as a number or when the field is left.
+TEST_F(LiveServer, AnEmptiedSpeedOrDelayFieldWaitsForTheNumber) {
+    ASSERT_NO_FATAL_FAILURE(serverSetsControllersLocoToStep10());
+    const size_t from = peer_.receivedCount();
+    const auto locoByte = [](const Msg& m) { return m[0] == 'r' && m[1] == 0 && m[2] == 12; };
+    plat::activateWindow(controllerWindow(1));
+    const auto emptyField = [](int offset) {
+        QWidget* field = plat::gadgetWidget(controllerGadget(1, offset));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, field->height() / 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    };
+    emptyField(2);
+    runFor(300);
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "");
+    EXPECT_EQ(sentCount(locoByte, from), 0u);
+    withWorkerStopped([] { EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, 10); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    EXPECT_TRUE(runUntil([&] { return sentCount(locoByte, from) > 0; }));
+    const std::vector<Msg> sent = peer_.received();
+    for (size_t i = from; i < sent.size(); ++i)
+        if (locoByte(sent[i]))
+            EXPECT_EQ(static_cast<uint8_t>(sent[i][3]) & 31, 7) << testpeer::describe(sent[i]);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "7");
+    // The delay: emptied, it keeps the controller's delay until a number comes; left empty, the
+    // field shows that delay again.
+    const int16_t delay = ReglerTabelle[1].verzoegerung;
+    emptyField(12);
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 12)), "");
+    EXPECT_EQ(ReglerTabelle[1].verzoegerung, delay);
+    QTest::keyClicks(QApplication::focusWidget(), "40");
+    runFor(200);
+    EXPECT_EQ(ReglerTabelle[1].verzoegerung, 40);
+    emptyField(12);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 12)), "40");
+    EXPECT_EQ(ReglerTabelle[1].verzoegerung, 40);
+}
+
+// A ramp running when the link drops stops with it: no step is written or shown as driven, the
+// controller says why, and after the log-in it shows the server's byte. Unticking the ramp option
+// in the outage, which would send the step, is refused with the same word.
+TEST_F(LiveServer, WithoutTheLinkARampStopsAndItsOptionStaysOn) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    const auto said = [] {
+        const std::string refusal = languageFileText(698) + languageFileText(201) + " 001";
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(refusal) != std::string::npos; });
+    };
+    QWidget* option = plat::gadgetWidget(controllerGadget(1, 11));
+    QWidget* direction = plat::gadgetWidget(controllerGadget(1, 6));
+    ASSERT_TRUE(option && direction);
+    QTest::mouseClick(option, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([] { return ReglerTabelle[1].rampe == 1; }));
+    withWorkerStopped([] { ReglerTabelle[1].verzoegerung = 20; });  // a step every 840 ms
+    peer_.sendLocoSx1(12, 0x14);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 4)) == "20"; }));
+    fastWatchdog();
+    // The direction button brakes the loco to 0 first: a ramp.
+    QTest::mouseClick(direction, Qt::LeftButton);
+    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) == 19; }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    int stood = 0;
+    withWorkerStopped([&] { stood = busByte(0, 12) & 31; });
+    EXPECT_TRUE(runUntil([&] { return said() == 1; }, 3000));
+    runFor(2000);
+    withWorkerStopped([&] {
+        EXPECT_EQ(busByte(0, 12) & 31, stood);
+        EXPECT_EQ(ReglerTabelle[1].beschleunigung, 0);
+        EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, stood);
+    });
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), std::to_string(stood));
+    // The ramp option unticked in the outage.
+    QTest::mouseClick(option, Qt::LeftButton);
+    EXPECT_TRUE(runUntil([&] { return said() == 2; }, 3000));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetState(controllerGadget(1, 11)), 1);
+    withWorkerStopped([] { EXPECT_EQ(ReglerTabelle[1].rampe, 1); });
+    // The server back with the loco standing.
+    peer_.setBusValue(0, 12, 0);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 4)) == "0"; }));
+    runFor(300);
+    withWorkerStopped([] { EXPECT_EQ(busByte(0, 12), 0); });
+    // The option is left off, as the tests after this one expect it.
+    QTest::mouseClick(option, Qt::LeftButton);
+    EXPECT_TRUE(runUntil([] { return ReglerTabelle[1].rampe == 0; }));
+}
+
+// A user switches the language, opens a controller and types a Motorola loco's name into it: the
+// controller's title says at once that the loco has no slot, in the new language, with the
+// command station stopped and running.
+TEST_F(LiveServer, AMotorolaLocoPickedAfterALanguageSwitchNamesItsMissingSlot) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}, {"MM 218", 0, 7, 40}, {"MM 220", 0, 8, 41}}, peer_);
+    start();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);  // English
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }));
+    runFor(200);
+    peer_.setAnswerSlotLogIns(false);
+    for (const std::string loco : {"MM 218", "MM 220"}) {
+        SCOPED_TRACE(loco);
+        if (loco == "MM 220") {
+            peer_.sendComStatus(1, 5);  // the command station runs: a log-in is asked for
+            ASSERT_TRUE(runUntil([] { return ComZustandLetzter.load() == 5; }));
+        }
+        if (!plat::windowExists(controllerWindow(1))) {
+            wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+            ASSERT_TRUE(runUntil([] { return plat::windowExists(controllerWindow(1)); }));
+        }
+        auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
+        ASSERT_NE(combo, nullptr);
+        desktyping::Field f;
+        f.gadget = controllerGadget(1, 1);
+        f.widget = combo->lineEdit();
+        desktyping::clearField(f);
+        runFor(50);
+        desktyping::typeText(QString::fromStdString(loco));  // faster than the desk looks
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(runUntilRead([&] { return ReglerTabelle[1].lokName == loco; }));
+        runFor(300);
+        EXPECT_NE(plat::windowTitle(controllerWindow(1)).find(languageFileText(697)), std::string::npos)
+            << plat::windowTitle(controllerWindow(1));
+    }
 }
 
 // Under English the log lines of the server's messages are English: garbage the desk does not
@@ -978,6 +1130,140 @@ TEST_F(LiveServer, KeysOfATextFieldStayInTheField) {
     EXPECT_TRUE(posted.values(FensterMeldungTasteLinks).empty());
     plat::installKeyHook(nullptr);
     TastaturRegler = 0;
+}
+
+// The server sends `count` values on bus 0 `address`: the worker evaluates them one a cycle
+// while the test goes on.
+void sendValues(testpeer::ServerPeer& peer, int address, int count) {
+    for (int i = 0; i < count; ++i) peer.sendBusData(0, address, i & 0x1F);
+}
+
+// A left click on row `row` of the loco list window.
+void clickLocoListRow(int row) {
+    auto* list = qobject_cast<QTreeWidget*>(plat::gadgetWidget(kLokListe));
+    ASSERT_NE(list, nullptr);
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A loco chosen in the loco list window goes onto the empty controller while the worker
+// evaluates the server's values on that loco's address: the assignment rewrites the controller
+// and the address index with the worker stopped (the thread sanitizer sees no race).
+TEST_F(LiveServer, ALocoChosenInTheLocoListIsAssignedBesideNoRunningWorker) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    openEmptiedController(1, "BR 212 001");
+    LokListeFensterPr(1);
+    ASSERT_TRUE(runUntil([] { return plat::countGadgetItems(kLokListe) > 0; }));
+    sendValues(peer_, 12, 80);
+    runFor(50);
+    clickLocoListRow(0);
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001"; }));
+    EXPECT_TRUE(controllerMasked(1));
+    sendValues(peer_, 12, 80);
+    peer_.sendBusData(0, 12, 7);
+    EXPECT_TRUE(runUntilRead([] { return ReglerTabelle[1].aktuelleStufe == 7; }));
+}
+
+// Taking over the multiple-traction window while the worker follows the lead's values: the sets
+// change with the worker stopped, and the coupled loco follows the set taken over.
+TEST_F(LiveServer, TakingOverMultipleTractionChangesTheSetsBesideNoRunningWorker) {
+    writeDatabase({{"Lead", 12, 0, 0}, {"Folger", 14, 0, 0}}, peer_);
+    start();
+    wincheck::clickToolBarButton(kToolbar, kKnopfDoppeltraktion);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kDoppeltraktionFenster); }));
+    plat::setGadgetState(513, 1);
+    plat::setGadgetText(481, "Lead");
+    plat::setGadgetText(489, "Folger");
+    plat::setGadgetState(521, 1);
+    sendValues(peer_, 12, 80);
+    runFor(50);
+    wincheck::clickGadget(479);
+    ASSERT_TRUE(runUntil([] { return !plat::windowExists(kDoppeltraktionFenster); }));
+    sendValues(peer_, 12, 40);
+    peer_.sendBusData(0, 12, 0x05);
+    EXPECT_TRUE(runUntilRead([] { return busByte(0, 12) == 0x05 && busByte(0, 14) == 0x05; }));
+}
+
+// The refusal word of a switching without the link, for object word `word` and number 1.
+long refusalsSaid(int word, int number = 1) {
+    const std::string refusal =
+        languageFileText(698) + languageFileText(word) + " " + plat::zeroPad(number, 3);
+    const auto lines = desktest::messageLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(refusal) != std::string::npos; });
+}
+
+// Without the link a controller's loco is neither changed nor taken off, nor put on an empty
+// controller from the loco list: each is refused with the word, the combo names the loco the
+// controller keeps, and after the link is back nothing of it reaches the server.
+TEST_F(LiveServer, WithoutTheLinkAControllersLocoIsNeitherChangedNorTakenOff) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}, {"BR 64 118", 14, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    openEmptiedController(2, "BR 64 118");
+    LokListeFensterPr(1);
+    ASSERT_TRUE(runUntil([] { return plat::countGadgetItems(kLokListe) > 0; }));
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const size_t from = peer_.receivedCount();
+
+    // Another name in controller 1's combo, and the focus leaves it.
+    const int combo = controllerGadget(1, 1);
+    plat::activateWindow(controllerWindow(1));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(plat::windowWidget(controllerWindow(1)), 2000));
+    plat::setActiveGadget(combo);
+    runFor(50);
+    plat::setGadgetText(combo, "BR 64 118");
+    plat::setActiveGadget(controllerGadget(1, 3));
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(201) == 1; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(combo), "BR 212 001");
+    EXPECT_TRUE(
+        runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001" && commandListLength() == 0; }));
+
+    // The loco list's choice for the empty controller 2.
+    clickLocoListRow(1);
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(201, 2) == 1; }));
+    EXPECT_FALSE(controllerMasked(2));
+    EXPECT_TRUE(plat::trimBlanks(plat::gadgetText(controllerGadget(2, 1))).empty());
+
+    // Controller 1's close box.
+    plat::windowWidget(controllerWindow(1))->close();
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(201) == 2; }));
+    EXPECT_TRUE(plat::windowExists(controllerWindow(1)));
+    EXPECT_TRUE(controllerMasked(1));
+
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    runFor(500);
+    EXPECT_EQ(sentCount(isRelease, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 10; }, from), 0u);
+    EXPECT_TRUE(
+        runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001" && ReglerTabelle[1].belegt; }));
+}
+
+// Without the link the block dialog's "set loco" and "clear" are refused with the word a click on
+// the block gets; nothing goes to the server when it is back.
+TEST_F(LiveServer, WithoutTheLinkTheBlockDialogsLocoButtonsAreRefused) {
+    start();
+    wincheck::clickToolBarButton(kToolbar, kKnopfBlock);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBlockFenster); }));
+    plat::setGadgetText(kBlockNummerFeld, "1");
+    plat::setGadgetText(kBlockLokCombo, "ICE");
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const size_t from = peer_.receivedCount();
+    for (int mode : {1, 2}) {
+        wincheck::clickGadget(kBlockLokKnopfErster + mode - 1);
+        EXPECT_TRUE(runUntil([mode] { return refusalsSaid(202) == mode; })) << mode;
+    }
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    runFor(300);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'B'; }, from), 0u);
 }
 
 }  // namespace

@@ -1,22 +1,29 @@
 // The desk against its server in random sequences: the server tells states, sends garbage,
 // drops the link, stops and starts again with states changed meanwhile; the user clicks a
-// turnout or a push button, reads the layout again and switches the language. The desk starts through its own
-// start-up in an installation with the sample layout and a controller driving an SX1 loco.
+// turnout or a push button, types a speed for controller 1's loco, puts a DCC loco (driven
+// through a command-station slot) or the SX1 loco back on controller 1, reads the layout again
+// and switches the language. The desk starts through its own start-up in an installation with the
+// sample layout and a controller driving an SX1 loco.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
-//    values, the blocks and the turnout they move, the lamps, a push button, a display text),
-//    so also after every reconnection;
-//  - while the link is down, nothing on the screen changes: a click is refused with a word in
-//    the status line, and the clicked object is not drawn anew;
+//    values, the blocks and the turnout they move, the lamps, a push button, a display text,
+//    the SX1 loco's step, direction and light on its controller, a slot loco's slot), so also
+//    after every reconnection;
+//  - while the link is down, nothing on the screen changes: a click or a speed typed is refused
+//    with a word in the status line, and the clicked object is not drawn anew;
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
-//    the bus value it switched, a log-in its requests; the server's own states never go back.
+//    the bus value it switched, a speed the loco's bytes, a loco put on its put-on, release and
+//    slot log-in (after an outage, with the next log-in), a log-in its requests; the server's own
+//    states never go back.
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -40,6 +47,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/desk/desk_test_install.h"
+#include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
@@ -52,15 +60,15 @@ using testpeer::describe;
 using testpeer::Msg;
 
 // The addresses the server's states live on: the block detectors (blocks 1..5 on bits 1..5),
-// the turnouts and LED 1 (bit 1).
-constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50;
-const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1};
+// the turnouts, LED 1 (bit 1) and the SX1 loco on controller 1 ("BR 212 001").
+constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50, kLoco = 12;
+const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco};
 const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
 // What the server holds, and what the desk's link to it is.
 struct Model {
     // Block 3 occupied; block 2, turnout 1's, free, so that a click switches the turnout.
-    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}};
+    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}, {kLoco, 0}};
     int led2 = 1;     // LED 2, without an address
     int button4 = 0;  // push button 4, without an address
     std::string display;
@@ -71,6 +79,9 @@ struct Model {
     bool displayKnown = false;
     bool running = true;  // the server program runs (else it was stopped)
     bool up = true;       // the desk is logged in (the link is up)
+    // Controller 1 drives the DCC loco "BR 101 055" through a command-station slot (else the SX1
+    // loco on kLoco).
+    bool dcc = false;
 };
 
 // What the screen shows of those states.
@@ -79,9 +90,15 @@ struct Shown {
     std::vector<int> blocks;
     int turnout = 0, led1 = 0, led2 = 0, button1 = 0, button4 = 0;
     std::string display;
+    // Controller 1: its step display and its direction and light flags (an SX1 loco), or that
+    // its slot loco has its slot.
+    std::string step;
+    int direction = 0, light = 0;
+    bool slot = false;
     bool operator==(const Shown& o) const {
         return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
-               led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && display == o.display;
+               led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && display == o.display &&
+               step == o.step && direction == o.direction && light == o.light && slot == o.slot;
     }
     std::string text() const {
         std::ostringstream s;
@@ -89,12 +106,13 @@ struct Shown {
         s << "blocks";
         for (int b : blocks) s << " " << b;
         s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
-          << " button4 " << button4 << " display \"" << display << "\"";
+          << " button4 " << button4 << " display \"" << display << "\" controller 1 step " << step
+          << " direction " << direction << " light " << light << " slot " << slot;
         return s.str();
     }
 };
 
-Shown shown() {
+Shown shown(const Model& m) {
     Shown s;
     for (int a : kAddresses) s.bus[a] = busByte(0, a);
     for (int b = 1; b <= 5; ++b) s.blocks.push_back(BlockTabelle[static_cast<size_t>(b)].zustand);
@@ -104,6 +122,13 @@ Shown shown() {
     s.button1 = TasterTabelle[1].zustand;
     s.button4 = TasterTabelle[4].zustand;
     s.display = VAnzeigeTabelle[1].zweiterText;
+    if (m.dcc) {
+        s.slot = ReglerTabelle[1].slot <= 31;
+    } else {
+        s.step = plat::gadgetText(controllerGadget(1, 4));
+        s.direction = ReglerTabelle[1].richtung;
+        s.light = ReglerTabelle[1].licht;
+    }
     return s;
 }
 
@@ -119,6 +144,14 @@ Shown expected(const Model& m, const std::string& displayBefore) {
     s.button1 = m.bus.at(kButtons) & 1;
     s.button4 = m.button4;
     s.display = m.displaySaid ? m.display : displayBefore;
+    const int loco = m.bus.at(kLoco);
+    if (m.dcc) {
+        s.slot = true;
+    } else {
+        s.step = std::to_string(loco & 31);
+        s.direction = (loco >> 5) & 1;
+        s.light = (loco >> 6) & 1;
+    }
     return s;
 }
 
@@ -184,6 +217,8 @@ class Desk {
         peer_.setLayout(layout, route);
         if (!runStartUp()) return false;
         MeldungFensterPr();
+        // The command station runs: a slot loco put on a controller asks the server for a slot.
+        peer_.sendComStatus(1, 5);
         settle();
         displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
         return ServerVerbunden.load() && GleisbildGeladen && controllerLocoName(1) == "BR 212 001";
@@ -276,6 +311,9 @@ int anyIn(int from, int to) {
 // click switched, each to go out once.
 struct Allowed {
     std::vector<std::pair<int, int>> busValues;  // address on bus 0, value
+    bool locoSteps = false;     // the loco's bytes on its way to the step typed, and their reports
+    bool locoMessages = false;  // any loco message: a controller's loco put on, released, its slot
+    bool slotLogIn = false;     // a slot log-in for controller 1 (a log-in of the link)
 };
 
 struct Step : rc::state::Command<Model, Desk> {
@@ -291,6 +329,11 @@ struct Step : rc::state::Command<Model, Desk> {
         std::vector<std::pair<int, int>> asked = allowed.busValues;
         for (const Msg& m : desk.sentFrom(from)) {
             if (m[0] == 'Y') continue;
+            const bool locoByte = (m[0] == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == kLoco) ||
+                                  (static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == kLoco);
+            if (allowed.locoSteps && locoByte) continue;
+            if (allowed.locoMessages && m[0] == 'r') continue;
+            if (allowed.slotLogIn && m[0] == 'r' && m[2] == 1 && m[5] == 1) continue;
             const auto it =
                 std::find(asked.begin(), asked.end(),
                           std::pair<int, int>(static_cast<uint8_t>(m[1]), static_cast<uint8_t>(m[2])));
@@ -307,19 +350,28 @@ struct Step : rc::state::Command<Model, Desk> {
             RC_FAIL(name.str() + ": the link is " + (ServerVerbunden.load() ? "up" : "down") +
                     ", it should be " + (after.up ? "up" : "down"));
         if (after.up) {
-            const Shown is = shown(), should = expected(after, desk.displayAtStart());
+            const Shown is = shown(after), should = expected(after, desk.displayAtStart());
             if (!(is == should))
                 RC_FAIL(name.str() + ": the screen shows " + is.text() + ", the server said " +
                         should.text());
         } else if (before.up) {
-            desk.frozen = shown();
-        } else if (!(shown() == desk.frozen)) {
+            desk.frozen = shown(after);
+        } else if (!(shown(after) == desk.frozen)) {
             RC_FAIL(name.str() + ": without the link the screen changed from " + desk.frozen.text() + " to " +
-                    shown().text());
+                    shown(after).text());
         }
     }
     virtual void act(const Model& before, Desk& desk, Allowed& allowed) const = 0;
 };
+
+// The status line ends with the refusal of object 1 of the kind `word` names: the link is down.
+void requireRefusal(int word) {
+    const std::string said = plat::statusBarText(kStatusLeiste, 6);
+    const std::string refusal = languageFileText(698) + languageFileText(word) + " 001";
+    if (said.size() < refusal.size() ||
+        said.compare(said.size() - refusal.size(), refusal.size(), refusal) != 0)
+        RC_FAIL("the status line says \"" + said + "\", not \"" + refusal + "\"");
+}
 
 // The server changes a bus value; the desk hears it while the link is up.
 struct ServerBusValue : Step {
@@ -339,7 +391,8 @@ struct ServerBusValue : Step {
 // The server switches LED 2 or push button 4 (neither has an address), changes display 1, or
 // switches push button 1 (on bus 0, address 40, bit 1: its bus value comes along).
 struct ServerObject : Step {
-    int what = anyIn(0, 4);
+    // A display text, which the desk keeps across log-ins and layout reads, half of the time.
+    int what = std::array<int, 6>{0, 1, 2, 2, 2, 3}[static_cast<size_t>(anyIn(0, 6))];
     int state = anyIn(0, 2);
     int text = anyIn(0, static_cast<int>(std::size(kDisplayTexts)));
     void apply(Model& m) const override {
@@ -411,7 +464,8 @@ struct ServerStops : Step {
 struct ServerDrops : Step {
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
     void apply(Model&) const override {}
-    void act(const Model&, Desk& desk, Allowed&) const override {
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.slotLogIn = before.dcc;
         desk.peer().dropConnection();
         desk.jump(kSilence);
         RC_ASSERT(!ServerVerbunden.load());
@@ -427,7 +481,8 @@ struct ServerStarts : Step {
         m.up = true;
         m.running = true;
     }
-    void act(const Model&, Desk& desk, Allowed&) const override {
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.slotLogIn = before.dcc;
         RC_ASSERT(desk.startServer());
         desk.jump(serverTimes.reconnect + 500);
     }
@@ -472,14 +527,73 @@ struct ClickObject : Step {
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         if (before.up) return;
         desk.settle();
-        const std::string said = plat::statusBarText(kStatusLeiste, 6);
-        const std::string refusal = languageFileText(698) + languageFileText(onButton ? 206 : 203) + " 001";
-        if (said.size() < refusal.size() ||
-            said.compare(said.size() - refusal.size(), refusal.size(), refusal) != 0)
-            RC_FAIL("the status line says \"" + said + "\", not \"" + refusal + "\"");
+        requireRefusal(onButton ? 206 : 203);
         if (plat::imageCopyRect(kDiagramImage, cells) != drawn) RC_FAIL("the clicked object was drawn anew");
     }
     void show(std::ostream& os) const override { os << (onButton ? "ClickButton1()" : "ClickTurnout()"); }
+};
+
+// The user types a speed step into controller 1's speed field, a digit at a time. With the link
+// each number on the way goes to the loco; without it every digit is refused with a word, and the
+// controller keeps showing the loco as it was.
+struct DriveController : Step {
+    int step = anyIn(0, 32);
+    void apply(Model& m) const override {
+        if (m.up && !m.dcc) m.bus[kLoco] = (m.bus[kLoco] & 0xE0) | step;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        Model after = before;
+        apply(after);
+        allowed.locoSteps = before.up;
+        allowed.locoMessages = before.up && before.dcc;  // the slot's speed
+        serveState(desk.peer(), after);
+        QWidget* field = plat::gadgetWidget(controllerGadget(1, 2));
+        RC_ASSERT(field != nullptr);
+        plat::activateWindow(controllerWindow(1));
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, field->height() / 2));
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        for (const char c : std::to_string(step)) {
+            QTest::keyClick(field, c);
+            desk.settle();
+        }
+        // The keyboard back to the diagram, as a user clicks there next.
+        plat::activateWindow(kHauptFenster);
+        if (!before.up) requireRefusal(201);
+    }
+    void show(std::ostream& os) const override { os << "DriveController(" << step << ")"; }
+};
+
+// The user types another loco's name into controller 1's loco field and leaves it: the DCC loco
+// "BR 101 055" or the SX1 loco "BR 212 001". With the link its put-on or slot log-in goes out at
+// once, without it after the next log-in; whenever the link is up after a step, a slot loco has
+// its slot.
+struct ChangeLoco : Step {
+    void apply(Model& m) const override { m.dcc = !m.dcc; }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.locoMessages = before.up;
+        const QString name = before.dcc ? "BR 212 001" : "BR 101 055";
+        auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
+        RC_ASSERT(combo != nullptr);
+        desktyping::Field field;
+        field.gadget = controllerGadget(1, 1);
+        field.widget = combo->lineEdit();
+        desktyping::clearField(field);
+        desktyping::typeText(name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        desk.settle();
+        plat::activateWindow(kHauptFenster);
+        // Without the link the controller shows its new loco; the rest of the screen stays.
+        if (!before.up) {
+            Model after = before;
+            apply(after);
+            desk.frozen = shown(after);
+        }
+        if (controllerLocoName(1) != name.toStdString())
+            RC_FAIL("controller 1 drives \"" + controllerLocoName(1) + "\", not \"" + name.toStdString() +
+                    "\"");
+    }
+    void show(std::ostream& os) const override { os << "ChangeLoco()"; }
 };
 
 // The user reads the layout again from the menu.
@@ -502,6 +616,29 @@ struct SwitchLanguage : Step {
     void show(std::ostream& os) const override { os << "SwitchLanguage(" << language << ")"; }
 };
 
+// The next step, weighted by what it leads to: what the desk keeps of the server is judged across
+// log-ins and outages, and shown anew by a layout read, so the server's texts, its drops, stops
+// and starts and the user's layout reads come more often than the rest.
+std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(const Model&)> nextStep() {
+    using rc::state::gen::execOneOfWithArgs;
+    return [](const Model& m) {
+        using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
+        return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
+            {2, G(execOneOfWithArgs<ServerBusValue>()(m))},
+            {3, G(execOneOfWithArgs<ServerObject>()(m))},
+            {1, G(execOneOfWithArgs<ServerGarbage>()(m))},
+            {2, G(execOneOfWithArgs<ServerStops>()(m))},
+            {3, G(execOneOfWithArgs<ServerDrops>()(m))},
+            {3, G(execOneOfWithArgs<ServerStarts>()(m))},
+            {2, G(execOneOfWithArgs<ClickObject>()(m))},
+            {3, G(execOneOfWithArgs<ReloadLayout>()(m))},
+            {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+            {2, G(execOneOfWithArgs<DriveController>()(m))},
+            {1, G(execOneOfWithArgs<ChangeLoco>()(m))},
+        });
+    };
+}
+
 RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoesOutUnasked, ()) {
     const Model start;
     Desk desk;
@@ -514,11 +651,7 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
             a.text = fs::current_path().string() + "/Stellwerk/Bahnhof.bws";
         return a;
     });
-    const auto commands = *rc::gen::resize(
-        20, rc::state::gen::commands(
-                start, rc::state::gen::execOneOfWithArgs<ServerBusValue, ServerObject, ServerGarbage,
-                                                         ServerStops, ServerDrops, ServerStarts, ClickObject,
-                                                         ReloadLayout, SwitchLanguage>()));
+    const auto commands = *rc::gen::resize(20, rc::state::gen::commands(start, nextStep()));
     Model model = start;
     rc::state::runAll(commands, model, desk);
 }

@@ -362,6 +362,17 @@ TEST_F(DeskShell, QuestionOffTheWindowThreadIsLoggedAndAnsweredNo) {
     // On the window thread the same question is asked.
     EXPECT_TRUE(askYesNo("Frage", "vom Fenster-Thread?"));
     EXPECT_EQ(messages("Frage"), 1);
+    // The line's answer is the settings language file's, in the language of the moment.
+    for (const auto& [language, said] :
+         {std::pair<int, std::string>{1, " - Nein (nicht im Fenster-Thread gefragt)"},
+          std::pair<int, std::string>{2, " - No (not asked on the window thread)"}}) {
+        Sprache = static_cast<int8_t>(language);
+        std::thread([] { askYesNo("Frage", "Sprache?"); }).join();
+        EXPECT_TRUE(runUntil([&said] {
+            return plat::statusBarText(kStatusLeiste, 6).find("Sprache?" + said) != std::string::npos;
+        })) << plat::statusBarText(kStatusLeiste, 6);
+    }
+    Sprache = 1;
 }
 
 // Ctrl+S with bus saving on writes addresses 0..103 of every bus the interface table marks in

@@ -10,6 +10,7 @@
 
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/locos/controller_windows.h"
 #include "desk/shell/shell.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
@@ -55,7 +56,8 @@ class DeskTyping : public deskwindows::DeskWindowTest {
         std::string problem = desktyping::keyOrCommand(events);
         desktyping::giveBack(events);
         runUntil([] { return false; }, 50);
-        if (problem.empty() && LetzteTaste != 0 && LetzteTaste != plat::VkShift)
+        if (problem.empty() && LetzteTaste != 0 && LetzteTaste != plat::VkShift &&
+            LetzteTaste != plat::VkControl)
             problem = "a key became the last key pressed";
         return problem;
     }
@@ -121,6 +123,59 @@ TEST_F(DeskTyping, TheLocoFieldCompletesANameWithoutChangingTheLettersTyped) {
     // A name no loco has stays as typed.
     ASSERT_EQ(typeInto(controllerCombo(), "zq Lok"), "");
     EXPECT_EQ(edit->text(), "zq Lok");
+}
+
+// Up and Down in a controller's loco field step the speed, as everywhere in the controller window;
+// they do not browse the list, so leaving the field keeps the loco chosen and puts none of its
+// neighbours in the list on the controller.
+TEST_F(DeskTyping, UpAndDownInTheLocoFieldPutNoOtherLocoOnTheController) {
+    startIn(1);
+    openController();
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerCombo()));
+    ASSERT_NE(combo, nullptr);
+    // SX1 locos run without a slot: the first one and the next but one after it.
+    std::vector<int> sx1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).section(',', 2, 2).trimmed() == "SX1") sx1.push_back(i);
+    ASSERT_GE(sx1.size(), 2u);
+    const QString name = combo->itemText(sx1[0]).section(',', 0, 0);
+    ASSERT_EQ(typeInto(controllerCombo(), name), "");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(runUntil([&] { return controllerLocoName(1) == name.toStdString(); }, 3000));
+    Field f;
+    f.gadget = controllerCombo();
+    f.widget = combo->lineEdit();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown}) {
+        SCOPED_TRACE(int(key));
+        ASSERT_TRUE(desktyping::focus(f));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(combo->currentText().section(',', 0, 0), name);
+        if (QApplication::focusWidget() == combo->lineEdit()) QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+        runUntil([] { return false; }, 150);
+        EXPECT_EQ(controllerLocoName(1), name.toStdString());
+        EXPECT_EQ(combo->currentText().section(',', 0, 0), name);
+    }
+    // The list opened, an entry is chosen with the keys and Return, and taken on leaving.
+    combo->showPopup();
+    ASSERT_TRUE(runUntil([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    combo->view()->setCurrentIndex(combo->model()->index(sx1[1] - 1, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    const QString picked = combo->currentText().section(',', 0, 0);
+    EXPECT_NE(picked, name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(runUntil(
+        [&] { return controllerLocoName(1) == picked.toStdString() && commandListLength() == 0; }, 3000));
+    runUntil([] { return false; }, 100);  // the worker has written the combo's entries
+    // The controller is left empty, as the sweep after this test expects it.
+    ASSERT_TRUE(desktyping::focus(f));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(runUntil([] { return controllerLocoName(1).empty(); }, 3000));
+    wincheck::closeBox(deskwindows::kFirstController);
+    runUntil([] { return !plat::windowExists(deskwindows::kFirstController); }, 2000);
 }
 
 // Every window with text fields, from the desk's own window table: each field, typed into as a

@@ -1512,6 +1512,38 @@ TEST_F(LocoControl, ASetWaitsForItsDatabase) {
     EXPECT_EQ(busByte(0, 5), 0x06);
 }
 
+// A lead's byte on an address no object holds is passed on by the evaluation's check, which
+// leaves the list's current loco where the evaluation found it.
+TEST_F(LocoControl, FollowingALeadKeepsTheCurrentLoco) {
+    load({{"Lead", 12}, {"Folger", 5}, {"Dritte", 7}});
+    leadAndFollower();
+    DoppeltraktionPruefenPr(0);
+    foundLocoIndex = 2;
+    ASSERT_TRUE(multipleTractionCheck(0, 12, 0, 0x45));
+    EXPECT_EQ(busByte(0, 5), 0x05);
+    EXPECT_EQ(foundLocoIndex, 2);
+}
+
+// Without a database the window's combos cannot show the sets' locos: a take-over keeps their
+// names, the sets wait for the database, and the window closes as after a take-over without
+// problems.
+TEST_F(LocoControl, TakeOverWithoutADatabaseKeepsTheSetsAndClosesTheWindow) {
+    clearLocoList();
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);
+    leadAndFollower();
+    DoppeltraktionPruefenPr(0);
+    DoppeltraktionFensterPr();
+    ASSERT_TRUE(plat::windowExists(kDoppeltraktionFenster));
+    DoppeltraktionUebernehmenPr(1);
+    EXPECT_FALSE(plat::windowExists(kDoppeltraktionFenster));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DoppeltraktionTabelle[1].aktiv, 1);
+    EXPECT_EQ(DoppeltraktionTabelle[1].lok[1], "Lead");
+    EXPECT_EQ(DoppeltraktionTabelle[1].lok[2], "Folger");
+    EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+}
+
 TEST_F(LocoControl, TakeOverWarnsAboutAnotherDecoderSystem) {
     load({{"Lead", 44}, {"Eins", 45}, {"Zwei", 46, 2, 46}});
     std::vector<std::string> boxes;

@@ -142,7 +142,7 @@ class Timetable : public ::testing::Test {
     fs::path old_;
     std::vector<plat::RequesterCall> calls_;
     std::string openFile_;
-    bool workerDuringRequester_ = true;
+    bool workerDuringRequester_ = false;
 };
 
 // ---- reading ------------------------------------------------------------------------------
@@ -335,7 +335,9 @@ TEST(TimetableFile, NumbersBeyondTheirSixteenBitsSaturate) {
 
 // ---- loading from the menu ------------------------------------------------------------
 
-TEST_F(Timetable, MenuLoadStopsTheWorkerAndKeepsTheNameWhenCancelled) {
+// The requester reads nothing of the model: the worker runs on while it is open (its holds end
+// on time), and stands only while the chosen file replaces the model.
+TEST_F(Timetable, MenuLoadAsksWhileTheWorkerRunsAndKeepsTheNameWhenCancelled) {
     ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(workerRunning());
     // A load rebuilds the menu (the recent files): the item is looked up each time.
@@ -349,7 +351,7 @@ TEST_F(Timetable, MenuLoadStopsTheWorkerAndKeepsTheNameWhenCancelled) {
     // are named, relative to its folder, so the list of recent timetables holds it once.
     openFile_ = folder_ + "/Fahrplan/Bahnhof.fp3";
     chooseLoad();
-    EXPECT_FALSE(workerDuringRequester_);
+    EXPECT_TRUE(workerDuringRequester_);
     EXPECT_TRUE(workerRunning());
     EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
     EXPECT_NE(timetableAction(1, 2), nullptr);

@@ -93,19 +93,26 @@ class EditorTest : public ::testing::Test {
     }
 
     // Input given step by step on timers while a tool waits in its own loop: each step comes
-    // gapMs after the one before, and only once the tool has taken all input given so far (the
-    // event queue is empty; at most 5 s), so a loaded machine cannot run steps together or look
-    // at the tool's state before it saw the input. The steps belong to the test: those still
-    // due when it ends are dropped.
-    void script(std::vector<std::function<void()>> steps, int gapMs = 150) {
+    // at least gapMs after the one before, and only once the tool has taken all input given so
+    // far (the event queue found empty at two looks 10 ms apart; at most 5 s), so a loaded
+    // machine cannot run steps together or look at the tool's state before it saw the input.
+    // The steps belong to the test: those still due when it ends are dropped.
+    void script(std::vector<std::function<void()>> steps, int gapMs = 10) {
         auto run = std::make_shared<ScriptRun>();
         run->steps = std::move(steps);
         run->gapMs = gapMs;
-        if (!run->steps.empty()) scheduleStep(run, scriptSteps_.get(), gapMs);
+        run->due = inputDue_;
+        if (run->steps.empty()) return;
+        ++*inputDue_;
+        scheduleStep(run, scriptSteps_.get(), gapMs);
     }
     // Runs `step` on a timer that ends with the test.
     void afterMs(int ms, std::function<void()> step) {
-        QTimer::singleShot(ms, scriptSteps_.get(), std::move(step));
+        ++*inputDue_;
+        QTimer::singleShot(ms, scriptSteps_.get(), [due = inputDue_, step = std::move(step)] {
+            --*due;
+            step();
+        });
     }
     std::unique_ptr<QObject> scriptSteps_ = std::make_unique<QObject>();
 
@@ -113,23 +120,33 @@ class EditorTest : public ::testing::Test {
     struct ScriptRun {
         std::vector<std::function<void()>> steps;
         size_t next = 0;
-        int gapMs = 150;
+        int gapMs = 10;
         int waitedMs = 0;
+        int emptyLooks = 0;
+        std::shared_ptr<int> due;
     };
     static void scheduleStep(const std::shared_ptr<ScriptRun>& run, QObject* owner, int ms) {
         QTimer::singleShot(ms, owner, [run, owner] {
-            if (plat::pendingEvents() > 0 && run->waitedMs < 5000) {
+            run->emptyLooks = plat::pendingEvents() > 0 ? 0 : run->emptyLooks + 1;
+            if (run->emptyLooks < 2 && run->waitedMs < 5000) {
                 run->waitedMs += 10;
                 scheduleStep(run, owner, 10);
                 return;
             }
             run->waitedMs = 0;
+            run->emptyLooks = 0;
+            if (run->next + 1 == run->steps.size()) --*run->due;
             run->steps[run->next++]();
             if (run->next < run->steps.size()) scheduleStep(run, owner, run->gapMs);
         });
     }
 
   protected:
+    // Scripts and timed steps still to run (a pass of `loop` waits for their input).
+    std::shared_ptr<int> inputDue_ = std::make_shared<int>(0);
+    // Whether input the test scheduled is still on its way.
+    virtual bool inputDue() const { return *inputDue_ > 0; }
+
     // Requesters: Yes / OK unless a test says otherwise; the open requester is cancelled.
     std::function<int(const plat::RequesterCall&)> answer = [](const plat::RequesterCall& c) {
         if (c.kind == plat::RequesterKind::Message && (c.flags & plat::MbYesNo) == plat::MbYesNo)
@@ -150,8 +167,10 @@ class EditorTest : public ::testing::Test {
         return editorStartUp();
     }
 
+    // Passes of the program's loop over what is queued and what the toolkit has posted; a pass
+    // waits for more to come only while input the test scheduled is on its way.
     void loop(int passes = 10) {
-        for (int i = 0; i < passes && !editorEnded.load(); ++i) editorLoopStep(5);
+        for (int i = 0; i < passes && !editorEnded.load(); ++i) editorLoopStep(inputDue() ? 5 : 0);
     }
 
     void clickTool(int item) {

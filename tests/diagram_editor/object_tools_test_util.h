@@ -55,6 +55,7 @@ class ObjectToolTest : public editortest::EditorTest {
         then([nr] { return plat::windowExists(nr) && plat::windowVisible(nr); }, std::move(what));
     }
     bool scriptDone() const { return steps_.empty(); }
+    bool inputDue() const override { return EditorTest::inputDue() || !steps_.empty(); }
 
     void type(int gadget, const QString& text) {
         QWidget* w = plat::gadgetWidget(gadget);

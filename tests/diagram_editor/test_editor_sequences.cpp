@@ -1,17 +1,20 @@
 // Random sequences of what a user does in the track-diagram editor, through the editor's own
 // tools and dialogs: placing, moving and deleting blocks, turnouts, signals, push-buttons, LEDs,
-// displays (joining existing ones too), texts and turntables; shifts up to the edges; the
-// deletion of marked blocks; picks ended by Esc, a right click, a palette's close box or another
+// displays (joining existing ones too), texts and turntables; one segment of a block deleted or
+// copied, also of a block drawn in the sequence; shifts up to the edges; the deletion of marked
+// blocks; picks ended by Esc, a right click, a palette's close box or another
 // tool; tool changes and language switches; saving and reading again. After every step what must
 // always hold is checked:
 //  - every turnout cell lies on block track, and its block, and its turnout's, is that block;
 //  - every block chain holds only objects that stand on its block, each once;
-//  - nothing placed reads as unplaced, and every block segment keeps its direction;
+//  - nothing placed reads as unplaced, no turnout's or signal's label lies off the picture, and
+//    every block segment keeps its direction;
 //  - no pick waits: the pointer is free and the status line asks for nothing; one tool button is
 //    pressed, and its palette or placement is what is active;
 //  - each display keeps the name, text and timer the user gave it;
 //  - saving, reading again and saving gives the same bytes;
-//  - the tool pressed is the tool that runs (and is saved);
+//  - the tool pressed is the tool that runs (and is saved), and a tool the user ended stays
+//    ended across a language switch;
 //  - the address index holds every block's and turntable's bits, and no two blocks share one;
 //  - every open list window shows exactly its table's rows, and a click on a row acts on the
 //    object the row names;
@@ -207,6 +210,12 @@ bool labelReadsRight(long x, long y) {
     return (x == 0 && y == 0) || (x == -100 && y == -100) || placedBoth(x, y);
 }
 
+// A turnout's or signal's label: none (0, 0), or on the picture: a label with x 0 would read as
+// none, one left of or above the picture's edge can be neither seen nor clicked.
+bool symbolLabelInside(long x, long y) {
+    return (x == 0 && y == 0) || (x >= 1 && y >= 0);
+}
+
 std::string chainProblem(const std::vector<BlockChainLink>& links, const char* kind,
                          const std::function<bool(int object, int block)>& standsOn) {
     std::set<std::pair<int, int>> pairs;
@@ -261,9 +270,12 @@ void checkInvariants(const Model& m) {
     for (const TurnoutCell& c : WeicheZellenListe) {
         RC_ASSERT(trackOf(c.block, c.x / 5, c.y / 5));
         RC_ASSERT(WeicheTabelle[c.weiche].block == c.block);
-        RC_ASSERT(c.labelX != 0 || c.labelY == 0);  // a label with x 0 would read as none
+        RC_ASSERT(symbolLabelInside(c.labelX, c.labelY));
     }
-    for (const SignalCell& c : SignalZellenListe) RC_ASSERT(c.labelX != 0 || c.labelY == 0);
+    for (const SignalCell& c : SignalZellenListe)
+        if (!symbolLabelInside(c.labelX, c.labelY))
+            RC_FAIL("signal " + std::to_string(c.signal) + " has its label at " + std::to_string(c.labelX) +
+                    "," + std::to_string(c.labelY) + ", off the picture");
     const std::string chains =
         chainProblem(BlockTasterListe, "push-button",
                      [](int o, int b) { return cellOnBlock(TasterZellenListe, &ButtonCell::taster, o, b); }) +
@@ -548,11 +560,36 @@ void DeleteObject::installAnswers() {
     });
 }
 
+// Signal cell `cell` moved with the mouse to `target`.
+void moveSignalCell(const Model& m, size_t cell, std::pair<int, int> target) {
+    Feeder f;
+    f.then([target] { moveTo(target.first, target.second); });
+    f.then([target] { clickAt(target.first, target.second); });
+    runStep(m, f, [cell] {
+        if (cell >= SignalZellenListe.size()) return;
+        const SignalCell& c = SignalZellenListe[cell];
+        const int s = c.signal;
+        MausTreffer.SignalTeil = static_cast<int32_t>(cell) - (SignalTabelle[s].ersteZelle - 1);
+        SignalBefehlPr(2, s);
+    });
+}
+
+// A place on the picture's first rows, where a label above a signal would leave the picture.
+rc::Gen<std::pair<int, int>> topRowPoint() {
+    return rc::gen::map(
+        rc::gen::tuple(rc::gen::inRange(2, 120), rc::gen::inRange(0, 16)),
+        [](const std::tuple<int, int>& t) { return std::make_pair(5 * std::get<0>(t), std::get<1>(t)); });
+}
+
+// A signal placed with its label above it; now and then moved at once onto the first rows.
 struct PlaceSignal : Cmd {
     std::pair<int, int> p = *point();
     int code = *anyOf(35, 62);
     int number = *rc::gen::inRange(1, 6);
+    bool toTop = *rc::gen::element(false, true);
+    std::pair<int, int> top = *topRowPoint();
     void run(const Model& m, Sut&) const override {
+        const size_t vorher = SignalZellenListe.size();
         Feeder f;
         answerDialog(f, 40, {{734, std::to_string(number)}}, 751, 752);
         // The label is put down above the signal, inside the drawing area as a user's click is.
@@ -563,28 +600,27 @@ struct PlaceSignal : Cmd {
             SignalPlatzierenPr(p.first, p.second);
             GewaehltesSymbol = 0;
         });
+        if (!toTop || SignalZellenListe.size() != vorher + 1) return;
+        for (size_t i = 0; i < SignalZellenListe.size(); ++i)
+            if (SignalZellenListe[i].signal == number) {
+                moveSignalCell(m, i, top);
+                break;
+            }
     }
     int labelY() const { return std::max(p.second - 20, 2); }
     void show(std::ostream& os) const override {
         os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second;
+        if (toTop) os << ", moved to " << top.first << "," << top.second;
     }
 };
 
+// A signal moved, now and then onto the picture's first rows.
 struct MoveSignal : Cmd {
     int cell = *rc::gen::inRange(0, 50);
-    std::pair<int, int> target = *point();
+    std::pair<int, int> target = *rc::gen::oneOf(point(), topRowPoint());
     void run(const Model& m, Sut&) const override {
-        Feeder f;
-        f.then([this] { moveTo(target.first, target.second); });
-        f.then([this] { clickAt(target.first, target.second); });
-        runStep(m, f, [this] {
-            if (SignalZellenListe.empty()) return;
-            const SignalCell& c = SignalZellenListe[cell % SignalZellenListe.size()];
-            const int s = c.signal;
-            MausTreffer.SignalTeil =
-                static_cast<int32_t>(&c - &SignalZellenListe[0]) - (SignalTabelle[s].ersteZelle - 1);
-            SignalBefehlPr(2, s);
-        });
+        if (!SignalZellenListe.empty())
+            moveSignalCell(m, static_cast<size_t>(cell) % SignalZellenListe.size(), target);
     }
     void show(std::ostream& os) const override {
         os << "MoveSignal cell " << cell << " to " << target.first << "," << target.second;
@@ -684,28 +720,102 @@ struct DeleteTurntable : Cmd {
     void show(std::ostream& os) const override { os << "DeleteTurntable " << number; }
 };
 
-// A new block from a drawn straight track, given its number in the block dialog; its label and
-// arrow placing that start at once are ended with Esc.
+// Segment `segment` of block b clicked as the user picks it, then deleted alone (the delete
+// window's second button) or copied alone onto the band: the command acts on that segment. A
+// click that finds another object there, or another segment over it, leaves nothing to check.
+void oneSegmentCommand(const Model& m, int b, int segment, bool copy) {
+    const int anzahl = BlockTabelle[b].segmentAnzahl;
+    if (anzahl < (copy ? 1 : 2)) return;
+    const int k = segment % anzahl;
+    const auto erstes = BlockSegmentListe.begin() + BlockTabelle[b].ersterSegment;
+    const std::vector<BlockSegmentEntry> lauf(erstes, erstes + anzahl);
+    const BlockSegmentEntry s = lauf[static_cast<size_t>(k)];
+    const int n = std::max(std::abs(s.x2 - s.x1), std::abs(s.y2 - s.y1)) / 5 / 2;
+    const int cx = s.x1 / 5 + n * ((s.x2 > s.x1) - (s.x2 < s.x1));
+    const int cy = s.y1 / 5 + n * ((s.y2 > s.y1) - (s.y2 < s.y1));
+    MausTreffer = MausTrefferDaten{};
+    ObjektUnterMausPr(5 * cx + 2, 5 * cy + 2, 0, 0);
+    if (MausTreffer.Block != b || MausTreffer.BlockSegment != k + 1) return;
+    Feeder f;
+    if (copy) {
+        std::vector<GummibandSegment> band;
+        f.when([] { return AktuelleMeldung.find(T(160)) != std::string::npos; },
+               [&band] {
+                   band = GummibandListe;
+                   escape();
+               });
+        runStep(m, f, [] { BlockKopierenPr(0, 0); });
+        RC_ASSERT(band.size() == 1u);
+        RC_ASSERT(band[0].x1 == s.x1 + 5 && band[0].y1 == s.y1 + 5);
+        RC_ASSERT(band[0].x2 == s.x2 + 5 && band[0].y2 == s.y2 + 5);
+        return;
+    }
+    f.when([] { return shown(30); }, [] { press(438); });
+    runStep(m, f, [] { BlockLoeschenPr(0); });
+    RC_ASSERT(BlockTabelle[b].segmentAnzahl == anzahl - 1);
+    for (int i = 0, j = 0; i < anzahl; ++i) {
+        if (i == k) continue;
+        const BlockSegmentEntry& z =
+            BlockSegmentListe[static_cast<size_t>(BlockTabelle[b].ersterSegment + j++)];
+        RC_ASSERT(z.x1 == lauf[i].x1 && z.y1 == lauf[i].y1 && z.x2 == lauf[i].x2 && z.y2 == lauf[i].y2);
+    }
+}
+
+// A one-segment command on any block.
+struct OneSegment : Cmd {
+    int pick = *rc::gen::inRange(0, 1000);
+    int segment = *rc::gen::inRange(0, 3);
+    bool copy = *rc::gen::arbitrary<bool>();
+    void run(const Model& m, Sut&) const override {
+        std::vector<int> bloecke;
+        for (int b = 1; b <= 9; ++b)
+            if (BlockTabelle[b].segmentAnzahl >= (copy ? 1 : 2)) bloecke.push_back(b);
+        if (!bloecke.empty())
+            oneSegmentCommand(m, bloecke[static_cast<size_t>(pick) % bloecke.size()], segment, copy);
+    }
+    void show(std::ostream& os) const override {
+        os << (copy ? "CopyOneSegment " : "DeleteOneSegment ") << pick << " segment " << segment;
+    }
+};
+
+// A new block from a drawn track of one to three segments, given its number in the block dialog;
+// its label and arrow placing that start at once are ended with Esc. Then, as a user goes on
+// with the block just drawn, one of its segments may be deleted or copied alone.
 struct PlaceBlock : Cmd {
     int x = 5 * *rc::gen::inRange(2, 100);
     int y = 5 * *rc::gen::inRange(2, 85);
     int length = 5 * *rc::gen::inRange(2, 30);
     int direction = *anyOf(0, 3);
+    int segments = *anyOf(1, 4);  // each further segment turns: across, down, diagonal
     int number = *rc::gen::inRange(1, 9);
+    int afterwards = *anyOf(0, 3);  // nothing, one segment deleted, one segment copied
+    int segment = *rc::gen::inRange(0, 3);
     void run(const Model& m, Sut&) const override {
+        const bool neu = BlockTabelle[number].segmentAnzahl <= 0;
         Feeder f;
         answerDialog(f, 29, {{655, std::to_string(number)}}, 668, 669);
         f.when([] { return !shown(29); }, [] { escape(); });
         f.then([] { escape(); });
         runStep(m, f, [this] {
-            const int dx = direction == 1 ? 0 : length, dy = direction == 0 ? 0 : length;
-            GummibandListe = {{x, y, x + dx, y + dy, 1}};
+            GummibandListe.clear();
+            int ax = x, ay = y;
+            for (int i = 0; i < segments; ++i) {
+                const int d = (direction + i) % 3;
+                const int dx = d == 1 ? 0 : length, dy = d == 0 ? 0 : length;
+                GummibandListe.push_back({ax, ay, ax + dx, ay + dy, 1});
+                ax += dx;
+                ay += dy;
+            }
             if (BlockEigenschaftenPr(0) == 0) GummibandListe.clear();
         });
+        if (neu && afterwards > 0 && BlockTabelle[number].segmentAnzahl > 0)
+            oneSegmentCommand(m, number, segment, afterwards == 2);
     }
     void show(std::ostream& os) const override {
         os << "PlaceBlock " << number << " at " << x << "," << y << " length " << length << " direction "
-           << direction;
+           << direction << " segments " << segments;
+        if (afterwards > 0)
+            os << (afterwards == 1 ? ", deleting" : ", copying") << " its segment " << segment;
     }
 };
 
@@ -980,34 +1090,58 @@ struct EndToolThenSwitch : Cmd {
                     {plat::EventCloseWindow, tool == 17 ? kWeichenPalette : kSignalPalette, 0, 0, 0, 0});
             else
                 QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
-            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            settleEvents();
             answers.inputs.clear();
+            // The tool the user ended stays ended: the select tool took over, and a language
+            // switch keeps it.
+            RC_ASSERT(toolDown(15));
             GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
-            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            settleEvents();
+            RC_ASSERT(toolDown(15));
+            RC_ASSERT(!toolDown(tool));
         });
     }
     void show(std::ostream& os) const override { os << "EndToolThenSwitch " << tool; }
 };
 
-// A block renumbered in its dialog, often to another block's address.
+// A block renumbered in its dialog, mostly onto the detector bit of another block: the dialog
+// refuses a taken bit, so no two blocks ever share one.
 struct RenumberBlock : Cmd {
-    int block = *rc::gen::inRange(1, 4);
-    int number = *rc::gen::inRange(4, 10);
-    int other = *rc::gen::inRange(0, 3);  // 0: its own address, else another block's
-    int addressOf() const { return other == 0 ? block : (block - 1 + other) % 3 + 1; }
+    int pick = *rc::gen::inRange(0, 1000);
+    int numberPick = *rc::gen::inRange(0, 1000);        // among the free numbers
+    bool taken = *rc::gen::element(false, true, true);  // another block's bit, else its own
+    int otherPick = *rc::gen::inRange(0, 1000);
+    mutable std::string gegeben;  // what the dialog was given, for the printed sequence
     void run(const Model& m, Sut&) const override {
-        if (BlockTabelle[block].segmentAnzahl <= 0) return;
+        std::vector<int> bloecke;
+        for (int b = 1; b <= 9; ++b)
+            if (BlockTabelle[b].segmentAnzahl > 0) bloecke.push_back(b);
+        if (bloecke.empty()) return;
+        const int block = bloecke[static_cast<size_t>(pick) % bloecke.size()];
+        std::vector<int> frei;
+        for (int b = 1; b <= 9; ++b)
+            if (BlockTabelle[b].segmentAnzahl <= 0) frei.push_back(b);
+        if (frei.empty()) return;
+        const int number = frei[static_cast<size_t>(numberPick) % frei.size()];
+        int von = block;
+        std::vector<int> andere;
+        for (int b : bloecke)
+            if (b != block && BlockTabelle[b].adresse >= 1 && BlockTabelle[b].bit >= 1) andere.push_back(b);
+        if (taken && !andere.empty()) von = andere[static_cast<size_t>(otherPick) % andere.size()];
+        const BlockDaten& a = BlockTabelle[von];
+        const std::string bus = std::to_string(a.bus), adresse = std::to_string(a.adresse),
+                          bit = std::to_string(a.bit);
+        gegeben = std::to_string(block) + " to " + std::to_string(number) + " on " + bus + ":" + adresse +
+                  ":" + bit + " (block " + std::to_string(von) + ")";
         Feeder f;
-        answerDialog(
-            f, 29,
-            {{655, std::to_string(number)}, {657, std::to_string(10 + addressOf())}, {658, "1"}, {659, "0"}},
-            668, 669);
+        answerDialog(f, 29, {{655, std::to_string(number)}, {657, adresse}, {658, bit}, {659, bus}}, 668,
+                     669);
         f.when([] { return !shown(29); }, [] { escape(); });
         f.then([] { escape(); });
-        runStep(m, f, [this] { BlockEigenschaftenPr(block); });
+        runStep(m, f, [block] { BlockEigenschaftenPr(block); });
     }
     void show(std::ostream& os) const override {
-        os << "RenumberBlock " << block << " to " << number << " address " << 10 + addressOf();
+        os << "RenumberBlock " << (gegeben.empty() ? std::to_string(pick) : gegeben);
     }
 };
 
@@ -1134,7 +1268,10 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceDisplay, DeleteDisplay, PlaceText, DeleteText, PlaceTurntable, DeleteTurntable,
                         PlaceBlock, MoveBlock, DeleteBlock, Shift, PickEnded, ChooseTool, SwitchLanguage,
                         SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
-                        RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram>()));
+                        RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram, OneSegment,
+                        // Twice as likely: a block drawn in the sequence and then cut or copied
+                        // one segment at a time, and a block renumbered onto a taken address.
+                        PlaceBlock, RenumberBlock>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);

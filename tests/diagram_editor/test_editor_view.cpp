@@ -691,7 +691,7 @@ TEST_F(EditorView, PushButtonsLabelledAndTurntableButtonsOffsetAlike) {
     auto zeichnen = [](int n) {
         fillArea(0, 0, 400, 400, 0xFFFFFF);
         TasterZeichnenEinzelnPr(n, 1);
-        return plat::imageCopy(kDiagrammBild).copy(0, 0, 400, 400);
+        return plat::imageCopyRect(kDiagrammBild, QRect(0, 0, 400, 400));
     };
     // A name of blanks, or none, is labelled with the number; a name is trimmed.
     taster(7, 100, 100, 120, 100, "   ");

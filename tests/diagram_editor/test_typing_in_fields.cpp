@@ -4,11 +4,13 @@
 // a waiting tool.
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "diagram_editor/import_v2.h"
 #include "diagram_editor/tools/tools.h"
 #include "platform/gui_test_access.h"
 #include "platform/text.h"
@@ -209,6 +211,112 @@ TEST_F(TypingInFields, TextPastedDroppedOrComposedIsRefusedLikeTypedText) {
         ASSERT_TRUE(guitest::enterOtherwise(way, pfad, pfad, QString::fromUtf8("Bahnhof Süd")));
         loop();
         EXPECT_EQ(pfad->text(), QString::fromUtf8("Bahnhof Süd")) << "way " << way;
+    }
+}
+
+// A palette answers its buttons only: the drawing's keys pressed while a palette has the
+// keyboard leave the paused track and the direction locks alone.
+TEST_F(TypingInFields, KeysPressedInAPaletteLeaveTheTrackAndTheLocks) {
+    for (const int tool : {17, 18}) {
+        SCOPED_TRACE(tool);
+        clickTool(tool);
+        const int palette = tool == 17 ? kWeichenPalette : kSignalPalette;
+        ASSERT_TRUE(plat::windowExists(palette));
+        GummibandListe = {{100, 100, 150, 100, 1}, {150, 100, 200, 100, 1}};
+        GummibandAktiv = 0;
+        RichtungsSperre = 0;
+        plat::activateWindow(palette);
+        QWidget* fenster = plat::windowWidget(palette);
+        ASSERT_NE(fenster, nullptr);
+        QWidget* ziel = fenster->focusWidget() ? fenster->focusWidget() : fenster;
+        for (Qt::Key k : {Qt::Key_B, Qt::Key_H, Qt::Key_D, Qt::Key_V, Qt::Key_Left, Qt::Key_Down,
+                          Qt::Key_Backspace, Qt::Key_Delete}) {
+            QTest::keyClick(ziel, k);
+            loop();
+        }
+        ASSERT_EQ(GummibandListe.size(), 2u);
+        EXPECT_EQ(GummibandListe[0].x1, 100);
+        EXPECT_EQ(GummibandListe[0].y1, 100);
+        EXPECT_EQ(GummibandListe[1].x2, 200);
+        EXPECT_EQ(GummibandAktiv, 0);
+        EXPECT_EQ(RichtungsSperre, 0);
+        EXPECT_TRUE(plat::windowExists(palette));
+        EXPECT_TRUE(toolDown(tool));
+        GummibandListe.clear();
+    }
+    // In the drawing's own window the keys keep their meaning.
+    plat::activateWindow(kEditorFenster);
+    key(Qt::Key_H);
+    EXPECT_EQ(RichtungsSperre, 1);
+}
+
+// While a command waits for its own window or keys, a click on the diagram, a key of the main
+// window or the settings window's confirm is refused with a word; a confirm given together with
+// the command's end is taken once the command has ended.
+TEST_F(TypingInFields, InputGivenWhileACommandWaitsIsRefusedWithAWordOrTakenAfter) {
+    struct Wait {
+        const char* name;
+        std::function<void()> run;
+        int text;
+        bool holdArrow;  // the shift's arrow held while the input comes
+        std::function<void()> end;
+    };
+    QWidget* haupt = plat::windowWidget(kEditorFenster);
+    ASSERT_NE(haupt, nullptr);
+    const std::vector<Wait> waits = {
+        {"push-button dialog", [] { TasterEigenschaftenPr(0, 0, 0); }, 1007, false,
+         [] { wincheck::clickGadget(824); }},
+        {"import options", [] { GleisbildV2OptionenPr(); }, 1007, false, [] { wincheck::clickGadget(366); }},
+        {"shift", [] { GleisbildVerschiebenPr(); }, 1009, true,
+         [haupt] {
+             QTest::keyRelease(haupt, Qt::Key_Left);
+             QTest::keyClick(haupt, Qt::Key_Escape);
+         }},
+    };
+    for (const Wait& w : waits) {
+        SCOPED_TRACE(w.name);
+        if (!plat::windowExists(kEinstellungenFenster)) {
+            wincheck::chooseMenuItem(kEditorMenue, 27);
+            loop();
+        }
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        const std::string alt = ClientServerName, neu = std::string("stellwerk-") + w.name;
+        plat::setGadgetText(184, neu);
+        RichtungsSperre = 0;
+        StatusMeldungPr("");
+        std::vector<std::string> gesagt;
+        auto merken = [&gesagt] {
+            gesagt.push_back(AktuelleMeldung);
+            StatusMeldungPr("");
+        };
+        std::string genommen;
+        script({[&] {
+                    if (w.holdArrow) QTest::keyPress(haupt, Qt::Key_Left);
+                },
+                [&] {
+                    StatusMeldungPr("");
+                    QTest::mouseClick(drawingArea(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+                },
+                [&] {
+                    merken();
+                    QTest::keyClick(haupt, Qt::Key_H);
+                },
+                [&] {
+                    merken();
+                    wincheck::clickGadget(118);
+                },
+                [&] {
+                    merken();
+                    genommen = ClientServerName;
+                    w.end();
+                    wincheck::clickGadget(118);
+                }});
+        w.run();
+        EXPECT_EQ(gesagt, std::vector<std::string>(3, T(w.text)));
+        EXPECT_EQ(genommen, alt);
+        EXPECT_EQ(RichtungsSperre, 0);
+        loop();
+        EXPECT_EQ(ClientServerName, neu);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
+#include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/gui.h"
@@ -92,6 +93,8 @@ class Durmalet : public ::testing::Test {
         });
     }
     void TearDown() override {
+        // The next test starts as a new process would, without this one's interface thread.
+        stopInterfaceThread(true);
         for (int w : {kLokListeFenster, kKategorienFenster, kDoppeltFenster, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         plat::setRequesterAnswerHook(nullptr);
@@ -115,13 +118,16 @@ class Durmalet : public ::testing::Test {
         AktuellesDecoderSystem = 0;
         SystemArt = 1;
         lokDbEnded = false;
+        // Nor does an earlier start's interface thread run: the start would wait for it to pause.
+        stopInterfaceThread(true);
         ASSERT_TRUE(lokDbStartUp(argument));
         guitest::settle();
     }
-    // The event loop until the events in hand are handled (typing queues one per key).
+    // The event loop until the events in hand are handled (typing queues one per key). A pass
+    // takes what is queued and what the toolkit has posted; none waits for more to come.
     void loop(int passes = -1) {
         if (passes < 0) passes = minPasses;
-        for (int i = 0; i < 500 && (i < passes || plat::pendingEvents() > 0); ++i) eventLoopPass(5);
+        for (int i = 0; i < 500 && (i < passes || plat::pendingEvents() > 0); ++i) eventLoopPass(0);
     }
     void click(int gadget) {
         QWidget* w = plat::gadgetWidget(gadget);

@@ -523,6 +523,7 @@ TEST_F(Durmalet, ASpeedPointTypedWithACommaSurvivesSavingAndAnEnglishStart) {
         LokDbListe.clear();
         LokAngezeigt = 0;
         lokDbEnded = false;
+        stopInterfaceThread(true);  // a start of its own, as a new process
         ASSERT_TRUE(lokDbStartUp("V 200"));
         guitest::settle();
     };
@@ -1035,7 +1036,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/save.cpp", "title", "stop callers"},
         {"loco_db/save.cpp", "r.title", "ranges"},
         {"loco_db/save.cpp", "f.caption", "kRecordTextFields"},
-        {"loco_db/form.cpp", "field->caption", "kRecordTextFields"},
         {"loco_db/startup.cpp", "m.text", "the number of a text the status bar shows"},
     };
     const langtest::Collected used = langtest::collectTextNumbers(ui);

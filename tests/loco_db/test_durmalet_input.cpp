@@ -322,6 +322,7 @@ TEST_F(DurmaletInput, ANameTypedFasterThanTheBoxCompletesStaysAsTyped) {
         LokDbListe.clear();
         LokAngezeigt = 0;
         lokDbEnded = false;
+        stopInterfaceThread(true);  // a start of its own, as a new process
         ASSERT_TRUE(lokDbStartUp("RXVMenu"));
         QWidget* edit = lineEdit(1000);
         ASSERT_NE(edit, nullptr);

@@ -137,8 +137,11 @@ class Sut : public RouteEditorTest {
     using RouteEditorTest::typeInto;
     void SetUp() override {
         RouteEditorTest::SetUp();
-        yesNo = [this](const plat::RequesterCall&) {
-            if (answers.empty()) return plat::IdYes;
+        yesNo = [this](const plat::RequesterCall& c) {
+            if (answers.empty()) {
+                unexpected.push_back(c.title + ": " + c.text);
+                return plat::IdYes;
+            }
             const int a = answers.front();
             answers.pop_front();
             return a;
@@ -208,6 +211,7 @@ class Sut : public RouteEditorTest {
     }
 
     std::deque<int> answers;
+    std::vector<std::string> unexpected;  // questions asked once the planned answers ran out
     std::deque<DialogPlan> plans;
     std::function<void(int)> defaultDialog;
     std::string written;  // the bytes of the last write
@@ -335,7 +339,10 @@ using Cmd = rc::state::Command<Model, Sut>;
 // A step the user takes; afterwards the editor holds and shows what the model says.
 struct Step : Cmd {
     void run(const Model& m, Sut& s) const final {
+        s.unexpected.clear();
         act(m, s);
+        // A question the model does not expect is a fault even when Yes leads where it should.
+        if (!s.unexpected.empty()) RC_FAIL("asked beyond the model: " + s.unexpected.front());
         Model next = m;
         apply(next);
         checkEditor(next);

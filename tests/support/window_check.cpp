@@ -596,8 +596,12 @@ class RowDriver : public QObject {
   private:
     enum class Phase { Start, Opening, WaitDialog, WaitUp, Settle, Close, WaitClosed, AfterClose };
     static constexpr int kTickMs = 10;
-    static constexpr int kStepMs = 150;   // the program handles one step of the user's input
-    static constexpr int kSettleMs = 40;  // a window's gadgets are filled after it shows
+    // A step of the user's input is handled, and a window's gadgets filled after it shows, once
+    // the program's queue has stayed empty for these ticks (its loop took the events and waits
+    // again); the times below only bound that wait.
+    static constexpr int kQuietTicks = 2;
+    static constexpr int kStepMs = 150;
+    static constexpr int kSettleMs = 40;
 
     const WindowOpening& row() const { return rows_[row_]; }
     void note(const std::string& p) {
@@ -613,8 +617,14 @@ class RowDriver : public QObject {
     void waitFor(Phase phase, int ms) {
         phase_ = phase;
         deadline_ = clock_.elapsed() + ms;
+        quietTicks_ = 0;
     }
     bool late() const { return clock_.elapsed() > deadline_; }
+    // Called once a tick: whether the program has handled what it was given.
+    bool handled() {
+        quietTicks_ = plat::pendingEvents() == 0 ? quietTicks_ + 1 : 0;
+        return quietTicks_ >= kQuietTicks || late();
+    }
     bool shown() const {
         QWidget* w = plat::windowWidget(row().window);
         return w && w->isVisible();
@@ -653,7 +663,7 @@ class RowDriver : public QObject {
             return;
         }
         if (phase_ == Phase::Opening) {
-            if (late()) openStep();
+            if (handled()) openStep();
             return;
         }
         const bool done = catcher_->seen > 0 && !QApplication::activeModalWidget();
@@ -692,7 +702,7 @@ class RowDriver : public QObject {
                 openStep();
                 break;
             case Phase::Opening:
-                if (late()) openStep();
+                if (handled()) openStep();
                 break;
             case Phase::WaitUp:
                 if (shown())
@@ -703,7 +713,7 @@ class RowDriver : public QObject {
                 }
                 break;
             case Phase::Settle:
-                if (!late()) break;
+                if (!handled()) break;
                 if (!shown()) {
                     note("closed before it could be looked at");
                     nextRow();
@@ -738,7 +748,7 @@ class RowDriver : public QObject {
                 }
                 break;
             case Phase::AfterClose:
-                if (late()) afterCloseStep();
+                if (handled()) afterCloseStep();
                 break;
             default:
                 break;
@@ -756,6 +766,7 @@ class RowDriver : public QObject {
     size_t step_ = 0;
     Phase phase_ = Phase::Start;
     qint64 deadline_ = 0;
+    int quietTicks_ = 0;
     bool busy_ = false;
     int emptyWaiting_ = 0;
     std::unique_ptr<DialogCatcher> catcher_;

@@ -6,12 +6,18 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "layout/timetable_commands.h"
 #include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
+#include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 
 RXV_GUI_TEST_MAIN
@@ -967,6 +973,44 @@ TEST_F(ActionGrid, TheJumpTargetWindowsLinesFollowTheActionsTheyName) {
     key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(lineOf(2), -1);
     EXPECT_GE(lineOf(1), 0);
+}
+
+// Once the grid shows other actions (another sequence, another timetable, a range moved),
+// window 58's lines would lead to the wrong ones: the window goes, its display stays on.
+TEST_F(ActionGrid, TheJumpTargetWindowGoesWhenTheShownActionsChange) {
+    editorPreferences.sprungzielAnzeige = 1;
+    answer_ = plat::IdYes;  // the changed timetable may go
+    LetzteDateienListe = {"Fahrplan\\Bahnhof.fp3"};
+    FahrplanMenueErstellenPr();
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"sequence", [] { QTest::keyClick(plat::gadgetWidget(kSequenceSpin), Qt::Key_Up); }},
+        {"timetable", [] { plat::menuItemAction(kEditorMenu, 12)->trigger(); }},
+        {"range moved",
+         [this] {
+             whenDialogWaits([] {
+                 if (!plat::windowExists(kDialogWindow)) return;
+                 plat::setGadgetText(452, "1");
+                 plat::setGadgetText(453, "3");
+                 plat::setGadgetText(454, "2");
+                 QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+             });
+             plat::menuItemAction(kEditorMenu, 29)->trigger();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        click(1, 3);
+        key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(plat::windowExists(kJumpTargetWindow)) << what;
+        change();
+        runLoop();
+        EXPECT_FALSE(plat::windowExists(kJumpTargetWindow)) << what;
+        EXPECT_EQ(SprungzielFensterOffen, 0) << what;
+        EXPECT_EQ(editorPreferences.sprungzielAnzeige, 1) << what;
+    }
+    // The next insertion lists the jumps of the actions shown now.
+    click(1, 3);
+    key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(plat::windowExists(kJumpTargetWindow));
 }
 
 // Tool button 600 clears the shown sequence after two questions; menu 33 clears the whole
