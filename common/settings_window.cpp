@@ -1,7 +1,9 @@
 // The settings window: ten tabs over the shared and the program's own preferences. Its values
-// are taken back only by EinstellungenUebernehmenPr; the colours of tab 2 change at once.
+// are taken back only by EinstellungenUebernehmenPr; the colours of tab 2 change at once, for
+// their previews, and every close that is not a confirm gives them back.
 #include "common/settings_window.h"
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +28,10 @@ namespace {
 SettingsNumbers numbers = kDeskSettingsNumbers;
 SettingsWindowHooks hooks;
 int32_t customColours[16] = {};
+// The colours as the window found them (or as a confirm took them); a close without a confirm
+// puts them back. A language switch rebuilds the open window and keeps both.
+std::array<int32_t, kColourTableSize> coloursAtOpen{};
+bool rebuilding = false;
 
 // Labels and frames carry no number of the Parts; they get numbers of their own.
 constexpr int kFirstLabel = 20000;
@@ -377,6 +383,7 @@ void tabEnd() {
 }
 
 void buildWindow(int owner) {
+    if (!rebuilding) coloursAtOpen = FarbTabelle;
     nextLabel = kFirstLabel;
     plat::openWindow(kSettingsWindow, 0, 0, 430, 425, "   RX-VELON " + st(1),
                      plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible | plat::WinScreenCentered,
@@ -407,10 +414,18 @@ void buildWindow(int owner) {
     plat::showWindow(kSettingsWindow, true);
 }
 
+void giveBackColours() {
+    if (FarbTabelle == coloursAtOpen) return;
+    // What was drawn meanwhile took the previewed colours: the diagram is drawn again.
+    FarbTabelle = coloursAtOpen;
+    if (hooks.redrawDiagram) hooks.redrawDiagram();
+}
+
 void closeWindow() {
     FensterPositionMerkenPr(storedWindowHandle(kSettingsWindow));
     markWindowClosed(kSettingsWindow);
     plat::closeWindow(kSettingsWindow);
+    if (!rebuilding) giveBackColours();
 }
 
 void releaseButton() {
@@ -534,6 +549,7 @@ void takeOverValues(float sigZeit) {
     BusZuordnungTabelle[0].port = small(227);
     ZentralePort = BusZuordnungTabelle[0].port;
     BusZuordnungTabelle[0].aktiv = ticked(228);
+    coloursAtOpen = FarbTabelle;
 }
 
 // The previews use the diagram's pen lines, drawn on their own images.
@@ -637,9 +653,14 @@ void reopenSettingsWindowKeepingInput(int owner) {
                 break;
         }
     }
+    rebuilding = true;
     SchnittstellenFensterPr(owner);  // closes it
     SchnittstellenFensterPr(owner);  // and opens it in the language now chosen
-    if (!plat::windowExists(kSettingsWindow)) return;
+    rebuilding = false;
+    if (!plat::windowExists(kSettingsWindow)) {
+        giveBackColours();  // its opening was refused
+        return;
+    }
     for (const EnteredValue& v : entered) {
         if (plat::gadgetWindow(v.nr) != kSettingsWindow || plat::gadgetKind(v.nr) != v.kind) continue;
         switch (v.kind) {

@@ -60,6 +60,8 @@ bool signalTimeFromText(const std::string& text, float& value);
 // Every gadget of the window into its settings variable (the signal time given).
 void takeOverSettingsValues(float sigZeit);
 // Stores the window's place, closes it, clears the open flag and releases the program's button.
+// Like every close but a confirm's, it gives back the colours the colour buttons changed (and
+// redraws the diagram in them).
 void closeSettingsWindow();
 // After a language switch: the open window is built anew in the language now chosen, at its
 // place, with what was entered and not yet taken over (a port's interface chosen before gets

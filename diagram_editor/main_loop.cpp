@@ -190,8 +190,7 @@ void closeRequest(int window) {
             StatusMeldungPr(VorigeMeldung);
             break;
         case kEinstellungenFenster:
-            closeListWindow(window);
-            settingsWindowOpen = false;
+            closeSettingsWindow();  // also gives back the colours its buttons changed
             releaseTool(27);
             break;
         case kFenster65:

@@ -1,6 +1,5 @@
 // The launcher's event loop and its whole dispatch: keys, close requests, menus, buttons, the
 // settings window's gadgets, the status bar's popup and the panel's placement.
-#include <array>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,7 @@ void openHelp(int index) {
     openProgramHelp(index, Sprache);
 }
 
-// The colours as the settings window found them: its colour buttons change them at once, for
-// their previews, and a window left without confirming gives them back.
-std::array<int32_t, kColourTableSize> coloursAtOpen{};
-
 void openSettingsWindow() {
-    const bool open = plat::windowExists(kEinstellungenFenster);
-    if (!open) coloursAtOpen = FarbTabelle;
     setSettingsNumbers(kLauncherSettingsNumbers);
     // The launcher takes the window's values over as the editors' shared procedure does in
     // its launcher form: no redraw, the result code back to confirmSettings.
@@ -48,8 +41,6 @@ void openSettingsWindow() {
     // The start-file chooser's caption and file types are the launcher's own texts 42, 44, 45.
     startFileChooserText = [](int n) { return languageFileText(n); };
     SchnittstellenFensterPr(kHauptFenster);
-    // Its button again closes the window without taking what it holds.
-    if (open) FarbTabelle = coloursAtOpen;
 }
 
 // Line widths of blocks (145) and turnouts (146), with the preview image.
@@ -97,17 +88,11 @@ void confirmSettings() {
     if (!launcherReinitialise(ReinitLanguage::Kept)) launcherEnded = true;
 }
 
-// Cancel, Esc and the close box: nothing entered in the window is taken.
-void leaveSettingsWindow() {
-    EinstellungenUebernehmenPr(0);  // closes the window
-    FarbTabelle = coloursAtOpen;
-}
-
 void settingsGadget(int gadget, int type) {
     if (gadget == kEinstellungenOk) {
         confirmSettings();
     } else if (gadget == kEinstellungenAbbruch) {
-        leaveSettingsWindow();
+        EinstellungenUebernehmenPr(0);  // closes the window
     } else if (gadget == kGeraeteManager) {
         GeraeteManagerStartenPr();
     } else if (gadget == kEinstellungenHilfe) {
@@ -171,7 +156,7 @@ void closeRequest(int window) {
     } else if (window == kWebFenster || window == kUpgradeFenster || window == kAenderungenFenster) {
         plat::closeWindow(window);
     } else if (window == kEinstellungenFenster) {
-        leaveSettingsWindow();
+        closeSettingsWindow();
     }
 }
 

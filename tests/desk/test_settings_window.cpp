@@ -7,6 +7,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "common/language.h"
 #include "common/settings_window.h"
@@ -30,6 +32,7 @@
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/window_check.h"
 
 namespace fs = std::filesystem;
 
@@ -380,10 +383,59 @@ TEST_F(DeskSettings, ColourButtonsChangeTheTableAndThePreviewsAtOnce) {
     click(120);
     EXPECT_EQ(imagePixel(106, 25, 15), plat::toQRgb(0x00FF00));
     EXPECT_EQ(imagePixel(107, 2, 2), plat::toQRgb(0x00FF00));
-    // Closed without taking over: the colour stays in memory.
-    click(119);
-    EXPECT_FALSE(plat::windowExists(kSettingsWindow));
-    EXPECT_EQ(FarbTabelle[ColBackground], 0x00FF00);
+}
+
+// A colour changed with its button and then left without confirming (cancel, Esc, close box,
+// the toolbar button again) is given back, also where the diagram was drawn in it meanwhile;
+// a later confirm keeps the colours the window found.
+TEST_F(DeskSettings, LeavingWithoutConfirmingGivesBackTheColoursItsButtonsChanged) {
+    HauptMenueAuswertenPr(kMenueGleisbildLaden);
+    steps();
+    ASSERT_TRUE(GleisbildGeladen);
+    const auto before = FarbTabelle;
+    constexpr plat::Colour kBack = 0x00EEDD;
+    ASSERT_NE(before[ColBackground], static_cast<int32_t>(kBack));
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const plat::DueTime end = plat::DueTime::after(3000);
+        while (!done() && !end.passed()) steps(1);
+        return done();
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"cancel", [&] { click(119); }},
+        {"Esc",
+         [&] {
+             wincheck::pressKey(kSettingsWindow, Qt::Key_Escape);
+             steps();
+         }},
+        {"close box",
+         [&] {
+             wincheck::closeBox(kSettingsWindow);
+             steps();
+         }},
+        {"toolbar button", [&] { clickToolbar(kMenueEinstellungen); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        clickToolbar(kMenueEinstellungen);
+        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+        colour_ = kBack;
+        click(120);
+        colour_ = 0x3366CC;
+        click(121);
+        click(675);
+        ASSERT_NE(FarbTabelle, before);
+        // The diagram drawn while the window is open takes the colours of the previews.
+        redrawWholeDiagram(true);
+        ASSERT_TRUE(waitFor([&] { return countColour(kBack) > 1000 * 700 / 2; }));
+        leave();
+        ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+        EXPECT_EQ(FarbTabelle, before);
+        EXPECT_TRUE(waitFor([&] { return countColour(kBack) == 0; }));
+    }
+    clickToolbar(kMenueEinstellungen);
+    click(118);
+    ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(FarbTabelle, before);
 }
 
 // A new server name and port taken over are used at once: the desk logs in to that server

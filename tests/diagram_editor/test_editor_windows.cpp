@@ -2,11 +2,17 @@
 // sample layout open; Esc in the settings window closes it without taking its values.
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <utility>
 
 #include "common/desk_preferences.h"
 #include "common/settings_window.h"
+#include "common/shared_preferences.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
 #include "platform/gui_test_access.h"
+#include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/editor_windows.h"
 #include "tests/support/gui_test_main.h"
@@ -158,6 +164,61 @@ void showTabOf(int gadget) {
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->isAncestorOf(w)) wincheck::chooseTab(wincheck::kSettingsPanel, i);
     ASSERT_TRUE(w->isVisible());
+}
+
+// A colour changed with its default button and then left without confirming (cancel, Esc, close
+// box, the menu item again) is given back, also where the diagram was drawn in it meanwhile; a
+// later confirm writes the colours the window found.
+TEST_F(EditorWindows, LeavingTheSettingsWithoutConfirmingGivesBackTheColoursItsButtonsChanged) {
+    startIn(1);
+    // Colours of the user's own, which the default buttons of the background and free blocks change.
+    constexpr plat::Colour kOwnBackground = 0x304050;
+    FarbTabelle[ColBackground] = static_cast<int32_t>(kOwnBackground);
+    FarbTabelle[ColBlockFree] = 0x102030;
+    const auto before = FarbTabelle;
+    const auto ownBackgroundShown = [] {
+        // The picture is large: its top left corner, where the sample layout lies, is enough.
+        const QImage img = plat::imageCopyRect(kDiagrammBild, QRect(0, 0, 1000, 700));
+        const QRgb own = plat::toQRgb(kOwnBackground);
+        int64_t n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == own ? 1 : 0;
+        return n > int64_t(img.width()) * img.height() / 2;
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"cancel", [] { wincheck::clickGadget(119); }},
+        {"Esc", [] { wincheck::pressKey(kSettingsWindow, Qt::Key_Escape); }},
+        {"close box", [] { wincheck::closeBox(kSettingsWindow); }},
+        {"menu item", [] { wincheck::chooseMenuItem(kEditorMenue, 27); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        wincheck::chooseMenuItem(kEditorMenue, 27);
+        loop();
+        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+        showTabOf(127);
+        wincheck::clickGadget(127);
+        wincheck::clickGadget(128);
+        loop();
+        ASSERT_NE(FarbTabelle, before);
+        // The diagram drawn while the window is open takes the colours of the previews.
+        BildNeuZeichnenPr();
+        ASSERT_FALSE(ownBackgroundShown());
+        leave();
+        loop();
+        ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+        EXPECT_EQ(FarbTabelle, before);
+        EXPECT_TRUE(ownBackgroundShown());
+    }
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    wincheck::clickGadget(118);
+    loop();
+    EXPECT_EQ(FarbTabelle, before);
+    FarbTabelle = {};
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(FarbTabelle, before);
+    EXPECT_TRUE(exits_.empty());
 }
 
 // The desk keeps its saved-state switches and automatic-run values in a file of its own, which
