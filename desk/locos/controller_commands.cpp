@@ -65,6 +65,10 @@ std::string otherLocoOn(int address, const std::string& own) {
 
 }  // namespace
 
+void forgetSpeedInputEchoes() {
+    for (EntprellDaten& e : ReglerFahrstufeEntprellTabelle) e = EntprellDaten{};
+}
+
 void countRunningTime(LokDaten& l, int value) {
     if (value != 0 && (value & 31) != 0 && !l.laufStart.isSet()) {
         l.laufStart = plat::MsStamp::now();

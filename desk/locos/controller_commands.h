@@ -30,6 +30,8 @@ extern ReglerClientDaten ReglerClientTabelle[61];
 // Hold-offs after a timetable emergency halt of a slot loco (controllers 1..60). Life: the halt
 // sets one, the controller's next command after it clears it.
 extern plat::DueTime ReglerSperrzeitTabelle[101];
+// Forgets which field gave each controller's last speed input (a fresh process knows none).
+void forgetSpeedInputEchoes();
 
 // The slot image row byte of slot 0..31 (rows: 0 format, 2 state, 3 speed, 4 F1-F8, 5 F9-F16).
 uint8_t& slotImageByte(int slot, int row);

@@ -17,6 +17,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_events.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_state.h"
@@ -70,6 +71,7 @@ inline void resetDeskState() {
     LoknameTastaturSequenz = 0;
     // A click on a controller's button in the test before would drop this test's first speed input.
     for (plat::MsStamp& s : controllerInputStamp) s.clear();
+    forgetSpeedInputEchoes();
     commandStationWaitMs = 0;
     exitProcessAction = [](int) {};
 }

@@ -28,7 +28,6 @@
 // The model is a plain struct and each action a command class of its own (Step below), so that
 // further actions and checks slot in beside these.
 #include <QTest>
-#include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstring>

@@ -569,10 +569,14 @@ struct DriveController : Step {
 // once, without it after the next log-in; whenever the link is up after a step, a slot loco has
 // its slot.
 struct ChangeLoco : Step {
-    void apply(Model& m) const override { m.dcc = !m.dcc; }
+    // Without the link the change is refused: the controller keeps its loco.
+    void apply(Model& m) const override {
+        if (m.up) m.dcc = !m.dcc;
+    }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.locoMessages = before.up;
         const QString name = before.dcc ? "BR 212 001" : "BR 101 055";
+        const QString kept = before.dcc ? "BR 101 055" : "BR 212 001";
         auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
         RC_ASSERT(combo != nullptr);
         desktyping::Field field;
@@ -583,14 +587,10 @@ struct ChangeLoco : Step {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         desk.settle();
         plat::activateWindow(kHauptFenster);
-        // Without the link the controller shows its new loco; the rest of the screen stays.
-        if (!before.up) {
-            Model after = before;
-            apply(after);
-            desk.frozen = shown(after);
-        }
-        if (controllerLocoName(1) != name.toStdString())
-            RC_FAIL("controller 1 drives \"" + controllerLocoName(1) + "\", not \"" + name.toStdString() +
+        if (!before.up) requireRefusal(201);
+        const QString drives = before.up ? name : kept;
+        if (controllerLocoName(1) != drives.toStdString())
+            RC_FAIL("controller 1 drives \"" + controllerLocoName(1) + "\", not \"" + drives.toStdString() +
                     "\"");
     }
     void show(std::ostream& os) const override { os << "ChangeLoco()"; }

@@ -6,7 +6,6 @@
 // other gadget changed, no box came up, no program started and no window opened or closed.
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QToolTip>
 #include <filesystem>
 #include <iostream>
 #include <set>

@@ -1,16 +1,11 @@
 // A window with one gadget of each kind, driven by real Qt input events: the layer's events
 // and codes come out as the programs read them.
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
-#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 

@@ -2,13 +2,11 @@
 // gives for it, also for letters outside ASCII (which QTest::keyClicks cannot send).
 #pragma once
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeySequence>
-#include <QMenu>
 #include <QMimeData>
 #include <QString>
 #include <QTest>

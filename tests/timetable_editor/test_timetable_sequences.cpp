@@ -7,7 +7,6 @@
 // shows the model and the editor holds it; undo gives back the sequence as it was before the last
 // step that kept it, or changes nothing; a save read back gives the model again.
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
