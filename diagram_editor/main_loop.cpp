@@ -82,7 +82,10 @@ void baudRates(int gadget) {
 
 void gadgetEvent(int gadget, int type) {
     if (gadget == kZeichenBildGadget) return;  // handled by the mouse part
-    if (gadget >= 120 && gadget <= 133) {
+    // The colour rows' buttons, with the turnout-switching row's choose and default buttons,
+    // which carry the editor's own numbers.
+    if ((gadget >= 120 && gadget <= 133) || gadget == kEditorSettingsNumbers.extra(674) ||
+        gadget == kEditorSettingsNumbers.extra(675)) {
         FarbeWaehlenPr(gadget);
         return;
     }

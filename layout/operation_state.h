@@ -141,6 +141,8 @@ constexpr int kSequenceTableSize = 100;  // sequences 1..99
 constexpr int kKcuSlots = 32;            // slots 0..31
 
 extern std::vector<TimerDaten> TimerTabelle;
+// Views: the desk's counters window 22 (fields) and flags window 21 (boxes); a command writes
+// its own one, a timetable switch-on (flags) and a state-file read refill them all.
 extern std::vector<int32_t> ZaehlerTabelle;
 extern std::vector<int32_t> FlaggeTabelle;
 extern std::vector<SequenzDaten> SequenzTabelle;

@@ -27,6 +27,7 @@
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/bit_setter.h"
 #include "desk/windows/clocks.h"
 #include "desk/worker/serial_exchange.h"
@@ -201,6 +202,7 @@ void loadStateFiles() {
     withWorkerStopped([&locos] { locos = sequenceLocoNames(); });
     const std::vector<LocoExchange> agreed = askLocoExchanges(locos);
     withWorkerStopped([&agreed] { readStateFiles(agreed); });
+    refillFlagsAndCountersWindows();
 }
 
 bool runStartUp() {

@@ -110,6 +110,7 @@ int TimerRuecksetzenPr() {
 
 int FlaggenLoeschenPr() {
     for (int32_t& f : FlaggeTabelle) f = 0;
+    refillFlagsAndCountersWindows();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
 #include "desk/server/server_link.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
@@ -173,6 +174,20 @@ int FlaggenFensterPr() {
     }
     plat::closeGadgetList();
     return 0;
+}
+
+// The flags and counters windows follow their tables also when these change as a whole: the
+// flags cleared as the timetable is switched on, flags and counters read again from the state
+// files. A single flag or counter command writes its own box or field.
+void refillFlagsAndCountersWindows() {
+    if (plat::windowExists(kFlaggenFenster))
+        for (int n = 1; n <= 255; ++n)
+            plat::setGadgetState(kFlaggeSchalterBasis + n, value(FlaggeTabelle, n) != 0 ? 1 : 0);
+    if (plat::windowExists(kZaehlerFenster))
+        for (int n = 1; n <= 255; ++n) {
+            ZaehlerAnzeigeTabelle[n] = value(ZaehlerTabelle, n);  // what the field shows
+            plat::setGadgetText(kZaehlerTextBasis + n, std::to_string(ZaehlerAnzeigeTabelle[n]));
+        }
 }
 
 int TimerTastenFensterPr() {

@@ -19,6 +19,8 @@ void refillOccupiedBlocks();
 int ZaehlerFensterPr();
 int TimerTastenFensterPr();
 int FlaggenFensterPr();
+// Writes every box of the open flags window and every field of the open counters window anew.
+void refillFlagsAndCountersWindows();
 int AnzeigeFensterPr(int mode);
 int SequenzAktionFensterPr();
 // Window 14's folder and file labels: the timetable's name now.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/settings_window.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/tools.h"
@@ -110,7 +111,8 @@ WaitHint::~WaitHint() {
 namespace {
 // The buttons the settings and list windows answer in the editor's main loop.
 bool sideWindowButton(int gadget) {
-    return (gadget >= 118 && gadget <= 133) || gadget == 190 || gadget == 191 || gadget == 435 ||
+    return (gadget >= 118 && gadget <= 133) || gadget == kEditorSettingsNumbers.extra(674) ||
+           gadget == kEditorSettingsNumbers.extra(675) || gadget == 190 || gadget == 191 || gadget == 435 ||
            gadget == 883 || (gadget >= 834 && gadget <= 841) || gadget == 854;
 }
 }  // namespace

@@ -368,8 +368,9 @@ TEST_F(DeskShell, QuestionOffTheWindowThreadIsLoggedAndAnsweredNo) {
           std::pair<int, std::string>{2, " - No (not asked on the window thread)"}}) {
         Sprache = static_cast<int8_t>(language);
         std::thread([] { askYesNo("Frage", "Sprache?"); }).join();
-        EXPECT_TRUE(runUntil([&said] {
-            return plat::statusBarText(kStatusLeiste, 6).find("Sprache?" + said) != std::string::npos;
+        const std::string line = "Sprache?" + said;
+        EXPECT_TRUE(runUntil([&line] {
+            return plat::statusBarText(kStatusLeiste, 6).find(line) != std::string::npos;
         })) << plat::statusBarText(kStatusLeiste, 6);
     }
     Sprache = 1;

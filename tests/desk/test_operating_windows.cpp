@@ -18,6 +18,7 @@
 #include "desk/locos/speech.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/bit_setter.h"
 #include "desk/windows/bus_monitor.h"
@@ -626,6 +627,17 @@ TEST_F(OperatingWindows, FlagsTimerButtonsAndCounters) {
     EXPECT_EQ(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(kZaehlerTextBasis + 42))), 7);
     ZaehlerFensterPr();
     EXPECT_FALSE(plat::windowExists(kZaehlerFenster));
+}
+
+// The open flags window follows its table when the flags are cleared as a whole (a timetable
+// switched on): no box stays ticked for a flag that is no longer set.
+TEST_F(OperatingWindows, TheFlagsWindowFollowsTheFlagsClearedAtOnce) {
+    FlaggeTabelle[3] = 1;
+    FlaggenFensterPr();
+    ASSERT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 3), 1);
+    FlaggenLoeschenPr();
+    EXPECT_EQ(FlaggeTabelle[3], 0);
+    EXPECT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 3), 0);
 }
 
 TEST_F(OperatingWindows, ControllerWindowsAreArrangedInSlots) {

@@ -257,6 +257,22 @@ TEST_F(EditorWindows, TheSettingsWindowShowsTheDesksOwnValuesAndApplyKeepsThem) 
     EXPECT_EQ(AutofahrtBlockSpeed, 90);
 }
 
+// The turnout-switching colour row's buttons carry the editor's own numbers (881 choose, 882
+// default); its default button gives the row its default as the other rows' buttons do.
+TEST_F(EditorWindows, TheTurnoutSwitchingColourRowsButtonsAnswer) {
+    startIn(1);
+    FarbTabelle[ColTurnoutMoving] = 0x102030;
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    const int standard = kEditorSettingsNumbers.extra(675);
+    showTabOf(standard);
+    wincheck::clickGadget(standard);
+    loop();
+    EXPECT_NE(FarbTabelle[ColTurnoutMoving], 0x102030);
+    EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 15204302);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
