@@ -276,6 +276,25 @@ TEST_F(EditorListWindows, WideListsLieInsideTheirWindowsAndScrollToEveryTitle) {
     }
 }
 
+// A refill after an edit keeps the row chosen on its object, wherever its row moves; a row of
+// an object that is gone leaves none chosen.
+TEST_F(EditorListWindows, RefillKeepsTheChosenObjectsRow) {
+    block(2, 1, 5, 1, 100);
+    block(3, 1, 6, 1, 200);
+    BlockListeFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(kBlockListeFenster));
+    clickRow(842, 1);  // block 3
+    ASSERT_EQ(plat::gadgetState(842), 1);
+    block(1, 1, 7, 1, 300);
+    listWindowsFollowTables();
+    ASSERT_EQ(column(842, 1), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(plat::gadgetState(842), 2);
+    BlockTabelle[3].segmentAnzahl = 0;
+    listWindowsFollowTables();
+    ASSERT_EQ(column(842, 1), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(plat::gadgetState(842), -1);
+}
+
 // A list window opened again numbers its header pictures from 0 again, so the first click
 // on the number column still sorts descending.
 TEST_F(EditorListWindows, ReopenedListSortsDescendingOnFirstClick) {
