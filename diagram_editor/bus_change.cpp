@@ -2,6 +2,8 @@
 // range of numbered objects of one kind from one bus to another, and the detector list
 // (window 38) edits the flags of the loco-number detectors per bus and address.
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
@@ -22,6 +24,15 @@ constexpr int kBeschriftung = 9650;  // the dialog's four labels
 
 int busWechselArt = 0;  // the kind the dialog was opened for (kept with its button)
 int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
+// A diagram just read or made new shows the table's marks; an edit within one diagram keeps the
+// marks the user set in the list and has not yet confirmed with OK.
+bool detectorMarksFromTable = true;
+
+// A detector list row's bus and address, as its columns show them.
+std::pair<int, int> detectorRow(int zeile) {
+    return {static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kDrmListe, zeile, 2))),
+            static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kDrmListe, zeile, 1)))};
+}
 
 // Per kind (1 blocks .. 5 LEDs): the count, the title text and the label text.
 struct ArtWerte {
@@ -257,8 +268,17 @@ void DrmListeFensterPr(int8_t tabelle) {
     fillDetectorList();
 }
 
+void detectorListMarksFromTable() {
+    detectorMarksFromTable = true;
+}
+
 void fillDetectorList() {
     const int8_t tabelle = drmTabelle;
+    std::map<std::pair<int, int>, bool> gezeigt;  // (bus, address) -> the mark shown
+    if (!detectorMarksFromTable)
+        for (int i = 0; i < plat::countGadgetItems(kDrmListe); ++i)
+            gezeigt[detectorRow(i)] = plat::gadgetItemState(kDrmListe, i) != 0;
+    detectorMarksFromTable = false;
     plat::clearGadgetItems(kDrmListe);
     int zeile = 0;
     for (int bus = 0; bus < kBusCount; ++bus)
@@ -274,8 +294,11 @@ void fillDetectorList() {
             if (bloecke.empty()) continue;
             plat::addGadgetItem(kDrmListe, -1,
                                 "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke);
-            const bool gesetzt =
-                a < kDetectorAddresses && (tabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
+            const auto alt = gezeigt.find({bus, a});
+            const bool gesetzt = alt != gezeigt.end()
+                                     ? alt->second
+                                     : a < kDetectorAddresses &&
+                                           (tabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
             plat::setGadgetItemState(kDrmListe, zeile, gesetzt ? 1 : 0);
             ++zeile;
         }
@@ -293,8 +316,7 @@ void DrmListeOkPr() {
     const int n = plat::countGadgetItems(kDrmListe);
     for (int i = 0; i < n; ++i) {
         if (!plat::gadgetItemState(kDrmListe, i)) continue;
-        const int a = static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kDrmListe, i, 1)));
-        const int bus = static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kDrmListe, i, 2)));
+        const auto [bus, a] = detectorRow(i);
         if (bus < 0 || bus >= kBusCount || a < 0 || a >= kDetectorAddresses) continue;
         if (drmTabelle)
             Drm1Tabelle[bus][a][0] = 1;

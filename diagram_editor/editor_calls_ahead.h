@@ -21,6 +21,9 @@ void WeicheListeFensterPr(int8_t neu);
 // table's rows as they are now, its order and chosen bus kept. Called by every routine that
 // changes the object tables: a read or New, a deletion, a renumbering, a bus change.
 void listWindowsFollowTables();
+// The next filling of the detector list takes every mark from its table: the diagram was replaced
+// (read, New, import), so the marks shown belong to the old one (bus_change.cpp).
+void detectorListMarksFromTable();
 // The object tools' cell helpers (editor_tools.cpp).
 void BlockMarkenZellenAufbauenPr();
 void TasterZellenSortierenPr();

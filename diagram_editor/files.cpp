@@ -86,6 +86,7 @@ void emptyDiagram() {
     GleisbildTabellenLeerenPr();
     clearLayoutForReading();
     forgetDiagramMarkers();
+    detectorListMarksFromTable();
 }
 
 void setEditorTitle(const std::string& name) {
@@ -113,10 +114,11 @@ void editorIndexSteps() {
     }
 }
 
-// After the address index and the push-button groups.
+// After the address index and the push-button groups: a diagram was read.
 void editorIndexLastSteps() {
     TasterZellenSortierenPr();
     LedZellenSortierenPr();
+    detectorListMarksFromTable();
     listWindowsFollowTables();
 }
 

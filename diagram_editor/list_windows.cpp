@@ -351,6 +351,22 @@ void oeffnen(ListenArt& a) {
     if (a.fenster == kBlockListeFenster) BlockListeOffen = 1;
 }
 
+// The rows made anew from the table, in the order shown; the chosen row stays on its object,
+// wherever the object's row now lies, and no row is chosen once the object is gone.
+void neuFuellen(ListenArt& a) {
+    const int gewaehlt = plat::gadgetState(a.gadget);
+    const bool mitWahl = gewaehlt >= 0 && gewaehlt < static_cast<int>(a.liste.size());
+    const int nummer = mitWahl ? a.liste[static_cast<size_t>(gewaehlt)].nummer : 0;
+    a.liste = a.zeilen();
+    fuellen(a, a.sortSpalte, a.richtung);
+    if (!mitWahl) return;
+    for (size_t i = 0; i < a.liste.size(); ++i)
+        if (a.liste[i].nummer == nummer) {
+            plat::setGadgetState(a.gadget, static_cast<int>(i));
+            return;
+        }
+}
+
 // The rows hold language texts too: they are made anew, in the order and with the row chosen.
 void inNeuerSprache(ListenArt& a) {
     plat::setWindowTitle(a.fenster, T(a.titel));
@@ -358,10 +374,7 @@ void inNeuerSprache(ListenArt& a) {
     for (size_t i = 0; i < a.spalten.size(); ++i)
         plat::setListColumnTitle(a.gadget, static_cast<int>(i) + 1, spaltenTitel(a, i));
     plat::setGadgetText(a.knopf, T(94));
-    const int gewaehlt = plat::gadgetState(a.gadget);
-    a.liste = a.zeilen();
-    fuellen(a, a.sortSpalte, a.richtung);
-    if (gewaehlt >= 0) plat::setGadgetState(a.gadget, gewaehlt);
+    neuFuellen(a);
 }
 
 void fensterPr(int index, int8_t neu) {
@@ -371,8 +384,7 @@ void fensterPr(int index, int8_t neu) {
         return;
     }
     if (!plat::windowExists(a.fenster)) return;
-    a.liste = a.zeilen();
-    fuellen(a, a.sortSpalte, a.richtung);
+    neuFuellen(a);
 }
 
 void kopfKlick(ListenArt& a, int spalte) {

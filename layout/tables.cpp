@@ -23,6 +23,8 @@ std::vector<DrehscheibeDaten> DrehscheibeTabelle(kTurntableTableSize);
 std::vector<SchrankeDaten> SchrankeTabelle(kBarrierTableSize);
 std::vector<FahrstrasseDaten> FahrstrasseTabelle(kRouteTableSize);
 
+// Views: the track-diagram editor's detector list window 38 (either table), refilled with the
+// tables above; within one diagram it keeps the marks the user set and has not confirmed yet.
 uint8_t Drm1Tabelle[kBusCount][kDetectorAddresses][5] = {};
 uint8_t Drm2Tabelle[kBusCount][kDetectorAddresses] = {};
 

@@ -1,5 +1,11 @@
 // The editor's tool windows that change many objects: the bus change dialog and the detector
 // list, driven through their gadgets as the user does.
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeWidget>
+
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -130,6 +136,42 @@ TEST_F(EditorLists, DetectorListShowsBlocksPerAddressAndOkClearsTheRest) {
     EXPECT_EQ(requesters(plat::RequesterKind::Message), 1);
 }
 
+// A tick the user set in the detector list is his until OK: an edit of another object refills the
+// list but shows the tick still, and OK writes it.
+TEST_F(EditorLists, DetectorListKeepsAnUnconfirmedTickOverAnEdit) {
+    AdressEintragHinzufuegenPr(1, 12, 1, 30, 0);
+    AdressEintragHinzufuegenPr(1, 20, 2, 40, 0);
+    GleisbildMenueAuswertenPr(468);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kDrmListeFenster));
+    ASSERT_EQ(plat::countGadgetItems(843), 2);
+    ASSERT_EQ(plat::gadgetItemState(843, 1), 0);
+    auto* t = qobject_cast<QTreeWidget*>(plat::gadgetWidget(843));
+    ASSERT_NE(t, nullptr);
+    const QRect zeile = t->visualItemRect(t->topLevelItem(1));
+    QStyleOptionViewItem opt;
+    opt.initFrom(t->viewport());
+    opt.rect = QRect(zeile.left(), zeile.top(), t->header()->sectionSize(0), zeile.height());
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect haken = t->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, t);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, haken.center());
+    loop();
+    ASSERT_EQ(plat::gadgetItemState(843, 1), 1);
+
+    WeicheTabelle[3].bus = 2;
+    WeicheTabelle[3].zellenAnzahl = 1;
+    GleisbildMenueAuswertenPr(490);
+    loop();
+    range(2, 4, 1, 5);
+    press(854);
+    ASSERT_EQ(WeicheTabelle[3].bus, 4);
+    ASSERT_EQ(plat::countGadgetItems(843), 2);
+    EXPECT_EQ(plat::gadgetItemState(843, 1), 1);
+    press(839);
+    EXPECT_EQ(Drm1Tabelle[2][40][0], 1);
+    EXPECT_EQ(Drm1Tabelle[1][30][0], 0);
+}
+
 class EditorListWindows : public EditorLists {
   protected:
     QTreeWidget* tree(int gadget) { return qobject_cast<QTreeWidget*>(plat::gadgetWidget(gadget)); }
@@ -232,6 +274,25 @@ TEST_F(EditorListWindows, WideListsLieInsideTheirWindowsAndScrollToEveryTitle) {
         plat::closeWindow(l.window);
         loop();
     }
+}
+
+// A refill after an edit keeps the row chosen on its object, wherever its row moves; a row of
+// an object that is gone leaves none chosen.
+TEST_F(EditorListWindows, RefillKeepsTheChosenObjectsRow) {
+    block(2, 1, 5, 1, 100);
+    block(3, 1, 6, 1, 200);
+    BlockListeFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(kBlockListeFenster));
+    clickRow(842, 1);  // block 3
+    ASSERT_EQ(plat::gadgetState(842), 1);
+    block(1, 1, 7, 1, 300);
+    listWindowsFollowTables();
+    ASSERT_EQ(column(842, 1), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(plat::gadgetState(842), 2);
+    BlockTabelle[3].segmentAnzahl = 0;
+    listWindowsFollowTables();
+    ASSERT_EQ(column(842, 1), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(plat::gadgetState(842), -1);
 }
 
 // A list window opened again numbers its header pictures from 0 again, so the first click
@@ -443,14 +504,26 @@ TEST_F(ListViewsFollow, EveryOpenListShowsTheDiagramAfterNewOpenDeletionAndBusCh
     EXPECT_EQ(listviews::staleView(), "");
 }
 
-// The detector list follows its diagram too: after New it shows none of the old diagram's
-// detectors, and its OK marks none of them in the new diagram's table.
+// The detector list follows its diagram too: read again it shows the file's marks, after New it
+// shows none of the old diagram's detectors, and its OK marks none of them in the new table.
 TEST_F(ListViewsFollow, TheDetectorListFollowsItsDiagramAndItsOkMarksNoOldDetector) {
     constexpr int kDetectorList = 843;
     DrmListeFensterPr(1);
     ASSERT_TRUE(plat::windowExists(kDrmListeFenster));
     const int rows = plat::countGadgetItems(kDetectorList);
     ASSERT_GT(rows, 0);
+    for (int i = 0; i < rows; ++i) plat::setGadgetItemState(kDetectorList, i, 1);
+    // Read again: the rows show the file's marks, not the ones ticked for the diagram before.
+    GleisbildEditorLadenPr(GleisbildDateiName);
+    ASSERT_EQ(plat::countGadgetItems(kDetectorList), rows);
+    int unmarked = 0;
+    for (int i = 0; i < rows; ++i) {
+        const int a = std::stoi(plat::gadgetItemText(kDetectorList, i, 1));
+        const int bus = std::stoi(plat::gadgetItemText(kDetectorList, i, 2));
+        EXPECT_EQ(plat::gadgetItemState(kDetectorList, i), Drm1Tabelle[bus][a][0] != 0 ? 1 : 0) << i;
+        unmarked += Drm1Tabelle[bus][a][0] == 0;
+    }
+    EXPECT_GT(unmarked, 0);
     for (int i = 0; i < rows; ++i) plat::setGadgetItemState(kDetectorList, i, 1);
     GleisbildNeuPr();
     EXPECT_EQ(plat::countGadgetItems(kDetectorList), 0);
