@@ -13,6 +13,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/handhelds.h"
 #include "desk/locos/keypad.h"
@@ -201,7 +202,11 @@ void loadStateFiles() {
     std::vector<std::string> locos;
     withWorkerStopped([&locos] { locos = sequenceLocoNames(); });
     const std::vector<LocoExchange> agreed = askLocoExchanges(locos);
-    withWorkerStopped([&agreed] { readStateFiles(agreed); });
+    withWorkerStopped([&agreed] {
+        readStateFiles(agreed);
+        // The counters window shows the values read; the counter commands compare with these.
+        for (int n = 1; n <= 255; ++n) ZaehlerAnzeigeTabelle[n] = ZaehlerTabelle[static_cast<size_t>(n)];
+    });
     refillFlagsAndCountersWindows();
 }
 

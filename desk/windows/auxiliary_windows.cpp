@@ -12,7 +12,6 @@
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
-#include "desk/engine/command_engine.h"
 #include "desk/server/server_link.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
@@ -184,10 +183,8 @@ void refillFlagsAndCountersWindows() {
         for (int n = 1; n <= 255; ++n)
             plat::setGadgetState(kFlaggeSchalterBasis + n, value(FlaggeTabelle, n) != 0 ? 1 : 0);
     if (plat::windowExists(kZaehlerFenster))
-        for (int n = 1; n <= 255; ++n) {
-            ZaehlerAnzeigeTabelle[n] = value(ZaehlerTabelle, n);  // what the field shows
-            plat::setGadgetText(kZaehlerTextBasis + n, std::to_string(ZaehlerAnzeigeTabelle[n]));
-        }
+        for (int n = 1; n <= 255; ++n)
+            plat::setGadgetText(kZaehlerTextBasis + n, std::to_string(value(ZaehlerTabelle, n)));
 }
 
 int TimerTastenFensterPr() {

@@ -1,15 +1,12 @@
 // The editor's tool windows that change many objects: the bus change dialog and the detector
 // list, driven through their gadgets as the user does.
-#include <QHeaderView>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/list_views.h"
