@@ -127,6 +127,13 @@ TEST_F(DeskTyping, TheLocoFieldCompletesANameWithoutChangingTheLettersTyped) {
 
 // Up and Down in a controller's loco field step the speed, as everywhere in the controller window;
 // they do not browse the list, so leaving the field keeps the loco chosen and puts none of its
+
+// Controller 1's loco, read while the worker, which writes it, stands.
+std::string drivenLoco() {
+    std::string loco;
+    withWorkerStopped([&loco] { loco = controllerLocoName(1); });
+    return loco;
+}
 // neighbours in the list on the controller.
 TEST_F(DeskTyping, UpAndDownInTheLocoFieldPutNoOtherLocoOnTheController) {
     startIn(1);
@@ -141,7 +148,7 @@ TEST_F(DeskTyping, UpAndDownInTheLocoFieldPutNoOtherLocoOnTheController) {
     const QString name = combo->itemText(sx1[0]).section(',', 0, 0);
     ASSERT_EQ(typeInto(controllerCombo(), name), "");
     QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
-    ASSERT_TRUE(runUntil([&] { return controllerLocoName(1) == name.toStdString(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return drivenLoco() == name.toStdString(); }, 3000));
     Field f;
     f.gadget = controllerCombo();
     f.widget = combo->lineEdit();
@@ -152,7 +159,7 @@ TEST_F(DeskTyping, UpAndDownInTheLocoFieldPutNoOtherLocoOnTheController) {
         EXPECT_EQ(combo->currentText().section(',', 0, 0), name);
         if (QApplication::focusWidget() == combo->lineEdit()) QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
         runUntil([] { return false; }, 150);
-        EXPECT_EQ(controllerLocoName(1), name.toStdString());
+        EXPECT_EQ(drivenLoco(), name.toStdString());
         EXPECT_EQ(combo->currentText().section(',', 0, 0), name);
     }
     // The list opened, an entry is chosen with the keys and Return, and taken on leaving.
@@ -165,15 +172,15 @@ TEST_F(DeskTyping, UpAndDownInTheLocoFieldPutNoOtherLocoOnTheController) {
     const QString picked = combo->currentText().section(',', 0, 0);
     EXPECT_NE(picked, name);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(runUntil(
-        [&] { return controllerLocoName(1) == picked.toStdString() && commandListLength() == 0; }, 3000));
+    EXPECT_TRUE(
+        runUntil([&] { return drivenLoco() == picked.toStdString() && commandListLength() == 0; }, 3000));
     runUntil([] { return false; }, 100);  // the worker has written the combo's entries
     // The controller is left empty, as the sweep after this test expects it.
     ASSERT_TRUE(desktyping::focus(f));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(runUntil([] { return controllerLocoName(1).empty(); }, 3000));
+    EXPECT_TRUE(runUntil([] { return drivenLoco().empty(); }, 3000));
     wincheck::closeBox(deskwindows::kFirstController);
     runUntil([] { return !plat::windowExists(deskwindows::kFirstController); }, 2000);
 }

@@ -337,7 +337,7 @@ TEST_F(DeskSettings, DecimalsShowTheLanguagesSeparatorAndSurviveALanguageSwitch)
         HauptMenueAuswertenPr(kMenueSpracheErste + (c.language == 1 ? 1 : 0));
         steps();
         SignaleSigZeit = 0;
-        AlleEinstellungenLesenPr();
+        withWorkerStopped([] { AlleEinstellungenLesenPr(); });  // the worker reads the server's name
         clickToolbar(kMenueEinstellungen);
         ASSERT_TRUE(plat::windowExists(kSettingsWindow));
         EXPECT_EQ(plat::gadgetText(153), c.shownAfter);
