@@ -185,6 +185,10 @@ void endRampsWithoutServer() {
         switchingNeedsServer(201, c);
         redrawController(c);
     }
+    // An uncoupling job moves its loco back and forth as a ramp does: it ends too, or after the
+    // log-in its remaining steps would jerk the loco out of a sequence begun before the outage.
+    for (const EntkuppelnDaten& j : EntkuppelnListe) switchingNeedsServer(229, j.adresse);
+    EntkuppelnListe.clear();
 }
 
 // One step of ramp entry `e`; false when the routine ends for this cycle.

@@ -1334,38 +1334,51 @@ TEST_F(LiveServer, WithoutTheLinkAControllerWithAStoredLocoIsNotOpened) {
     EXPECT_EQ(refusalsSaid(201), 1);
 }
 
-// The ramp of an automatic run (a timetable's speed command starts the same) running when the link
-// drops stops with it, as a controller's does: no step is written or shown as driven, the word
-// names the loco's address, and after the log-in the controller showing the loco shows the
-// server's byte; the ramp does not go on.
-TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampStops) {
+// The ramp of an automatic run (a timetable's speed command starts the same) and an uncoupling
+// job running when the link drops stop with it, as a controller's ramp does: no step is written
+// or shown as driven, the word names each loco's address, and after the log-in the controller
+// showing the ramp's loco shows the server's byte; neither goes on.
+TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingStop) {
     writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
     start();
     controllerWith(1, "BR 212 001");
     fastWatchdog();
-    // Towards step 20 with a step every 840 ms.
-    withWorkerStopped([] { BeschleunigungSetzenPr(12, 20, 20, 255, 0); });
-    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) >= 2; }));
+    // Towards step 20 with a step every 840 ms; the uncoupling of the loco on address 14.
+    withWorkerStopped([] {
+        BeschleunigungSetzenPr(12, 20, 20, 255, 0);
+        startUncoupling("V 60", 14, 0);
+    });
+    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) >= 2 && (busByte(0, 14) & 31) >= 1; }));
     peer_.stop();
     ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
-    int stood = 0;
-    withWorkerStopped([&] { stood = busByte(0, 12) & 31; });
-    EXPECT_TRUE(runUntil([] { return refusalsSaid(229, 12) == 1; }, 3000));
-    runFor(2000);
+    int stood = 0, uncoupling = 0;
+    withWorkerStopped([&] {
+        stood = busByte(0, 12) & 31;
+        uncoupling = busByte(0, 14);
+    });
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(229, 12) == 1 && refusalsSaid(229, 14) == 1; }, 3000));
+    runFor(2500);  // longer than the uncoupling's longest pause
     withWorkerStopped([&] {
         EXPECT_EQ(busByte(0, 12) & 31, stood);
+        EXPECT_EQ(busByte(0, 14), uncoupling);
         EXPECT_EQ(ReglerTabelle[1].rampeAktiv, 0);
         std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
         EXPECT_TRUE(BeschleunigungListe.empty());
+        EXPECT_TRUE(EntkuppelnListe.empty());
     });
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), std::to_string(stood));
     peer_.setBusValue(0, 12, 0);
+    peer_.setBusValue(0, 14, 0);
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 4)) == "0"; }));
     runFor(1000);
-    withWorkerStopped([] { EXPECT_EQ(busByte(0, 12), 0); });
+    withWorkerStopped([] {
+        EXPECT_EQ(busByte(0, 12), 0);
+        EXPECT_EQ(busByte(0, 14), 0);
+    });
     EXPECT_EQ(refusalsSaid(229, 12), 1);
+    EXPECT_EQ(refusalsSaid(229, 14), 1);
 }
 
 // A DCC loco halted on its controller holds the speed commands to its slot back for a while, and
