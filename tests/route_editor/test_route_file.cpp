@@ -177,6 +177,28 @@ TEST_F(RouteFile, WrittenInOrderWithBackupAndReadBackByTheDesk) {
     EXPECT_EQ(FahrstrasseTabelle[2].aktivierungsMaske, 0b101);
 }
 
+// A file whose lines of one route stand apart (written by hand or by another tool): the route
+// shows and keeps every element in the order read, and writing puts them together.
+TEST_F(RouteFile, ARouteWhoseLinesStandApartKeepsThemAll) {
+    routetest::writeFile("Stellwerk/Bahnhof.fs",
+                         crlf({"001%1234%001", "002%1234%003", "001%1235%001%a", "002%2236%001%Hp0",
+                               "001%2236%001%Hp1", "002%1234%004", "001%1234%002", "000%2009%001"}));
+    ASSERT_TRUE(start());
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), "3");
+    std::vector<std::string> shown;
+    for (auto it : routeElements(1, 0))
+        shown.push_back(std::to_string(it->art) + ":" + std::to_string(it->nummer));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1:1", "4:1", "1:2"}));
+    chooseRoute(2);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), "2");
+    clickGadget(kGadSchreiben);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"),
+              crlf({"001%1234%001", "001%1235%001%a", "001%1234%002", "002%1234%003", "002%1234%004",
+                    "001%2236%001%Hp1", "002%2236%001%Hp0", "000%2009%002"}));
+}
+
 TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
     ASSERT_TRUE(start());
     // A folder where the route file should be: no file can replace it.
