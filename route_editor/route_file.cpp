@@ -67,7 +67,7 @@ std::string elementLine(const FahrstrassenElementDaten& e, bool activation) {
         case ObjektTypSchranke:
             return head(r, 1249 + add) + threeDigits(e.nummer) + "%" + word(v, {"zu", "auf"});
         case ObjektTypPause:
-            if (activation) return head(r, 1255) + threeDigits(r) + "%" + tenths((e.nummer + 50) / 100);
+            if (activation) return head(r, 1255) + threeDigits(r) + "%" + tenths(pauseTenths(e.nummer));
             return head(r, 2255) + threeDigits(r) + "%" + plat::zeroPad(e.nummer / 1000, 2);
         default:
             return std::string();
@@ -193,18 +193,7 @@ void writtenMessageInNewLanguage() {
     plat::setStatusBarText(kDiagrammStatus, 1, geschriebenText());
 }
 
-bool FahrstrassenDateiSchreibenPr() {
-    if (plat::trimBlanks(GleisbildDateiName).empty()) {
-        // Without a layout there is no place for the route file: said, not passed over.
-        plat::messageRequester("Error", fsText(kTextKeinGleisbild), plat::MbOk | plat::MbIconError);
-        return false;
-    }
-    const std::string path = routeFilePathOnDisk();
-    const std::filesystem::path p(path);
-    const std::string backup =
-        (p.parent_path() / replaceIgnoringCase(p.filename().string(), ".fs", "_Sicherung.FS")).string();
-    if (plat::fileExists(path)) plat::copyFile(path, backup);
-
+std::vector<std::string> routeFileLines(int shownRoute) {
     std::vector<std::string> out;
     for (int r = 0; r <= 999 && r < static_cast<int>(FahrstrasseTabelle.size()); ++r) {
         const FahrstrasseDaten& fs = FahrstrasseTabelle[r];
@@ -225,8 +214,24 @@ bool FahrstrassenDateiSchreibenPr() {
     }
     writeElements(AktivierungsListe, true, out);
     writeElements(DeaktivierungsListe, false, out);
-    out.push_back("000%2009%" + threeDigits(std::clamp<int64_t>(
-                                    plat::parseIntPrefix(plat::gadgetText(kGadGrosseNummer)), 0, 999)));
+    out.push_back("000%2009%" + threeDigits(shownRoute));
+    return out;
+}
+
+bool FahrstrassenDateiSchreibenPr() {
+    if (plat::trimBlanks(GleisbildDateiName).empty()) {
+        // Without a layout there is no place for the route file: said, not passed over.
+        plat::messageRequester("Error", fsText(kTextKeinGleisbild), plat::MbOk | plat::MbIconError);
+        return false;
+    }
+    const std::string path = routeFilePathOnDisk();
+    const std::filesystem::path p(path);
+    const std::string backup =
+        (p.parent_path() / replaceIgnoringCase(p.filename().string(), ".fs", "_Sicherung.FS")).string();
+    if (plat::fileExists(path)) plat::copyFile(path, backup);
+
+    const std::vector<std::string> out = routeFileLines(static_cast<int>(
+        std::clamp<int64_t>(plat::parseIntPrefix(plat::gadgetText(kGadGrosseNummer)), 0, 999)));
     if (plat::writeLines(path, out) != plat::FileStatus::Ok) {
         plat::messageRequester("Error", fsText(kTextSchreibFehler) + " " + path,
                                plat::MbOk | plat::MbIconError);

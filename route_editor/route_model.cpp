@@ -285,8 +285,8 @@ std::string rowOf(const FahrstrassenElementDaten& e, int route, int position) {
             break;
         }
         case ObjektTypPause:
-            c1 = fsText(245), c2 = shownTenths(std::lround(n / 100.0)),
-            c3 = fsText(246) + shownTenths(std::lround(n / 100.0)) + fsText(247);
+            c1 = fsText(245), c2 = shownTenths(pauseTenths(n)),
+            c3 = fsText(246) + shownTenths(pauseTenths(n)) + fsText(247);
             break;
         case ObjektTypLok:
             c1 = fsText(263), c2 = v, c3 = fsText(264) + plat::zeroPad(n, 2) + fsText(265);
@@ -382,6 +382,10 @@ std::vector<std::pair<int, std::string>> offerTurnouts(int block, int route) {
 std::string tenths(int64_t t) {
     const int64_t a = t < 0 ? -t : t;
     return std::string(t < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+int64_t pauseTenths(int64_t ms) {
+    return ms < 0 ? -((-ms + 50) / 100) : (ms + 50) / 100;
 }
 
 std::string shownTenths(int64_t t) {

@@ -105,7 +105,7 @@ bool elementTexts(const FahrstrassenElementDaten& e, int r, std::string& kind, s
             state = fsText(249) + at(0) + fsText(250) + at(2) + fsText(251) + at(4) + fsText(252);
             return true;
         case ObjektTypPause:
-            kind = fsText(245), number = shownTenths((n + 50) / 100), state = fsText(247);
+            kind = fsText(245), number = shownTenths(pauseTenths(n)), state = fsText(247);
             return true;
         case ObjektTypLok:
             kind = fsText(263), number = v, state = fsText(264) + plat::zeroPad(n, 2) + fsText(265);

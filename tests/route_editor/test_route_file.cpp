@@ -199,6 +199,27 @@ TEST_F(RouteFile, ARouteWhoseLinesStandApartKeepsThemAll) {
                     "001%2236%001%Hp1", "002%2236%001%Hp0", "000%2009%002"}));
 }
 
+// A damaged or hand-made file: what the first write makes of it comes back unchanged at every
+// later reopen and write, nothing drifts.
+TEST_F(RouteFile, WhatIsWrittenReadsBackUnchanged) {
+    routetest::writeFile(
+        "Stellwerk/Bahnhof.fs",
+        crlf({"001%1255%001%-1.55", "001%1255%001%0.25", "001%2255%001%-2", "002%1251%  -0.35",
+              "003%2008%001%7%  1", "004%2000%001%frei", "004%2000%002%%  2", "005%1236%001%Hp9",
+              "006%2004%012%x%1%9%  3", "007%1250%  blanks around  ", "008%1234%0a1", "009%1241%005%A%B",
+              "009%2238%002%ange", "010%2005%004%Lok%  -3", "000%2009%004"}));
+    ASSERT_TRUE(start());
+    clickGadget(kGadSchreiben);
+    const std::string first = routetest::readFile("Stellwerk/Bahnhof.fs");
+    EXPECT_NE(first.find("001%1255%001%-1.6\r\n001%1255%001%0.3\r\n"), std::string::npos) << first;
+    for (int round = 0; round < 2; ++round) {
+        discardAllRoutes();
+        FahrstrassenDateiLesenPr();
+        clickGadget(kGadSchreiben);
+        EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"), first) << round;
+    }
+}
+
 TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
     ASSERT_TRUE(start());
     // A folder where the route file should be: no file can replace it.
