@@ -9,6 +9,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "route_editor/route_editor.h"
 
 namespace {
@@ -54,10 +55,17 @@ std::string elementLine(const FahrstrassenElementDaten& e, bool activation) {
         case ObjektTypVAnzeige:
             return head(r, 1243 + add) + threeDigits(e.nummer) + "%" + v;
         case ObjektTypSxAdresse: {
+            // Characters, not bytes: a letter outside ASCII is never cut in two.
             std::string sx = v;
-            if (sx.size() < 3 || sx[2] < '0' || sx[2] > '9')
-                sx = sx.substr(0, std::min<size_t>(2, sx.size())) + "1" +
-                     (sx.size() > 3 ? sx.substr(3, 2) : "");
+            const std::string bus = plat::utf8Mid(sx, 2, 1);
+            if (bus.size() != 1 || bus[0] < '0' || bus[0] > '9') {
+                // A value too short to hold the bit and its "%" gets them, so that the bus stands
+                // third and the line reads back as written; the readers drop trailing blanks.
+                std::string before = plat::utf8Mid(sx, 0, 2);
+                if (before.empty()) before = "0";
+                if (plat::utf8Length(before) == 1) before += "%";
+                sx = plat::trimBlanks(before + "1" + plat::utf8Mid(sx, 3, 2));
+            }
             return head(r, 1245 + add) + threeDigits(e.nummer) + "%" + sx;
         }
         case ObjektTypDrehscheibe:
@@ -134,17 +142,25 @@ void writeStateRows(std::list<FahrstrassenZustandDaten>& list, bool activation,
         return a.fahrstrasse != b.fahrstrasse ? a.fahrstrasse < b.fahrstrasse : a.zeile < b.zeile;
     });
     for (const FahrstrassenZustandDaten& z : list) {
+        // A route has rows 1 to 16; a row outside them (only a damaged file holds one) is shown and
+        // used nowhere, and its number may not fit the readers' columns, so it comes back changed.
         const int code = stateCode(z.art);
-        if (code == 0) continue;
+        if (code == 0 || z.zeile < 1 || z.zeile > 16) continue;
         const std::string h = head(z.fahrstrasse, code + (activation ? 0 : 1000));
         const std::string row = "%  " + std::to_string(z.zeile);
-        if (z.art == ObjektTypSxAdresse)
+        if (z.art == ObjektTypSxAdresse) {
             out.push_back(h + threeDigits(z.objekt) + "%" + std::to_string(z.sxBit) + "%" +
                           std::to_string(z.zustand) + "%" + std::to_string(z.sxBus) + row);
-        else if (z.art == ObjektTypLok)
-            out.push_back(h + threeDigits(z.objekt) + "%" + z.lokName + row);
-        else
+        } else if (z.art == ObjektTypLok) {
+            // Name, "%", blanks and row share the readers' 15 characters: a longer name than the
+            // editor takes (only a file brings one) keeps its row by fewer blanks.
+            const std::string number = std::to_string(z.zeile);
+            const size_t used = plat::utf8Length(z.lokName) + 1 + number.size();
+            const std::string blanks(used >= 15 ? 0 : std::min<size_t>(2, 15 - used), ' ');
+            out.push_back(h + threeDigits(z.objekt) + "%" + z.lokName + "%" + blanks + number);
+        } else {
             out.push_back(h + threeDigits(z.objekt) + "%" + stateWord(z) + row);
+        }
     }
 }
 

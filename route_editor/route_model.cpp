@@ -12,6 +12,7 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "route_editor/route_editor.h"
 
 std::map<int, std::string> storedDisplayText;
@@ -278,10 +279,11 @@ std::string rowOf(const FahrstrassenElementDaten& e, int route, int position) {
             c1 = fsText(243), c2 = numberAndName(17, n), c3 = fsText(244) + "'" + v + "'";
             break;
         case ObjektTypSxAdresse: {
-            const std::string bus = v.size() > 2 && v[2] >= '0' && v[2] <= '9' ? v.substr(2, 1) : "1";
+            const std::string third = plat::utf8Mid(v, 2, 1);
+            const std::string bus = third.size() == 1 && third[0] >= '0' && third[0] <= '9' ? third : "1";
             c1 = fsText(248), c2 = threeDigits(n);
-            c3 = fsText(249) + v.substr(0, 1) + fsText(250) + bus + fsText(251) +
-                 (v.size() > 4 ? v.substr(4, 1) : "") + fsText(252);
+            c3 = fsText(249) + plat::utf8Mid(v, 0, 1) + fsText(250) + bus + fsText(251) +
+                 plat::utf8Mid(v, 4, 1) + fsText(252);
             break;
         }
         case ObjektTypPause:

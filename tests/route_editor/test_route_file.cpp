@@ -202,16 +202,42 @@ TEST_F(RouteFile, ARouteWhoseLinesStandApartKeepsThemAll) {
 // A damaged or hand-made file: what the first write makes of it comes back unchanged at every
 // later reopen and write, nothing drifts.
 TEST_F(RouteFile, WhatIsWrittenReadsBackUnchanged) {
-    routetest::writeFile(
-        "Stellwerk/Bahnhof.fs",
-        crlf({"001%1255%001%-1.55", "001%1255%001%0.25", "001%2255%001%-2", "002%1251%  -0.35",
-              "003%2008%001%7%  1", "004%2000%001%frei", "004%2000%002%%  2", "005%1236%001%Hp9",
-              "006%2004%012%x%1%9%  3", "007%1250%  blanks around  ", "008%1234%0a1", "009%1241%005%A%B",
-              "009%2238%002%ange", "010%2005%004%Lok%  -3", "000%2009%004"}));
+    routetest::writeFile("Stellwerk/Bahnhof.fs", crlf({"001%1255%001%-1.55",
+                                                       "001%1255%001%0.25",
+                                                       "001%2255%001%-2",
+                                                       "002%1251%  -0.35",
+                                                       "003%2008%001%7%  1",
+                                                       "004%2000%001%frei",
+                                                       "004%2000%002%%  2",
+                                                       "005%1236%001%Hp9",
+                                                       "006%2004%012%x%1%9%  3",
+                                                       "007%1250%  blanks around  ",
+                                                       "008%1234%0a1",
+                                                       "009%1241%005%A%B",
+                                                       "009%2238%002%ange",
+                                                       "010%2005%004%Lok%  -3",
+                                                       plat::utf8ToCp1252("011%1245%012%Ä%ö%1"),
+                                                       "012%2001%009%abbiegend2%2001",
+                                                       "012%2000%001%frei%  17",
+                                                       "012%3000%002%belegt%  16",
+                                                       "013%1245%020%",
+                                                       "013%1245%021%3",
+                                                       "013%1245%022%3%x% 1",
+                                                       "014%2005%004%ABCDEFGHIJKL%3",
+                                                       "000%2009%004"}));
     ASSERT_TRUE(start());
     clickGadget(kGadSchreiben);
     const std::string first = routetest::readFile("Stellwerk/Bahnhof.fs");
     EXPECT_NE(first.find("001%1255%001%-1.6\r\n001%1255%001%0.3\r\n"), std::string::npos) << first;
+    // A loco row's name, "%", blanks and row share 15 characters: a long name keeps its row.
+    EXPECT_NE(first.find("014%2005%004%ABCDEFGHIJKL% 3\r\n"), std::string::npos) << first;
+    // Rows outside 1 to 16, which no program shows or uses, are not written; row 16 is.
+    EXPECT_EQ(first.find("012%200"), std::string::npos) << first;
+    EXPECT_NE(first.find("012%3000%002%belegt%  16\r\n"), std::string::npos) << first;
+    // An SX value whose bus is no digit gets bus 1, its letters counted as letters.
+    EXPECT_NE(first.find(plat::utf8ToCp1252("011%1245%012%Ä%1%1\r\n")), std::string::npos) << first;
+    EXPECT_NE(first.find("013%1245%020%0%1\r\n013%1245%021%3%1\r\n013%1245%022%3%1%\r\n"), std::string::npos)
+        << first;
     for (int round = 0; round < 2; ++round) {
         discardAllRoutes();
         FahrstrassenDateiLesenPr();
