@@ -166,14 +166,15 @@ void writeStateRows(std::list<FahrstrassenZustandDaten>& list, bool activation,
 
 void writeElements(const std::list<FahrstrassenElementDaten>& list, bool activation,
                    std::vector<std::string>& out) {
-    int highest = 0;
-    for (const auto& e : list) highest = std::max<int>(highest, e.fahrstrasse);
-    for (int r = 1; r <= highest && r <= 999; ++r)
-        for (const auto& e : list)
-            if (e.fahrstrasse == r) {
-                const std::string line = elementLine(e, activation);
-                if (!line.empty()) out.push_back(line);
-            }
+    // Grouped by route 1 to 999, each route's elements in list order.
+    std::vector<std::vector<const FahrstrassenElementDaten*>> byRoute(1000);
+    for (const auto& e : list)
+        if (e.fahrstrasse >= 1 && e.fahrstrasse <= 999) byRoute[e.fahrstrasse].push_back(&e);
+    for (const auto& route : byRoute)
+        for (const FahrstrassenElementDaten* e : route) {
+            const std::string line = elementLine(*e, activation);
+            if (!line.empty()) out.push_back(line);
+        }
 }
 
 }  // namespace
