@@ -246,6 +246,22 @@ TEST_F(RouteFile, WhatIsWrittenReadsBackUnchanged) {
     }
 }
 
+// A route file that is there but does not open is said when the layout is opened: the editor
+// shows no routes that are not the file's without a word. A layout without one has none yet.
+TEST_F(RouteFile, ARouteFileThatDoesNotOpenIsSaidAMissingOneIsNot) {
+    std::filesystem::remove("Stellwerk/Bahnhof.fs");
+    std::filesystem::create_directory("Stellwerk/Bahnhof.fs");
+    ASSERT_TRUE(start());
+    ASSERT_FALSE(fsText(400).empty());
+    EXPECT_EQ(messagesContaining(fsText(400)), 1);
+    EXPECT_TRUE(AktivierungsListe.empty());
+    std::filesystem::copy_file("Stellwerk/Bahnhof.bws", "Stellwerk/Zweit.bws");
+    openFile_ = folder_ + "/Stellwerk/Zweit.bws";
+    chooseMenu(kMenuOeffnen);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Zweit.bws");
+    EXPECT_EQ(messagesContaining(fsText(400)), 1);
+}
+
 TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
     ASSERT_TRUE(start());
     // A folder where the route file should be: no file can replace it.
