@@ -813,6 +813,10 @@ void FahrstrasseAnzeigenPr(int r) {
     int count = 0;
     for (ElementIt it : elements) {
         if (count == kMaxListenZeilen) {
+            // The fields are the route's own also when the list cannot show all of it: the count
+            // says how many it has, and the name typed into is its name.
+            plat::setGadgetText(kGadAnzahl, std::to_string(elements.size()));
+            plat::setGadgetText(kGadName, FahrstrasseTabelle[r].name);
             plat::messageRequester(fsText(179), messageText(298, "64"), plat::MbOk);
             return;
         }

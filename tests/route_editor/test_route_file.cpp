@@ -262,6 +262,33 @@ TEST_F(RouteFile, ARouteFileThatDoesNotOpenIsSaidAMissingOneIsNot) {
     EXPECT_EQ(messagesContaining(fsText(400)), 1);
 }
 
+// A route of more than the list's 64 rows (a file can hold one) is said, and its form is still
+// its own: its name and count stand in their fields, so typing changes its name, no other's.
+TEST_F(RouteFile, ARouteBeyondTheListsRowsKeepsItsOwnForm) {
+    std::vector<std::string> lines = {"001%1250%Lang", "002%1250%Zwei", "002%1234%001"};
+    for (int i = 0; i < 65; ++i) lines.push_back("001%1236%001%Hp1");
+    lines.push_back("000%2009%001");
+    routetest::writeFile("Stellwerk/Bahnhof.fs", crlf(lines));
+    ASSERT_TRUE(start());
+    // Shown at start, then again after another route.
+    for (const int route : {1, 2, 1}) {
+        if (route != AngezeigteFahrstrasse) {
+            chooseRoute(route);
+            loop();
+        }
+        EXPECT_EQ(plat::gadgetText(kGadName), route == 1 ? "Lang" : "Zwei") << route;
+        EXPECT_EQ(plat::gadgetText(kGadAnzahl), route == 1 ? "65" : "1") << route;
+    }
+    EXPECT_GE(messagesContaining("64"), 2);
+    QWidget* name = plat::gadgetWidget(kGadName);
+    name->setFocus();
+    static_cast<QLineEdit*>(name)->end(false);
+    typeInto(name, "e");
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[1].name, "Lange");
+    EXPECT_EQ(FahrstrasseTabelle[2].name, "Zwei");
+}
+
 TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
     ASSERT_TRUE(start());
     // A folder where the route file should be: no file can replace it.
