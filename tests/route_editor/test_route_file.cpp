@@ -289,6 +289,57 @@ TEST_F(RouteFile, ARouteBeyondTheListsRowsKeepsItsOwnForm) {
     EXPECT_EQ(FahrstrasseTabelle[2].name, "Zwei");
 }
 
+// What the user edits in the route window - a name with letters of the file's code page, a
+// delay, the Rangierblock switch, an element, a state row - is what the window shows again once
+// the file is written and the layout opened anew.
+TEST_F(RouteFile, EditsSurviveWritingAndReopening) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    type(kGadName, "Ärger über Gleis ß");
+    loop();
+    QTest::keyClick(static_cast<QSpinBox*>(plat::gadgetWidget(kGadVerzoegerung)), Qt::Key_Up);
+    loop();
+    clickGadget(kGadRangierblock);
+    dialog = [](int) {
+        type(kGadFeld1, "3,5");
+        clickWidget(kGadOk);
+    };
+    chooseMenu(kMenuPause);
+    dialog = [](int) {
+        type(kGadFeld1, "2");
+        clickWidget(kGadOk);
+    };
+    auto* rowCombo = static_cast<QComboBox*>(plat::gadgetWidget(kGadZeileAktErste + 4));
+    rowCombo->setCurrentIndex(0);
+    emit rowCombo->activated(0);
+    loop();
+    // The form as showing the route fills it (a row just entered reads a blank shorter).
+    chooseRoute(6);
+    loop();
+    chooseRoute(7);
+    loop();
+    auto form = [] {
+        std::vector<std::string> f = {plat::gadgetText(kGadName), plat::gadgetText(kGadVerzoegerung),
+                                      std::to_string(plat::gadgetState(kGadRangierblock)),
+                                      plat::gadgetText(kGadAnzahl)};
+        for (int i = 0; i < plat::countGadgetItems(kGadListeAkt); ++i)
+            for (int c = 0; c < 3; ++c) f.push_back(plat::gadgetItemText(kGadListeAkt, i, c));
+        for (int i = 0; i < 16; ++i) f.push_back(plat::gadgetText(kGadZeileAktErste + i));
+        return f;
+    };
+    const std::vector<std::string> edited = form();
+    ASSERT_EQ(edited[0], "Ärger über Gleis ß");
+    ASSERT_EQ(edited[3], "1");
+    ASSERT_FALSE(edited[edited.size() - 12].empty());  // row 5
+    clickGadget(kGadSchreiben);
+    openFile_ = folder_ + "/Stellwerk/Bahnhof.bws";
+    chooseMenu(kMenuOeffnen);
+    chooseRoute(7);
+    loop();
+    EXPECT_EQ(form(), edited);
+}
+
 TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
     ASSERT_TRUE(start());
     // A folder where the route file should be: no file can replace it.
