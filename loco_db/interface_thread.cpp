@@ -640,7 +640,9 @@ void showPortStates() {
                 plat::setStatusBarText(kLokDbStatusBar, 1, lokDbText(267));
                 plat::setStatusBarImageNr(kLokDbStatusBar, 1, 128);
             }
-            if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24)) {
+            // A form without an address has no loco to log in (not the one at address 0).
+            if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24) &&
+                !plat::trimBlanks(plat::gadgetText(1002)).empty()) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
                 KcuSlotKommandoDaten k;
                 k.address = static_cast<int32_t>(plat::gadgetNumber(1002));

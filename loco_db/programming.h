@@ -37,6 +37,11 @@ void testControllerForgetHighlight();
 // While the test controller is open it is the form's loco's: its name box shows `name` and an
 // SX1 loco's byte is shown from the address the form shows now.
 void testControllerFollowsForm(const std::string& name);
+// The controller's slider: whether the user moved it away from where the controller last put or
+// found it (noting the new position), and the program's own moves (with the text field or without).
+bool testControllerSliderMoved();
+void testControllerSliderTo(int step);
+void testControllerShowStep(int step);
 void comPortWindowClosed();
 
 // What window 13 or 22 holds and where it stands, taken before a language switch ends the

@@ -27,6 +27,9 @@ std::atomic<uint64_t> holdUntil{0};
 std::atomic<bool> functionKeysShown{false};
 std::atomic<int> lastLocoByte{-1}, last127{-1}, lastFunctions1{-1}, lastFunctions2{-1};
 std::atomic<int> highlightedCell{0};
+// The slider position the controller last showed or handled: the slider's own event drives the
+// loco only when the user moved it away from that.
+std::atomic<int> sliderHandled{-1};
 int labelNumber = 3200;
 
 int decoderSystem() {
@@ -108,8 +111,13 @@ void showKeyBits(int first, int bits) {
         if (plat::gadgetExists(first + i)) plat::setGadgetState(first + i, (bits >> i) & 1);
 }
 
-void showStep(int step) {
+void sliderTo(int step) {
     plat::setGadgetState(1212, step);
+    sliderHandled = plat::gadgetState(1212);
+}
+
+void showStep(int step) {
+    sliderTo(step);
     plat::setGadgetText(1215, std::to_string(step));
 }
 
@@ -173,6 +181,19 @@ void testControllerFollowsForm(const std::string& name) {
     // Sending takes the address from the form; the display reads the same loco's byte.
     reglerSx1Adresse = formAddress();
     ReglerAnzeigenPr(1);
+}
+
+bool testControllerSliderMoved() {
+    const int position = plat::gadgetState(1212);
+    return sliderHandled.exchange(position) != position;
+}
+
+void testControllerSliderTo(int step) {
+    sliderTo(step);
+}
+
+void testControllerShowStep(int step) {
+    showStep(step);
 }
 
 void testControllerHold() {
@@ -240,6 +261,7 @@ void ReglerFensterPr() {
     // The slider reaches the system's highest speed step.
     const int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
     plat::trackBarGadget(1212, 20, 62, 340, 30, 0, maxStep > 0 ? maxStep : 31, plat::GfTicks);
+    sliderHandled = 0;
     frame(20, 146, 200, 50, lokDbText(238));
     plat::optionGadget(1218, 30, 166, 90, 20, lokDbText(239));
     plat::optionGadget(1219, 122, 166, 96, 20, lokDbText(240));
@@ -268,7 +290,8 @@ void ReglerFensterPr() {
         // A slot left from an earlier loco is never driven: only the check or the log-in answer
         // gives this loco its slot.
         ReglerSlot = kNoSlot;
-        if (AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), protocol)) {
+        const int address = formAddress();
+        if (address >= 0 && AdressePruefenPr(address, protocol)) {
             auto lock = takeSecondLock();
             appendSlotCommand(1, 0, 0);
             lock.unlock();
@@ -315,10 +338,14 @@ void ReglerSendenPr(int what) {
                        [&](const KcuSlotKommandoDaten& k) { return k.slot == slot && k.kind == superseded; }),
         KcuSlotKommandoListe.end());
     if (lightAfterLogin == 1) {
-        const int value = what == 1216 ? (plat::gadgetState(1216) ? 3 : 1) : ((slotRow(slot, 2) & 3) | 1);
-        appendSlotCommand(5, value, slot);
         lightAfterLogin = 2;
-        return;
+        if (what == 1216) {
+            appendSlotCommand(5, plat::gadgetState(1216) ? 3 : 1, slot);
+            return;
+        }
+        // The light goes out ahead of the first command, which is not dropped for it: a loco
+        // that stood still while its slider showed a step would be driven wrongly.
+        appendSlotCommand(5, (slotRow(slot, 2) & 3) | 1, slot);
     }
     const bool lightDone = lightAfterLogin == 2;
     if (what == 0) {

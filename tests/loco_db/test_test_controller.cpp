@@ -179,6 +179,21 @@ TEST_F(TestController, KcuPathSendsSlotCommandsOnlyForAConfirmedSlot) {
     EXPECT_EQ(slotCommands().back(), (std::pair<int, int>{4, 128}));
 }
 
+// A loco whose light comes on after the log-in gets the light ahead of its first command, and
+// that command still goes out.
+TEST_F(TestController, TheLightAfterTheLogInGoesAheadOfTheFirstCommand) {
+    start(3, 2, true);  // DCC 14: its light comes on after the log-in
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    ReglerSlot = 4;  // as the log-in answer gives it
+    KcuSlotKommandoListe.clear();
+    click(1219);
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{5, 1}, {4, 128}}));
+    KcuSlotKommandoListe.clear();
+    click(1216);  // later the light box alone switches it: on, the log-in's light done
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{5, 3}}));
+}
+
 // Runs the interface thread until `done` holds (or about 3 s passed), then stops it.
 template <class F>
 bool runThreadUntil(F done) {
@@ -205,6 +220,29 @@ TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
     EXPECT_EQ(k.address, 77);
     EXPECT_EQ(k.protocol, KcuProtokollCodePr(3));
     EXPECT_EQ(k.addressLow, reglerAdresseLow.load());
+}
+
+// A form whose address was emptied names no loco: neither the opening nor the port coming up
+// logs a loco in (not the one at address 0), and nothing is driven.
+TEST_F(TestController, AFormWithoutAnAddressLogsNoLocoIn) {
+    start(3, 3, true);
+    QWidget* address = plat::gadgetWidget(1002);
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_End);
+    QTest::keyClick(address, Qt::Key_Backspace);
+    loop();
+    ASSERT_EQ(plat::gadgetText(1002), "");
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    SchnittstelleLaeuft = 0;
+    PortTabelle[1].zustand = PortZustandLaeuft;  // the KCU's port comes up
+    lokdb::PortAnzeigeZustand[1] = 255;
+    ASSERT_TRUE(runThreadUntil([] { return SchnittstelleLaeuft == 1; }));
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    ReglerSlot = 4;
+    slider(3);
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
 }
 
 // The running thread shows the SX1 loco's byte on the open controller while the window thread
@@ -397,6 +435,55 @@ TEST_F(TestController, DigitsTypedIntoTheSpeedFieldStayThere) {
     QTest::keyClick(slider, Qt::Key_3);
     loop();
     EXPECT_EQ(KcuSlotKommandoListe.size(), 1u) << "outside a text field the key is the function's";
+}
+
+// The slider drives the loco whenever the user moves it off the step the controller shows, also
+// back onto a step it stood on before the speed field, the stop button or a speed cell moved it.
+TEST_F(TestController, TheSliderDrivesAfterTheProgramMovedIt) {
+    start(10, 0);
+    plat::setGadgetText(1126, "30");  // step 4 has a measured speed
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    QWidget* bar = plat::gadgetWidget(1212);
+    const auto sliderKey = [&](Qt::Key key) {
+        bar->setFocus();
+        QTest::keyClick(bar, key);
+        loop();
+    };
+    const struct {
+        const char* how;
+        std::function<void()> moveTo4;
+    } cases[] = {
+        {"the speed field",
+         [&] {
+             auto* speed = plat::gadgetWidget(1215);
+             speed->setFocus();
+             QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(speed, Qt::Key_4);
+             loop();
+         }},
+        {"a speed cell",
+         [&] {
+             plat::windowWidget(kLokDbFenster)->activateWindow();  // the click raises the form
+             click(1126);
+         }},
+        {"the stop button and the slider",
+         [&] {
+             click(1220);
+             for (int i = 0; i < 4; ++i) sliderKey(Qt::Key_Right);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        slider(5);
+        ASSERT_EQ(lokDbBusValue(0, 10), 5);
+        c.moveTo4();
+        ASSERT_EQ(plat::gadgetState(1212), 4);
+        ASSERT_EQ(lokDbBusValue(0, 10), 4);
+        sliderKey(Qt::Key_Right);  // back to 5
+        EXPECT_EQ(plat::gadgetText(1215), "5");
+        EXPECT_EQ(lokDbBusValue(0, 10), 5);
+    }
 }
 
 // The controller button asks first wherever the name it makes up from the address would leave
