@@ -725,7 +725,7 @@ void LokZeigenPr(int setName) {
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     updateCurrentLocoSnapshot();
     noteFormAsShown();
-    testControllerFollowsForm(e->name);
+    testControllerFollowsForm(e->name, true);
 }
 
 void FormularLeerenPr(int mode) {
@@ -757,7 +757,7 @@ void FormularLeerenPr(int mode) {
     noteFormAsShown();
     // A name or address the clear keeps is input for the new loco.
     noteClearedNameAndAddress();
-    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)));
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), false);
 }
 
 // ---- browsing, finding, renaming -------------------------------------------------------------

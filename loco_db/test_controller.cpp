@@ -31,6 +31,12 @@ std::atomic<int> highlightedCell{0};
 // loco only when the user moved it away from that.
 std::atomic<int> sliderHandled{-1};
 int labelNumber = 3200;
+int infoLabel = -1;  // the decoder-system line under a KCU, -1 when not shown
+// The loco the controller logged into the KCU: its slot goes back when the form turns to another.
+struct LoggedInLoco {
+    bool set = false;
+    int address = 0, protocol = 0;
+} loggedIn;
 
 int decoderSystem() {
     return AktuellesDecoderSystem;
@@ -66,8 +72,9 @@ bool formatSuits(int system, int format) {
     return false;
 }
 
-void label(int x, int y, int w, int h, const std::string& text, int flags = 0) {
-    plat::textGadget(labelNumber++, x, y, w, h, text, flags);
+int label(int x, int y, int w, int h, const std::string& text, int flags = 0) {
+    plat::textGadget(labelNumber, x, y, w, h, text, flags);
+    return labelNumber++;
 }
 
 void frame(int x, int y, int w, int h, const std::string& text) {
@@ -132,6 +139,64 @@ int functionKeyCount(int system) {
     return 16;
 }
 
+std::string systemName(int system) {
+    return system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
+}
+
+void formatRefused(int system) {
+    plat::messageRequester(lokDbText(400), lokDbText(401) + "\n\n" + lokDbText(402) + "\t" +
+                                               systemName(system) + "    \n" + lokDbText(403) + "\t" +
+                                               systemFormatName() + "    \n\n" + lokDbText(404));
+}
+
+int sliderMaximum(int system) {
+    // The slider reaches the system's highest speed step.
+    const int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
+    return maxStep > 0 ? maxStep : 31;
+}
+
+std::string infoText(int system) {
+    return systemName(system) + ",  " + lokDbText(289) + plat::gadgetText(1002);
+}
+
+// Gives back the KCU slot of the loco the controller logged in.
+void releaseLoggedIn() {
+    if (!loggedIn.set) return;
+    loggedIn.set = false;
+    const int slot = ReglerSlot.exchange(kNoSlot);
+    if (slot >= 32) return;
+    auto lock = takeSecondLock();
+    kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
+}
+
+// Makes the form's loco the controller's: on the KCU path its log-in, otherwise its SX1 address.
+void bindFormLoco() {
+    const int system = decoderSystem();
+    const std::string title = plat::utf8Left(lokDbText(236), 20) + "        " + systemFormatName();
+    if (kcuPath()) {
+        lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
+        const int protocol = KcuProtokollCodePr(system);
+        // A slot left from an earlier loco is never driven: only the check or the log-in answer
+        // gives this loco its slot.
+        ReglerSlot = kNoSlot;
+        reglerSx1Adresse = -1;
+        const int address = formAddress();
+        if (address >= 0 && AdressePruefenPr(address, protocol)) {
+            auto lock = takeSecondLock();
+            appendSlotCommand(1, 0, 0);
+            lock.unlock();
+            loggedIn = {true, address, protocol};
+            plat::setWindowTitle(kRegler, title);
+        } else {
+            plat::setWindowTitle(kRegler, lokDbText(236));
+        }
+    } else {
+        plat::setWindowTitle(kRegler, title);
+        reglerSx1Adresse = formAddress();
+        Sx1AdressbereichFehlerPr();
+    }
+}
+
 }  // namespace
 
 // The slot of the loco (address bytes and protocol) among slots 0..15, else the first free one;
@@ -174,12 +239,24 @@ void testControllerForgetHighlight() {
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
 }
 
-void testControllerFollowsForm(const std::string& name) {
+void testControllerFollowsForm(const std::string& name, bool locoShown) {
     if (!plat::windowExists(kRegler)) return;
+    // The loco driven so far is let go before the form's loco is taken on, as closing and
+    // opening the controller would: its KCU slot goes back.
+    releaseLoggedIn();
+    const int system = decoderSystem();
+    if (locoShown && !formatSuits(system, lokDbBusValue(0, 110) & 0x0F)) {
+        testControllerWindowClosed();
+        formatRefused(system);
+        return;
+    }
     plat::setGadgetText(1213, name);
-    if (kcuPath()) return;
-    // Sending takes the address from the form; the display reads the same loco's byte.
-    reglerSx1Adresse = formAddress();
+    plat::setGadgetRange(1212, 0, sliderMaximum(system));
+    sliderHandled = plat::gadgetState(1212);
+    if (infoLabel >= 0) plat::setGadgetText(infoLabel, infoText(system));
+    bindFormLoco();
+    // The new loco's function keys, or the word why it has none.
+    if (plat::gadgetState(1214)) FunktionsFensterPr();
     ReglerAnzeigenPr(1);
 }
 
@@ -230,12 +307,8 @@ void ReglerFensterPr() {
         progRequestWait(id, 3000);
     }
     const int system = decoderSystem();
-    const int format = lokDbBusValue(0, 110) & 0x0F;
-    if (!formatSuits(system, format)) {
-        const std::string systemName = system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
-        plat::messageRequester(lokDbText(400), lokDbText(401) + "\n\n" + lokDbText(402) + "\t" + systemName +
-                                                   "    \n" + lokDbText(403) + "\t" + systemFormatName() +
-                                                   "    \n\n" + lokDbText(404));
+    if (!formatSuits(system, lokDbBusValue(0, 110) & 0x0F)) {
+        formatRefused(system);
         return;
     }
     const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 397) / 2;
@@ -244,6 +317,8 @@ void ReglerFensterPr() {
                           kLokDbFenster))
         return;
     labelNumber = 3200;
+    infoLabel = -1;
+    loggedIn = {};
     functionKeysShown = false;
     lastLocoByte = -1;
     last127 = -1;
@@ -258,9 +333,7 @@ void ReglerFensterPr() {
     // Text 123 captions the form's second function field; the light box has a text of its own.
     plat::checkBoxGadget(1216, 250, 40, 58, 20, lokDbText(479));
     plat::checkBoxGadget(1217, 310, 40, 60, 20, lokDbText(237));
-    // The slider reaches the system's highest speed step.
-    const int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
-    plat::trackBarGadget(1212, 20, 62, 340, 30, 0, maxStep > 0 ? maxStep : 31, plat::GfTicks);
+    plat::trackBarGadget(1212, 20, 62, 340, 30, 0, sliderMaximum(system), plat::GfTicks);
     sliderHandled = 0;
     frame(20, 146, 200, 50, lokDbText(238));
     plat::optionGadget(1218, 30, 166, 90, 20, lokDbText(239));
@@ -274,34 +347,14 @@ void ReglerFensterPr() {
         frame(230, 98, 150, 44, lokDbText(386));
         plat::buttonGadget(1221, 278, 114, 70, 24, lokDbText(387));
         frame(20, 98, 200, 44, lokDbText(390));
-        const std::string name = system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
-        label(40, 118, 180, 24, name + ",  " + lokDbText(289) + plat::gadgetText(1002), plat::GfCenter);
+        infoLabel = label(40, 118, 180, 24, infoText(system), plat::GfCenter);
     }
     const std::pair<int, int> keys[] = {{'A', 1239}, {'E', 1240}, {'F', 1214}, {'H', 1217},
                                         {'L', 1216}, {'R', 1219}, {'S', 1220}, {'V', 1218}};
     for (const auto& k : keys) plat::addKeyboardShortcut(kRegler, k.first, k.second);
     for (int i = 0; i < 8; ++i) plat::addKeyboardShortcut(kRegler, '1' + i, 1223 + i);
 
-    const std::string title =
-        plat::utf8Left(plat::windowTitle(kRegler), 20) + "        " + systemFormatName();
-    if (kcuPath()) {
-        lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
-        const int protocol = KcuProtokollCodePr(system);
-        // A slot left from an earlier loco is never driven: only the check or the log-in answer
-        // gives this loco its slot.
-        ReglerSlot = kNoSlot;
-        const int address = formAddress();
-        if (address >= 0 && AdressePruefenPr(address, protocol)) {
-            auto lock = takeSecondLock();
-            appendSlotCommand(1, 0, 0);
-            lock.unlock();
-            plat::setWindowTitle(kRegler, title);
-        }
-    } else {
-        plat::setWindowTitle(kRegler, title);
-        reglerSx1Adresse = formAddress();
-        Sx1AdressbereichFehlerPr();
-    }
+    bindFormLoco();
     plat::setGadgetText(1213, plat::gadgetText(1000));
     ReglerAnzeigenPr(1);
 }
@@ -461,7 +514,6 @@ void FunktionsFensterPr() {
     if (count < 0) {
         plat::messageRequester(lokDbText(244), lokDbText(298));
         plat::setGadgetState(1214, 0);
-        return;
     }
     if (!plat::gadgetState(1214)) {
         functionKeysShown = false;
@@ -469,6 +521,8 @@ void FunktionsFensterPr() {
         plat::resizeWindow(kRegler, -1, 202);
         return;
     }
+    // Shown again for another loco: its own number of keys.
+    for (int g = 1223; g <= 1238; ++g) plat::freeGadget(g);
     plat::resizeWindow(kRegler, -1, count > 8 ? 282 : 246);
     plat::useGadgetList(kRegler);
     for (int k = 0; k < count; ++k) {

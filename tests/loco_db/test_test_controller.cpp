@@ -588,6 +588,76 @@ TEST_F(TestController, TheControllerFollowsTheFormToTheLocoBrowsedTo) {
     EXPECT_EQ(lokDbBusValue(0, 10), 0);
 }
 
+// Under a KCU the controller hands over to the loco browsed to as closing and opening it would:
+// the loco driven so far gives its slot back, the next is logged in (or driven by its SX1
+// address) with its own function keys, and a loco the command station cannot drive ends the
+// controller with the word why.
+TEST_F(TestController, BrowsingUnderAKcuHandsTheControllerOver) {
+    const struct {
+        const char* what;
+        int first, second, format;
+        std::vector<std::pair<int, int>> sent;  // the slot commands of the browse
+        bool open;
+        int keys;
+    } cases[] = {
+        {"DCC to DCC", 3, 3, 11, {{2, 0}, {1, 0}}, true, 16},
+        {"SX1 to DCC", 0, 3, 11, {{1, 0}}, true, 16},
+        {"DCC to SX1 without extra functions", 3, 0, 11, {{2, 0}}, true, 0},
+        {"DCC to Motorola with four functions", 3, 8, 11, {{2, 0}, {1, 0}}, true, 4},
+        {"DCC to Motorola in a DCC format", 3, 7, 4, {{2, 0}}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWith(database("Testlok", 3, c.first) + database("Zweite", 20, c.second), c.first, true,
+                  c.format);
+        if (c.first == 0) plat::setGadgetState(1034, 1);  // its extra functions, dropped at the browse
+        unsavedAnswer = plat::IdNo;
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        if (c.first != 0) ReglerSlot = 4;  // as the log-in answer gives it
+        click(1214);
+        KcuSlotKommandoListe.clear();
+        asked.clear();
+        click(1070);  // the next loco
+        ASSERT_EQ(plat::gadgetText(1000), "Zweite");
+        EXPECT_EQ(slotCommands(), c.sent);
+        if (c.first != 0) {
+            ASSERT_FALSE(KcuSlotKommandoListe.empty());
+            EXPECT_EQ(KcuSlotKommandoListe.front().slot, 4);
+            EXPECT_EQ(KcuSlotKommandoListe.front().address, 3);
+        }
+        if (c.sent.back().first == 1) {
+            EXPECT_EQ(KcuSlotKommandoListe.back().address, 20);
+        }
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        EXPECT_EQ(plat::windowExists(24), c.open);
+        if (!c.open) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].substr(0, lokDbText(400).size() + 1), lokDbText(400) + "|");
+        } else {
+            EXPECT_EQ(plat::gadgetText(1213), "Zweite");
+            int keys = 0;
+            for (int g = 1223; g <= 1238; ++g) keys += plat::gadgetExists(g) ? 1 : 0;
+            EXPECT_EQ(keys, c.keys);
+            KcuSlotKommandoListe.clear();
+            BusSchreibListe.clear();
+            if (c.second != 0) ReglerSlot = 6;
+            slider(2);
+            if (c.second != 0) {
+                ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 3}}));
+                EXPECT_EQ(KcuSlotKommandoListe.back().slot, 6);
+            } else {
+                EXPECT_EQ(lokDbBusValue(0, 20), 2);
+                EXPECT_EQ(lokDbBusValue(0, 3), 0);
+            }
+            plat::closeWindow(24);
+        }
+        ReglerSlot = 255;
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+}
+
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
     start(5, 1, false, 6);  // SX2 loco, command station in format 6
     click(1211);
