@@ -268,6 +268,7 @@ void measurementWindowClosed() {
 void testControllerWindowClosed() {
     plat::closeWindow(24);
     testControllerForgetHighlight();
+    testControllerLetGo();
     if (KcuSystemPasstPr(0) && AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), 4)) {
         std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
         while (!lock.try_lock()) plat::waitWindowEvent(10);

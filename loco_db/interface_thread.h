@@ -65,9 +65,11 @@ struct KcuSlotWarteDaten {
     int16_t furtherWord1 = 0;
     std::string furtherText;
     int16_t furtherWord2 = 0;
+    // A log-in whose loco the test controller left before the answer: the slot goes back.
+    uint8_t left = 0;
 };
 extern std::deque<KcuSlotKommandoDaten> KcuSlotKommandoListe;  // under lokDbZweiteSperre
-extern std::deque<KcuSlotWarteDaten> KcuSlotWarteListe;        // interface thread only
+extern std::deque<KcuSlotWarteDaten> KcuSlotWarteListe;        // under lokDbZweiteSperre
 
 // Durmalet's own instances, apart from the desk's tables of the same names.
 namespace lokdb {

@@ -38,6 +38,9 @@ void testControllerForgetHighlight();
 // loco driven so far gives back its KCU slot and the form's loco is logged in or driven by its
 // SX1 address; a loco shown (`locoShown`) that the command station cannot drive ends it.
 void testControllerFollowsForm(const std::string& name, bool locoShown);
+// Gives back the KCU slot of the loco the controller logged in, at once or when the answer to
+// its log-in brings it.
+void testControllerLetGo();
 // The controller's slider: whether the user moved it away from where the controller last put or
 // found it (noting the new position), and the program's own moves (with the text field or without).
 bool testControllerSliderMoved();

@@ -163,10 +163,21 @@ std::string infoText(int system) {
 void releaseLoggedIn() {
     if (!loggedIn.set) return;
     loggedIn.set = false;
-    const int slot = ReglerSlot.exchange(kNoSlot);
-    if (slot >= 32) return;
+    // Under the lock the thread answers a log-in under: the slot is either known here or its
+    // answer is still to come.
     auto lock = takeSecondLock();
-    kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
+    const int slot = ReglerSlot.exchange(kNoSlot);
+    if (slot < 32) {
+        kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
+        return;
+    }
+    // A log-in not sent yet is taken back; one sent gives back the slot its answer brings.
+    KcuSlotKommandoListe.erase(
+        std::remove_if(KcuSlotKommandoListe.begin(), KcuSlotKommandoListe.end(),
+                       [](const KcuSlotKommandoDaten& k) { return k.kind == 1 && k.controller == 0; }),
+        KcuSlotKommandoListe.end());
+    for (KcuSlotWarteDaten& w : KcuSlotWarteListe)
+        if (w.loginFlag && w.controller == 0) w.left = 1;
 }
 
 // Makes the form's loco the controller's: on the KCU path its log-in, otherwise its SX1 address.
@@ -258,6 +269,10 @@ void testControllerFollowsForm(const std::string& name, bool locoShown) {
     // The new loco's function keys, or the word why it has none.
     if (plat::gadgetState(1214)) FunktionsFensterPr();
     ReglerAnzeigenPr(1);
+}
+
+void testControllerLetGo() {
+    releaseLoggedIn();
 }
 
 bool testControllerSliderMoved() {

@@ -658,6 +658,67 @@ TEST_F(TestController, BrowsingUnderAKcuHandsTheControllerOver) {
     }
 }
 
+// The KCU answers a log-in after the user left its loco, by browsing on or by closing the
+// controller: the slot it brings goes back and the controller never drives it; the loco browsed
+// to gets its own slot from the next answer.
+TEST_F(TestController, ALogInAnsweredAfterItsLocoWasLeftGivesTheSlotBack) {
+    for (const bool browse : {true, false}) {
+        SCOPED_TRACE(browse ? "browsed on" : "closed");
+        startWith(database("Testlok", 3, 3) + database("Zweite", 20, 3), 3, true);
+        testpeer::DevicePeer peer;
+        plat::setSerialDevice(1, peer.device());
+        PortDaten& p = PortTabelle[1];
+        p.handle = std::make_unique<plat::SerialPort>();
+        ASSERT_EQ(p.handle->open("com1:9600,n,8,1"), plat::SerialStatus::Ok);
+        p.zustand = PortZustandKeineAntwort;
+        lokdb::notePortActivity(1);
+        lokdb::KcuAntwortFormat = 322;
+        lokdb::ErwarteteLaenge = 322;
+        BusZuordnungTabelle[0] = {1, 1, 0};
+        const auto answer = [&](const testpeer::Bytes& bytes) {
+            const int before = std::max(0, p.handle->bytesWaiting());
+            peer.send(bytes);
+            for (int i = 0; i < 2000 && p.handle->bytesWaiting() < before + static_cast<int>(bytes.size());
+                 ++i)
+                plat::sleepMs(1);
+            lokdb::SchnittstellenAustauschPr();
+        };
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        std::vector<int> bus0(112, 0);
+        bus0[110] = 11;  // the command station's format: every system
+        answer(testpeer::DevicePeer::kcuStatusBlock(322, bus0, 0));
+        ASSERT_EQ(peer.receive(5), (testpeer::Bytes{0x79, 0x01, 0x00, 0x0C, 1}));  // Testlok's log-in
+        if (browse)
+            click(1070);
+        else
+            plat::windowWidget(24)->close();
+        loop();
+        answer({7});  // Testlok's slot
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        if (browse) {
+            ASSERT_EQ(peer.receive(5), (testpeer::Bytes{0x79, 0x01, 0x00, 0x50, 1}));  // Zweite's log-in
+            answer({9});
+            EXPECT_EQ(ReglerSlot.load(), 9);
+        }
+        EXPECT_EQ(peer.receive(5), (testpeer::Bytes{0x79, 2, 7, 0, 0}));  // Testlok's slot goes back
+        if (browse) {
+            KcuSlotKommandoListe.clear();
+            slider(2);
+            ASSERT_FALSE(KcuSlotKommandoListe.empty());
+            EXPECT_EQ(KcuSlotKommandoListe.back().slot, 9);
+            plat::closeWindow(24);
+        }
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+        resetPortTable();
+        resetInterfaceExchange();
+        plat::clearSerialDevices();
+        BusZuordnungTabelle[0] = {};
+        ReglerSlot = 255;
+    }
+}
+
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
     start(5, 1, false, 6);  // SX2 loco, command station in format 6
     click(1211);
