@@ -396,6 +396,40 @@ TEST_F(TestController, ALanguageSwitchReleasesTheControllersSlot) {
     EXPECT_EQ(KcuSlotKommandoListe.back().address, 3);
 }
 
+// Closing the controller gives back its own loco's slot only: not the slot of an SX2 loco whose
+// address bytes the DCC loco's number also gives, and without a word about a full KCU.
+TEST_F(TestController, ClosingGivesBackTheControllersOwnSlotOnly) {
+    const auto fill = [](int slot, int protocol, int high, int low) {
+        lokdb::KcuSlotTabelle[0][0][slot] = static_cast<uint8_t>(protocol);
+        lokdb::KcuSlotTabelle[0][1][slot] = static_cast<uint8_t>(high);
+        lokdb::KcuSlotTabelle[0][2][slot] = static_cast<uint8_t>(low);
+    };
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "every slot taken" : "an SX2 loco 1234 in slot 2");
+        start(1234, 5, true);  // DCC long address 1234
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        for (int slot = 0; slot < 16 && full; ++slot) fill(slot, 1, 0, 4 * slot);
+        if (!full) fill(2, 4, 0x18, 0x88);  // SX2 loco 1234
+        fill(4, 3, 1234 >> 6, (1234 * 4) & 0xFF);
+        ReglerSlot = 4;  // as the log-in answer gives it
+        KcuSlotKommandoListe.clear();
+        asked.clear();
+        plat::windowWidget(24)->close();
+        loop();
+        EXPECT_FALSE(plat::windowExists(24));
+        EXPECT_TRUE(asked.empty());
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}}));
+        EXPECT_EQ(KcuSlotKommandoListe.front().slot, 4);
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        for (auto& half : lokdb::KcuSlotTabelle)
+            for (auto& row : half)
+                for (auto& cell : row) cell = 0;
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+}
+
 // Digits typed into the speed field are the field's: the keys 1 to 8, the function keys' shortcuts
 // of the window, drive a function only while no text field has the keyboard.
 TEST_F(TestController, DigitsTypedIntoTheSpeedFieldStayThere) {
