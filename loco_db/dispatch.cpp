@@ -181,10 +181,7 @@ void programmingGadgetEvent(int gadget, int type) {
             return;
         case 1215:
             if (change && !kcuPortIsType5()) {
-                if (plat::gadgetNumber(1215) > 31)
-                    testControllerShowStep(31);
-                else
-                    testControllerSliderTo(static_cast<int>(plat::gadgetNumber(1215)));
+                testControllerTypedStep(plat::gadgetNumber(1215));
                 ReglerSendenPr(0);
             }
             return;

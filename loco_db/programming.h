@@ -42,9 +42,9 @@ void testControllerFollowsForm(const std::string& name, bool locoShown);
 // its log-in brings it.
 void testControllerLetGo();
 // The controller's slider: whether the user moved it away from where the controller last put or
-// found it (noting the new position), and the program's own moves (with the text field or without).
+// found it (noting the new position); the step typed into its text field; the program's own moves.
 bool testControllerSliderMoved();
-void testControllerSliderTo(int step);
+void testControllerTypedStep(int64_t typed);
 void testControllerShowStep(int step);
 void comPortWindowClosed();
 

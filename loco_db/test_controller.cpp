@@ -30,6 +30,7 @@ std::atomic<int> highlightedCell{0};
 // The slider position the controller last showed or handled: the slider's own event drives the
 // loco only when the user moved it away from that.
 std::atomic<int> sliderHandled{-1};
+int sliderTop = 31;  // the slider's maximum
 int labelNumber = 3200;
 int infoLabel = -1;  // the decoder-system line under a KCU, -1 when not shown
 // The loco the controller logged into the KCU: its slot goes back when the form turns to another.
@@ -150,9 +151,11 @@ void formatRefused(int system) {
 }
 
 int sliderMaximum(int system) {
-    // The slider reaches the system's highest speed step.
-    const int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
-    return maxStep > 0 ? maxStep : 31;
+    // The slider reaches the system's highest speed step; a loco byte on the bus holds 31 at most.
+    int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
+    if (maxStep <= 0) maxStep = 31;
+    sliderTop = kcuPath() ? maxStep : std::min(maxStep, 31);
+    return sliderTop;
 }
 
 std::string infoText(int system) {
@@ -280,8 +283,13 @@ bool testControllerSliderMoved() {
     return sliderHandled.exchange(position) != position;
 }
 
-void testControllerSliderTo(int step) {
-    sliderTo(step);
+void testControllerTypedStep(int64_t typed) {
+    // The text shows what the slider takes.
+    const int top = std::min(sliderTop, 31);
+    if (typed > top || typed < 0)
+        showStep(typed < 0 ? 0 : top);
+    else
+        sliderTo(static_cast<int>(typed));
 }
 
 void testControllerShowStep(int step) {
@@ -382,7 +390,9 @@ void ReglerSendenPr(int what) {
     if (step > 0 && protocol != 0 && protocol != 4) ++step;
     if (!kcuPath()) {
         if (address < 0 || address > 111) return;
-        int byte = step & 0x1F;
+        // A step beyond the byte's five bits (the next step of a DCC or Motorola loco) would
+        // wrap round to a slow one or to a stop.
+        int byte = std::min(step, 31);
         if (plat::gadgetState(1219)) byte |= 0x20;
         if (plat::gadgetState(1216)) byte |= 0x40;
         if (plat::gadgetState(1217)) byte |= 0x80;

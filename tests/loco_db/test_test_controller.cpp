@@ -159,6 +159,43 @@ TEST_F(TestController, Sx1LocoByteCarriesStepDirectionAndLight) {
     EXPECT_TRUE(BusSchreibListe.empty());
 }
 
+// Without a KCU every loco is driven by its loco byte, whose five bits hold steps 0 to 31: the
+// slider and the speed field end there (and at a smaller system's highest step), and the step
+// after the one a DCC loco skips is not wrapped round to a stop.
+TEST_F(TestController, ALocoByteCarriesNoStepBeyond31) {
+    const struct {
+        const char* what;
+        int system, format;
+        std::function<void()> drive;
+        int step, byte;  // on the slider and on the bus
+    } cases[] = {
+        {"SX2, slider to 32", 1, 11, [this] { slider(32); }, 31, 31},
+        {"DCC 128, slider to 31", 4, 4, [this] { slider(31); }, 31, 31},
+        {"DCC 14, 20 typed", 2, 4,
+         [this] {
+             QWidget* speed = plat::gadgetWidget(1215);
+             speed->setFocus();
+             QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(speed, "20");
+             loop();
+         },
+         14, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(5, c.system, false, c.format);
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        c.drive();
+        EXPECT_EQ(plat::gadgetState(1212), c.step);
+        EXPECT_EQ(plat::gadgetText(1215), std::to_string(c.step));
+        EXPECT_EQ(lokDbBusValue(0, 5), c.byte);
+        plat::closeWindow(24);
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+}
+
 TEST_F(TestController, KcuPathSendsSlotCommandsOnlyForAConfirmedSlot) {
     start(3, 3, true);  // DCC: protocol code 1
     ReglerSlot = 9;     // left from an earlier loco: never driven for this one
