@@ -229,7 +229,8 @@ void programmingGadgetEvent(int gadget, int type) {
 }
 
 void testControllerMenuEvent(int item) {
-    const bool kcu = KcuSystemPasstPr(0) != 0;
+    // The KCU path is the loco's, not the port's: an SX1 loco is driven by its byte also there.
+    const bool kcu = KcuSystemPasstPr(0) != 0 && AktuellesDecoderSystem > 0;
     if (item >= 1223 && item <= 1230) {
         if (kcu) ReglerSendenPr(item);
     } else if (item == 1220) {

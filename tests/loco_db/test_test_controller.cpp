@@ -557,6 +557,22 @@ TEST_F(TestController, TheSliderDrivesAfterTheProgramMovedIt) {
     }
 }
 
+// Under a KCU an SX1 loco is still driven by its byte: the keys 1 to 8, the function keys' on
+// the KCU path, send nothing for it, not even the byte the window showed before the loco was
+// moved elsewhere.
+TEST_F(TestController, FunctionDigitsDriveNoSx1LocoUnderAKcu) {
+    start(10, 0, true);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    lokDbSetBusValue(0, 10, 7);  // another controller set step 7, not shown yet
+    QWidget* bar = plat::gadgetWidget(1212);
+    bar->setFocus();
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_3, Qt::Key_8}) QTest::keyClick(bar, key);
+    loop();
+    EXPECT_EQ(lokDbBusValue(0, 10), 7);
+    EXPECT_TRUE(BusSchreibListe.empty());
+}
+
 // The controller button asks first wherever the name it makes up from the address would leave
 // typed input: over a shown loco whose name was emptied, and over a new loco's form when that
 // name is a loco of the list. Cancel keeps the input and opens nothing; No drops it and tests
