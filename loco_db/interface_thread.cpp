@@ -646,9 +646,10 @@ void showPortStates() {
                 plat::setStatusBarText(kLokDbStatusBar, 1, lokDbText(267));
                 plat::setStatusBarImageNr(kLokDbStatusBar, 1, 128);
             }
-            // A form without an address has no loco to log in (not the one at address 0).
+            // Only a loco whose address the controller's check accepted is logged in: the bytes
+            // of a loco left before, or of none (an empty address), would log in another.
             if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24) &&
-                !plat::trimBlanks(plat::gadgetText(1002)).empty()) {
+                controllerLocoChecked) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
                 KcuSlotKommandoDaten k;
                 k.address = static_cast<int32_t>(plat::gadgetNumber(1002));

@@ -189,6 +189,8 @@ void Sx1AdressbereichFehlerPr();
 extern std::atomic<int> reglerSx1Adresse;
 extern std::atomic<uint8_t> reglerAdresseHigh;
 extern std::atomic<uint8_t> reglerAdresseLow;
+// The address bytes are the test controller's loco's, as its address check accepted them.
+extern std::atomic<bool> controllerLocoChecked;
 // The measurement log ("Messdaten.txt") while a run has it open.
 bool measurementLogOpen();
 void measurementLogLine(const std::string& line);

@@ -14,6 +14,7 @@
 std::atomic<int> reglerSx1Adresse{-1};
 std::atomic<uint8_t> reglerAdresseHigh{0};
 std::atomic<uint8_t> reglerAdresseLow{0};
+std::atomic<bool> controllerLocoChecked{false};
 
 namespace {
 
@@ -164,6 +165,7 @@ std::string infoText(int system) {
 
 // Gives back the KCU slot of the loco the controller logged in.
 void releaseLoggedIn() {
+    controllerLocoChecked = false;
     if (!loggedIn.set) return;
     loggedIn.set = false;
     // Under the lock the thread answers a log-in under: the slot is either known here or its
@@ -194,12 +196,14 @@ void bindFormLoco() {
         // gives this loco its slot.
         ReglerSlot = kNoSlot;
         reglerSx1Adresse = -1;
+        controllerLocoChecked = false;
         const int address = formAddress();
         if (address >= 0 && AdressePruefenPr(address, protocol)) {
             auto lock = takeSecondLock();
             appendSlotCommand(1, 0, 0);
             lock.unlock();
             loggedIn = {true, address, protocol};
+            controllerLocoChecked = true;
             plat::setWindowTitle(kRegler, title);
         } else {
             plat::setWindowTitle(kRegler, lokDbText(236));

@@ -240,16 +240,21 @@ bool runThreadUntil(F done) {
     return done();
 }
 
+// The KCU's port 1 comes up under the running thread; true once the interface counts as running.
+bool kcuPortComesUp() {
+    SchnittstelleLaeuft = 0;
+    PortTabelle[1].zustand = PortZustandLaeuft;
+    lokdb::PortAnzeigeZustand[1] = 255;
+    return runThreadUntil([] { return SchnittstelleLaeuft == 1; });
+}
+
 TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
     start(3, 3, true);
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
     KcuSlotKommandoListe.clear();
     plat::setGadgetText(1002, "77");  // the record form's address field, edited after the controller opened
-    SchnittstelleLaeuft = 0;
-    PortTabelle[1].zustand = PortZustandLaeuft;  // the KCU's port comes up
-    lokdb::PortAnzeigeZustand[1] = 255;
-    ASSERT_TRUE(runThreadUntil([] { return SchnittstelleLaeuft == 1; }));
+    ASSERT_TRUE(kcuPortComesUp());
     EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 1), lokDbText(267));
     ASSERT_FALSE(KcuSlotKommandoListe.empty());
     const KcuSlotKommandoDaten& k = KcuSlotKommandoListe.front();
@@ -272,13 +277,22 @@ TEST_F(TestController, AFormWithoutAnAddressLogsNoLocoIn) {
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
     EXPECT_TRUE(KcuSlotKommandoListe.empty());
-    SchnittstelleLaeuft = 0;
-    PortTabelle[1].zustand = PortZustandLaeuft;  // the KCU's port comes up
-    lokdb::PortAnzeigeZustand[1] = 255;
-    ASSERT_TRUE(runThreadUntil([] { return SchnittstelleLaeuft == 1; }));
+    ASSERT_TRUE(kcuPortComesUp());
     EXPECT_TRUE(KcuSlotKommandoListe.empty());
     ReglerSlot = 4;
     slider(3);
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+}
+
+// A loco whose address its protocol does not take opens the controller without a log-in; the port
+// coming up then logs no loco in either, not the one whose address bytes an earlier check left.
+TEST_F(TestController, TheComingPortLogsInNoLocoTheCheckRefused) {
+    start(200, 3, true);                  // DCC short addresses end at 127
+    ASSERT_TRUE(AdressePruefenPr(3, 1));  // as testing loco 3 before left the bytes
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    ASSERT_TRUE(kcuPortComesUp());
     EXPECT_TRUE(KcuSlotKommandoListe.empty());
 }
 
