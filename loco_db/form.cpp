@@ -1005,6 +1005,8 @@ void decoderSystemChosen() {
     }
     systemLayout(system);
     if (plat::gadgetNumber(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
+    // The open controller drives the loco by the path of its new system.
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0);
 }
 
 void parameterChosen() {

@@ -820,6 +820,27 @@ TEST_F(TestController, ALogInAnsweredAfterItsLocoWasLeftGivesTheSlotBack) {
     }
 }
 
+// Another decoder system chosen for the shown loco while the controller is open: the loco is
+// driven by the new system's path, under a KCU logged in once with the new system's protocol.
+TEST_F(TestController, ChoosingAnotherSystemLogsTheLocoInAnew) {
+    start(3, 0, true);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    plat::windowWidget(kLokDbFenster)->activateWindow();
+    QWidget* systems = plat::gadgetWidget(1003);
+    systems->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(systems, Qt::Key_Down);  // to DCC 28
+    loop();
+    ASSERT_EQ(AktuellesDecoderSystem, 3);
+    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(KcuSlotKommandoListe.front().protocol, KcuProtokollCodePr(3));
+    EXPECT_EQ(KcuSlotKommandoListe.front().address, 3);
+    ReglerSlot = 4;
+    KcuSlotKommandoListe.clear();
+    slider(2);
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 3}}));
+}
+
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
     start(5, 1, false, 6);  // SX2 loco, command station in format 6
     click(1211);
