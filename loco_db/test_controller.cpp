@@ -272,6 +272,14 @@ void testControllerFollowsForm(const std::string& name, bool locoShown) {
     plat::setGadgetRange(1212, 0, sliderMaximum(system));
     sliderHandled = plat::gadgetState(1212);
     if (infoLabel >= 0) plat::setGadgetText(infoLabel, infoText(system));
+    if (kcuPath()) {
+        // The previous loco's state is not this one's: the window starts as when it opened, until
+        // the log-in answer shows the slot.
+        showStep(0);
+        plat::setGadgetState(1218, 1);
+        plat::setGadgetState(1216, 0);
+        plat::setGadgetState(1217, 0);
+    }
     bindFormLoco();
     // The new loco's function keys, or the word why it has none.
     if (plat::gadgetState(1214)) FunktionsFensterPr();

@@ -711,12 +711,15 @@ TEST_F(TestController, BrowsingUnderAKcuHandsTheControllerOver) {
         SCOPED_TRACE(c.what);
         startWith(database("Testlok", 3, c.first) + database("Zweite", 20, c.second), c.first, true,
                   c.format);
+        for (const int address : {3, 20}) lokDbSetBusValue(0, address, 0);  // as the case before left them
         if (c.first == 0) plat::setGadgetState(1034, 1);  // its extra functions, dropped at the browse
         unsavedAnswer = plat::IdNo;
         click(1211);
         ASSERT_TRUE(plat::windowExists(24));
         if (c.first != 0) ReglerSlot = 4;  // as the log-in answer gives it
         click(1214);
+        slider(4);
+        click(1219);
         KcuSlotKommandoListe.clear();
         asked.clear();
         click(1070);  // the next loco
@@ -737,6 +740,8 @@ TEST_F(TestController, BrowsingUnderAKcuHandsTheControllerOver) {
             EXPECT_EQ(asked[0].substr(0, lokDbText(400).size() + 1), lokDbText(400) + "|");
         } else {
             EXPECT_EQ(plat::gadgetText(1213), "Zweite");
+            EXPECT_EQ(plat::gadgetText(1215), "0");  // the new loco stands, as far as is known
+            EXPECT_EQ(plat::gadgetState(1218), 1);
             int keys = 0;
             for (int g = 1223; g <= 1238; ++g) keys += plat::gadgetExists(g) ? 1 : 0;
             EXPECT_EQ(keys, c.keys);
