@@ -1093,6 +1093,7 @@ bool FormularEreignisPr(int gadget, int type) {
                 refuse(1002, 100, lokDbText(135) + "111" + lokDbText(136));
             // A limit widened to show a longer address narrows again as digits are taken away.
             applyAddressLimit(AktuellesDecoderSystem);
+            testControllerAddressTyped();
             return true;
         case 1003:
             if (type == plat::EtComboSelect || type == plat::EtChange) decoderSystemChosen();

@@ -41,6 +41,9 @@ void testControllerFollowsForm(const std::string& name, bool locoShown);
 // Gives back the KCU slot of the loco the controller logged in, at once or when the answer to
 // its log-in brings it.
 void testControllerLetGo();
+// The form's address was edited: the open controller shows the SX1 loco byte at the address it
+// drives now.
+void testControllerAddressTyped();
 // The controller's slider: whether the user moved it away from where the controller last put or
 // found it (noting the new position); the step typed into its text field; the program's own moves.
 bool testControllerSliderMoved();

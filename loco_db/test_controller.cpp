@@ -286,6 +286,12 @@ void testControllerFollowsForm(const std::string& name, bool locoShown) {
     ReglerAnzeigenPr(1);
 }
 
+void testControllerAddressTyped() {
+    if (!plat::windowExists(kRegler) || kcuPath()) return;
+    reglerSx1Adresse = formAddress();
+    ReglerAnzeigenPr(1);
+}
+
 void testControllerLetGo() {
     releaseLoggedIn();
 }

@@ -846,6 +846,32 @@ TEST_F(TestController, ChoosingAnotherSystemLogsTheLocoInAnew) {
     EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 3}}));
 }
 
+// An SX1 loco's address corrected in the form while the controller is open: the controller
+// shows the byte at the address it now drives, and a refresh does not put the old loco's step
+// back on the slider.
+TEST_F(TestController, AnAddressTypedIntoTheFormIsTheOneShown) {
+    start(10, 0);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    lokDbSetBusValue(0, 10, 3);
+    lokDbSetBusValue(0, 12, 0x25);  // step 5, backward
+    plat::windowWidget(kLokDbFenster)->activateWindow();
+    QWidget* address = plat::gadgetWidget(1002);
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_End);
+    QTest::keyClick(address, Qt::Key_Backspace);
+    QTest::keyClick(address, Qt::Key_2);
+    loop();
+    ASSERT_EQ(plat::gadgetText(1002), "12");
+    EXPECT_EQ(plat::gadgetText(1215), "5");
+    EXPECT_EQ(plat::gadgetState(1219), 1);
+    slider(7);
+    ReglerAnzeigenPr();  // as the interface thread refreshes it
+    EXPECT_EQ(plat::gadgetState(1212), 7);
+    EXPECT_EQ(lokDbBusValue(0, 12), 0x27);
+    EXPECT_EQ(lokDbBusValue(0, 10), 3);
+}
+
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
     start(5, 1, false, 6);  // SX2 loco, command station in format 6
     click(1211);
