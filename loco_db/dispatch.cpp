@@ -19,15 +19,12 @@
 
 namespace {
 
-int lastSliderPosition = -1;
-
 void toggle(int gadget) {
     plat::setGadgetState(gadget, plat::gadgetState(gadget) ? 0 : 1);
 }
 
 void stopController() {
-    plat::setGadgetText(1215, "0");
-    plat::setGadgetState(1212, 0);
+    testControllerShowStep(0);
     ReglerSendenPr(0);
 }
 
@@ -176,21 +173,15 @@ void programmingGadgetEvent(int gadget, int type) {
             ReglerFensterPr();
             return;
         case 1212:
-            if (plat::gadgetState(1212) != lastSliderPosition) {
-                lastSliderPosition = plat::gadgetState(1212);
-                plat::setGadgetText(1215, std::to_string(lastSliderPosition));
+            if (testControllerSliderMoved()) {
+                plat::setGadgetText(1215, std::to_string(plat::gadgetState(1212)));
                 testControllerHold();
                 ReglerSendenPr(0);
             }
             return;
         case 1215:
             if (change && !kcuPortIsType5()) {
-                if (plat::gadgetNumber(1215) > 31) {
-                    plat::setGadgetText(1215, "31");
-                    plat::setGadgetState(1212, 31);
-                } else {
-                    plat::setGadgetState(1212, static_cast<int>(plat::gadgetNumber(1215)));
-                }
+                testControllerTypedStep(plat::gadgetNumber(1215));
                 ReglerSendenPr(0);
             }
             return;
@@ -228,8 +219,7 @@ void programmingGadgetEvent(int gadget, int type) {
     if (gadget >= 1223 && gadget <= 1238) {
         Sx1ZusatzfunktionenPr(gadget);
     } else if (gadget >= 1123 && gadget <= 1153 && type == plat::EtFocus && plat::windowExists(24)) {
-        plat::setGadgetState(1212, gadget - 1122);
-        plat::setGadgetText(1215, std::to_string(gadget - 1122));
+        testControllerShowStep(gadget - 1122);
         ReglerSendenPr(0);
     } else if (gadget >= 195 && gadget <= 202 && type == plat::EtComboSelect) {
         lokdb::fillBaudCombo(gadget + 8, plat::gadgetState(gadget) + 1);
@@ -239,7 +229,8 @@ void programmingGadgetEvent(int gadget, int type) {
 }
 
 void testControllerMenuEvent(int item) {
-    const bool kcu = KcuSystemPasstPr(0) != 0;
+    // The KCU path is the loco's, not the port's: an SX1 loco is driven by its byte also there.
+    const bool kcu = KcuSystemPasstPr(0) != 0 && AktuellesDecoderSystem > 0;
     if (item >= 1223 && item <= 1230) {
         if (kcu) ReglerSendenPr(item);
     } else if (item == 1220) {
@@ -275,7 +266,10 @@ void measurementWindowClosed() {
 void testControllerWindowClosed() {
     plat::closeWindow(24);
     testControllerForgetHighlight();
-    if (KcuSystemPasstPr(0) && AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), 4)) {
+    // Only the controller's own slot goes back: a search by the address would find, and free,
+    // the slot of another loco with the same address bytes, and ask about a full KCU.
+    testControllerLetGo();
+    if (KcuSystemPasstPr(0) && ReglerSlot < 32) {  // from the log-in when the port came up
         std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
         while (!lock.try_lock()) plat::waitWindowEvent(10);
         const int address = static_cast<int>(plat::gadgetNumber(1002));

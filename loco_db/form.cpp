@@ -725,7 +725,7 @@ void LokZeigenPr(int setName) {
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     updateCurrentLocoSnapshot();
     noteFormAsShown();
-    testControllerFollowsForm(e->name);
+    testControllerFollowsForm(e->name, true);
 }
 
 void FormularLeerenPr(int mode) {
@@ -757,7 +757,7 @@ void FormularLeerenPr(int mode) {
     noteFormAsShown();
     // A name or address the clear keeps is input for the new loco.
     noteClearedNameAndAddress();
-    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)));
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), false);
 }
 
 // ---- browsing, finding, renaming -------------------------------------------------------------
@@ -1005,6 +1005,8 @@ void decoderSystemChosen() {
     }
     systemLayout(system);
     if (plat::gadgetNumber(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
+    // The open controller drives the loco by the path of its new system.
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0);
 }
 
 void parameterChosen() {
@@ -1091,6 +1093,7 @@ bool FormularEreignisPr(int gadget, int type) {
                 refuse(1002, 100, lokDbText(135) + "111" + lokDbText(136));
             // A limit widened to show a longer address narrows again as digits are taken away.
             applyAddressLimit(AktuellesDecoderSystem);
+            testControllerAddressTyped();
             return true;
         case 1003:
             if (type == plat::EtComboSelect || type == plat::EtChange) decoderSystemChosen();

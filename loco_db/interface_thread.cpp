@@ -292,11 +292,17 @@ void compareImage(int port, const StatusBlock& block, uint64_t now) {
 }
 
 void slotAnswer(int slot) {
+    // The window thread marks a log-in left under this lock: the answer is taken under it too.
+    std::unique_lock<std::recursive_mutex> second(lokDbZweiteSperre);
     if (KcuSlotWarteListe.empty()) return;
     const KcuSlotWarteDaten w = KcuSlotWarteListe.front();
+    KcuSlotWarteListe.pop_front();
+    if (w.loginFlag && slot < 32 && w.left) {
+        kcuSlotRelease(w.address, w.protocol, slot);
+        return;
+    }
     if (w.loginFlag && slot < 32) {
         if (w.lightAfterLogin) {
-            std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
             KcuSlotKommandoDaten k;
             k.address = w.address;
             k.addressHigh = w.addressHigh;
@@ -310,10 +316,10 @@ void slotAnswer(int slot) {
             KcuSlotKommandoListe.push_back(k);
         }
         ReglerSlot = slot;
+        second.unlock();
         for (int kind = 1; kind <= 5; ++kind) ReglerSlotAnzeigenPr(kind, slot);
         if (plat::gadgetExists(1240)) plat::setGadgetState(lokdb::ZentraleAn ? 1240 : 1239, 1);
     }
-    KcuSlotWarteListe.pop_front();
 }
 
 // At most one frame after a block or an answer: a slot command, a bus write, or the poll.
@@ -640,7 +646,10 @@ void showPortStates() {
                 plat::setStatusBarText(kLokDbStatusBar, 1, lokDbText(267));
                 plat::setStatusBarImageNr(kLokDbStatusBar, 1, 128);
             }
-            if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24)) {
+            // Only a loco whose address the controller's check accepted is logged in: the bytes
+            // of a loco left before, or of none (an empty address), would log in another.
+            if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24) &&
+                controllerLocoChecked) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
                 KcuSlotKommandoDaten k;
                 k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
@@ -1085,8 +1094,8 @@ void resetInterfaceExchange() {
     {
         std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
         KcuSlotKommandoListe.clear();
+        KcuSlotWarteListe.clear();
     }
-    KcuSlotWarteListe.clear();
     slotTurn = 0;
     tvx852Ready.clear();
     blocksSinceChange = 0;

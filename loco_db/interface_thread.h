@@ -65,9 +65,11 @@ struct KcuSlotWarteDaten {
     int16_t furtherWord1 = 0;
     std::string furtherText;
     int16_t furtherWord2 = 0;
+    // A log-in whose loco the test controller left before the answer: the slot goes back.
+    uint8_t left = 0;
 };
 extern std::deque<KcuSlotKommandoDaten> KcuSlotKommandoListe;  // under lokDbZweiteSperre
-extern std::deque<KcuSlotWarteDaten> KcuSlotWarteListe;        // interface thread only
+extern std::deque<KcuSlotWarteDaten> KcuSlotWarteListe;        // under lokDbZweiteSperre
 
 // Durmalet's own instances, apart from the desk's tables of the same names.
 namespace lokdb {
@@ -187,6 +189,8 @@ void Sx1AdressbereichFehlerPr();
 extern std::atomic<int> reglerSx1Adresse;
 extern std::atomic<uint8_t> reglerAdresseHigh;
 extern std::atomic<uint8_t> reglerAdresseLow;
+// The address bytes are the test controller's loco's, as its address check accepted them.
+extern std::atomic<bool> controllerLocoChecked;
 // The measurement log ("Messdaten.txt") while a run has it open.
 bool measurementLogOpen();
 void measurementLogLine(const std::string& line);

@@ -34,9 +34,21 @@ void measurementWindowClosed();
 void testControllerWindowClosed();
 // Gives the speed-table cell the test controller marked a white background again and forgets it.
 void testControllerForgetHighlight();
-// While the test controller is open it is the form's loco's: its name box shows `name` and an
-// SX1 loco's byte is shown from the address the form shows now.
-void testControllerFollowsForm(const std::string& name);
+// While the test controller is open it is the form's loco's: its name box shows `name`, the
+// loco driven so far gives back its KCU slot and the form's loco is logged in or driven by its
+// SX1 address; a loco shown (`locoShown`) that the command station cannot drive ends it.
+void testControllerFollowsForm(const std::string& name, bool locoShown);
+// Gives back the KCU slot of the loco the controller logged in, at once or when the answer to
+// its log-in brings it.
+void testControllerLetGo();
+// The form's address was edited: the open controller shows the SX1 loco byte at the address it
+// drives now.
+void testControllerAddressTyped();
+// The controller's slider: whether the user moved it away from where the controller last put or
+// found it (noting the new position); the step typed into its text field; the program's own moves.
+bool testControllerSliderMoved();
+void testControllerTypedStep(int64_t typed);
+void testControllerShowStep(int step);
 void comPortWindowClosed();
 
 // What window 13 or 22 holds and where it stands, taken before a language switch ends the

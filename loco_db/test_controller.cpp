@@ -14,6 +14,7 @@
 std::atomic<int> reglerSx1Adresse{-1};
 std::atomic<uint8_t> reglerAdresseHigh{0};
 std::atomic<uint8_t> reglerAdresseLow{0};
+std::atomic<bool> controllerLocoChecked{false};
 
 namespace {
 
@@ -27,7 +28,17 @@ std::atomic<uint64_t> holdUntil{0};
 std::atomic<bool> functionKeysShown{false};
 std::atomic<int> lastLocoByte{-1}, last127{-1}, lastFunctions1{-1}, lastFunctions2{-1};
 std::atomic<int> highlightedCell{0};
+// The slider position the controller last showed or handled: the slider's own event drives the
+// loco only when the user moved it away from that.
+std::atomic<int> sliderHandled{-1};
+int sliderTop = 31;  // the slider's maximum
 int labelNumber = 3200;
+int infoLabel = -1;  // the decoder-system line under a KCU, -1 when not shown
+// The loco the controller logged into the KCU: its slot goes back when the form turns to another.
+struct LoggedInLoco {
+    bool set = false;
+    int address = 0, protocol = 0;
+} loggedIn;
 
 int decoderSystem() {
     return AktuellesDecoderSystem;
@@ -63,8 +74,9 @@ bool formatSuits(int system, int format) {
     return false;
 }
 
-void label(int x, int y, int w, int h, const std::string& text, int flags = 0) {
-    plat::textGadget(labelNumber++, x, y, w, h, text, flags);
+int label(int x, int y, int w, int h, const std::string& text, int flags = 0) {
+    plat::textGadget(labelNumber, x, y, w, h, text, flags);
+    return labelNumber++;
 }
 
 void frame(int x, int y, int w, int h, const std::string& text) {
@@ -108,8 +120,13 @@ void showKeyBits(int first, int bits) {
         if (plat::gadgetExists(first + i)) plat::setGadgetState(first + i, (bits >> i) & 1);
 }
 
-void showStep(int step) {
+void sliderTo(int step) {
     plat::setGadgetState(1212, step);
+    sliderHandled = plat::gadgetState(1212);
+}
+
+void showStep(int step) {
+    sliderTo(step);
     plat::setGadgetText(1215, std::to_string(step));
 }
 
@@ -122,6 +139,80 @@ int functionKeyCount(int system) {
     if (system == 7) return 0;
     if (system == 8) return 4;
     return 16;
+}
+
+std::string systemName(int system) {
+    return system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
+}
+
+void formatRefused(int system) {
+    plat::messageRequester(lokDbText(400), lokDbText(401) + "\n\n" + lokDbText(402) + "\t" +
+                                               systemName(system) + "    \n" + lokDbText(403) + "\t" +
+                                               systemFormatName() + "    \n\n" + lokDbText(404));
+}
+
+int sliderMaximum(int system) {
+    // The slider reaches the system's highest speed step; a loco byte on the bus holds 31 at most.
+    int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
+    if (maxStep <= 0) maxStep = 31;
+    sliderTop = kcuPath() ? maxStep : std::min(maxStep, 31);
+    return sliderTop;
+}
+
+std::string infoText(int system) {
+    return systemName(system) + ",  " + lokDbText(289) + plat::gadgetText(1002);
+}
+
+// Gives back the KCU slot of the loco the controller logged in.
+void releaseLoggedIn() {
+    controllerLocoChecked = false;
+    if (!loggedIn.set) return;
+    loggedIn.set = false;
+    // Under the lock the thread answers a log-in under: the slot is either known here or its
+    // answer is still to come.
+    auto lock = takeSecondLock();
+    const int slot = ReglerSlot.exchange(kNoSlot);
+    if (slot < 32) {
+        kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
+        return;
+    }
+    // A log-in not sent yet is taken back; one sent gives back the slot its answer brings.
+    KcuSlotKommandoListe.erase(
+        std::remove_if(KcuSlotKommandoListe.begin(), KcuSlotKommandoListe.end(),
+                       [](const KcuSlotKommandoDaten& k) { return k.kind == 1 && k.controller == 0; }),
+        KcuSlotKommandoListe.end());
+    for (KcuSlotWarteDaten& w : KcuSlotWarteListe)
+        if (w.loginFlag && w.controller == 0) w.left = 1;
+}
+
+// Makes the form's loco the controller's: on the KCU path its log-in, otherwise its SX1 address.
+void bindFormLoco() {
+    const int system = decoderSystem();
+    const std::string title = plat::utf8Left(lokDbText(236), 20) + "        " + systemFormatName();
+    if (kcuPath()) {
+        lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
+        const int protocol = KcuProtokollCodePr(system);
+        // A slot left from an earlier loco is never driven: only the check or the log-in answer
+        // gives this loco its slot.
+        ReglerSlot = kNoSlot;
+        reglerSx1Adresse = -1;
+        controllerLocoChecked = false;
+        const int address = formAddress();
+        if (address >= 0 && AdressePruefenPr(address, protocol)) {
+            auto lock = takeSecondLock();
+            appendSlotCommand(1, 0, 0);
+            lock.unlock();
+            loggedIn = {true, address, protocol};
+            controllerLocoChecked = true;
+            plat::setWindowTitle(kRegler, title);
+        } else {
+            plat::setWindowTitle(kRegler, lokDbText(236));
+        }
+    } else {
+        plat::setWindowTitle(kRegler, title);
+        reglerSx1Adresse = formAddress();
+        Sx1AdressbereichFehlerPr();
+    }
 }
 
 }  // namespace
@@ -166,13 +257,61 @@ void testControllerForgetHighlight() {
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
 }
 
-void testControllerFollowsForm(const std::string& name) {
+void testControllerFollowsForm(const std::string& name, bool locoShown) {
     if (!plat::windowExists(kRegler)) return;
+    // The loco driven so far is let go before the form's loco is taken on, as closing and
+    // opening the controller would: its KCU slot goes back.
+    releaseLoggedIn();
+    const int system = decoderSystem();
+    if (locoShown && !formatSuits(system, lokDbBusValue(0, 110) & 0x0F)) {
+        testControllerWindowClosed();
+        formatRefused(system);
+        return;
+    }
     plat::setGadgetText(1213, name);
-    if (kcuPath()) return;
-    // Sending takes the address from the form; the display reads the same loco's byte.
+    plat::setGadgetRange(1212, 0, sliderMaximum(system));
+    sliderHandled = plat::gadgetState(1212);
+    if (infoLabel >= 0) plat::setGadgetText(infoLabel, infoText(system));
+    if (kcuPath()) {
+        // The previous loco's state is not this one's: the window starts as when it opened, until
+        // the log-in answer shows the slot.
+        showStep(0);
+        plat::setGadgetState(1218, 1);
+        plat::setGadgetState(1216, 0);
+        plat::setGadgetState(1217, 0);
+    }
+    bindFormLoco();
+    // The new loco's function keys, or the word why it has none.
+    if (plat::gadgetState(1214)) FunktionsFensterPr();
+    ReglerAnzeigenPr(1);
+}
+
+void testControllerAddressTyped() {
+    if (!plat::windowExists(kRegler) || kcuPath()) return;
     reglerSx1Adresse = formAddress();
     ReglerAnzeigenPr(1);
+}
+
+void testControllerLetGo() {
+    releaseLoggedIn();
+}
+
+bool testControllerSliderMoved() {
+    const int position = plat::gadgetState(1212);
+    return sliderHandled.exchange(position) != position;
+}
+
+void testControllerTypedStep(int64_t typed) {
+    // The text shows what the slider takes.
+    const int top = std::min(sliderTop, 31);
+    if (typed > top || typed < 0)
+        showStep(typed < 0 ? 0 : top);
+    else
+        sliderTo(static_cast<int>(typed));
+}
+
+void testControllerShowStep(int step) {
+    showStep(step);
 }
 
 void testControllerHold() {
@@ -209,12 +348,8 @@ void ReglerFensterPr() {
         progRequestWait(id, 3000);
     }
     const int system = decoderSystem();
-    const int format = lokDbBusValue(0, 110) & 0x0F;
-    if (!formatSuits(system, format)) {
-        const std::string systemName = system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
-        plat::messageRequester(lokDbText(400), lokDbText(401) + "\n\n" + lokDbText(402) + "\t" + systemName +
-                                                   "    \n" + lokDbText(403) + "\t" + systemFormatName() +
-                                                   "    \n\n" + lokDbText(404));
+    if (!formatSuits(system, lokDbBusValue(0, 110) & 0x0F)) {
+        formatRefused(system);
         return;
     }
     const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 397) / 2;
@@ -223,6 +358,8 @@ void ReglerFensterPr() {
                           kLokDbFenster))
         return;
     labelNumber = 3200;
+    infoLabel = -1;
+    loggedIn = {};
     functionKeysShown = false;
     lastLocoByte = -1;
     last127 = -1;
@@ -237,9 +374,8 @@ void ReglerFensterPr() {
     // Text 123 captions the form's second function field; the light box has a text of its own.
     plat::checkBoxGadget(1216, 250, 40, 58, 20, lokDbText(479));
     plat::checkBoxGadget(1217, 310, 40, 60, 20, lokDbText(237));
-    // The slider reaches the system's highest speed step.
-    const int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
-    plat::trackBarGadget(1212, 20, 62, 340, 30, 0, maxStep > 0 ? maxStep : 31, plat::GfTicks);
+    plat::trackBarGadget(1212, 20, 62, 340, 30, 0, sliderMaximum(system), plat::GfTicks);
+    sliderHandled = 0;
     frame(20, 146, 200, 50, lokDbText(238));
     plat::optionGadget(1218, 30, 166, 90, 20, lokDbText(239));
     plat::optionGadget(1219, 122, 166, 96, 20, lokDbText(240));
@@ -252,33 +388,14 @@ void ReglerFensterPr() {
         frame(230, 98, 150, 44, lokDbText(386));
         plat::buttonGadget(1221, 278, 114, 70, 24, lokDbText(387));
         frame(20, 98, 200, 44, lokDbText(390));
-        const std::string name = system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
-        label(40, 118, 180, 24, name + ",  " + lokDbText(289) + plat::gadgetText(1002), plat::GfCenter);
+        infoLabel = label(40, 118, 180, 24, infoText(system), plat::GfCenter);
     }
     const std::pair<int, int> keys[] = {{'A', 1239}, {'E', 1240}, {'F', 1214}, {'H', 1217},
                                         {'L', 1216}, {'R', 1219}, {'S', 1220}, {'V', 1218}};
     for (const auto& k : keys) plat::addKeyboardShortcut(kRegler, k.first, k.second);
     for (int i = 0; i < 8; ++i) plat::addKeyboardShortcut(kRegler, '1' + i, 1223 + i);
 
-    const std::string title =
-        plat::utf8Left(plat::windowTitle(kRegler), 20) + "        " + systemFormatName();
-    if (kcuPath()) {
-        lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
-        const int protocol = KcuProtokollCodePr(system);
-        // A slot left from an earlier loco is never driven: only the check or the log-in answer
-        // gives this loco its slot.
-        ReglerSlot = kNoSlot;
-        if (AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), protocol)) {
-            auto lock = takeSecondLock();
-            appendSlotCommand(1, 0, 0);
-            lock.unlock();
-            plat::setWindowTitle(kRegler, title);
-        }
-    } else {
-        plat::setWindowTitle(kRegler, title);
-        reglerSx1Adresse = formAddress();
-        Sx1AdressbereichFehlerPr();
-    }
+    bindFormLoco();
     plat::setGadgetText(1213, plat::gadgetText(1000));
     ReglerAnzeigenPr(1);
 }
@@ -291,7 +408,9 @@ void ReglerSendenPr(int what) {
     if (step > 0 && protocol != 0 && protocol != 4) ++step;
     if (!kcuPath()) {
         if (address < 0 || address > 111) return;
-        int byte = step & 0x1F;
+        // A step beyond the byte's five bits (the next step of a DCC or Motorola loco) would
+        // wrap round to a slow one or to a stop.
+        int byte = std::min(step, 31);
         if (plat::gadgetState(1219)) byte |= 0x20;
         if (plat::gadgetState(1216)) byte |= 0x40;
         if (plat::gadgetState(1217)) byte |= 0x80;
@@ -315,10 +434,14 @@ void ReglerSendenPr(int what) {
                        [&](const KcuSlotKommandoDaten& k) { return k.slot == slot && k.kind == superseded; }),
         KcuSlotKommandoListe.end());
     if (lightAfterLogin == 1) {
-        const int value = what == 1216 ? (plat::gadgetState(1216) ? 3 : 1) : ((slotRow(slot, 2) & 3) | 1);
-        appendSlotCommand(5, value, slot);
         lightAfterLogin = 2;
-        return;
+        if (what == 1216) {
+            appendSlotCommand(5, plat::gadgetState(1216) ? 3 : 1, slot);
+            return;
+        }
+        // The light goes out ahead of the first command, which is not dropped for it: a loco
+        // that stood still while its slider showed a step would be driven wrongly.
+        appendSlotCommand(5, (slotRow(slot, 2) & 3) | 1, slot);
     }
     const bool lightDone = lightAfterLogin == 2;
     if (what == 0) {
@@ -434,7 +557,6 @@ void FunktionsFensterPr() {
     if (count < 0) {
         plat::messageRequester(lokDbText(244), lokDbText(298));
         plat::setGadgetState(1214, 0);
-        return;
     }
     if (!plat::gadgetState(1214)) {
         functionKeysShown = false;
@@ -442,6 +564,8 @@ void FunktionsFensterPr() {
         plat::resizeWindow(kRegler, -1, 202);
         return;
     }
+    // Shown again for another loco: its own number of keys.
+    for (int g = 1223; g <= 1238; ++g) plat::freeGadget(g);
     plat::resizeWindow(kRegler, -1, count > 8 ? 282 : 246);
     plat::useGadgetList(kRegler);
     for (int k = 0; k < count; ++k) {

@@ -159,6 +159,43 @@ TEST_F(TestController, Sx1LocoByteCarriesStepDirectionAndLight) {
     EXPECT_TRUE(BusSchreibListe.empty());
 }
 
+// Without a KCU every loco is driven by its loco byte, whose five bits hold steps 0 to 31: the
+// slider and the speed field end there (and at a smaller system's highest step), and the step
+// after the one a DCC loco skips is not wrapped round to a stop.
+TEST_F(TestController, ALocoByteCarriesNoStepBeyond31) {
+    const struct {
+        const char* what;
+        int system, format;
+        std::function<void()> drive;
+        int step, byte;  // on the slider and on the bus
+    } cases[] = {
+        {"SX2, slider to 32", 1, 11, [this] { slider(32); }, 31, 31},
+        {"DCC 128, slider to 31", 4, 4, [this] { slider(31); }, 31, 31},
+        {"DCC 14, 20 typed", 2, 4,
+         [this] {
+             QWidget* speed = plat::gadgetWidget(1215);
+             speed->setFocus();
+             QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(speed, "20");
+             loop();
+         },
+         14, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(5, c.system, false, c.format);
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        c.drive();
+        EXPECT_EQ(plat::gadgetState(1212), c.step);
+        EXPECT_EQ(plat::gadgetText(1215), std::to_string(c.step));
+        EXPECT_EQ(lokDbBusValue(0, 5), c.byte);
+        plat::closeWindow(24);
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+}
+
 TEST_F(TestController, KcuPathSendsSlotCommandsOnlyForAConfirmedSlot) {
     start(3, 3, true);  // DCC: protocol code 1
     ReglerSlot = 9;     // left from an earlier loco: never driven for this one
@@ -179,6 +216,21 @@ TEST_F(TestController, KcuPathSendsSlotCommandsOnlyForAConfirmedSlot) {
     EXPECT_EQ(slotCommands().back(), (std::pair<int, int>{4, 128}));
 }
 
+// A loco whose light comes on after the log-in gets the light ahead of its first command, and
+// that command still goes out.
+TEST_F(TestController, TheLightAfterTheLogInGoesAheadOfTheFirstCommand) {
+    start(3, 2, true);  // DCC 14: its light comes on after the log-in
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    ReglerSlot = 4;  // as the log-in answer gives it
+    KcuSlotKommandoListe.clear();
+    click(1219);
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{5, 1}, {4, 128}}));
+    KcuSlotKommandoListe.clear();
+    click(1216);  // later the light box alone switches it: on, the log-in's light done
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{5, 3}}));
+}
+
 // Runs the interface thread until `done` holds (or about 3 s passed), then stops it.
 template <class F>
 bool runThreadUntil(F done) {
@@ -188,16 +240,21 @@ bool runThreadUntil(F done) {
     return done();
 }
 
+// The KCU's port 1 comes up under the running thread; true once the interface counts as running.
+bool kcuPortComesUp() {
+    SchnittstelleLaeuft = 0;
+    PortTabelle[1].zustand = PortZustandLaeuft;
+    lokdb::PortAnzeigeZustand[1] = 255;
+    return runThreadUntil([] { return SchnittstelleLaeuft == 1; });
+}
+
 TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
     start(3, 3, true);
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
     KcuSlotKommandoListe.clear();
     plat::setGadgetText(1002, "77");  // the record form's address field, edited after the controller opened
-    SchnittstelleLaeuft = 0;
-    PortTabelle[1].zustand = PortZustandLaeuft;  // the KCU's port comes up
-    lokdb::PortAnzeigeZustand[1] = 255;
-    ASSERT_TRUE(runThreadUntil([] { return SchnittstelleLaeuft == 1; }));
+    ASSERT_TRUE(kcuPortComesUp());
     EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 1), lokDbText(267));
     ASSERT_FALSE(KcuSlotKommandoListe.empty());
     const KcuSlotKommandoDaten& k = KcuSlotKommandoListe.front();
@@ -205,6 +262,38 @@ TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
     EXPECT_EQ(k.address, 77);
     EXPECT_EQ(k.protocol, KcuProtokollCodePr(3));
     EXPECT_EQ(k.addressLow, reglerAdresseLow.load());
+}
+
+// A form whose address was emptied names no loco: neither the opening nor the port coming up
+// logs a loco in (not the one at address 0), and nothing is driven.
+TEST_F(TestController, AFormWithoutAnAddressLogsNoLocoIn) {
+    start(3, 3, true);
+    QWidget* address = plat::gadgetWidget(1002);
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_End);
+    QTest::keyClick(address, Qt::Key_Backspace);
+    loop();
+    ASSERT_EQ(plat::gadgetText(1002), "");
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    ASSERT_TRUE(kcuPortComesUp());
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    ReglerSlot = 4;
+    slider(3);
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+}
+
+// A loco whose address its protocol does not take opens the controller without a log-in; the port
+// coming up then logs no loco in either, not the one whose address bytes an earlier check left.
+TEST_F(TestController, TheComingPortLogsInNoLocoTheCheckRefused) {
+    start(200, 3, true);                  // DCC short addresses end at 127
+    ASSERT_TRUE(AdressePruefenPr(3, 1));  // as testing loco 3 before left the bytes
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    ASSERT_TRUE(kcuPortComesUp());
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
 }
 
 // The running thread shows the SX1 loco's byte on the open controller while the window thread
@@ -358,6 +447,40 @@ TEST_F(TestController, ALanguageSwitchReleasesTheControllersSlot) {
     EXPECT_EQ(KcuSlotKommandoListe.back().address, 3);
 }
 
+// Closing the controller gives back its own loco's slot only: not the slot of an SX2 loco whose
+// address bytes the DCC loco's number also gives, and without a word about a full KCU.
+TEST_F(TestController, ClosingGivesBackTheControllersOwnSlotOnly) {
+    const auto fill = [](int slot, int protocol, int high, int low) {
+        lokdb::KcuSlotTabelle[0][0][slot] = static_cast<uint8_t>(protocol);
+        lokdb::KcuSlotTabelle[0][1][slot] = static_cast<uint8_t>(high);
+        lokdb::KcuSlotTabelle[0][2][slot] = static_cast<uint8_t>(low);
+    };
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "every slot taken" : "an SX2 loco 1234 in slot 2");
+        start(1234, 5, true);  // DCC long address 1234
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        for (int slot = 0; slot < 16 && full; ++slot) fill(slot, 1, 0, 4 * slot);
+        if (!full) fill(2, 4, 0x18, 0x88);  // SX2 loco 1234
+        fill(4, 3, 1234 >> 6, (1234 * 4) & 0xFF);
+        ReglerSlot = 4;  // as the log-in answer gives it
+        KcuSlotKommandoListe.clear();
+        asked.clear();
+        plat::windowWidget(24)->close();
+        loop();
+        EXPECT_FALSE(plat::windowExists(24));
+        EXPECT_TRUE(asked.empty());
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}}));
+        EXPECT_EQ(KcuSlotKommandoListe.front().slot, 4);
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        for (auto& half : lokdb::KcuSlotTabelle)
+            for (auto& row : half)
+                for (auto& cell : row) cell = 0;
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+}
+
 // Digits typed into the speed field are the field's: the keys 1 to 8, the function keys' shortcuts
 // of the window, drive a function only while no text field has the keyboard.
 TEST_F(TestController, DigitsTypedIntoTheSpeedFieldStayThere) {
@@ -397,6 +520,71 @@ TEST_F(TestController, DigitsTypedIntoTheSpeedFieldStayThere) {
     QTest::keyClick(slider, Qt::Key_3);
     loop();
     EXPECT_EQ(KcuSlotKommandoListe.size(), 1u) << "outside a text field the key is the function's";
+}
+
+// The slider drives the loco whenever the user moves it off the step the controller shows, also
+// back onto a step it stood on before the speed field, the stop button or a speed cell moved it.
+TEST_F(TestController, TheSliderDrivesAfterTheProgramMovedIt) {
+    start(10, 0);
+    plat::setGadgetText(1126, "30");  // step 4 has a measured speed
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    QWidget* bar = plat::gadgetWidget(1212);
+    const auto sliderKey = [&](Qt::Key key) {
+        bar->setFocus();
+        QTest::keyClick(bar, key);
+        loop();
+    };
+    const struct {
+        const char* how;
+        std::function<void()> moveTo4;
+    } cases[] = {
+        {"the speed field",
+         [&] {
+             auto* speed = plat::gadgetWidget(1215);
+             speed->setFocus();
+             QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(speed, Qt::Key_4);
+             loop();
+         }},
+        {"a speed cell",
+         [&] {
+             plat::windowWidget(kLokDbFenster)->activateWindow();  // the click raises the form
+             click(1126);
+         }},
+        {"the stop button and the slider",
+         [&] {
+             click(1220);
+             for (int i = 0; i < 4; ++i) sliderKey(Qt::Key_Right);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        slider(5);
+        ASSERT_EQ(lokDbBusValue(0, 10), 5);
+        c.moveTo4();
+        ASSERT_EQ(plat::gadgetState(1212), 4);
+        ASSERT_EQ(lokDbBusValue(0, 10), 4);
+        sliderKey(Qt::Key_Right);  // back to 5
+        EXPECT_EQ(plat::gadgetText(1215), "5");
+        EXPECT_EQ(lokDbBusValue(0, 10), 5);
+    }
+}
+
+// Under a KCU an SX1 loco is still driven by its byte: the keys 1 to 8, the function keys' on
+// the KCU path, send nothing for it, not even the byte the window showed before the loco was
+// moved elsewhere.
+TEST_F(TestController, FunctionDigitsDriveNoSx1LocoUnderAKcu) {
+    start(10, 0, true);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    lokDbSetBusValue(0, 10, 7);  // another controller set step 7, not shown yet
+    QWidget* bar = plat::gadgetWidget(1212);
+    bar->setFocus();
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_3, Qt::Key_8}) QTest::keyClick(bar, key);
+    loop();
+    EXPECT_EQ(lokDbBusValue(0, 10), 7);
+    EXPECT_TRUE(BusSchreibListe.empty());
 }
 
 // The controller button asks first wherever the name it makes up from the address would leave
@@ -499,6 +687,189 @@ TEST_F(TestController, TheControllerFollowsTheFormToTheLocoBrowsedTo) {
     EXPECT_TRUE(BusSchreibListe.empty());
     EXPECT_EQ(lokDbBusValue(0, 0), 0);
     EXPECT_EQ(lokDbBusValue(0, 10), 0);
+}
+
+// Under a KCU the controller hands over to the loco browsed to as closing and opening it would:
+// the loco driven so far gives its slot back, the next is logged in (or driven by its SX1
+// address) with its own function keys, and a loco the command station cannot drive ends the
+// controller with the word why.
+TEST_F(TestController, BrowsingUnderAKcuHandsTheControllerOver) {
+    const struct {
+        const char* what;
+        int first, second, format;
+        std::vector<std::pair<int, int>> sent;  // the slot commands of the browse
+        bool open;
+        int keys;
+    } cases[] = {
+        {"DCC to DCC", 3, 3, 11, {{2, 0}, {1, 0}}, true, 16},
+        {"SX1 to DCC", 0, 3, 11, {{1, 0}}, true, 16},
+        {"DCC to SX1 without extra functions", 3, 0, 11, {{2, 0}}, true, 0},
+        {"DCC to Motorola with four functions", 3, 8, 11, {{2, 0}, {1, 0}}, true, 4},
+        {"DCC to Motorola in a DCC format", 3, 7, 4, {{2, 0}}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWith(database("Testlok", 3, c.first) + database("Zweite", 20, c.second), c.first, true,
+                  c.format);
+        for (const int address : {3, 20}) lokDbSetBusValue(0, address, 0);  // as the case before left them
+        if (c.first == 0) plat::setGadgetState(1034, 1);  // its extra functions, dropped at the browse
+        unsavedAnswer = plat::IdNo;
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        if (c.first != 0) ReglerSlot = 4;  // as the log-in answer gives it
+        click(1214);
+        slider(4);
+        click(1219);
+        KcuSlotKommandoListe.clear();
+        asked.clear();
+        click(1070);  // the next loco
+        ASSERT_EQ(plat::gadgetText(1000), "Zweite");
+        EXPECT_EQ(slotCommands(), c.sent);
+        if (c.first != 0) {
+            ASSERT_FALSE(KcuSlotKommandoListe.empty());
+            EXPECT_EQ(KcuSlotKommandoListe.front().slot, 4);
+            EXPECT_EQ(KcuSlotKommandoListe.front().address, 3);
+        }
+        if (c.sent.back().first == 1) {
+            EXPECT_EQ(KcuSlotKommandoListe.back().address, 20);
+        }
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        EXPECT_EQ(plat::windowExists(24), c.open);
+        if (!c.open) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].substr(0, lokDbText(400).size() + 1), lokDbText(400) + "|");
+        } else {
+            EXPECT_EQ(plat::gadgetText(1213), "Zweite");
+            EXPECT_EQ(plat::gadgetText(1215), "0");  // the new loco stands, as far as is known
+            EXPECT_EQ(plat::gadgetState(1218), 1);
+            int keys = 0;
+            for (int g = 1223; g <= 1238; ++g) keys += plat::gadgetExists(g) ? 1 : 0;
+            EXPECT_EQ(keys, c.keys);
+            KcuSlotKommandoListe.clear();
+            BusSchreibListe.clear();
+            if (c.second != 0) ReglerSlot = 6;
+            slider(2);
+            if (c.second != 0) {
+                ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 3}}));
+                EXPECT_EQ(KcuSlotKommandoListe.back().slot, 6);
+            } else {
+                EXPECT_EQ(lokDbBusValue(0, 20), 2);
+                EXPECT_EQ(lokDbBusValue(0, 3), 0);
+            }
+            plat::closeWindow(24);
+        }
+        ReglerSlot = 255;
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+}
+
+// The KCU answers a log-in after the user left its loco, by browsing on or by closing the
+// controller: the slot it brings goes back and the controller never drives it; the loco browsed
+// to gets its own slot from the next answer.
+TEST_F(TestController, ALogInAnsweredAfterItsLocoWasLeftGivesTheSlotBack) {
+    for (const bool browse : {true, false}) {
+        SCOPED_TRACE(browse ? "browsed on" : "closed");
+        startWith(database("Testlok", 3, 3) + database("Zweite", 20, 3), 3, true);
+        testpeer::DevicePeer peer;
+        plat::setSerialDevice(1, peer.device());
+        PortDaten& p = PortTabelle[1];
+        p.handle = std::make_unique<plat::SerialPort>();
+        ASSERT_EQ(p.handle->open("com1:9600,n,8,1"), plat::SerialStatus::Ok);
+        p.zustand = PortZustandKeineAntwort;
+        lokdb::notePortActivity(1);
+        lokdb::KcuAntwortFormat = 322;
+        lokdb::ErwarteteLaenge = 322;
+        BusZuordnungTabelle[0] = {1, 1, 0};
+        const auto answer = [&](const testpeer::Bytes& bytes) {
+            const int before = std::max(0, p.handle->bytesWaiting());
+            peer.send(bytes);
+            for (int i = 0; i < 2000 && p.handle->bytesWaiting() < before + static_cast<int>(bytes.size());
+                 ++i)
+                plat::sleepMs(1);
+            lokdb::SchnittstellenAustauschPr();
+        };
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        std::vector<int> bus0(112, 0);
+        bus0[110] = 11;  // the command station's format: every system
+        answer(testpeer::DevicePeer::kcuStatusBlock(322, bus0, 0));
+        ASSERT_EQ(peer.receive(5), (testpeer::Bytes{0x79, 0x01, 0x00, 0x0C, 1}));  // Testlok's log-in
+        if (browse)
+            click(1070);
+        else
+            plat::windowWidget(24)->close();
+        loop();
+        answer({7});  // Testlok's slot
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        if (browse) {
+            ASSERT_EQ(peer.receive(5), (testpeer::Bytes{0x79, 0x01, 0x00, 0x50, 1}));  // Zweite's log-in
+            answer({9});
+            EXPECT_EQ(ReglerSlot.load(), 9);
+        }
+        EXPECT_EQ(peer.receive(5), (testpeer::Bytes{0x79, 2, 7, 0, 0}));  // Testlok's slot goes back
+        if (browse) {
+            KcuSlotKommandoListe.clear();
+            slider(2);
+            ASSERT_FALSE(KcuSlotKommandoListe.empty());
+            EXPECT_EQ(KcuSlotKommandoListe.back().slot, 9);
+            plat::closeWindow(24);
+        }
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+        resetPortTable();
+        resetInterfaceExchange();
+        plat::clearSerialDevices();
+        BusZuordnungTabelle[0] = {};
+        ReglerSlot = 255;
+    }
+}
+
+// Another decoder system chosen for the shown loco while the controller is open: the loco is
+// driven by the new system's path, under a KCU logged in once with the new system's protocol.
+TEST_F(TestController, ChoosingAnotherSystemLogsTheLocoInAnew) {
+    start(3, 0, true);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    plat::windowWidget(kLokDbFenster)->activateWindow();
+    QWidget* systems = plat::gadgetWidget(1003);
+    systems->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(systems, Qt::Key_Down);  // to DCC 28
+    loop();
+    ASSERT_EQ(AktuellesDecoderSystem, 3);
+    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(KcuSlotKommandoListe.front().protocol, KcuProtokollCodePr(3));
+    EXPECT_EQ(KcuSlotKommandoListe.front().address, 3);
+    ReglerSlot = 4;
+    KcuSlotKommandoListe.clear();
+    slider(2);
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 3}}));
+}
+
+// An SX1 loco's address corrected in the form while the controller is open: the controller
+// shows the byte at the address it now drives, and a refresh does not put the old loco's step
+// back on the slider.
+TEST_F(TestController, AnAddressTypedIntoTheFormIsTheOneShown) {
+    start(10, 0);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    lokDbSetBusValue(0, 10, 3);
+    lokDbSetBusValue(0, 12, 0x25);  // step 5, backward
+    plat::windowWidget(kLokDbFenster)->activateWindow();
+    QWidget* address = plat::gadgetWidget(1002);
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_End);
+    QTest::keyClick(address, Qt::Key_Backspace);
+    QTest::keyClick(address, Qt::Key_2);
+    loop();
+    ASSERT_EQ(plat::gadgetText(1002), "12");
+    EXPECT_EQ(plat::gadgetText(1215), "5");
+    EXPECT_EQ(plat::gadgetState(1219), 1);
+    slider(7);
+    ReglerAnzeigenPr();  // as the interface thread refreshes it
+    EXPECT_EQ(plat::gadgetState(1212), 7);
+    EXPECT_EQ(lokDbBusValue(0, 12), 0x27);
+    EXPECT_EQ(lokDbBusValue(0, 10), 3);
 }
 
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
