@@ -17,6 +17,7 @@
 #include "loco_db/interface_thread.h"
 #include "loco_db/programming.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "platform/text.h"
 #include "tests/loco_db/durmalet_fixture.h"
 #include "tests/support/gui_test_main.h"
@@ -496,6 +497,7 @@ class DurmaletSequences : public Durmalet {
         int shown = -1;
         bool typed = false, nameOnly = false;
         int typedNow = 0;                   // the field the step types into, 0 for none
+        int refusedLetters = 0;             // letters the fields had refused before the step
         std::map<int, std::string> fields;  // what each field showed
     };
     // One step as the user takes it.
@@ -533,9 +535,11 @@ class DurmaletSequences : public Durmalet {
             std::string value = s.text;
             if (g == 1022 || g == 1124) value = plat::withDecimalPoint(value);
             const bool stopped = !now.empty() && value.compare(0, now.size(), now) == 0;
-            // A letter the file cannot hold is taken out with a box.
+            // A letter the file cannot hold is refused where it is typed, with a word (or, by a
+            // save, with a box).
             const QString storable = QString::fromStdString(value).remove(QChar(0x141));
-            const bool letterRefused = !boxes.empty() && storable.startsWith(QString::fromStdString(now));
+            const bool said = !boxes.empty() || plat::refusedCharacterCount() > b.refusedLetters;
+            const bool letterRefused = said && storable.startsWith(QString::fromStdString(now));
             SEQ_ASSERT(now == value || stopped || letterRefused || (now.empty() && !boxes.empty()),
                        "typed '" + value + "' into " + std::to_string(g) + ", it shows '" + now + "'");
         }
@@ -946,6 +950,7 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
         b.typed = !typed.empty();
         b.nameOnly = typed.size() == 1 && typed.count(1000);
         b.typedNow = typedGadget(s);
+        b.refusedLetters = plat::refusedCharacterCount();
         for (int g : trackedFields()) b.fields[g] = shown(g);
         if (b.typedNow) b.fields[b.typedNow] = shown(b.typedNow);
         take(s);
