@@ -265,6 +265,21 @@ int gui::listColumnWidth(ListWidget* l, int column, int width) {
     return std::max(width, l->header()->sectionSizeHint(column));
 }
 
+void gui::giveListColumnWidth(ListWidget* l, int column, int width) {
+    if (column < 0) return;
+    if (static_cast<int>(l->given.size()) <= column) l->given.resize(static_cast<size_t>(column) + 1, 0);
+    l->given[static_cast<size_t>(column)] = width;
+    l->setColumnWidth(column, listColumnWidth(l, column, width));
+}
+
+void gui::reheadListColumn(ListWidget* l, int column, const std::function<void()>& change) {
+    const bool known = column >= 0 && column < static_cast<int>(l->given.size());
+    const int given = known ? l->given[static_cast<size_t>(column)] : l->columnWidth(column);
+    const bool asGiven = known && l->columnWidth(column) == listColumnWidth(l, column, given);
+    change();
+    l->setColumnWidth(column, listColumnWidth(l, column, asGiven ? given : l->columnWidth(column)));
+}
+
 void addListColumn(int nr, int position, const std::string& title, int width, int align) {
     int pos = -1;
     if (!writeGadget(nr, [&](GadgetRec& g) {
@@ -297,8 +312,9 @@ void addListColumn(int nr, int position, const std::string& title, int width, in
             h->setText(c, h->text(c - 1));
             l->setColumnWidth(c, l->columnWidth(c - 1));
         }
+        if (static_cast<int>(l->given.size()) > pos) l->given.insert(l->given.begin() + pos, width);
         h->setText(pos, qs(title));
-        l->setColumnWidth(pos, listColumnWidth(l, pos, width));
+        giveListColumnWidth(l, pos, width);
     });
 }
 
@@ -307,8 +323,7 @@ void setListColumnTitle(int nr, int column, const std::string& title) {
     applyGadget(nr, [column, title](GadgetRec& g, QWidget* w) {
         auto* l = static_cast<ListWidget*>(w);
         if (g.kind != GadgetKind::ListView || column >= l->columnCount()) return;
-        l->headerItem()->setText(column, qs(title));
-        l->setColumnWidth(column, listColumnWidth(l, column, l->columnWidth(column)));
+        reheadListColumn(l, column, [l, column, &title] { l->headerItem()->setText(column, qs(title)); });
     });
 }
 
@@ -323,7 +338,7 @@ void fitListColumnToItems(int nr, int column) {
         if (extra <= 0) return;
         int used = 0;
         for (int c = 0; c < l->columnCount(); ++c) used += l->columnWidth(c);
-        l->setColumnWidth(column, need);
+        giveListColumnWidth(l, column, need);
         // What the list's free width beside the columns does not hold, the columns to the right
         // give, as far as they have room beyond their own titles.
         const int room = l->contentsRect().width() -
@@ -332,7 +347,7 @@ void fitListColumnToItems(int nr, int column) {
         for (int c = column + 1; c < l->columnCount() && extra > 0; ++c) {
             const int spare = l->columnWidth(c) - l->header()->sectionSizeHint(c);
             const int give = std::min(extra, std::max(0, spare));
-            l->setColumnWidth(c, l->columnWidth(c) - give);
+            giveListColumnWidth(l, c, l->columnWidth(c) - give);
             extra -= give;
         }
     });

@@ -528,7 +528,7 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
             // header's minimum with a cut caption.
             if (firstWidth < l->header()->minimumSectionSize())
                 l->header()->setMinimumSectionSize(firstWidth);
-            l->setColumnWidth(0, listColumnWidth(l, 0, firstWidth));
+            giveListColumnWidth(l, 0, firstWidth);
             l->align = {0};
             l->checkBoxes = flags & GfCheckBoxes;
             l->header()->setStretchLastSection(false);

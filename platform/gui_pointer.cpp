@@ -152,10 +152,13 @@ void setListColumnPicture(int nr, int column, int index) {
     runOnGuiThread([nr, column, picture] {
         auto* tree = qobject_cast<QTreeWidget*>(gadgetWidget(nr));
         if (!tree || column < 0 || column >= tree->columnCount()) return;
-        tree->headerItem()->setIcon(column, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+        const QIcon icon = picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
         // The title keeps its room beside the picture.
         if (auto* list = dynamic_cast<gui::ListWidget*>(tree))
-            list->setColumnWidth(column, gui::listColumnWidth(list, column, list->columnWidth(column)));
+            gui::reheadListColumn(list, column,
+                                  [tree, column, &icon] { tree->headerItem()->setIcon(column, icon); });
+        else
+            tree->headerItem()->setIcon(column, icon);
     });
 }
 

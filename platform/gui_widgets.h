@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ class ListWidget : public QTreeWidget {
   public:
     using QTreeWidget::QTreeWidget;
     std::vector<int> align;  // per column: 0 left, 1 centre, 2 right
+    std::vector<int> given;  // per column: the width the program gave it, before its title's need
     bool checkBoxes = false;
     int alignment(int column) const {
         const int a = column >= 0 && column < int(align.size()) ? align[size_t(column)] : 0;
@@ -143,6 +145,13 @@ class ListWidget : public QTreeWidget {
 
 // The width a list view's column `column` shows at when made `width` wide: at least its title's.
 int listColumnWidth(ListWidget* l, int column, int width);
+// Column `column` made `width` wide by the program: remembered, and shown at least as wide as its
+// title needs.
+void giveListColumnWidth(ListWidget* l, int column, int width);
+// Runs `change` on column `column`'s header (its title or picture) and sizes the column for the
+// new header from the width the program gave it, so that a shorter title (a language switch back)
+// narrows it again; a width the user dragged is kept, widened only where the new header needs it.
+void reheadListColumn(ListWidget* l, int column, const std::function<void()>& change);
 
 // A list row takes its cells' alignment from its list's columns and its cells' background from
 // the row instead of storing one per cell: a list of many thousand rows, each coloured, is

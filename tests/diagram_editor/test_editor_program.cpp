@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "diagram_editor/files.h"
 #include "editors/window_title.h"
@@ -226,6 +227,37 @@ TEST_F(EditorProgram, TheMarkedBlocksDeletionTitleIsNotCutInTheTitleBar) {
         MarkierteBloeckeLoeschenPr();
         EXPECT_TRUE(gesehen);
     }
+    GleisbildSpracheWechselnPr(1);
+}
+
+// Lists open across a switch to English and back are as wide, column by column, as lists
+// opened in English: a German title's width does not stay behind, so a list that fits its
+// window in either language does not gain a scroll bar by a switch.
+TEST_F(EditorProgram, ListsOpenAcrossASwitchAreAsWideAsListsOpenedInTheLanguage) {
+    ASSERT_TRUE(start());
+    // Menu item, list gadget: the address, block, turnout, signal, push-button, LED and detector lists.
+    const std::pair<int, int> lists[] = {{47, 848}, {48, 842}, {49, 844}, {50, 845},
+                                         {51, 846}, {52, 847}, {468, 843}};
+    const auto widths = [&lists] {
+        std::vector<std::vector<int>> all;
+        for (const auto& [item, gadget] : lists) {
+            std::vector<int> w;
+            if (auto* t = qobject_cast<QTreeWidget*>(plat::gadgetWidget(gadget)))
+                for (int c = 0; c < t->columnCount(); ++c) w.push_back(t->columnWidth(c));
+            all.push_back(w);
+        }
+        return all;
+    };
+    GleisbildMenueAuswertenPr(30);  // English
+    for (const auto& [item, gadget] : lists) GleisbildMenueAuswertenPr(item);
+    loop();
+    const std::vector<std::vector<int>> english = widths();
+    ASSERT_FALSE(english.front().empty());
+    GleisbildMenueAuswertenPr(29);  // German, with the lists open
+    loop();
+    GleisbildMenueAuswertenPr(30);  // and back
+    loop();
+    EXPECT_EQ(widths(), english);
     GleisbildSpracheWechselnPr(1);
 }
 

@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 
@@ -621,6 +623,31 @@ TEST_F(GuiEvents, ListViewColumnTitleSetAnew) {
     EXPECT_GT(view->columnWidth(1), width);
     EXPECT_EQ(gadgetItemText(19, 1, 1), "second");
     EXPECT_EQ(gadgetState(19), 1);
+}
+
+// A title set anew (a language switch) gives the column the width it was given, widened for the
+// new title only: switching back and forth never leaves the columns, and the list, wider than
+// a list made in the new language. A width the user dragged stays.
+TEST_F(GuiEvents, ListViewColumnTitleSetAnewNeverGrowsPastTheNewTitle) {
+    addListColumn(19, -1, "Group", 40);
+    addListColumn(19, -1, "Kind", 40);
+    settle();
+    auto* view = static_cast<QTreeWidget*>(gadgetWidget(19));
+    const int fresh = view->columnWidth(1);
+    setListColumnTitle(19, 1, "A much longer caption");
+    settle();
+    EXPECT_GT(view->columnWidth(1), fresh);
+    setListColumnTitle(19, 1, "Group");
+    settle();
+    EXPECT_EQ(view->columnWidth(1), fresh);
+    setListColumnPicture(19, 1, 0);  // no picture: the title alone still sets the width
+    settle();
+    EXPECT_EQ(view->columnWidth(1), fresh);
+
+    view->header()->resizeSection(2, 170);  // as the user drags the divider
+    setListColumnTitle(19, 2, "Art");
+    settle();
+    EXPECT_EQ(view->columnWidth(2), 170);
 }
 
 // A sorted combo takes each item behind every item not after it, case ignored; once an item
