@@ -166,6 +166,12 @@ int windowOfWidget(const QWidget* w);
 // their window meaning. A widget that
 // handles every key of its own fields (the edit grid) carries the property kOwnKeysProperty.
 bool textFieldKey(const QWidget* receiver, const QKeyEvent* ke);
+// A key of a field that the field's flags give to the window (GfChosenFromOpenList,
+// GfWindowArrows): it never acts on the field, and the window sees it.
+bool windowKeyOfField(const QWidget* receiver, const QKeyEvent* ke);
+// The program's keyboard hook (key_hook.h) is asked first about a key press that is no text
+// field's; true when it took the key, which then goes no further.
+bool keyTakenByHook(const QWidget* receiver, const QKeyEvent* ke);
 // An editable field (line edit, text edit, spin, editable combo).
 bool textField(const QWidget* w);
 // A key press that would type or paste into an editable field a character no file of the suite
@@ -179,6 +185,8 @@ int refusalCount();
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
 // An editable combo made with GfChosenFromOpenList: its closed list is not browsed.
 inline constexpr const char* kChosenFromOpenListProperty = "rxvChosenFromOpenList";
+// A field made with GfWindowArrows: its arrow keys are the window's.
+inline constexpr const char* kWindowArrowsProperty = "rxvWindowArrows";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.
 int gadgetOfWidget(const QWidget* w);
 

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -440,6 +442,100 @@ TEST_F(GuiEvents, ReadOnlyFieldCopiesAndItsClipboardKeysFireNoShortcut) {
     line->setReadOnly(false);
     editor->setReadOnly(false);
     for (char c : std::string("CXZ")) removeKeyboardShortcut(kWin, ModControl | c);
+}
+
+// A keyboard gives Shift with a digit key as the symbol its layout prints there: outside a field
+// that is the digit's shortcut with Shift, on a US and a German keyboard alike; inside a field the
+// symbol is typed.
+TEST_F(GuiEvents, ShiftedDigitKeysAreTheDigitsShortcutsWhateverTheLayoutPrints) {
+    for (char d = '0'; d <= '9'; ++d) addKeyboardShortcut(kWin, ModShift | d, 700 + (d - '0'));
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        int digit;
+    } const keys[] = {
+        {Qt::Key_Exclam, "!", 1},
+        {Qt::Key_At, "@", 2},
+        {Qt::Key_QuoteDbl, "\"", 2},
+        {Qt::Key_NumberSign, "#", 3},
+        {Qt::Key_section, "§", 3},
+        {Qt::Key_Dollar, "$", 4},
+        {Qt::Key_Percent, "%", 5},
+        {Qt::Key_AsciiCircum, "^", 6},
+        {Qt::Key_Slash, "/", 7},
+        {Qt::Key_Asterisk, "*", 8},
+        {Qt::Key_Equal, "=", 0},
+        // A symbol the two layouts print on different keys: the input language's (here not German).
+        {Qt::Key_Ampersand, "&", 7},
+        {Qt::Key_ParenLeft, "(", 9},
+        {Qt::Key_ParenRight, ")", 0},
+    };
+    auto press = [](QWidget* w, const Key& k) {
+        const QString text = QString::fromUtf8(k.text);
+        QTest::sendKeyEvent(QTest::Press, w, k.key, text, Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Release, w, k.key, text, Qt::ShiftModifier);
+    };
+    for (const Key& k : keys) {
+        press(gadgetWidget(12), k);
+        Event e;
+        EXPECT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e)) << k.text;
+        EXPECT_EQ(e.gadget, 700 + k.digit) << k.text;
+    }
+    // The keypad's / and * with Shift are no digits.
+    QTest::keyClick(gadgetWidget(12), Qt::Key_Slash, Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.wParam == VkDivide; }));
+    // In a field the symbols are typed, and no shortcut fires.
+    setGadgetText(17, "");
+    gadgetWidget(17)->setFocus();
+    settle();
+    QString typed;
+    for (const Key& k : keys) {
+        press(gadgetWidget(17)->focusWidget(), k);
+        typed += QString::fromUtf8(k.text);
+    }
+    EXPECT_EQ(QString::fromStdString(gadgetText(17)), typed);
+    while (waitWindowEvent(50) != EventNone)
+        EXPECT_NE(currentEvent().kind, EventMenu) << "item " << currentEvent().gadget;
+    for (char d = '0'; d <= '9'; ++d) removeKeyboardShortcut(kWin, ModShift | d);
+}
+
+// A Ctrl combination is the field's exactly when the field does something with it: a key that
+// changes a field's text, caret or selection never fires the window's shortcut as well, and a key
+// the field has no use for is the window's shortcut. The clipboard and undo keys stay the
+// field's even where they find nothing to do.
+TEST_F(GuiEvents, CtrlCombinationsAreTheFieldsExactlyWhenItUsesThem) {
+    const QKeySequence::StandardKey editCommands[] = {QKeySequence::Copy,  QKeySequence::Cut,
+                                                      QKeySequence::Paste, QKeySequence::Undo,
+                                                      QKeySequence::Redo,  QKeySequence::SelectAll};
+    auto* line = qobject_cast<QLineEdit*>(gadgetWidget(11));
+    line->setValidator(nullptr);
+    QApplication::clipboard()->setText("x");
+    line->setFocus();
+    settle();
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) {
+            const QKeySequence pressed(QKeyCombination(mods, static_cast<Qt::Key>(key)));
+            SCOPED_TRACE(pressed.toString().toStdString());
+            const int keys = ModControl | (mods & Qt::ShiftModifier ? ModShift : 0) | ('A' + key - Qt::Key_A);
+            addKeyboardShortcut(kWin, keys, 900);
+            line->setText("hello world");
+            line->setCursorPosition(5);
+            QTest::keyClick(line, static_cast<Qt::Key>(key), mods);
+            bool fired = false;  // the key's events are queued as it is delivered
+            while (waitWindowEvent(0) != EventNone) fired |= currentEvent().kind == EventMenu;
+            const bool changed =
+                line->text() != "hello world" || line->cursorPosition() != 5 || line->hasSelectedText();
+            const bool editCommand = std::any_of(
+                std::begin(editCommands), std::end(editCommands),
+                [&](QKeySequence::StandardKey k) { return QKeySequence::keyBindings(k).contains(pressed); });
+            if (changed || editCommand)
+                EXPECT_FALSE(fired) << "the field used the key, and the window's shortcut fired too";
+            else
+                EXPECT_TRUE(fired) << "the field has no use for the key, and the window never saw it";
+            removeKeyboardShortcut(kWin, keys);
+        }
+    }
 }
 
 TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
