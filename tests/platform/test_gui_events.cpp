@@ -500,9 +500,10 @@ TEST_F(GuiEvents, ShiftedDigitKeysAreTheDigitsShortcutsWhateverTheLayoutPrints) 
 }
 
 // A Ctrl combination is the field's exactly when the field does something with it: a key that
-// changes a field's text, caret or selection never fires the window's shortcut as well, and a key
-// the field has no use for is the window's shortcut. The clipboard and undo keys stay the
-// field's even where they find nothing to do.
+// changes a field's text, caret or selection where the window has no shortcut for it does so also
+// where the window has one, which then does not fire; a key the field has no use for fires the
+// window's shortcut. The clipboard and undo keys stay the field's even where they find nothing to
+// do. (On an X11 desktop the line edit's Ctrl+D, Ctrl+E, Ctrl+K and Ctrl+U are among the keys used.)
 TEST_F(GuiEvents, CtrlCombinationsAreTheFieldsExactlyWhenItUsesThem) {
     const QKeySequence::StandardKey editCommands[] = {QKeySequence::Copy,  QKeySequence::Cut,
                                                       QKeySequence::Paste, QKeySequence::Undo,
@@ -512,28 +513,45 @@ TEST_F(GuiEvents, CtrlCombinationsAreTheFieldsExactlyWhenItUsesThem) {
     QApplication::clipboard()->setText("x");
     line->setFocus();
     settle();
+    struct Outcome {
+        QString text;
+        int caret;
+        QString selected;
+        bool fired;
+        bool operator==(const Outcome& o) const {
+            return text == o.text && caret == o.caret && selected == o.selected;
+        }
+    };
+    const Outcome untouched{"hello world", 5, {}, false};
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        line->setText(untouched.text);
+        line->setCursorPosition(untouched.caret);
+        QTest::keyClick(line, key, mods);
+        bool fired = false;  // the key's events are queued as it is delivered
+        while (waitWindowEvent(0) != EventNone) fired |= currentEvent().kind == EventMenu;
+        return Outcome{line->text(), line->cursorPosition(), line->selectedText(), fired};
+    };
     for (const Qt::KeyboardModifiers mods :
          {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
-        for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) {
-            const QKeySequence pressed(QKeyCombination(mods, static_cast<Qt::Key>(key)));
+        for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) {
+            const auto key = static_cast<Qt::Key>(k);
+            const QKeySequence pressed(QKeyCombination(mods, key));
             SCOPED_TRACE(pressed.toString().toStdString());
-            const int keys = ModControl | (mods & Qt::ShiftModifier ? ModShift : 0) | ('A' + key - Qt::Key_A);
+            const Outcome alone = press(key, mods);
+            const int keys = ModControl | (mods & Qt::ShiftModifier ? ModShift : 0) | ('A' + k - Qt::Key_A);
             addKeyboardShortcut(kWin, keys, 900);
-            line->setText("hello world");
-            line->setCursorPosition(5);
-            QTest::keyClick(line, static_cast<Qt::Key>(key), mods);
-            bool fired = false;  // the key's events are queued as it is delivered
-            while (waitWindowEvent(0) != EventNone) fired |= currentEvent().kind == EventMenu;
-            const bool changed =
-                line->text() != "hello world" || line->cursorPosition() != 5 || line->hasSelectedText();
+            const Outcome withShortcut = press(key, mods);
+            removeKeyboardShortcut(kWin, keys);
             const bool editCommand = std::any_of(
                 std::begin(editCommands), std::end(editCommands),
-                [&](QKeySequence::StandardKey k) { return QKeySequence::keyBindings(k).contains(pressed); });
-            if (changed || editCommand)
-                EXPECT_FALSE(fired) << "the field used the key, and the window's shortcut fired too";
-            else
-                EXPECT_TRUE(fired) << "the field has no use for the key, and the window never saw it";
-            removeKeyboardShortcut(kWin, keys);
+                [&](QKeySequence::StandardKey c) { return QKeySequence::keyBindings(c).contains(pressed); });
+            if (!(alone == untouched) || editCommand) {
+                EXPECT_FALSE(withShortcut.fired) << "the field uses the key, and the window's shortcut fired";
+                EXPECT_TRUE(withShortcut == alone) << "the field uses the key, and it did not act";
+            } else {
+                EXPECT_TRUE(withShortcut.fired)
+                    << "the field has no use for the key, and the window never saw it";
+            }
         }
     }
 }
