@@ -161,10 +161,11 @@ bool windowCallbackSet();
 // Number of the window a widget belongs to (-1 when none of ours).
 int windowOfWidget(const QWidget* w);
 // A key the focused text field uses itself (typed characters of any case and script, digits,
-// space, cursor, selection, deleting, clipboard, undo): it acts on the field and never reaches the
-// program as a key, a shortcut or a hook. Return, Esc, Tab, function keys and Alt+letter keep
-// their window meaning. A widget that
-// handles every key of its own fields (the edit grid) carries the property kOwnKeysProperty.
+// space, cursor, selection, deleting, and the Ctrl combinations the toolkit's key bindings give
+// the field, clipboard and undo among them): it acts on the field and never reaches the program
+// as a key, a shortcut or a hook. Return, Esc, Tab, function keys, Alt combinations and the Ctrl
+// combinations the field has no use for keep their window meaning. A widget that handles every key
+// of its own fields (the edit grid) carries the property kOwnKeysProperty.
 bool textFieldKey(const QWidget* receiver, const QKeyEvent* ke);
 // A key of a field that the field's flags give to the window (GfChosenFromOpenList,
 // GfWindowArrows): it never acts on the field, and the window sees it.

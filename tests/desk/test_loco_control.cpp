@@ -835,6 +835,11 @@ TEST_F(LocoControl, ArrowKeysDriveTheLocoFromEveryFieldOfTheActiveController) {
         EXPECT_EQ(plat::gadgetState(gadget(2, 12)), 7);  // the delay stays
         EXPECT_EQ(plat::gadgetText(gadget(2, 12)), "7");
     }
+    // The next arrow finds the track bar with the keyboard, and steps on from there.
+    plat::setGadgetState(gadget(2, 2), 4);
+    ASSERT_TRUE(pressIn(3, Qt::Key_Right));
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 8);
+    EXPECT_EQ(plat::gadgetState(gadget(2, 3)), 8);
     // The loco field's caret moves with Left; the speed stays.
     plat::setGadgetState(gadget(2, 2), 4);
     plat::setActiveGadget(gadget(2, 1));
