@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,13 @@ std::vector<std::string> readRouteFile(bool lookUpLocos) {
         return {};
     FahrstrasseTabelle.assign(kRouteTableSize, FahrstrasseDaten{});
 
-    // A route's first element in each list is the first one read for it.
+    // A route's first element in each list is the first one read for it. Its later elements go
+    // after its last one, so a route's elements stand together also when its lines in the file
+    // do not (the programs walk a route from its first element while the route number holds).
+    using ElementIt = std::list<FahrstrassenElementDaten>::iterator;
+    std::vector<ElementIt> lastActivation(kRouteTableSize, AktivierungsListe.end());
+    std::vector<ElementIt> lastDeactivation(kRouteTableSize, DeaktivierungsListe.end());
+    std::vector<std::list<RouteRequestEntry>::iterator> lastRequest(kRouteTableSize, AnforderungsListe.end());
     while (!in.atEnd()) {
         const std::string line = in.next();
         const int r = static_cast<int>(layoutNumber(plat::utf8Mid(line, 0, 3)));
@@ -218,12 +225,16 @@ std::vector<std::string> readRouteFile(bool lookUpLocos) {
             e.nummer = kind == ObjektTypPause ? roundedMs(value) : n;
             e.wert = kind == ObjektTypPause ? std::string() : elementValue(kind, value);
             auto& list = activation ? AktivierungsListe : DeaktivierungsListe;
-            list.push_back(e);
+            ElementIt& last = (activation ? lastActivation : lastDeactivation)[r];
+            last = list.insert(last == list.end() ? list.end() : std::next(last), e);
             auto& first = activation ? fs.ersteAktivierung : fs.ersteDeaktivierung;
-            if (!first) first = {std::prev(list.end()), true};
+            if (!first) first = {last, true};
             if (activation && requestsObject(code)) {
-                AnforderungsListe.push_back({static_cast<int16_t>(r), kind, static_cast<int16_t>(n)});
-                if (!fs.ersteAnforderung) fs.ersteAnforderung = {std::prev(AnforderungsListe.end()), true};
+                auto& lastA = lastRequest[r];
+                lastA = AnforderungsListe.insert(
+                    lastA == AnforderungsListe.end() ? AnforderungsListe.end() : std::next(lastA),
+                    {static_cast<int16_t>(r), kind, static_cast<int16_t>(n)});
+                if (!fs.ersteAnforderung) fs.ersteAnforderung = {lastA, true};
             }
         }
     }

@@ -202,6 +202,8 @@ void refreshFirstElement(int route, int tab);
 void refreshFirstRow(int route, int tab);
 using plat::threeDigits;
 std::string tenths(int64_t tenthsValue);  // "1.5", as the route file writes it
+// A pause in milliseconds to tenths of a second, halves away from zero (-1550 ms: -16).
+int64_t pauseTenths(int64_t ms);
 // The same on screen, with the interface language's separator ("1,5" in German).
 std::string shownTenths(int64_t tenthsValue);
 // Creates the list-row icons (images kIconBildErstes..).
@@ -228,6 +230,9 @@ std::string stateRowText(const FahrstrassenZustandDaten& z, int tab);
 // ---- route file (route_file.cpp) ---------------------------------------------------------------
 // Writes the route file; false (and a message) when it could not be written.
 bool FahrstrassenDateiSchreibenPr();
+// The lines of the route file in their order, the closing line naming `shownRoute`. Sorts the
+// state lists in place, as writing does.
+std::vector<std::string> routeFileLines(int shownRoute);
 // The status line's word that the route file was written, again in the current language.
 void writtenMessageInNewLanguage();
 // The route file on disk for the loaded layout: an existing one under its own name, else the

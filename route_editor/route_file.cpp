@@ -9,6 +9,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "route_editor/route_editor.h"
 
 namespace {
@@ -54,10 +55,17 @@ std::string elementLine(const FahrstrassenElementDaten& e, bool activation) {
         case ObjektTypVAnzeige:
             return head(r, 1243 + add) + threeDigits(e.nummer) + "%" + v;
         case ObjektTypSxAdresse: {
+            // Characters, not bytes: a letter outside ASCII is never cut in two.
             std::string sx = v;
-            if (sx.size() < 3 || sx[2] < '0' || sx[2] > '9')
-                sx = sx.substr(0, std::min<size_t>(2, sx.size())) + "1" +
-                     (sx.size() > 3 ? sx.substr(3, 2) : "");
+            const std::string bus = plat::utf8Mid(sx, 2, 1);
+            if (bus.size() != 1 || bus[0] < '0' || bus[0] > '9') {
+                // A value too short to hold the bit and its "%" gets them, so that the bus stands
+                // third and the line reads back as written; the readers drop trailing blanks.
+                std::string before = plat::utf8Mid(sx, 0, 2);
+                if (before.empty()) before = "0";
+                if (plat::utf8Length(before) == 1) before += "%";
+                sx = plat::trimBlanks(before + "1" + plat::utf8Mid(sx, 3, 2));
+            }
             return head(r, 1245 + add) + threeDigits(e.nummer) + "%" + sx;
         }
         case ObjektTypDrehscheibe:
@@ -67,7 +75,7 @@ std::string elementLine(const FahrstrassenElementDaten& e, bool activation) {
         case ObjektTypSchranke:
             return head(r, 1249 + add) + threeDigits(e.nummer) + "%" + word(v, {"zu", "auf"});
         case ObjektTypPause:
-            if (activation) return head(r, 1255) + threeDigits(r) + "%" + tenths((e.nummer + 50) / 100);
+            if (activation) return head(r, 1255) + threeDigits(r) + "%" + tenths(pauseTenths(e.nummer));
             return head(r, 2255) + threeDigits(r) + "%" + plat::zeroPad(e.nummer / 1000, 2);
         default:
             return std::string();
@@ -134,30 +142,39 @@ void writeStateRows(std::list<FahrstrassenZustandDaten>& list, bool activation,
         return a.fahrstrasse != b.fahrstrasse ? a.fahrstrasse < b.fahrstrasse : a.zeile < b.zeile;
     });
     for (const FahrstrassenZustandDaten& z : list) {
+        // A route has rows 1 to 16; a row outside them (only a damaged file holds one) is shown and
+        // used nowhere, and its number may not fit the readers' columns, so it comes back changed.
         const int code = stateCode(z.art);
-        if (code == 0) continue;
+        if (code == 0 || z.zeile < 1 || z.zeile > 16) continue;
         const std::string h = head(z.fahrstrasse, code + (activation ? 0 : 1000));
         const std::string row = "%  " + std::to_string(z.zeile);
-        if (z.art == ObjektTypSxAdresse)
+        if (z.art == ObjektTypSxAdresse) {
             out.push_back(h + threeDigits(z.objekt) + "%" + std::to_string(z.sxBit) + "%" +
                           std::to_string(z.zustand) + "%" + std::to_string(z.sxBus) + row);
-        else if (z.art == ObjektTypLok)
-            out.push_back(h + threeDigits(z.objekt) + "%" + z.lokName + row);
-        else
+        } else if (z.art == ObjektTypLok) {
+            // Name, "%", blanks and row share the readers' 15 characters: a longer name than the
+            // editor takes (only a file brings one) keeps its row by fewer blanks.
+            const std::string number = std::to_string(z.zeile);
+            const size_t used = plat::utf8Length(z.lokName) + 1 + number.size();
+            const std::string blanks(used >= 15 ? 0 : std::min<size_t>(2, 15 - used), ' ');
+            out.push_back(h + threeDigits(z.objekt) + "%" + z.lokName + "%" + blanks + number);
+        } else {
             out.push_back(h + threeDigits(z.objekt) + "%" + stateWord(z) + row);
+        }
     }
 }
 
 void writeElements(const std::list<FahrstrassenElementDaten>& list, bool activation,
                    std::vector<std::string>& out) {
-    int highest = 0;
-    for (const auto& e : list) highest = std::max<int>(highest, e.fahrstrasse);
-    for (int r = 1; r <= highest && r <= 999; ++r)
-        for (const auto& e : list)
-            if (e.fahrstrasse == r) {
-                const std::string line = elementLine(e, activation);
-                if (!line.empty()) out.push_back(line);
-            }
+    // Grouped by route 1 to 999, each route's elements in list order.
+    std::vector<std::vector<const FahrstrassenElementDaten*>> byRoute(1000);
+    for (const auto& e : list)
+        if (e.fahrstrasse >= 1 && e.fahrstrasse <= 999) byRoute[e.fahrstrasse].push_back(&e);
+    for (const auto& route : byRoute)
+        for (const FahrstrassenElementDaten* e : route) {
+            const std::string line = elementLine(*e, activation);
+            if (!line.empty()) out.push_back(line);
+        }
 }
 
 }  // namespace
@@ -193,18 +210,7 @@ void writtenMessageInNewLanguage() {
     plat::setStatusBarText(kDiagrammStatus, 1, geschriebenText());
 }
 
-bool FahrstrassenDateiSchreibenPr() {
-    if (plat::trimBlanks(GleisbildDateiName).empty()) {
-        // Without a layout there is no place for the route file: said, not passed over.
-        plat::messageRequester("Error", fsText(kTextKeinGleisbild), plat::MbOk | plat::MbIconError);
-        return false;
-    }
-    const std::string path = routeFilePathOnDisk();
-    const std::filesystem::path p(path);
-    const std::string backup =
-        (p.parent_path() / replaceIgnoringCase(p.filename().string(), ".fs", "_Sicherung.FS")).string();
-    if (plat::fileExists(path)) plat::copyFile(path, backup);
-
+std::vector<std::string> routeFileLines(int shownRoute) {
     std::vector<std::string> out;
     for (int r = 0; r <= 999 && r < static_cast<int>(FahrstrasseTabelle.size()); ++r) {
         const FahrstrasseDaten& fs = FahrstrasseTabelle[r];
@@ -225,8 +231,24 @@ bool FahrstrassenDateiSchreibenPr() {
     }
     writeElements(AktivierungsListe, true, out);
     writeElements(DeaktivierungsListe, false, out);
-    out.push_back("000%2009%" + threeDigits(std::clamp<int64_t>(
-                                    plat::parseIntPrefix(plat::gadgetText(kGadGrosseNummer)), 0, 999)));
+    out.push_back("000%2009%" + threeDigits(shownRoute));
+    return out;
+}
+
+bool FahrstrassenDateiSchreibenPr() {
+    if (plat::trimBlanks(GleisbildDateiName).empty()) {
+        // Without a layout there is no place for the route file: said, not passed over.
+        plat::messageRequester("Error", fsText(kTextKeinGleisbild), plat::MbOk | plat::MbIconError);
+        return false;
+    }
+    const std::string path = routeFilePathOnDisk();
+    const std::filesystem::path p(path);
+    const std::string backup =
+        (p.parent_path() / replaceIgnoringCase(p.filename().string(), ".fs", "_Sicherung.FS")).string();
+    if (plat::fileExists(path)) plat::copyFile(path, backup);
+
+    const std::vector<std::string> out = routeFileLines(static_cast<int>(
+        std::clamp<int64_t>(plat::parseIntPrefix(plat::gadgetText(kGadGrosseNummer)), 0, 999)));
     if (plat::writeLines(path, out) != plat::FileStatus::Ok) {
         plat::messageRequester("Error", fsText(kTextSchreibFehler) + " " + path,
                                plat::MbOk | plat::MbIconError);

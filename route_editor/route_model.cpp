@@ -12,6 +12,7 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "route_editor/route_editor.h"
 
 std::map<int, std::string> storedDisplayText;
@@ -278,15 +279,16 @@ std::string rowOf(const FahrstrassenElementDaten& e, int route, int position) {
             c1 = fsText(243), c2 = numberAndName(17, n), c3 = fsText(244) + "'" + v + "'";
             break;
         case ObjektTypSxAdresse: {
-            const std::string bus = v.size() > 2 && v[2] >= '0' && v[2] <= '9' ? v.substr(2, 1) : "1";
+            const std::string third = plat::utf8Mid(v, 2, 1);
+            const std::string bus = third.size() == 1 && third[0] >= '0' && third[0] <= '9' ? third : "1";
             c1 = fsText(248), c2 = threeDigits(n);
-            c3 = fsText(249) + v.substr(0, 1) + fsText(250) + bus + fsText(251) +
-                 (v.size() > 4 ? v.substr(4, 1) : "") + fsText(252);
+            c3 = fsText(249) + plat::utf8Mid(v, 0, 1) + fsText(250) + bus + fsText(251) +
+                 plat::utf8Mid(v, 4, 1) + fsText(252);
             break;
         }
         case ObjektTypPause:
-            c1 = fsText(245), c2 = shownTenths(std::lround(n / 100.0)),
-            c3 = fsText(246) + shownTenths(std::lround(n / 100.0)) + fsText(247);
+            c1 = fsText(245), c2 = shownTenths(pauseTenths(n)),
+            c3 = fsText(246) + shownTenths(pauseTenths(n)) + fsText(247);
             break;
         case ObjektTypLok:
             c1 = fsText(263), c2 = v, c3 = fsText(264) + plat::zeroPad(n, 2) + fsText(265);
@@ -382,6 +384,10 @@ std::vector<std::pair<int, std::string>> offerTurnouts(int block, int route) {
 std::string tenths(int64_t t) {
     const int64_t a = t < 0 ? -t : t;
     return std::string(t < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+int64_t pauseTenths(int64_t ms) {
+    return ms < 0 ? -((-ms + 50) / 100) : (ms + 50) / 100;
 }
 
 std::string shownTenths(int64_t t) {
@@ -807,6 +813,10 @@ void FahrstrasseAnzeigenPr(int r) {
     int count = 0;
     for (ElementIt it : elements) {
         if (count == kMaxListenZeilen) {
+            // The fields are the route's own also when the list cannot show all of it: the count
+            // says how many it has, and the name typed into is its name.
+            plat::setGadgetText(kGadAnzahl, std::to_string(elements.size()));
+            plat::setGadgetText(kGadName, FahrstrasseTabelle[r].name);
             plat::messageRequester(fsText(179), messageText(298, "64"), plat::MbOk);
             return;
         }

@@ -199,7 +199,7 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
         if (it->art == ObjektTypLok || it->art == ObjektTypSound)
             element = "'" + it->wert + "'";
         else if (it->art == ObjektTypPause)
-            element = shownTenths((it->nummer + 50) / 100) + fsText(137);
+            element = shownTenths(pauseTenths(it->nummer)) + fsText(137);
         else
             element = threeDigits(it->nummer);
         const std::string text = fsText(124) + fsText(kindText(it->art)) + element +

@@ -11,6 +11,7 @@
 #include "platform/gui.h"
 #include "platform/printing.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "route_editor/route_editor.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool elementTexts(const FahrstrassenElementDaten& e, int r, std::string& kind, s
         }
         return v;
     };
-    auto at = [&v](size_t i) { return v.size() > i ? v.substr(i, 1) : std::string(); };
+    auto at = [&v](size_t i) { return plat::utf8Mid(v, i, 1); };
     switch (e.art) {
         case ObjektTypBlock:
             kind = fsText(230), number = nnnName(1, n), state = fsText(231);
@@ -105,7 +106,7 @@ bool elementTexts(const FahrstrassenElementDaten& e, int r, std::string& kind, s
             state = fsText(249) + at(0) + fsText(250) + at(2) + fsText(251) + at(4) + fsText(252);
             return true;
         case ObjektTypPause:
-            kind = fsText(245), number = shownTenths((n + 50) / 100), state = fsText(247);
+            kind = fsText(245), number = shownTenths(pauseTenths(n)), state = fsText(247);
             return true;
         case ObjektTypLok:
             kind = fsText(263), number = v, state = fsText(264) + plat::zeroPad(n, 2) + fsText(265);

@@ -1,5 +1,8 @@
 // The route window 61 (menu bar, toolbar, gadgets), the connection of the shared layout opener
 // and the view centring of the route editor.
+#include <string>
+#include <vector>
+
 #include "common/icons.h"
 #include "common/language.h"
 #include "common/shared_preferences.h"
@@ -12,6 +15,7 @@
 #include "layout/draw_settings.h"
 #include "layout/pages.h"
 #include "layout/route_reader.h"
+#include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/gui_fit.h"
@@ -212,6 +216,12 @@ void connectDiagramOpen() {
     hooks.readRoutes = [] {
         discardAllRoutes();
         FahrstrassenDateiLesenPr();
+        // A route file that is there but does not open is said: the editor shows none of its
+        // routes, and writing would put others in its place.
+        std::vector<std::string> lines;
+        const std::string path = plat::resolvePath(FahrstrassenDateiName);
+        if (plat::readLines(path, lines) == plat::FileStatus::Unreadable)
+            plat::messageRequester("Error", fsText(400) + path, plat::MbOk | plat::MbIconError);
     };
     hooks.opened = [](const std::string& name) {
         if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, name);

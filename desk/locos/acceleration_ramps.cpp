@@ -146,14 +146,30 @@ void couplingStep(uint64_t now) {
     }
 }
 
-// Without the server's link a controller's ramp reaches no loco: it ends where it stands, the
-// controller shows the step last written and says why, and after the log-in it shows what the
-// server's answers say. Its steps would otherwise be shown as driven and sent into the outage.
-void endControllerRampsWithoutServer() {
+// The controller that shows the loco of an automatic ramp entry, 0 when none.
+int controllerShowing(const BeschleunigungDaten& e) {
+    if (e.decoderSystem == 0) return controllerForAddress(e.adresse);
+    for (int n = 1; n <= kControllerCount; ++n)
+        if (ReglerTabelle[n].belegt && ReglerTabelle[n].slot == e.slot) return n;
+    return 0;
+}
+
+// Without the server's link a ramp reaches no loco, a controller's as well as an automatic run's
+// or a timetable's: it ends where it stands and says why, a controller shows the step last
+// written, and after the log-in it shows what the server's answers say. Its steps would otherwise
+// be shown as driven and sent into the outage.
+void endRampsWithoutServer() {
     for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
         const int c = it->regler;
         if (c < 1 || c > kControllerCount) {
-            ++it;
+            const int b = controllerShowing(*it);
+            const int address = it->adresse;
+            it = BeschleunigungListe.erase(it);
+            if (b != 0) {
+                ReglerTabelle[b].rampeAktiv = 0;
+                redrawController(b);
+            }
+            switchingNeedsServer(229, address);
             continue;
         }
         it = BeschleunigungListe.erase(it);
@@ -169,6 +185,10 @@ void endControllerRampsWithoutServer() {
         switchingNeedsServer(201, c);
         redrawController(c);
     }
+    // An uncoupling job moves its loco back and forth as a ramp does: it ends too, or after the
+    // log-in its remaining steps would jerk the loco out of a sequence begun before the outage.
+    for (const EntkuppelnDaten& j : EntkuppelnListe) switchingNeedsServer(229, j.adresse);
+    EntkuppelnListe.clear();
 }
 
 // One step of ramp entry `e`; false when the routine ends for this cycle.
@@ -382,7 +402,7 @@ int BeschleunigungAusfuehrenPr() {
     const uint64_t now = plat::msLineRead();
     {
         std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
-        if (serverLinkDown()) endControllerRampsWithoutServer();
+        if (serverLinkDown()) endRampsWithoutServer();
         for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
             if (!due(it->faellig, now)) {
                 ++it;

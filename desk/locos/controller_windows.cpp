@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "common/desk_preferences.h"
@@ -217,6 +218,12 @@ int ReglerFensterOeffnenPr(int n, int flag) {
         if (n == 0) return 0;
     }
     if (n < 1 || n > kControllerCount) return 0;
+    // Opened by the user, the window puts its stored loco on the controller, which goes to the
+    // server: without the link it stays closed, as it stays open when closing would release the
+    // loco, and the loco stays stored for the opening after the log-in.
+    std::string stored;
+    withServerLogInsLocked([&] { stored = ReglerTabelle[n].lokName; });
+    if (flag && !restoring && !plat::trimBlanks(stored).empty() && switchingNeedsServer(201, n)) return 0;
     // The worker's ramps and bus values use the controller's record (its loco, address, steps)
     // in every cycle: the window gives it its loco with the worker standing.
     withWorkerStopped([&] { openControllerWindow(n, flag); });
@@ -533,8 +540,15 @@ void resetControllerSlots() {
             // The server's echo held back the reports of the loco let go, on its old address: the
             // loco assigned afresh (perhaps moved by the database) reports for itself.
             r.meldeSperrzeit.clear();
+            // The holds after a halt and after a slot report belong to the slot let go: the slot
+            // assigned afresh takes the user's speeds at once, and no stop goes out for it later.
+            r.slotSperrzeit.clear();
         }
     });
+    for (int n = 1; n <= kControllerCount; ++n) {
+        ReglerClientTabelle[n].meldeSperrzeit.clear();
+        ReglerSperrzeitTabelle[n].clear();
+    }
 }
 
 void controllersFromSettings() {

@@ -72,6 +72,9 @@ inline void resetDeskState() {
     // A click on a controller's button in the test before would drop this test's first speed input.
     for (plat::MsStamp& s : controllerInputStamp) s.clear();
     forgetSpeedInputEchoes();
+    // Ctrl pressed in the test before (a Ctrl+A in a field) is latched until asked: it would turn
+    // this test's first click on a controller's stop button into a Ctrl-click.
+    (void)plat::ctrlKeyState();
     commandStationWaitMs = 0;
     exitProcessAction = [](int) {};
 }

@@ -19,6 +19,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/keypad.h"
 #include "desk/locos/loco_list.h"
@@ -1295,6 +1296,124 @@ TEST_F(LiveServer, WithoutTheLinkTheBlockDialogsLocoButtonsAreRefused) {
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     runFor(300);
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'B'; }, from), 0u);
+}
+
+// A controller window closed with its loco and opened again from the tool bar during an outage
+// would put the stored loco on the controller, which goes to the server: the opening is refused
+// with the word, the loco stays stored, and once the link is back the same button opens the
+// window with its loco, told to the server.
+TEST_F(LiveServer, WithoutTheLinkAControllerWithAStoredLocoIsNotOpened) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    plat::windowWidget(controllerWindow(1))->close();
+    ASSERT_TRUE(runUntil([] { return !plat::windowExists(controllerWindow(1)); }));
+    ASSERT_TRUE(runUntilRead([] { return !ReglerTabelle[1].belegt && commandListLength() == 0; }));
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const size_t from = peer_.receivedCount();
+    wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(201) == 1; }));
+    runFor(200);
+    EXPECT_FALSE(plat::windowExists(controllerWindow(1)));
+    EXPECT_FALSE(controllerMasked(1));
+    withWorkerStopped([] {
+        EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
+        EXPECT_EQ(ReglerTabelle[1].belegt, 0);
+    });
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(controllerWindow(1)); }));
+    EXPECT_TRUE(
+        runUntilRead([] { return ReglerTabelle[1].belegt && ReglerTabelle[1].lokName == "BR 212 001"; }));
+    EXPECT_TRUE(runUntil([&] {
+        return sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 10 && m[5] == 1; }, from) == 1;
+    }));
+    EXPECT_EQ(refusalsSaid(201), 1);
+}
+
+// The ramp of an automatic run (a timetable's speed command starts the same) and an uncoupling
+// job running when the link drops stop with it, as a controller's ramp does: no step is written
+// or shown as driven, the word names each loco's address, and after the log-in the controller
+// showing the ramp's loco shows the server's byte; neither goes on.
+TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingStop) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    fastWatchdog();
+    // Towards step 20 with a step every 840 ms; the uncoupling of the loco on address 14.
+    withWorkerStopped([] {
+        BeschleunigungSetzenPr(12, 20, 20, 255, 0);
+        startUncoupling("V 60", 14, 0);
+    });
+    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) >= 2 && (busByte(0, 14) & 31) >= 1; }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    int stood = 0, uncoupling = 0;
+    withWorkerStopped([&] {
+        stood = busByte(0, 12) & 31;
+        uncoupling = busByte(0, 14);
+    });
+    EXPECT_TRUE(runUntil([] { return refusalsSaid(229, 12) == 1 && refusalsSaid(229, 14) == 1; }, 3000));
+    runFor(2500);  // longer than the uncoupling's longest pause
+    withWorkerStopped([&] {
+        EXPECT_EQ(busByte(0, 12) & 31, stood);
+        EXPECT_EQ(busByte(0, 14), uncoupling);
+        EXPECT_EQ(ReglerTabelle[1].rampeAktiv, 0);
+        std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+        EXPECT_TRUE(BeschleunigungListe.empty());
+        EXPECT_TRUE(EntkuppelnListe.empty());
+    });
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), std::to_string(stood));
+    peer_.setBusValue(0, 12, 0);
+    peer_.setBusValue(0, 14, 0);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 4)) == "0"; }));
+    runFor(1000);
+    withWorkerStopped([] {
+        EXPECT_EQ(busByte(0, 12), 0);
+        EXPECT_EQ(busByte(0, 14), 0);
+    });
+    EXPECT_EQ(refusalsSaid(229, 12), 1);
+    EXPECT_EQ(refusalsSaid(229, 14), 1);
+}
+
+// A DCC loco halted on its controller holds the speed commands to its slot back for a while, and
+// the server's slot report holds the controller's speed reports back: both belong to the slot the
+// loco had. A database arrival gives the controller its loco afresh in another slot, and a speed
+// the user then chooses goes out (the clock is held: a hold that survived would hold for good).
+TEST_F(LiveServer, ADatabaseArrivalEndsTheSlotHoldsOfTheControllers) {
+    writeDatabase({{"V 100", 0, 2, 300}}, peer_);
+    start();
+    peer_.sendComStatus(1, 5);  // the command station runs
+    ASSERT_TRUE(runUntil([] { return ComZustandLetzter.load() == 5; }));
+    controllerWith(1, "V 100");
+    int slot = 255;
+    ASSERT_TRUE(runUntilRead([&] { return (slot = ReglerTabelle[1].slot) < 32; }));
+    const testclock::HeldClock held;
+    QWidget* stop = plat::gadgetWidget(controllerGadget(1, 9));
+    ASSERT_NE(stop, nullptr);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(
+        runUntilRead([] { return ReglerTabelle[1].slotSperrzeit.isSet() && commandListLength() == 0; }));
+    peer_.sendSlotState(2, slot, 1, 0, 0, 0, 0);
+    runFor(300);
+    const size_t from = peer_.receivedCount();
+    peer_.setLocoDbRecords(locoRecords({{"V 100", 0, 2, 300}, {"V 200", 0, 2, 301}}));
+    peer_.sendLocoDb();
+    // The database arrival is taken up on the window thread: the test's loop runs meanwhile.
+    const auto logIn = [](const Msg& m) { return m[0] == 'r' && m[2] == 1 && m[5] == 1; };
+    ASSERT_TRUE(runUntil([&] { return sentCount(logIn, from) > 0; }));
+    ASSERT_TRUE(runUntilRead([&] { return ReglerTabelle[1].slot < 32 && ReglerTabelle[1].slot != slot; }));
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    runFor(300);
+    const size_t before = peer_.receivedCount();
+    sliderStepUp(1);
+    const auto speed = [](const Msg& m) { return m[0] == 'r' && m[1] == 1 && m[2] == 4; };
+    EXPECT_TRUE(runUntil([&] { return sentCount(speed, before) > 0; }, 3000));
 }
 
 }  // namespace

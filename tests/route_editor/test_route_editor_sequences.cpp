@@ -69,6 +69,7 @@ using Routes = std::map<int, RouteD>;
 struct Clickable {
     int x = 0, y = 0, kind = 0, number = 0;
     std::vector<int> turnouts;  // a block's turnouts, in the order the editor offers them
+    std::string name;           // a display's name, which its dialog's text field starts with
 };
 
 // What a row combo shows after a step that touched it.
@@ -719,8 +720,10 @@ struct DiagramClick : Step {
                 p.fields = {{kGadFeld2, text}};
                 p.end = end;
                 f.plans.push_back(p);
-                if (end != End::Close && plat::utf8Length(plat::trimBlanks(kept(text))) <= 15)
-                    f.added.push_back({17, n, plat::trimBlanks(kept(text))});
+                // The field starts with the display's name, selected: a letter typed replaces it, a
+                // refused one leaves it.
+                const std::string value = plat::trimBlanks(kept(text).empty() ? object.name : kept(text));
+                if (end != End::Close && plat::utf8Length(value) <= 15) f.added.push_back({17, n, value});
                 break;
             }
             default: {
@@ -1101,7 +1104,8 @@ std::vector<Clickable> clickables() {
     auto take = [&](int x, int y) {
         const int kind = FahrstrasseObjektSuchenPr(x, y);
         if (kind == 0 || !seen.insert({kind, FsGefundenesObjekt}).second) return;
-        Clickable c{x, y, kind, FsGefundenesObjekt, {}};
+        Clickable c{x, y, kind, FsGefundenesObjekt, {}, {}};
+        if (kind == ObjektTypVAnzeige) c.name = VAnzeigeTabelle[c.number].name;
         if (kind == 1)
             for (int t = 1; t < static_cast<int>(WeicheTabelle.size()) && t <= kMaxTurnouts; ++t)
                 if (WeicheTabelle[t].block == c.number && WeicheTabelle[t].zellenAnzahl >= 1)

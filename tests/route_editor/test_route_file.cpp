@@ -177,6 +177,169 @@ TEST_F(RouteFile, WrittenInOrderWithBackupAndReadBackByTheDesk) {
     EXPECT_EQ(FahrstrasseTabelle[2].aktivierungsMaske, 0b101);
 }
 
+// A file whose lines of one route stand apart (written by hand or by another tool): the route
+// shows and keeps every element in the order read, and writing puts them together.
+TEST_F(RouteFile, ARouteWhoseLinesStandApartKeepsThemAll) {
+    routetest::writeFile("Stellwerk/Bahnhof.fs",
+                         crlf({"001%1234%001", "002%1234%003", "001%1235%001%a", "002%2236%001%Hp0",
+                               "001%2236%001%Hp1", "002%1234%004", "001%1234%002", "000%2009%001"}));
+    ASSERT_TRUE(start());
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), "3");
+    std::vector<std::string> shown;
+    for (auto it : routeElements(1, 0))
+        shown.push_back(std::to_string(it->art) + ":" + std::to_string(it->nummer));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1:1", "4:1", "1:2"}));
+    chooseRoute(2);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), "2");
+    clickGadget(kGadSchreiben);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"),
+              crlf({"001%1234%001", "001%1235%001%a", "001%1234%002", "002%1234%003", "002%1234%004",
+                    "001%2236%001%Hp1", "002%2236%001%Hp0", "000%2009%002"}));
+}
+
+// A damaged or hand-made file: what the first write makes of it comes back unchanged at every
+// later reopen and write, nothing drifts.
+TEST_F(RouteFile, WhatIsWrittenReadsBackUnchanged) {
+    routetest::writeFile("Stellwerk/Bahnhof.fs", crlf({"001%1255%001%-1.55",
+                                                       "001%1255%001%0.25",
+                                                       "001%2255%001%-2",
+                                                       "002%1251%  -0.35",
+                                                       "003%2008%001%7%  1",
+                                                       "004%2000%001%frei",
+                                                       "004%2000%002%%  2",
+                                                       "005%1236%001%Hp9",
+                                                       "006%2004%012%x%1%9%  3",
+                                                       "007%1250%  blanks around  ",
+                                                       "008%1234%0a1",
+                                                       "009%1241%005%A%B",
+                                                       "009%2238%002%ange",
+                                                       "010%2005%004%Lok%  -3",
+                                                       plat::utf8ToCp1252("011%1245%012%Ä%ö%1"),
+                                                       "012%2001%009%abbiegend2%2001",
+                                                       "012%2000%001%frei%  17",
+                                                       "012%3000%002%belegt%  16",
+                                                       "013%1245%020%",
+                                                       "013%1245%021%3",
+                                                       "013%1245%022%3%x% 1",
+                                                       "014%2005%004%ABCDEFGHIJKL%3",
+                                                       "000%2009%004"}));
+    ASSERT_TRUE(start());
+    clickGadget(kGadSchreiben);
+    const std::string first = routetest::readFile("Stellwerk/Bahnhof.fs");
+    EXPECT_NE(first.find("001%1255%001%-1.6\r\n001%1255%001%0.3\r\n"), std::string::npos) << first;
+    // A loco row's name, "%", blanks and row share 15 characters: a long name keeps its row.
+    EXPECT_NE(first.find("014%2005%004%ABCDEFGHIJKL% 3\r\n"), std::string::npos) << first;
+    // Rows outside 1 to 16, which no program shows or uses, are not written; row 16 is.
+    EXPECT_EQ(first.find("012%200"), std::string::npos) << first;
+    EXPECT_NE(first.find("012%3000%002%belegt%  16\r\n"), std::string::npos) << first;
+    // An SX value whose bus is no digit gets bus 1, its letters counted as letters.
+    EXPECT_NE(first.find(plat::utf8ToCp1252("011%1245%012%Ä%1%1\r\n")), std::string::npos) << first;
+    EXPECT_NE(first.find("013%1245%020%0%1\r\n013%1245%021%3%1\r\n013%1245%022%3%1%\r\n"), std::string::npos)
+        << first;
+    for (int round = 0; round < 2; ++round) {
+        discardAllRoutes();
+        FahrstrassenDateiLesenPr();
+        clickGadget(kGadSchreiben);
+        EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"), first) << round;
+    }
+}
+
+// A route file that is there but does not open is said when the layout is opened: the editor
+// shows no routes that are not the file's without a word. A layout without one has none yet.
+TEST_F(RouteFile, ARouteFileThatDoesNotOpenIsSaidAMissingOneIsNot) {
+    std::filesystem::remove("Stellwerk/Bahnhof.fs");
+    std::filesystem::create_directory("Stellwerk/Bahnhof.fs");
+    ASSERT_TRUE(start());
+    ASSERT_FALSE(fsText(400).empty());
+    EXPECT_EQ(messagesContaining(fsText(400)), 1);
+    EXPECT_TRUE(AktivierungsListe.empty());
+    std::filesystem::copy_file("Stellwerk/Bahnhof.bws", "Stellwerk/Zweit.bws");
+    openFile_ = folder_ + "/Stellwerk/Zweit.bws";
+    chooseMenu(kMenuOeffnen);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Zweit.bws");
+    EXPECT_EQ(messagesContaining(fsText(400)), 1);
+}
+
+// A route of more than the list's 64 rows (a file can hold one) is said, and its form is still
+// its own: its name and count stand in their fields, so typing changes its name, no other's.
+TEST_F(RouteFile, ARouteBeyondTheListsRowsKeepsItsOwnForm) {
+    std::vector<std::string> lines = {"001%1250%Lang", "002%1250%Zwei", "002%1234%001"};
+    for (int i = 0; i < 65; ++i) lines.push_back("001%1236%001%Hp1");
+    lines.push_back("000%2009%001");
+    routetest::writeFile("Stellwerk/Bahnhof.fs", crlf(lines));
+    ASSERT_TRUE(start());
+    // Shown at start, then again after another route.
+    for (const int route : {1, 2, 1}) {
+        if (route != AngezeigteFahrstrasse) {
+            chooseRoute(route);
+            loop();
+        }
+        EXPECT_EQ(plat::gadgetText(kGadName), route == 1 ? "Lang" : "Zwei") << route;
+        EXPECT_EQ(plat::gadgetText(kGadAnzahl), route == 1 ? "65" : "1") << route;
+    }
+    EXPECT_GE(messagesContaining("64"), 2);
+    QWidget* name = plat::gadgetWidget(kGadName);
+    name->setFocus();
+    static_cast<QLineEdit*>(name)->end(false);
+    typeInto(name, "e");
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[1].name, "Lange");
+    EXPECT_EQ(FahrstrasseTabelle[2].name, "Zwei");
+}
+
+// What the user edits in the route window - a name with letters of the file's code page, a
+// delay, the Rangierblock switch, an element, a state row - is what the window shows again once
+// the file is written and the layout opened anew.
+TEST_F(RouteFile, EditsSurviveWritingAndReopening) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    type(kGadName, "Ärger über Gleis ß");
+    loop();
+    QTest::keyClick(static_cast<QSpinBox*>(plat::gadgetWidget(kGadVerzoegerung)), Qt::Key_Up);
+    loop();
+    clickGadget(kGadRangierblock);
+    dialog = [](int) {
+        type(kGadFeld1, "3,5");
+        clickWidget(kGadOk);
+    };
+    chooseMenu(kMenuPause);
+    dialog = [](int) {
+        type(kGadFeld1, "2");
+        clickWidget(kGadOk);
+    };
+    auto* rowCombo = static_cast<QComboBox*>(plat::gadgetWidget(kGadZeileAktErste + 4));
+    rowCombo->setCurrentIndex(0);
+    emit rowCombo->activated(0);
+    loop();
+    // The form as showing the route fills it (a row just entered reads a blank shorter).
+    chooseRoute(6);
+    loop();
+    chooseRoute(7);
+    loop();
+    auto form = [] {
+        std::vector<std::string> f = {plat::gadgetText(kGadName), plat::gadgetText(kGadVerzoegerung),
+                                      std::to_string(plat::gadgetState(kGadRangierblock)),
+                                      plat::gadgetText(kGadAnzahl)};
+        for (int i = 0; i < plat::countGadgetItems(kGadListeAkt); ++i)
+            for (int c = 0; c < 3; ++c) f.push_back(plat::gadgetItemText(kGadListeAkt, i, c));
+        for (int i = 0; i < 16; ++i) f.push_back(plat::gadgetText(kGadZeileAktErste + i));
+        return f;
+    };
+    const std::vector<std::string> edited = form();
+    ASSERT_EQ(edited[0], "Ärger über Gleis ß");
+    ASSERT_EQ(edited[3], "1");
+    ASSERT_FALSE(edited[edited.size() - 12].empty());  // row 5
+    clickGadget(kGadSchreiben);
+    openFile_ = folder_ + "/Stellwerk/Bahnhof.bws";
+    chooseMenu(kMenuOeffnen);
+    chooseRoute(7);
+    loop();
+    EXPECT_EQ(form(), edited);
+}
+
 TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
     ASSERT_TRUE(start());
     // A folder where the route file should be: no file can replace it.
