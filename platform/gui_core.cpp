@@ -975,14 +975,12 @@ int qtKeyToVk(int k) {
 
 namespace {
 
-// The digit row by its keys' native codes, where the platform numbers them as X does: 10 for the
-// key of 1 up to 19 for the key of 0, whatever the layout prints on them.
-int digitOfNativeKey(const QKeyEvent& ke) {
+// The key's native code where the platform numbers keys as X does (10 for the key of 1 up to 19
+// for the key of 0, whatever the layout prints on them); 0 where it gives none.
+quint32 xKeyCode(const QKeyEvent& ke) {
     static const bool xCodes = QGuiApplication::platformName() == QLatin1String("xcb") ||
                                QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const quint32 code = ke.nativeScanCode();
-    if (!xCodes || code < 10 || code > 19) return 0;
-    return code == 19 ? '0' : static_cast<int>('1' + (code - 10));
+    return xCodes ? ke.nativeScanCode() : 0;
 }
 
 // The symbol Shift gives on a digit key of a US or a German keyboard, back to its digit. Where
@@ -1025,7 +1023,12 @@ int digitOfShiftedSymbol(int key) {
 }  // namespace
 
 int keyEventToVk(const QKeyEvent& ke) {
-    if (const int digit = digitOfNativeKey(ke)) return digit;
+    // Where the key itself is known, it alone says whether it is a digit key: a symbol Shift gives
+    // elsewhere on some layout (the § of a French keyboard) is no digit.
+    if (const quint32 code = xKeyCode(ke)) {
+        if (code >= 10 && code <= 19) return code == 19 ? '0' : static_cast<int>('1' + (code - 10));
+        return qtKeyToVk(ke.key());
+    }
     const Qt::KeyboardModifiers mods = ke.modifiers();
     if ((mods & Qt::ShiftModifier) && !(mods & Qt::KeypadModifier))
         if (const int digit = digitOfShiftedSymbol(ke.key())) return digit;
