@@ -28,6 +28,8 @@
 
 #include "platform/image.h"
 
+class QKeyEvent;
+
 namespace plat {
 
 // ---- Application --------------------------------------------------------------------------
@@ -177,6 +179,9 @@ enum GadgetFlag : int {
     // editable combo: an entry is chosen from the open list only; Up, Down, Page Up and Page Down
     // are the window's keys and the wheel leaves the closed combo as it is
     GfChosenFromOpenList = 0x200000,
+    // spin: the arrow keys are the window's (its own keys step through them); typing and the
+    // other editing keys stay the field's
+    GfWindowArrows = 0x400000,
 };
 
 // Gadget creators: (nr, x, y, w, h) in the current gadget list's coordinates. A gadget of that
@@ -532,6 +537,9 @@ constexpr int VkPeriod = 190;
 
 // Virtual-key code of a Qt key (0 when it has none).
 int qtKeyToVk(int qtKey);
+// Virtual-key code of a key event: as qtKeyToVk, but a shifted key of the digit row is the digit's
+// key (with Shift), whatever symbol the layout gives it.
+int keyEventToVk(const QKeyEvent& ke);
 
 // Asynchronous key state, from state the GUI thread keeps (any thread).
 // Ctrl down now, or pressed since the previous call (the call clears that memory).

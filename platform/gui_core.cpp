@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -36,6 +38,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 
@@ -246,33 +249,16 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     return false;
 }
 
-// The keys that browse a closed combo's list, in a combo whose entries are chosen from the open
-// list only: the window's keys, which the combo never sees (browsing is not choosing).
-bool windowKeyOfClosedList(const QWidget* w, const QKeyEvent* ke) {
-    const auto* combo = qobject_cast<const QComboBox*>(w);
-    if (!combo && w) combo = qobject_cast<const QComboBox*>(w->parentWidget());
-    if (!combo || !combo->property(kChosenFromOpenListProperty).toBool() ||
-        (ke->modifiers() & Qt::AltModifier))
-        return false;
-    switch (ke->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
     if (refuseUnstorableCharacter(static_cast<QWidget*>(receiver), ke)) return true;
-    const bool windowKey = windowKeyOfClosedList(static_cast<QWidget*>(receiver), ke);
-    if (!windowKey && textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
+    // A field's key that is the window's never acts on the field as well.
+    const bool windowKey = windowKeyOfField(static_cast<QWidget*>(receiver), ke);
+    if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
+    if (keyTakenByHook(static_cast<QWidget*>(receiver), ke)) return true;
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
     if (win < 0) return windowKey;
-    int vk = qtKeyToVk(ke->key());
+    int vk = keyEventToVk(*ke);
     if (vk == 0) return windowKey;
     int mods = modifierBits(ke->modifiers());
     if (ke->type() == QEvent::KeyPress) {
@@ -457,8 +443,61 @@ int refusalCount() {
     return g_refusals;
 }
 
+namespace {
+
+// A Ctrl combination the field uses, as the toolkit knows it: one of the desktop's clipboard and
+// undo keys, which a user aims at the field even where they find nothing to do; a key the field
+// accepts when the toolkit asks it before any shortcut may take the key; or, in a field that can
+// be edited, one of the desktop's deleting keys, which the field carries out without claiming them
+// there (Ctrl+K to the end of the line and Ctrl+D on X11 desktops).
+bool fieldUsesCombination(const QWidget* w, const QKeyEvent* ke) {
+    const auto matches = [ke](std::initializer_list<QKeySequence::StandardKey> keys) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [ke](QKeySequence::StandardKey k) { return ke->matches(k); });
+    };
+    if (matches({QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                 QKeySequence::Redo, QKeySequence::SelectAll}))
+        return true;
+    QKeyEvent question(QEvent::ShortcutOverride, ke->key(), ke->modifiers(), ke->nativeScanCode(),
+                       ke->nativeVirtualKey(), ke->nativeModifiers(), ke->text(), ke->isAutoRepeat(),
+                       ke->count());
+    question.ignore();
+    QCoreApplication::sendEvent(const_cast<QWidget*>(w), &question);
+    if (question.isAccepted()) return true;
+    return !readOnlyField(w) && matches({QKeySequence::Delete, QKeySequence::DeleteEndOfLine,
+                                         QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+                                         QKeySequence::DeleteCompleteLine, QKeySequence::Backspace});
+}
+
+}  // namespace
+
+bool windowKeyOfField(const QWidget* w, const QKeyEvent* ke) {
+    if (!w || (ke->modifiers() & Qt::AltModifier)) return false;
+    const QWidget* p = w->parentWidget();
+    // A combo whose entries are chosen from the open list only: browsing is not choosing, and the
+    // keys that browse the closed list are the window's.
+    const auto* combo = qobject_cast<const QComboBox*>(w);
+    if (!combo) combo = qobject_cast<const QComboBox*>(p);
+    const bool listKeys = combo && combo->property(kChosenFromOpenListProperty).toBool();
+    const bool arrows = w->property(kWindowArrowsProperty).toBool() ||
+                        (p && textField(p) && p->property(kWindowArrowsProperty).toBool());
+    switch (ke->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return listKeys || arrows;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return arrows;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return listKeys;
+        default:
+            return false;
+    }
+}
+
 bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
-    if (!textField(w)) return false;
+    if (!textField(w) || windowKeyOfField(w, ke)) return false;
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (p->property(kOwnKeysProperty).toBool()) return false;
     const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
@@ -482,15 +521,17 @@ bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
             return pagedField(w) && !(mods & Qt::AltModifier);
         case Qt::Key_Insert:  // Ctrl+Insert copies, Shift+Insert pastes
             return mods == Qt::ControlModifier || mods == Qt::ShiftModifier;
-        case Qt::Key_A:
-        case Qt::Key_C:
-        case Qt::Key_V:
-        case Qt::Key_X:
-        case Qt::Key_Y:
-        case Qt::Key_Z:
-            return (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
-        default:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
             return false;
+        default:
+            if ((ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F35) || !(mods & Qt::ControlModifier) ||
+                (mods & Qt::AltModifier))
+                return false;
+            return fieldUsesCombination(w, ke);
     }
 }
 
@@ -930,6 +971,68 @@ int qtKeyToVk(int k) {
         default:
             return 0;
     }
+}
+
+namespace {
+
+// The key's native code where the platform numbers keys as X does (10 for the key of 1 up to 19
+// for the key of 0, whatever the layout prints on them); 0 where it gives none.
+quint32 xKeyCode(const QKeyEvent& ke) {
+    static const bool xCodes = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                               QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return xCodes ? ke.nativeScanCode() : 0;
+}
+
+// The symbol Shift gives on a digit key of a US or a German keyboard, back to its digit. Where
+// the two layouts give one symbol to different keys, the input language decides.
+int digitOfShiftedSymbol(int key) {
+    static const bool german = QGuiApplication::inputMethod() &&
+                               QGuiApplication::inputMethod()->locale().language() == QLocale::German;
+    switch (key) {
+        case Qt::Key_Exclam:
+            return '1';
+        case Qt::Key_At:
+        case Qt::Key_QuoteDbl:
+            return '2';
+        case Qt::Key_NumberSign:
+        case Qt::Key_section:
+            return '3';
+        case Qt::Key_Dollar:
+            return '4';
+        case Qt::Key_Percent:
+            return '5';
+        case Qt::Key_AsciiCircum:
+            return '6';
+        case Qt::Key_Ampersand:
+            return german ? '6' : '7';
+        case Qt::Key_Slash:
+            return '7';
+        case Qt::Key_Asterisk:
+            return '8';
+        case Qt::Key_ParenLeft:
+            return german ? '8' : '9';
+        case Qt::Key_ParenRight:
+            return german ? '9' : '0';
+        case Qt::Key_Equal:
+            return '0';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+int keyEventToVk(const QKeyEvent& ke) {
+    // Where the key itself is known, it alone says whether it is a digit key: a symbol Shift gives
+    // elsewhere on some layout (the § of a French keyboard) is no digit.
+    if (const quint32 code = xKeyCode(ke)) {
+        if (code >= 10 && code <= 19) return code == 19 ? '0' : static_cast<int>('1' + (code - 10));
+        return qtKeyToVk(ke.key());
+    }
+    const Qt::KeyboardModifiers mods = ke.modifiers();
+    if ((mods & Qt::ShiftModifier) && !(mods & Qt::KeypadModifier))
+        if (const int digit = digitOfShiftedSymbol(ke.key())) return digit;
+    return qtKeyToVk(ke.key());
 }
 
 bool ctrlKeyState() {

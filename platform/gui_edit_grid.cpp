@@ -765,7 +765,7 @@ bool Grid::keyOnList(QKeyEvent* e) {
         }
         return true;
     }
-    editGridLastKey = qtKeyToVk(e->key());
+    editGridLastKey = keyEventToVk(*e);
     return false;
 }
 

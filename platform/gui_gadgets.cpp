@@ -579,9 +579,10 @@ bool spinGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, in
             g.maximum = maximum;
             g.state = std::clamp(0, minimum, std::max(minimum, maximum));
         },
-        [nr, minimum, maximum](QWidget* parent, GadgetRec&) {
+        [nr, minimum, maximum, flags](QWidget* parent, GadgetRec&) {
             auto* s = new SpinBox(nr, parent);
             s->setRange(minimum, maximum);
+            if (flags & GfWindowArrows) s->setProperty(kWindowArrowsProperty, true);
             s->edit()->setProperty(kGadgetProp, nr + 1);
             QObject::connect(s, &QSpinBox::valueChanged, s, [nr] { syncGadget(nr); });
             QObject::connect(s->edit(), &QLineEdit::textEdited, s, [nr] {

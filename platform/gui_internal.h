@@ -161,11 +161,18 @@ bool windowCallbackSet();
 // Number of the window a widget belongs to (-1 when none of ours).
 int windowOfWidget(const QWidget* w);
 // A key the focused text field uses itself (typed characters of any case and script, digits,
-// space, cursor, selection, deleting, clipboard, undo): it acts on the field and never reaches the
-// program as a key, a shortcut or a hook. Return, Esc, Tab, function keys and Alt+letter keep
-// their window meaning. A widget that
-// handles every key of its own fields (the edit grid) carries the property kOwnKeysProperty.
+// space, cursor, selection, deleting, and the Ctrl combinations the toolkit's key bindings give
+// the field, clipboard and undo among them): it acts on the field and never reaches the program
+// as a key, a shortcut or a hook. Return, Esc, Tab, function keys, Alt combinations and the Ctrl
+// combinations the field has no use for keep their window meaning. A widget that handles every key
+// of its own fields (the edit grid) carries the property kOwnKeysProperty.
 bool textFieldKey(const QWidget* receiver, const QKeyEvent* ke);
+// A key of a field that the field's flags give to the window (GfChosenFromOpenList,
+// GfWindowArrows): it never acts on the field, and the window sees it.
+bool windowKeyOfField(const QWidget* receiver, const QKeyEvent* ke);
+// The program's keyboard hook (key_hook.h) is asked first about a key press that is no text
+// field's; true when it took the key, which then goes no further.
+bool keyTakenByHook(const QWidget* receiver, const QKeyEvent* ke);
 // An editable field (line edit, text edit, spin, editable combo).
 bool textField(const QWidget* w);
 // A key press that would type or paste into an editable field a character no file of the suite
@@ -179,6 +186,8 @@ int refusalCount();
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
 // An editable combo made with GfChosenFromOpenList: its closed list is not browsed.
 inline constexpr const char* kChosenFromOpenListProperty = "rxvChosenFromOpenList";
+// A field made with GfWindowArrows: its arrow keys are the window's.
+inline constexpr const char* kWindowArrowsProperty = "rxvWindowArrows";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.
 int gadgetOfWidget(const QWidget* w);
 

@@ -1,6 +1,7 @@
-#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <functional>
+#include <mutex>
 
 #include "platform/gui.h"
 #include "platform/gui_internal.h"
@@ -10,48 +11,38 @@ namespace plat {
 
 namespace {
 
-class KeyFilter : public QObject {
-  public:
-    std::function<bool(int, int)> hook;
+// Installed from the program's thread, asked on the GUI thread.
+std::mutex g_hookLock;
+std::function<bool(int, int)> g_hook;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !hook || !watched->isWidgetType()) return false;
-        // Each key press reaches the filter once per widget on its way up: take it at the first.
-        if (static_cast<QWidget*>(watched) != QApplication::focusWidget() &&
-            static_cast<QWidget*>(watched) != QApplication::activeWindow())
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        // The keys a focused text field uses stay the field's, as for the window's own keys.
-        if (gui::textFieldKey(QApplication::focusWidget(), key)) return false;
-        const int message = (key->modifiers() & Qt::AltModifier) ? WmSysKeyDown : WmKeyDown;
-        return hook(message, qtKeyToVk(key->key()));
-    }
-};
-
-KeyFilter* filter = nullptr;
+std::function<bool(int, int)> currentHook() {
+    std::lock_guard<std::mutex> l(g_hookLock);
+    return g_hook;
+}
 
 }  // namespace
 
 void installKeyHook(std::function<bool(int message, int virtualKey)> hook) {
-    if (!qApp) return;
-    if (!hook) {
-        if (filter) {
-            qApp->removeEventFilter(filter);
-            delete filter;
-            filter = nullptr;
-        }
-        return;
-    }
-    if (!filter) {
-        filter = new KeyFilter;
-        qApp->installEventFilter(filter);
-    }
-    filter->hook = std::move(hook);
+    std::lock_guard<std::mutex> l(g_hookLock);
+    g_hook = std::move(hook);
 }
 
 bool keyHookInstalled() {
-    return filter != nullptr;
+    std::lock_guard<std::mutex> l(g_hookLock);
+    return static_cast<bool>(g_hook);
 }
+
+namespace gui {
+
+bool keyTakenByHook(const QWidget* receiver, const QKeyEvent* ke) {
+    if (ke->type() != QEvent::KeyPress) return false;
+    const std::function<bool(int, int)> hook = currentHook();
+    // The keys a focused text field uses stay the field's, as for the window's own keys.
+    if (!hook || textFieldKey(receiver, ke)) return false;
+    const int message = (ke->modifiers() & Qt::AltModifier) ? WmSysKeyDown : WmKeyDown;
+    return hook(message, keyEventToVk(*ke));
+}
+
+}  // namespace gui
 
 }  // namespace plat

@@ -1,5 +1,5 @@
-// The keyboard hook of the GUI layer: an application-wide filter that sees every key press
-// while one of the program's windows has the focus (other applications' keys stay theirs).
+// The keyboard hook of the GUI layer: it sees every key press while one of the program's windows
+// has the focus (other applications' keys stay theirs), before any window of the program does.
 #pragma once
 #include <functional>
 
@@ -7,7 +7,7 @@ namespace plat {
 
 // `hook` gets (message 256 key down or 260 system key down, virtual-key code) for every key press
 // on the GUI thread; when it returns true the key goes no further. An empty function removes the
-// hook. Call on the GUI thread.
+// hook. Any thread may install it; it is called on the GUI thread.
 void installKeyHook(std::function<bool(int message, int virtualKey)> hook);
 bool keyHookInstalled();
 

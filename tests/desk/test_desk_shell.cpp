@@ -170,6 +170,33 @@ TEST_F(DeskShell, StartWithoutLocoDatabaseTellsSo) {
     EXPECT_TRUE(LokAuswahlListe.empty());
 }
 
+// Shift with the digit keys 1 to 5 shows pages 21 to 25, with the symbols a US or a German
+// keyboard gives those keys, as in a controller window.
+TEST_F(DeskShell, ShiftWithDigitKeysShowsPages21To25AsAKeyboardGivesThem) {
+    ASSERT_TRUE(runStartUp());
+    ASSERT_GE(SeitenAnzahl, 25);
+    ReglerFensterOeffnenPr(1, 1);
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        int page;
+    } const keys[] = {{Qt::Key_Exclam, "!", 21},     {Qt::Key_At, "@", 22},      {Qt::Key_QuoteDbl, "\"", 22},
+                      {Qt::Key_NumberSign, "#", 23}, {Qt::Key_section, "§", 23}, {Qt::Key_Dollar, "$", 24},
+                      {Qt::Key_Percent, "%", 25}};
+    for (const int window : {kHauptFenster, controllerWindow(1)}) {
+        QWidget* w = plat::windowWidget(window);
+        ASSERT_NE(w, nullptr);
+        for (const Key& k : keys) {
+            SCOPED_TRACE(testing::Message() << "window " << window << " " << k.text);
+            SeiteWechselnPr(1);
+            QTest::sendKeyEvent(QTest::Press, w, k.key, QString::fromUtf8(k.text), Qt::ShiftModifier);
+            QTest::sendKeyEvent(QTest::Release, w, k.key, QString::fromUtf8(k.text), Qt::ShiftModifier);
+            for (int i = 0; i < 5; ++i) mainLoopStep(10);
+            EXPECT_EQ(shownPage, k.page);
+        }
+    }
+}
+
 TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
     removePreferences();
     ASSERT_TRUE(runStartUp());

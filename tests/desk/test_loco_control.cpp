@@ -3,9 +3,12 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <cstdint>
@@ -791,6 +794,72 @@ TEST_F(LocoControl, TachoClickAndArrowKeysChooseSteps) {
     EXPECT_EQ(plat::gadgetState(gadget(2, 3)), 1);
 }
 
+// While the controller window is active the arrows drive its loco from whichever field has the
+// keyboard: Left and Right by the keyboard step, Up and Down by one, and the track bar takes the
+// keyboard. Numbers typed stay the fields', and the loco field keeps Left and Right for its caret.
+TEST_F(LocoControl, ArrowKeysDriveTheLocoFromEveryFieldOfTheActiveController) {
+    load({{"Sx2", 23, 1, 23}});
+    openWith(2, "Sx2");
+    ASSERT_EQ(ReglerTabelle[2].decoderSystem, 1);  // keyboard step 4
+    ReglerTabelle[2].belegt = 1;
+    ReglerTabelle[2].slot = 6;
+    plat::activateWindow(controllerWindow(2));
+    plat::setGadgetState(gadget(2, 12), 7);
+    plat::setGadgetText(gadget(2, 12), "7");
+    auto pressIn = [](int offset, Qt::Key key) {
+        plat::setActiveGadget(gadget(2, offset));
+        QCoreApplication::processEvents();
+        QWidget* field = QApplication::focusWidget();
+        if (field == nullptr) return false;
+        QTest::keyClick(field, key);
+        for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+        return true;
+    };
+    struct Case {
+        int offset;
+        Qt::Key key;
+        int from, to;
+    } const cases[] = {
+        {2, Qt::Key_Right, 4, 8},  {2, Qt::Key_Left, 8, 4},  {2, Qt::Key_Up, 4, 5},  {2, Qt::Key_Down, 5, 4},
+        {12, Qt::Key_Right, 4, 8}, {12, Qt::Key_Left, 2, 0}, {12, Qt::Key_Up, 4, 5}, {12, Qt::Key_Down, 5, 4},
+        {1, Qt::Key_Up, 4, 5},     {1, Qt::Key_Down, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " key " << c.key);
+        plat::setGadgetState(gadget(2, 2), c.from);
+        ASSERT_TRUE(pressIn(c.offset, c.key));
+        EXPECT_EQ(plat::gadgetState(gadget(2, 2)), c.to);
+        EXPECT_EQ(plat::gadgetText(gadget(2, 2)), std::to_string(c.to));
+        EXPECT_EQ(plat::gadgetState(gadget(2, 3)), c.to);
+        EXPECT_EQ(QApplication::focusWidget(), plat::gadgetWidget(gadget(2, 3)));
+        EXPECT_EQ(plat::gadgetState(gadget(2, 12)), 7);  // the delay stays
+        EXPECT_EQ(plat::gadgetText(gadget(2, 12)), "7");
+    }
+    // The next arrow finds the track bar with the keyboard, and steps on from there.
+    plat::setGadgetState(gadget(2, 2), 4);
+    ASSERT_TRUE(pressIn(3, Qt::Key_Right));
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 8);
+    EXPECT_EQ(plat::gadgetState(gadget(2, 3)), 8);
+    // The loco field's caret moves with Left; the speed stays.
+    plat::setGadgetState(gadget(2, 2), 4);
+    plat::setActiveGadget(gadget(2, 1));
+    QCoreApplication::processEvents();
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(gadget(2, 1)));
+    ASSERT_NE(combo, nullptr);
+    combo->lineEdit()->setCursorPosition(3);
+    ASSERT_TRUE(pressIn(1, Qt::Key_Left));
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 2);
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 4);
+    // A delay typed into its field is the field's.
+    plat::setActiveGadget(gadget(2, 12));
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
+    EXPECT_EQ(plat::gadgetText(gadget(2, 12)), "72");
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 4);
+}
+
 TEST_F(LocoControl, KeypadStepsMoveTheOpenKeypadController) {
     load({{"Zehn", 33}});
     openWith(10, "Zehn");
@@ -815,7 +884,7 @@ TEST_F(LocoControl, OnA1280PixelScreenControllerSevenLandsBelowControllerOne) {
 }
 
 // The keypad's controller takes the arrow keys while its window is open, except from a text
-// field, which keeps the keys it uses.
+// field that keeps them.
 TEST_F(LocoControl, KeypadControllerWindowTakesTheArrowKeysUntilItCloses) {
     load({{"Zehn", 33}, {"Zwei", 34}});
     openWith(10, "Zehn");
@@ -833,18 +902,29 @@ TEST_F(LocoControl, KeypadControllerWindowTakesTheArrowKeysUntilItCloses) {
     QCoreApplication::processEvents();
     EXPECT_EQ(plat::gadgetState(gadget(2, 3)), 0);  // swallowed
     EXPECT_TRUE(messages.posted(FensterMeldungTasteHoch));
+    // The hook took the key before the desk saw it: controller 2 did not step as well.
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);
     QTest::keyClick(regler, Qt::Key_Left);
     EXPECT_TRUE(messages.posted(FensterMeldungTasteLinks));
-    // A text field keeps the keys it uses, the arrows among them: the speed field steps itself.
+    // A text field keeps the keys it uses: Left moves the loco field's caret. The speed field's
+    // arrows are the controller's, and so the keypad's.
     messages.forget();
-    plat::setActiveGadget(gadget(2, 2));
+    plat::setActiveGadget(gadget(2, 1));
     QCoreApplication::processEvents();
     QWidget* feld = QApplication::focusWidget();
     ASSERT_NE(feld, nullptr);
+    QTest::keyClick(feld, Qt::Key_Left);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(messages.posted(FensterMeldungTasteLinks));
+    plat::setActiveGadget(gadget(2, 2));
+    QCoreApplication::processEvents();
+    feld = QApplication::focusWidget();
+    ASSERT_NE(feld, nullptr);
     QTest::keyClick(feld, Qt::Key_Up);
     QCoreApplication::processEvents();
-    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 1);
-    EXPECT_FALSE(messages.posted(FensterMeldungTasteHoch));
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);
+    EXPECT_TRUE(messages.posted(FensterMeldungTasteHoch));
     // Without the keypad's controller window the track bar has its arrow too.
     plat::closeWindow(controllerWindow(10));
     plat::setActiveGadget(gadget(2, 3));

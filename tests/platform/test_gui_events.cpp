@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
@@ -442,6 +444,118 @@ TEST_F(GuiEvents, ReadOnlyFieldCopiesAndItsClipboardKeysFireNoShortcut) {
     line->setReadOnly(false);
     editor->setReadOnly(false);
     for (char c : std::string("CXZ")) removeKeyboardShortcut(kWin, ModControl | c);
+}
+
+// A keyboard gives Shift with a digit key as the symbol its layout prints there: outside a field
+// that is the digit's shortcut with Shift, on a US and a German keyboard alike; inside a field the
+// symbol is typed.
+TEST_F(GuiEvents, ShiftedDigitKeysAreTheDigitsShortcutsWhateverTheLayoutPrints) {
+    for (char d = '0'; d <= '9'; ++d) addKeyboardShortcut(kWin, ModShift | d, 700 + (d - '0'));
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        int digit;
+    } const keys[] = {
+        {Qt::Key_Exclam, "!", 1},
+        {Qt::Key_At, "@", 2},
+        {Qt::Key_QuoteDbl, "\"", 2},
+        {Qt::Key_NumberSign, "#", 3},
+        {Qt::Key_section, "§", 3},
+        {Qt::Key_Dollar, "$", 4},
+        {Qt::Key_Percent, "%", 5},
+        {Qt::Key_AsciiCircum, "^", 6},
+        {Qt::Key_Slash, "/", 7},
+        {Qt::Key_Asterisk, "*", 8},
+        {Qt::Key_Equal, "=", 0},
+        // A symbol the two layouts print on different keys: the input language's (here not German).
+        {Qt::Key_Ampersand, "&", 7},
+        {Qt::Key_ParenLeft, "(", 9},
+        {Qt::Key_ParenRight, ")", 0},
+    };
+    auto press = [](QWidget* w, const Key& k) {
+        const QString text = QString::fromUtf8(k.text);
+        QTest::sendKeyEvent(QTest::Press, w, k.key, text, Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Release, w, k.key, text, Qt::ShiftModifier);
+    };
+    for (const Key& k : keys) {
+        press(gadgetWidget(12), k);
+        Event e;
+        EXPECT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e)) << k.text;
+        EXPECT_EQ(e.gadget, 700 + k.digit) << k.text;
+    }
+    // The keypad's / and * with Shift are no digits.
+    QTest::keyClick(gadgetWidget(12), Qt::Key_Slash, Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.wParam == VkDivide; }));
+    // In a field the symbols are typed, and no shortcut fires.
+    setGadgetText(17, "");
+    gadgetWidget(17)->setFocus();
+    settle();
+    QString typed;
+    for (const Key& k : keys) {
+        press(gadgetWidget(17)->focusWidget(), k);
+        typed += QString::fromUtf8(k.text);
+    }
+    EXPECT_EQ(QString::fromStdString(gadgetText(17)), typed);
+    while (waitWindowEvent(50) != EventNone)
+        EXPECT_NE(currentEvent().kind, EventMenu) << "item " << currentEvent().gadget;
+    for (char d = '0'; d <= '9'; ++d) removeKeyboardShortcut(kWin, ModShift | d);
+}
+
+// A Ctrl combination is the field's exactly when the field does something with it: a key that
+// changes a field's text, caret or selection where the window has no shortcut for it does so also
+// where the window has one, which then does not fire; a key the field has no use for fires the
+// window's shortcut. The clipboard and undo keys stay the field's even where they find nothing to
+// do. (On an X11 desktop the line edit's Ctrl+D, Ctrl+E, Ctrl+K and Ctrl+U are among the keys used.)
+TEST_F(GuiEvents, CtrlCombinationsAreTheFieldsExactlyWhenItUsesThem) {
+    const QKeySequence::StandardKey editCommands[] = {QKeySequence::Copy,  QKeySequence::Cut,
+                                                      QKeySequence::Paste, QKeySequence::Undo,
+                                                      QKeySequence::Redo,  QKeySequence::SelectAll};
+    auto* line = qobject_cast<QLineEdit*>(gadgetWidget(11));
+    line->setValidator(nullptr);
+    QApplication::clipboard()->setText("x");
+    line->setFocus();
+    settle();
+    struct Outcome {
+        QString text;
+        int caret;
+        QString selected;
+        bool fired;
+        bool operator==(const Outcome& o) const {
+            return text == o.text && caret == o.caret && selected == o.selected;
+        }
+    };
+    const Outcome untouched{"hello world", 5, {}, false};
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        line->setText(untouched.text);
+        line->setCursorPosition(untouched.caret);
+        QTest::keyClick(line, key, mods);
+        bool fired = false;  // the key's events are queued as it is delivered
+        while (waitWindowEvent(0) != EventNone) fired |= currentEvent().kind == EventMenu;
+        return Outcome{line->text(), line->cursorPosition(), line->selectedText(), fired};
+    };
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) {
+            const auto key = static_cast<Qt::Key>(k);
+            const QKeySequence pressed(QKeyCombination(mods, key));
+            SCOPED_TRACE(pressed.toString().toStdString());
+            const Outcome alone = press(key, mods);
+            const int keys = ModControl | (mods & Qt::ShiftModifier ? ModShift : 0) | ('A' + k - Qt::Key_A);
+            addKeyboardShortcut(kWin, keys, 900);
+            const Outcome withShortcut = press(key, mods);
+            removeKeyboardShortcut(kWin, keys);
+            const bool editCommand = std::any_of(
+                std::begin(editCommands), std::end(editCommands),
+                [&](QKeySequence::StandardKey c) { return QKeySequence::keyBindings(c).contains(pressed); });
+            if (!(alone == untouched) || editCommand) {
+                EXPECT_FALSE(withShortcut.fired) << "the field uses the key, and the window's shortcut fired";
+                EXPECT_TRUE(withShortcut == alone) << "the field uses the key, and it did not act";
+            } else {
+                EXPECT_TRUE(withShortcut.fired)
+                    << "the field has no use for the key, and the window never saw it";
+            }
+        }
+    }
 }
 
 TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
