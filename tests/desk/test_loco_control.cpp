@@ -3,12 +3,9 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
-#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include "diagram_editor/files.h"
 #include "editors/window_title.h"

@@ -4,12 +4,9 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 
