@@ -707,6 +707,32 @@ TEST_F(LiveServer, AfterAReconnectionAnSx1ControllerShowsTheServersByte) {
         if (locoByte(sent[i])) EXPECT_EQ(static_cast<uint8_t>(sent[i][3]), 1) << testpeer::describe(sent[i]);
 }
 
+// The bit setter's row follows its byte; the server comes back with another byte there: the
+// boxes show the server's byte, not the one from before the outage.
+TEST_F(LiveServer, AfterAReconnectionTheBitSetterShowsTheServersByte) {
+    start();
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kStellerFenster); }));
+    plat::setGadgetState(kStellerZeileErster + 4, 60);  // row 1: bus 0, address 60
+    QWidget* on = plat::gadgetWidget(kStellerAktivErster);
+    ASSERT_NE(on, nullptr);
+    QTest::mouseClick(on, Qt::LeftButton);
+    const auto boxes = [] {
+        int v = 0;
+        for (int k = 0; k < 8; ++k) v |= (plat::gadgetState(kStellerBitErster + k) != 0 ? 1 : 0) << k;
+        return v;
+    };
+    peer_.sendBusData(0, 60, 0x05);
+    ASSERT_TRUE(runUntil([&] { return boxes() == 0x05; }));
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    peer_.setBusValue(0, 60, 0x30);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([&] { return boxes() == 0x30; })) << boxes();
+}
+
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
 // drive, and moving its slider neither sends nor shows a speed.
 TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
