@@ -673,13 +673,16 @@ plat::RequesterAnswer answerRequester(const plat::RequesterCall& c) {
 const uint64_t kHeldOpen = static_cast<uint64_t>(ServerTimes{}.watchdogAlive) + 1000;
 
 // The user opens a layout or a timetable from the menu: the installed layout, a file that is no
-// layout (the desk says so and keeps its layout), or a timetable; or cancels the requester. Half
-// of the time the user leaves the requesters open for a while, in an outage half of those with
+// layout (the desk says so and keeps its layout), or a timetable; or cancels the requester. Two
+// times in three the user leaves a requester open for a while, in an outage half of those with
 // the server started again meanwhile: the desk's own pause is no silence of the server, and
 // the link is up again after the server came back.
 struct OpenFile : Step {
-    int what = anyIn(0, 5);  // layout, no layout, layout cancelled, timetable, timetable cancelled
-    bool held = anyIn(0, 2) == 1;
+    // The layout, a file that is no layout, the layout's requester cancelled, a timetable, the
+    // timetable's requester cancelled: the message after a file that is no layout stands while
+    // the desk's worker stands, so it comes most often.
+    int what = std::array<int, 8>{0, 0, 1, 1, 1, 2, 3, 4}[static_cast<size_t>(anyIn(0, 8))];
+    bool held = anyIn(0, 3) != 0;
     bool serverBack = anyIn(0, 2) == 1;
     bool startsServer(const Model& m) const { return held && serverBack && !m.running; }
     void apply(Model& m) const override {
@@ -713,7 +716,7 @@ struct OpenFile : Step {
         static const char* const kWhat[] = {"Layout", "NoLayout", "LayoutCancelled", "Timetable",
                                             "TimetableCancelled"};
         os << "Open" << kWhat[what] << "(" << (held ? "held open" : "at once")
-           << (held && serverBack ? ", server starts meanwhile" : "") << ")";
+           << (held && serverBack ? ", a stopped server starts meanwhile" : "") << ")";
     }
 };
 
@@ -811,7 +814,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {3, G(execOneOfWithArgs<ServerDrops>()(m))},
             {3, G(execOneOfWithArgs<ServerStarts>()(m))},
             {2, G(execOneOfWithArgs<ClickObject>()(m))},
-            {4, G(execOneOfWithArgs<OpenFile>()(m))},
+            {5, G(execOneOfWithArgs<OpenFile>()(m))},
             {2, G(execOneOfWithArgs<ClickSetterBit>()(m))},
             {1, G(execOneOfWithArgs<SetDisplayText>()(m))},
             {1, G(execOneOfWithArgs<FocusPassesSpeedField>()(m))},
