@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -24,6 +29,7 @@
 #include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/timetable_loading.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -731,6 +737,109 @@ TEST_F(LiveServer, AfterAReconnectionTheBitSetterShowsTheServersByte) {
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     EXPECT_TRUE(runUntil([&] { return boxes() == 0x30; })) << boxes();
+}
+
+// Runs Qt's own events (a modal box's loop, not the desk's) until `done` or `ms` have passed.
+bool whileBoxOpen(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        plat::sleepMs(2);
+    }
+    return true;
+}
+
+// `user` is done to the next modal box of class `kind` as soon as it is on screen.
+void whenBoxOpens(std::function<void(QWidget*)> user, const char* kind) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, user, kind] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->inherits(kind)) return;
+        poll->stop();
+        poll->deleteLater();
+        user(box);
+    });
+    poll->start(20);
+}
+
+// Puts a path into an open file requester's name field and clicks its Open button.
+void chooseInRequester(QWidget* box, const std::string& path) {
+    auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = box->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(name != nullptr && buttons != nullptr);
+    name->setText(QString::fromStdString(path));
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+}
+
+// The desk on screen against a server that goes and comes back, its requesters real boxes that
+// the user answers: the layout's open requester stays open while the server stops and starts
+// again; a layout and a timetable are read in an outage. The link comes back by itself each time
+// with one log-in, and what was read stays loaded after the reconnection.
+TEST_F(LiveServer, RequestersOpenWhileTheServerGoesAndComesBack) {
+    start();
+    fastWatchdog();
+    plat::setRequesterAnswerHook(nullptr);
+    const auto logIns = [this](size_t from) {
+        return sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from);
+    };
+    const auto loadedLines = [] {
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find(languageFileText(41)) != std::string::npos;
+        });
+    };
+    const std::string layout = folder_ + "/Stellwerk/Bahnhof.bws",
+                      timetable = folder_ + "/Fahrplan/Bahnhof.fp3";
+
+    // The layout's requester open while the server goes away and comes back.
+    size_t from = peer_.receivedCount();
+    long loaded = loadedLines();
+    bool wentDown = false, cameBack = false;
+    whenBoxOpens(
+        [&](QWidget* box) {
+            peer_.stop();
+            wentDown = whileBoxOpen([] { return !ServerVerbunden.load(); }, 5000);
+            EXPECT_TRUE(peer_.restart());
+            cameBack = whileBoxOpen([] { return ServerVerbunden.load(); }, 5000);
+            chooseInRequester(box, layout);
+        },
+        "QFileDialog");
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntil([&] { return loadedLines() > loaded; }));
+    EXPECT_TRUE(wentDown);
+    EXPECT_TRUE(cameBack);
+    runFor(1000);
+    EXPECT_TRUE(ServerVerbunden.load());
+    EXPECT_EQ(logIns(from), 1u);
+
+    // A layout and then a timetable read in an outage; the server back after each.
+    for (const bool isLayout : {true, false}) {
+        peer_.stop();
+        ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+        from = peer_.receivedCount();
+        loaded = loadedLines();
+        whenBoxOpens([&](QWidget* box) { chooseInRequester(box, isLayout ? layout : timetable); },
+                     "QFileDialog");
+        wincheck::chooseMenuItem(kHauptMenue, isLayout ? kMenueGleisbildLaden : kMenueFahrplanLaden);
+        if (isLayout)
+            EXPECT_TRUE(runUntil([&] { return loadedLines() > loaded; }));
+        else
+            EXPECT_TRUE(runUntil([] {
+                return FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3";
+            })) << FahrplanDateiName;
+        EXPECT_FALSE(ServerVerbunden.load());
+        ASSERT_TRUE(peer_.restart());
+        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+        runFor(1000);
+        EXPECT_TRUE(ServerVerbunden.load()) << isLayout;
+        EXPECT_EQ(logIns(from), 1u) << isLayout;
+        EXPECT_TRUE(GleisbildGeladen);
+        if (!isLayout)
+            EXPECT_TRUE(FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3") << FahrplanDateiName;
+    }
 }
 
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
