@@ -478,13 +478,15 @@ struct ServerStops : Step {
 
 // The server drops the link and takes the next log-in: the desk notices and logs in again by
 // itself.
-// Half of the time the SX1 loco's byte changes meanwhile (a handheld drove it), which the desk
-// learns from the next log-in's answers.
+// Half of the time the SX1 loco's byte (a handheld drove it) or the bit setter's byte changes
+// meanwhile, which the desk learns from the next log-in's answers.
 struct ServerDrops : Step {
     int locoMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 128) : -1;
+    int setterMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 256) : -1;
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
     void apply(Model& m) const override {
         if (locoMeanwhile >= 0) m.bus[kLoco] = locoMeanwhile;
+        if (setterMeanwhile >= 0) m.bus[kSetter] = setterMeanwhile;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.slotLogIn = before.dcc;
@@ -496,18 +498,22 @@ struct ServerDrops : Step {
         serveState(desk.peer(), after);
         desk.jump(serverTimes.reconnect + 500);
     }
-    void show(std::ostream& os) const override { os << "ServerDrops(loco " << locoMeanwhile << ")"; }
+    void show(std::ostream& os) const override {
+        os << "ServerDrops(loco " << locoMeanwhile << ", bit setter " << setterMeanwhile << ")";
+    }
 };
 
 // The server is started again: the desk logs in by itself. Half of the time the SX1 loco's byte
-// changed while it was away.
+// or the bit setter's byte changed while it was away.
 struct ServerStarts : Step {
     int locoMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 128) : -1;
+    int setterMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 256) : -1;
     void checkPreconditions(const Model& m) const override { RC_PRE(!m.running); }
     void apply(Model& m) const override {
         m.up = true;
         m.running = true;
         if (locoMeanwhile >= 0) m.bus[kLoco] = locoMeanwhile;
+        if (setterMeanwhile >= 0) m.bus[kSetter] = setterMeanwhile;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.slotLogIn = before.dcc;
@@ -517,7 +523,9 @@ struct ServerStarts : Step {
         RC_ASSERT(desk.startServer());
         desk.jump(serverTimes.reconnect + 500);
     }
-    void show(std::ostream& os) const override { os << "ServerStarts(loco " << locoMeanwhile << ")"; }
+    void show(std::ostream& os) const override {
+        os << "ServerStarts(loco " << locoMeanwhile << ", bit setter " << setterMeanwhile << ")";
+    }
 };
 
 // The user clicks turnout 1 or push button 1 (bus 0, address 40, bit 1). With the link the
