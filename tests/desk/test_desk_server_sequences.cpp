@@ -837,6 +837,8 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
     const Model start;
     Desk desk;
     RC_ASSERT(desk.start(start));
+    // Nothing of a sequence that failed half-way answers this one's requesters.
+    requesters = Requesters{};
     plat::setRequesterAnswerHook(answerRequester);
     const auto commands = *rc::gen::resize(20, rc::state::gen::commands(start, nextStep()));
     Model model = start;
