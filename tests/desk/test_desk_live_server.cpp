@@ -779,6 +779,8 @@ void chooseInRequester(QWidget* box, const std::string& path) {
 // again; a layout and a timetable are read in an outage. The link comes back by itself each time
 // with one log-in, and what was read stays loaded after the reconnection.
 TEST_F(LiveServer, RequestersOpenWhileTheServerGoesAndComesBack) {
+    // The server's database is the desk's: no box about a differing one comes between.
+    peer_.setLocoDbCountByte(static_cast<int>(fs::file_size("LokDB_V4.dat") / 1024));
     start();
     fastWatchdog();
     plat::setRequesterAnswerHook(nullptr);
