@@ -6,10 +6,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
