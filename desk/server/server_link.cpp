@@ -282,6 +282,7 @@ void ServerVerbindenPr(int ask) {
         // The bus image is the server's now: a controller shows its loco as the server has it,
         // not as it stood when the link was lost.
         showSx1ControllersFromBusImage();
+        showBitSetterRowsFromBusImage();
     }
     // A slot log-in sent on an earlier link has no answer to wait for on this one: it goes out anew.
     withServerLogInsLocked([] {

@@ -225,3 +225,6 @@ int ZentraleEinAusPr(int tell);
 // Every controller driving an SX1 loco shows its loco's byte as the bus image now holds it
 // (desk/locos/controller_commands.cpp).
 void showSx1ControllersFromBusImage();
+// Every switched-on row of the bit setter shows its byte as the bus image now holds it
+// (desk/windows/bit_setter.cpp).
+void showBitSetterRowsFromBusImage();

@@ -7,6 +7,7 @@
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/server/server_link.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"
@@ -115,6 +116,13 @@ void registerShownBitSetterRows() {
     for (int r = 1; r <= 4; ++r)
         if (rowActive(r) != 0 && validRow(rowBus(r), rowAddress(r)))
             registerBits(r, rowBus(r), rowAddress(r));
+}
+
+void showBitSetterRowsFromBusImage() {
+    if (!plat::windowExists(kStellerFenster)) return;
+    for (int r = 1; r <= 4; ++r)
+        if (rowActive(r) != 0 && validRow(rowBus(r), rowAddress(r)))
+            StellerBitsAnzeigenPr(r, rowBus(r), rowAddress(r));
 }
 
 void setBitSetterTexts() {

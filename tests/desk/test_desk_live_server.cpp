@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/timetable_loading.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -706,6 +708,137 @@ TEST_F(LiveServer, AfterAReconnectionAnSx1ControllerShowsTheServersByte) {
     const std::vector<Msg> sent = peer_.received();
     for (size_t i = from; i < sent.size(); ++i)
         if (locoByte(sent[i])) EXPECT_EQ(static_cast<uint8_t>(sent[i][3]), 1) << testpeer::describe(sent[i]);
+}
+
+// The bit setter's row follows its byte; the server comes back with another byte there: the
+// boxes show the server's byte, not the one from before the outage.
+TEST_F(LiveServer, AfterAReconnectionTheBitSetterShowsTheServersByte) {
+    start();
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kStellerFenster); }));
+    plat::setGadgetState(kStellerZeileErster + 4, 60);  // row 1: bus 0, address 60
+    QWidget* on = plat::gadgetWidget(kStellerAktivErster);
+    ASSERT_NE(on, nullptr);
+    QTest::mouseClick(on, Qt::LeftButton);
+    const auto boxes = [] {
+        int v = 0;
+        for (int k = 0; k < 8; ++k) v |= (plat::gadgetState(kStellerBitErster + k) != 0 ? 1 : 0) << k;
+        return v;
+    };
+    peer_.sendBusData(0, 60, 0x05);
+    ASSERT_TRUE(runUntil([&] { return boxes() == 0x05; }));
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    peer_.setBusValue(0, 60, 0x30);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([&] { return boxes() == 0x30; })) << boxes();
+}
+
+// Runs Qt's own events (a modal box's loop, not the desk's) until `done` or `ms` have passed.
+bool whileBoxOpen(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        plat::sleepMs(2);
+    }
+    return true;
+}
+
+// `user` is done to the next modal box of class `kind` as soon as it is on screen.
+void whenBoxOpens(std::function<void(QWidget*)> user, const char* kind) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, user, kind] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->inherits(kind)) return;
+        poll->stop();
+        poll->deleteLater();
+        user(box);
+    });
+    poll->start(20);
+}
+
+// Puts a path into an open file requester's name field and clicks its Open button.
+void chooseInRequester(QWidget* box, const std::string& path) {
+    auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = box->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(name != nullptr && buttons != nullptr);
+    name->setText(QString::fromStdString(path));
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+}
+
+// The desk on screen against a server that goes and comes back, its requesters real boxes that
+// the user answers: the layout's open requester stays open while the server stops and starts
+// again; a layout and a timetable are read in an outage. The link comes back by itself each time
+// with one log-in, and what was read stays loaded after the reconnection.
+TEST_F(LiveServer, RequestersOpenWhileTheServerGoesAndComesBack) {
+    // The server's database is the desk's: no box about a differing one comes between.
+    peer_.setLocoDbCountByte(static_cast<int>(fs::file_size("LokDB_V4.dat") / 1024));
+    start();
+    fastWatchdog();
+    plat::setRequesterAnswerHook(nullptr);
+    const auto logIns = [this](size_t from) {
+        return sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from);
+    };
+    const auto loadedLines = [] {
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find(languageFileText(41)) != std::string::npos;
+        });
+    };
+    const std::string layout = folder_ + "/Stellwerk/Bahnhof.bws",
+                      timetable = folder_ + "/Fahrplan/Bahnhof.fp3";
+
+    // The layout's requester open while the server goes away and comes back.
+    size_t from = peer_.receivedCount();
+    long loaded = loadedLines();
+    bool wentDown = false, cameBack = false;
+    whenBoxOpens(
+        [&](QWidget* box) {
+            peer_.stop();
+            wentDown = whileBoxOpen([] { return !ServerVerbunden.load(); }, 5000);
+            EXPECT_TRUE(peer_.restart());
+            cameBack = whileBoxOpen([] { return ServerVerbunden.load(); }, 5000);
+            chooseInRequester(box, layout);
+        },
+        "QFileDialog");
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntil([&] { return loadedLines() > loaded; }));
+    EXPECT_TRUE(wentDown);
+    EXPECT_TRUE(cameBack);
+    runFor(1000);
+    EXPECT_TRUE(ServerVerbunden.load());
+    EXPECT_EQ(logIns(from), 1u);
+
+    // A layout and then a timetable read in an outage; the server back after each.
+    for (const bool isLayout : {true, false}) {
+        peer_.stop();
+        ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+        from = peer_.receivedCount();
+        loaded = loadedLines();
+        whenBoxOpens([&](QWidget* box) { chooseInRequester(box, isLayout ? layout : timetable); },
+                     "QFileDialog");
+        wincheck::chooseMenuItem(kHauptMenue, isLayout ? kMenueGleisbildLaden : kMenueFahrplanLaden);
+        if (isLayout)
+            EXPECT_TRUE(runUntil([&] { return loadedLines() > loaded; }));
+        else
+            EXPECT_TRUE(runUntil([] {
+                return FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3";
+            })) << FahrplanDateiName;
+        EXPECT_FALSE(ServerVerbunden.load());
+        ASSERT_TRUE(peer_.restart());
+        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+        runFor(1000);
+        EXPECT_TRUE(ServerVerbunden.load()) << isLayout;
+        EXPECT_EQ(logIns(from), 1u) << isLayout;
+        EXPECT_TRUE(GleisbildGeladen);
+        if (!isLayout)
+            EXPECT_TRUE(FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3") << FahrplanDateiName;
+    }
 }
 
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot

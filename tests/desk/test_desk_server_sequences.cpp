@@ -1,15 +1,19 @@
 // The desk against its server in random sequences: the server tells states, sends garbage,
 // drops the link, stops and starts again with states changed meanwhile; the user clicks a
-// turnout or a push button, types a speed for controller 1's loco, puts a DCC loco (driven
-// through a command-station slot) or the SX1 loco back on controller 1, reads the layout again
-// and switches the language. The desk starts through its own start-up in an installation with the
-// sample layout and a controller driving an SX1 loco.
+// turnout, a push button or a bit of the bit setter, types a speed for controller 1's loco,
+// passes its speed field with the focus, puts a DCC loco (driven through a command-station slot)
+// or the SX1 loco back on controller 1, sets a display text in an outage, opens a layout, a file
+// that is no layout or a timetable (or cancels), leaving the requesters open for a while, also
+// while the server comes back, and switches the language. The desk starts through its own
+// start-up in an installation with the sample layout, a controller driving an SX1 loco and the
+// bit setter's row 1 switched on.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
 //    values, the blocks and the turnout they move, the lamps, a push button, a display text,
-//    the SX1 loco's step, direction and light on its controller, a slot loco's slot), so also
-//    after every reconnection;
+//    the SX1 loco's step, direction and light on its controller, a slot loco's slot, the bit
+//    setter's boxes), so also after every reconnection; a pause the desk made itself (a
+//    requester held open) does not lose the link;
 //  - while the link is down, nothing on the screen changes: a click or a speed typed is refused
 //    with a word in the status line, and the clicked object is not drawn anew;
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
@@ -60,15 +64,17 @@ using testpeer::describe;
 using testpeer::Msg;
 
 // The addresses the server's states live on: the block detectors (blocks 1..5 on bits 1..5),
-// the turnouts, LED 1 (bit 1) and the SX1 loco on controller 1 ("BR 212 001").
-constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50, kLoco = 12;
-const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco};
+// the turnouts, LED 1 (bit 1), the SX1 loco on controller 1 ("BR 212 001") and the byte row 1
+// of the bit setter shows.
+constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50, kLoco = 12, kSetter = 60;
+const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter};
 const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
 // What the server holds, and what the desk's link to it is.
 struct Model {
     // Block 3 occupied; block 2, turnout 1's, free, so that a click switches the turnout.
-    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}, {kLoco, 0}};
+    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0},
+                           {kLed1, 0},      {kLoco, 0},     {kSetter, 0}};
     int led2 = 1;     // LED 2, without an address
     int button4 = 0;  // push button 4, without an address
     std::string display;
@@ -89,6 +95,7 @@ struct Shown {
     std::map<int, int> bus;
     std::vector<int> blocks;
     int turnout = 0, led1 = 0, led2 = 0, button1 = 0, button4 = 0;
+    int setter = 0;  // the bit setter's row 1, its eight boxes as a byte
     std::string display;
     // Controller 1: its step display and its direction and light flags (an SX1 loco), or that
     // its slot loco has its slot.
@@ -97,8 +104,9 @@ struct Shown {
     bool slot = false;
     bool operator==(const Shown& o) const {
         return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
-               led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && display == o.display &&
-               step == o.step && direction == o.direction && light == o.light && slot == o.slot;
+               led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && setter == o.setter &&
+               display == o.display && step == o.step && direction == o.direction && light == o.light &&
+               slot == o.slot;
     }
     std::string text() const {
         std::ostringstream s;
@@ -106,8 +114,9 @@ struct Shown {
         s << "blocks";
         for (int b : blocks) s << " " << b;
         s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
-          << " button4 " << button4 << " display \"" << display << "\" controller 1 step " << step
-          << " direction " << direction << " light " << light << " slot " << slot;
+          << " button4 " << button4 << " bit setter " << setter << " display \"" << display
+          << "\" controller 1 step " << step << " direction " << direction << " light " << light << " slot "
+          << slot;
         return s.str();
     }
 };
@@ -121,6 +130,7 @@ Shown shown(const Model& m) {
     s.led2 = LedTabelle[2].zustand;
     s.button1 = TasterTabelle[1].zustand;
     s.button4 = TasterTabelle[4].zustand;
+    for (int k = 0; k < 8; ++k) s.setter |= (plat::gadgetState(kStellerBitErster + k) != 0 ? 1 : 0) << k;
     s.display = VAnzeigeTabelle[1].zweiterText;
     if (m.dcc) {
         s.slot = ReglerTabelle[1].slot <= 31;
@@ -143,6 +153,7 @@ Shown expected(const Model& m, const std::string& displayBefore) {
     s.led2 = m.led2;
     s.button1 = m.bus.at(kButtons) & 1;
     s.button4 = m.button4;
+    s.setter = m.bus.at(kSetter);
     s.display = m.displaySaid ? m.display : displayBefore;
     const int loco = m.bus.at(kLoco);
     if (m.dcc) {
@@ -217,11 +228,17 @@ class Desk {
         peer_.setLayout(layout, route);
         if (!runStartUp()) return false;
         MeldungFensterPr();
+        // The bit setter's row 1 shows bus 0, address 60, switched on.
+        wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+        settle();
+        plat::setGadgetState(kStellerZeileErster + 4, kSetter);
+        if (QWidget* on = plat::gadgetWidget(kStellerAktivErster)) QTest::mouseClick(on, Qt::LeftButton);
         // The command station runs: a slot loco put on a controller asks the server for a slot.
         peer_.sendComStatus(1, 5);
         settle();
         displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
-        return ServerVerbunden.load() && GleisbildGeladen && controllerLocoName(1) == "BR 212 001";
+        return ServerVerbunden.load() && GleisbildGeladen && controllerLocoName(1) == "BR 212 001" &&
+               StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0;
     }
 
     void stop() {
@@ -461,32 +478,54 @@ struct ServerStops : Step {
 
 // The server drops the link and takes the next log-in: the desk notices and logs in again by
 // itself.
+// Half of the time the SX1 loco's byte (a handheld drove it) or the bit setter's byte changes
+// meanwhile, which the desk learns from the next log-in's answers.
 struct ServerDrops : Step {
+    int locoMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 128) : -1;
+    int setterMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 256) : -1;
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
-    void apply(Model&) const override {}
+    void apply(Model& m) const override {
+        if (locoMeanwhile >= 0) m.bus[kLoco] = locoMeanwhile;
+        if (setterMeanwhile >= 0) m.bus[kSetter] = setterMeanwhile;
+    }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.slotLogIn = before.dcc;
         desk.peer().dropConnection();
         desk.jump(kSilence);
         RC_ASSERT(!ServerVerbunden.load());
+        Model after = before;
+        apply(after);
+        serveState(desk.peer(), after);
         desk.jump(serverTimes.reconnect + 500);
     }
-    void show(std::ostream& os) const override { os << "ServerDrops()"; }
+    void show(std::ostream& os) const override {
+        os << "ServerDrops(loco " << locoMeanwhile << ", bit setter " << setterMeanwhile << ")";
+    }
 };
 
-// The server is started again: the desk logs in by itself.
+// The server is started again: the desk logs in by itself. Half of the time the SX1 loco's byte
+// or the bit setter's byte changed while it was away.
 struct ServerStarts : Step {
+    int locoMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 128) : -1;
+    int setterMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 256) : -1;
     void checkPreconditions(const Model& m) const override { RC_PRE(!m.running); }
     void apply(Model& m) const override {
         m.up = true;
         m.running = true;
+        if (locoMeanwhile >= 0) m.bus[kLoco] = locoMeanwhile;
+        if (setterMeanwhile >= 0) m.bus[kSetter] = setterMeanwhile;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.slotLogIn = before.dcc;
+        Model after = before;
+        apply(after);
+        serveState(desk.peer(), after);
         RC_ASSERT(desk.startServer());
         desk.jump(serverTimes.reconnect + 500);
     }
-    void show(std::ostream& os) const override { os << "ServerStarts()"; }
+    void show(std::ostream& os) const override {
+        os << "ServerStarts(loco " << locoMeanwhile << ", bit setter " << setterMeanwhile << ")";
+    }
 };
 
 // The user clicks turnout 1 or push button 1 (bus 0, address 40, bit 1). With the link the
@@ -596,15 +635,167 @@ struct ChangeLoco : Step {
     void show(std::ostream& os) const override { os << "ChangeLoco()"; }
 };
 
-// The user reads the layout again from the menu.
-struct ReloadLayout : Step {
+// Time passes by `ms` while the server, if it runs, goes on saying that it lives: in slices,
+// each with a keep-alive, which a running worker reads before the next.
+void timePasses(Desk& desk, uint64_t ms) {
+    constexpr uint64_t kSlice = 1000;
+    for (uint64_t t = 0; t < ms; t += kSlice) {
+        plat::msCounterStartAt(plat::msLineRead() + kSlice);
+        if (desk.peer().connected()) desk.peer().sendRaw(testpeer::newMsg('d'));
+        if (!workerRunning()) continue;
+        const uint64_t cycles = workerCycles.load();
+        for (int i = 0; i < 2000 && workerCycles.load() < cycles + 3; ++i) plat::sleepMs(1);
+    }
+}
+
+// What the user answers the requesters of a step with, and which one stays open for a while (the
+// file requester, or the message after it). The server may be started again meanwhile.
+struct Requesters {
+    std::string file;          // the file chosen in an open requester (empty: cancelled)
+    bool holdMessage = false;  // the message requester is held open, not the file requester
+    uint64_t heldMs = 0;
+    Desk* desk = nullptr;
+    bool startServer = false;  // half-way through the requester held open
+    bool serverStarted = false;
+};
+Requesters requesters;
+
+plat::RequesterAnswer answerRequester(const plat::RequesterCall& c) {
+    plat::RequesterAnswer a;
+    a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+    const bool openFile = c.kind == plat::RequesterKind::OpenFile;
+    if (openFile) {
+        a.text = requesters.file;
+        if (a.text.empty()) a.code = plat::IdCancel;
+    }
+    Requesters& r = requesters;
+    if (r.heldMs == 0 || r.desk == nullptr || openFile == r.holdMessage) return a;
+    timePasses(*r.desk, r.heldMs / 2);
+    if (r.startServer) r.serverStarted = r.desk->startServer();
+    timePasses(*r.desk, r.heldMs - r.heldMs / 2);
+    r.heldMs = 0;
+    return a;
+}
+
+// Longer than the watchdog waits for the server's next keep-alive.
+const uint64_t kHeldOpen = static_cast<uint64_t>(ServerTimes{}.watchdogAlive) + 1000;
+
+// The user opens a layout or a timetable from the menu: the installed layout, a file that is no
+// layout (the desk says so and keeps its layout), or a timetable; or cancels the requester. Two
+// times in three the user leaves a requester open for a while, in an outage half of those with
+// the server started again meanwhile: the desk's own pause is no silence of the server, and
+// the link is up again after the server came back.
+struct OpenFile : Step {
+    // The layout, a file that is no layout, the layout's requester cancelled, a timetable, the
+    // timetable's requester cancelled: the message after a file that is no layout stands while
+    // the desk's worker stands, so it comes most often.
+    int what = std::array<int, 8>{0, 0, 1, 1, 1, 2, 3, 4}[static_cast<size_t>(anyIn(0, 8))];
+    bool held = anyIn(0, 3) != 0;
+    bool serverBack = anyIn(0, 2) == 1;
+    bool startsServer(const Model& m) const { return held && serverBack && !m.running; }
     void apply(Model& m) const override {
-        if (!m.displayKnown) m.displaySaid = false;
+        if (what == 0 && !m.displayKnown) m.displaySaid = false;
+        if (startsServer(m)) m.up = m.running = true;
     }
-    void act(const Model&, Desk&, Allowed&) const override {
-        wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.slotLogIn = startsServer(before) && before.dcc;
+        const std::string folder = fs::current_path().string();
+        requesters = Requesters{};
+        requesters.file = what == 0   ? folder + "/Stellwerk/Bahnhof.bws"
+                          : what == 1 ? folder + "/Fahrplan/Bahnhof.fp3"
+                          : what == 3 ? folder + "/Fahrplan/Bahnhof.fp3"
+                                      : "";
+        requesters.holdMessage = what == 1;
+        requesters.heldMs = held ? kHeldOpen : 0;
+        requesters.desk = &desk;
+        requesters.startServer = startsServer(before);
+        wincheck::chooseMenuItem(kHauptMenue, what <= 2 ? kMenueGleisbildLaden : kMenueFahrplanLaden);
+        desk.settle();
+        const bool started = requesters.serverStarted;
+        requesters = Requesters{};
+        if (startsServer(before)) {
+            RC_ASSERT(started);
+            // The desk logs in again (if it did not while the requester was open).
+            timePasses(desk, serverTimes.reconnect + 500);
+            desk.settle();
+        }
     }
-    void show(std::ostream& os) const override { os << "ReloadLayout()"; }
+    void show(std::ostream& os) const override {
+        static const char* const kWhat[] = {"Layout", "NoLayout", "LayoutCancelled", "Timetable",
+                                            "TimetableCancelled"};
+        os << "Open" << kWhat[what] << "(" << (held ? "held open" : "at once")
+           << (held && serverBack ? ", a stopped server starts meanwhile" : "") << ")";
+    }
+};
+
+// The user clicks bit `bit` of the bit setter's row 1: with the link the byte goes to the
+// server, without it the click is refused with a word and the box shows the bit as it is.
+struct ClickSetterBit : Step {
+    int bit = anyIn(0, 8);
+    void apply(Model& m) const override {
+        if (m.up) m.bus[kSetter] ^= 1 << bit;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        Model after = before;
+        apply(after);
+        if (before.up) allowed.busValues.emplace_back(kSetter, after.bus.at(kSetter));
+        serveState(desk.peer(), after);
+        QWidget* box = plat::gadgetWidget(kStellerBitErster + bit);
+        RC_ASSERT(box != nullptr);
+        QTest::mouseClick(box, Qt::LeftButton);
+        desk.settle();
+        if (!before.up) requireRefusal(106);
+    }
+    void show(std::ostream& os) const override { os << "ClickSetterBit(" << bit << ")"; }
+};
+
+// In an outage the user sets a text for display 1 in the display dialog: refused with a word,
+// and the diagram keeps showing the text it showed.
+struct SetDisplayText : Step {
+    void checkPreconditions(const Model& m) const override { RC_PRE(!m.up); }
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        if (!plat::windowExists(kAnzeigeFenster)) {
+            wincheck::clickToolBarButton(kToolbar, kKnopfAnzeige);
+            desk.settle();
+        }
+        for (const auto& [gadget, text] : {std::pair<int, const char*>{kVAnzeigeNummer, "1"},
+                                           std::pair<int, const char*>{kVAnzeigeText, "Gleis 7"}}) {
+            QWidget* field = plat::gadgetWidget(gadget);
+            RC_ASSERT(field != nullptr);
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, text);
+        }
+        wincheck::clickGadget(kVAnzeigeSetzen);
+        desk.settle();
+        requireRefusal(250);
+        plat::activateWindow(kHauptFenster);
+    }
+    void show(std::ostream& os) const override { os << "SetDisplayText()"; }
+};
+
+// The user clicks into controller 1's speed field and then on an empty spot of the diagram: the
+// focus coming and going is no speed input, nothing goes out.
+struct FocusPassesSpeedField : Step {
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        QWidget* field = plat::gadgetWidget(controllerGadget(1, 2));
+        QWidget* diagram = plat::gadgetWidget(kGleisbildGadget);
+        RC_ASSERT(field != nullptr && diagram != nullptr);
+        plat::activateWindow(controllerWindow(1));
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, field->height() / 2));
+        desk.settle();
+        QPoint empty(-1, -1);
+        for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell && empty.x() < 0; ++cy)
+            for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell && empty.x() < 0; ++cx)
+                if (GleisbildZellenTabelle[cx][cy].art == 0) empty = QPoint(5 * cx + 2, 5 * cy + 2);
+        RC_ASSERT(empty.x() >= 0);
+        plat::activateWindow(kHauptFenster);
+        QTest::mouseClick(diagram, Qt::LeftButton, Qt::NoModifier, empty);
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+    }
+    void show(std::ostream& os) const override { os << "FocusPassesSpeedField()"; }
 };
 
 struct SwitchLanguage : Step {
@@ -631,7 +822,10 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {3, G(execOneOfWithArgs<ServerDrops>()(m))},
             {3, G(execOneOfWithArgs<ServerStarts>()(m))},
             {2, G(execOneOfWithArgs<ClickObject>()(m))},
-            {3, G(execOneOfWithArgs<ReloadLayout>()(m))},
+            {5, G(execOneOfWithArgs<OpenFile>()(m))},
+            {3, G(execOneOfWithArgs<ClickSetterBit>()(m))},
+            {3, G(execOneOfWithArgs<SetDisplayText>()(m))},
+            {1, G(execOneOfWithArgs<FocusPassesSpeedField>()(m))},
             {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
             {2, G(execOneOfWithArgs<DriveController>()(m))},
             {1, G(execOneOfWithArgs<ChangeLoco>()(m))},
@@ -643,14 +837,9 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
     const Model start;
     Desk desk;
     RC_ASSERT(desk.start(start));
-    // The layout opens from the installation's file when the user reads it again.
-    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
-        plat::RequesterAnswer a;
-        a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
-        if (c.kind == plat::RequesterKind::OpenFile)
-            a.text = fs::current_path().string() + "/Stellwerk/Bahnhof.bws";
-        return a;
-    });
+    // Nothing of a sequence that failed half-way answers this one's requesters.
+    requesters = Requesters{};
+    plat::setRequesterAnswerHook(answerRequester);
     const auto commands = *rc::gen::resize(20, rc::state::gen::commands(start, nextStep()));
     Model model = start;
     rc::state::runAll(commands, model, desk);
