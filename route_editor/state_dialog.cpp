@@ -144,8 +144,9 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
         case 23:
             a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
             a.value = plat::trimBlanks(plat::gadgetText(kGadFeld2));
+            // A turntable has at most 48 positions, numbered 0 to 47: the desk turns to no other.
             if (!numberFits(a.number, 1, kMaxTurntable, plat::gadgetText(kGadFeld1)) ||
-                !numberFits(plat::parseIntPrefix(a.value), 0, 48, a.value) || !valueFits(a.value))
+                !numberFits(plat::parseIntPrefix(a.value), 0, 47, a.value) || !valueFits(a.value))
                 return false;
             break;
         case 34:

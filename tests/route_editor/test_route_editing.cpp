@@ -275,6 +275,32 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
     EXPECT_NE(std::find(now.begin(), now.end(), std::to_string(ObjektTypPause) + ":2500="), now.end());
 }
 
+// A turntable has 48 positions at most, numbered 0 to 47: a route element for position 48 would be
+// stored and shown but never carried out, so it is refused where it is entered.
+TEST_F(RouteEditing, ATurntableElementTakesOnlyAPositionTheTurntableHas) {
+    const testclock::HeldClock held;
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    int t = 1;
+    while (t <= kMaxTurntable && DrehscheibeTabelle[t].mitteX <= 0) ++t;
+    ASSERT_LE(t, kMaxTurntable) << "the test layout has a turntable";
+    for (const auto& [position, accepted] : {std::pair{"48", false}, std::pair{"47", true}}) {
+        SCOPED_TRACE(position);
+        const size_t before = elements(7, 0).size();
+        const size_t messages = calls_.size();
+        dialog = [&](int window) {
+            type(kGadFeld2, position);
+            clickWidget(kGadOk);
+            plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+        };
+        clickDiagram(DrehscheibeTabelle[t].mitteX, DrehscheibeTabelle[t].mitteY);
+        EXPECT_EQ(elements(7, 0).size(), before + (accepted ? 1 : 0));
+        EXPECT_EQ(calls_.size() > messages, !accepted);
+        plat::advanceManualClock(600);  // past the click lock
+    }
+}
+
 // A letter the route file's code page cannot hold is refused where it is typed, with a word, in
 // the route's name and in a dialog's field alike: the field, the table and the file keep what
 // can be stored, never a "?" in its place.

@@ -737,7 +737,7 @@ struct DiagramClick : Step {
                 std::string value;
                 if (object.kind == 23) {
                     p.fields = {{kGadFeld2, std::to_string(position)}};
-                    if (position <= 48) value = std::to_string(position);
+                    if (position <= 47) value = std::to_string(position);
                 } else {
                     p.option = options[0];
                     const int o = std::max(p.option, 0);
