@@ -406,7 +406,10 @@ constexpr int WmSize = 5;
 constexpr int WmInput = 255;  // raw input of a registered device (the keypads), posted as a message
 constexpr int WmKeyDown = 256;
 constexpr int WmKeyUp = 257;
+// A key pressed with Alt (and without Ctrl) comes as a system key: the programs' key handlers,
+// which act on WmKeyDown, leave it to the menus and the Alt shortcuts.
 constexpr int WmSysKeyDown = 260;
+constexpr int WmSysKeyUp = 261;
 constexpr int WmCommand = 273;
 // WM_NOTIFY: wParam = notification code, lParam = gadget | column << 16. A list view's column
 // header click sends LVN_COLUMNCLICK.

@@ -114,6 +114,7 @@ int modifierBits(Qt::KeyboardModifiers m) {
 }
 
 bool handleKey(QObject* receiver, QKeyEvent* ke);
+bool typedText(const QKeyEvent* ke);
 void noteInput(QObject* receiver, QEvent* e);
 void noteShortcutOverride(QKeyEvent* ke);
 
@@ -261,6 +262,7 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
     int vk = keyEventToVk(*ke);
     if (vk == 0) return windowKey;
     int mods = modifierBits(ke->modifiers());
+    const bool systemKey = (mods & ModAlt) && !(mods & ModControl);
     if (ke->type() == QEvent::KeyPress) {
         int item = -1;
         if (auto w = findWindow(win)) {
@@ -272,10 +274,12 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
             pushEvent(Event{EventMenu, win, item, 0, 0, 0});
             return true;  // the shortcut takes the key, as an accelerator does
         }
-        pushEvent(Event{EventKey, win, -1, WmKeyDown, vk, mods});
+        pushEvent(Event{EventKey, win, -1, systemKey ? WmSysKeyDown : WmKeyDown, vk, mods});
+        // Alt with a letter is a menu key: it never types its letter into the field as well.
+        if (systemKey && textField(static_cast<QWidget*>(receiver)) && typedText(ke)) return true;
     } else {
         if (ke->isAutoRepeat()) return windowKey;
-        pushEvent(Event{EventKey, win, -1, WmKeyUp, vk, mods});
+        pushEvent(Event{EventKey, win, -1, systemKey ? WmSysKeyUp : WmKeyUp, vk, mods});
     }
     return windowKey;
 }
@@ -300,6 +304,15 @@ bool pagedField(const QWidget* w) {
     return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractSpinBox*>(p) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QComboBox*>(p) ||
            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool comboField(const QWidget* w) {
+    return qobject_cast<const QComboBox*>(w) ||
+           (w->parentWidget() && qobject_cast<const QComboBox*>(w->parentWidget()));
+}
+
+bool multiLineField(const QWidget* w) {
+    return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
 
 bool readOnlyField(const QWidget* w) {
@@ -507,10 +520,15 @@ bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
     if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && typedText(ke))
         return !readOnlyField(w);
     switch (ke->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
+            // Alt+Up/Down open and close a combo box's list; Ctrl+Up/Down scroll a multi-line
+            // editor, and a single-line field has no use for them.
+            if (mods & Qt::AltModifier) return !(mods & Qt::ControlModifier) && comboField(w);
+            if (mods & Qt::ControlModifier) return multiLineField(w);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
         case Qt::Key_Home:
         case Qt::Key_End:
         case Qt::Key_Delete:

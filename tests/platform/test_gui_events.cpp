@@ -555,6 +555,56 @@ TEST_F(GuiEvents, CtrlCombinationsAreTheFieldsExactlyWhenItUsesThem) {
     }
 }
 
+// Alt makes a key a system key: it reaches the window as one (never as the plain key the programs'
+// handlers act on) and never types its letter into the field. Alt+Up/Down open and close a combo
+// box's list; Ctrl+Up/Down, which a single-line field has no use for, are the window's.
+TEST_F(GuiEvents, AltKeysAreSystemKeysAndCtrlArrowsLeaveASingleLineField) {
+    auto* line = qobject_cast<QLineEdit*>(gadgetWidget(11));
+    line->setValidator(nullptr);
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    for (const char* entry : {"Aachen", "Berlin"}) addGadgetItem(17, -1, entry);
+    struct Outcome {
+        std::vector<int> messages;  // the key events the window saw, down and up
+        std::vector<std::int64_t> keys;
+    };
+    auto press = [&](QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
+        target->setFocus();
+        settle();
+        QTest::sendKeyEvent(QTest::Press, target, key, text, mods);
+        QTest::sendKeyEvent(QTest::Release, target, key, text, mods);
+        Outcome o;
+        while (waitWindowEvent(0) != EventNone)
+            if (currentEvent().kind == EventKey && currentEvent().wParam != 16 &&
+                currentEvent().wParam != 17 &&
+                currentEvent().wParam != 18) {  // the modifier keys' own events aside
+                o.messages.push_back(currentEvent().type);
+                o.keys.push_back(currentEvent().wParam);
+            }
+        return o;
+    };
+    for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(combo->lineEdit())}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        setGadgetText(field == line ? 11 : 17, "ab");
+        const Outcome alt = press(field, Qt::Key_Q, Qt::AltModifier, "q");
+        EXPECT_EQ(alt.messages, (std::vector<int>{WmSysKeyDown, WmSysKeyUp}));
+        EXPECT_EQ(alt.keys, (std::vector<std::int64_t>{'Q', 'Q'}));
+        EXPECT_EQ(gadgetText(field == line ? 11 : 17), "ab") << "Alt+Q typed its letter";
+    }
+    // Alt+Down opens the combo's list and is not the window's down arrow as well.
+    const Outcome altDown = press(combo->lineEdit(), Qt::Key_Down, Qt::AltModifier, {});
+    EXPECT_TRUE(altDown.messages.empty());
+    if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+    settle();
+    for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(combo->lineEdit())}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        const Outcome ctrlDown = press(field, Qt::Key_Down, Qt::ControlModifier, {});
+        EXPECT_EQ(ctrlDown.messages, (std::vector<int>{WmKeyDown, WmKeyUp}))
+            << "Ctrl+Down never reached the window";
+    }
+    // A multi-line editor scrolls with Ctrl+Down.
+    EXPECT_TRUE(press(gadgetWidget(25), Qt::Key_Down, Qt::ControlModifier, {}).messages.empty());
+}
+
 TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
     for (const char* s : {"Aachen", "Berlin", "Bern", "Chemnitz"}) addGadgetItem(17, -1, s);
     EXPECT_EQ(countGadgetItems(17), 4);
