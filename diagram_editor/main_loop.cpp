@@ -314,7 +314,11 @@ void rightClick() {
 
 }  // namespace
 
-bool keyOfSideWindow(int window) {
+bool keyOfDrawing(int window) {
+    return window == kEditorFenster;
+}
+
+bool sideWindow(int window) {
     switch (window) {
         case kEinstellungenFenster:
         case kBlockListeFenster:
@@ -325,8 +329,6 @@ bool keyOfSideWindow(int window) {
         case kLedListeFenster:
         case kAdressListeFenster:
         case kFenster65:
-        // A palette answers its buttons only; a symbol chosen there gives the keyboard back to
-        // the drawing.
         case kWeichenPalette:
         case kSignalPalette:
             return true;
@@ -368,7 +370,7 @@ void handleEditorEvent() {
             // Esc in the settings window closes it without taking the values.
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkEscape && e.window == kSettingsWindow)
                 EinstellungenUebernehmenPr(0);
-            else if (e.type == plat::WmKeyDown && !keyOfSideWindow(e.window))
+            else if (e.type == plat::WmKeyDown && keyOfDrawing(e.window))
                 keyDown(static_cast<int>(e.wParam));
             break;
         case plat::EventMouse:
