@@ -105,7 +105,9 @@ void gadgetEvent(int gadget, int type) {
     }
     switch (gadget) {
         case 118:
-            EinstellungenUebernehmenPr(1);
+            // A confirm refused for a value takes nothing: the file keeps what it holds, and the
+            // window stays open with its colour previews until a confirm or a close.
+            if (EinstellungenUebernehmenPr(1) != 0) break;
             AlleEinstellungenSchreibenPr();
             ComPortSchliessenPr(0);
             break;
