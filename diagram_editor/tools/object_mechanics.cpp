@@ -219,7 +219,9 @@ bool toolWaitEvent() {
         const plat::Event& e = plat::currentEvent();
         // A tool in its own loop takes no menu command but the exit: the user is told why.
         if (commandRefused(e)) continue;
-        if (e.kind == plat::EventKey && !keyOfDrawing(e.window)) continue;
+        // A tool's own dialog takes its window's keys (Return confirms); a side window's keys
+        // are its own.
+        if (e.kind == plat::EventKey && sideWindow(e.window)) continue;
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             letzteMausX = static_cast<int>(e.lParam & 0xFFFF);
             letzteMausY = static_cast<int>((e.lParam >> 16) & 0xFFFF);

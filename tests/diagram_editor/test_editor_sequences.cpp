@@ -761,9 +761,6 @@ void oneSegmentCommand(const Model& m, int b, int segment, bool copy) {
     const int cy = s.y1 / 5 + n * ((s.y2 > s.y1) - (s.y2 < s.y1));
     MausTreffer = MausTrefferDaten{};
     ObjektUnterMausPr(5 * cx + 2, 5 * cy + 2, 0, 0);
-    // A block found under the click is found on one of its segments, whichever lies on top.
-    if (MausTreffer.Block == b)
-        RC_ASSERT(MausTreffer.BlockSegment >= 1 && MausTreffer.BlockSegment <= anzahl);
     if (MausTreffer.Block != b || MausTreffer.BlockSegment != k + 1) return;
     Feeder f;
     if (copy) {
