@@ -127,6 +127,19 @@ void zelleAuflisten(int bus, int adresse, int bit, int& letzteMehrbitAdresse, bo
     }
 }
 
+// The row of the refilled list that names what `wahl` named, or -1.
+int rowOfChosen(const GleisbildAdressDaten& wahl) {
+    int objekt = -1;
+    for (size_t i = 0; i < GleisbildAdressListe.size(); ++i) {
+        const GleisbildAdressDaten& z = GleisbildAdressListe[i];
+        if (z.objektTyp != wahl.objektTyp || z.nummer != wahl.nummer) continue;
+        if (z.bus == wahl.bus && z.adresse == wahl.adresse && z.bitText == wahl.bitText)
+            return static_cast<int>(i);
+        if (objekt < 0 && wahl.objektTyp != 0) objekt = static_cast<int>(i);
+    }
+    return objekt;
+}
+
 }  // namespace
 
 void GleisbildAdressListeErstellenPr(int bus) {
@@ -173,8 +186,15 @@ void AdressListeBusWahlPr(int8_t erzwingen) {
     else if (text.size() == 1 && text[0] >= '0' && text[0] <= '8')
         bus = text[0] - '0';
     if (bus < 0) return;
+    // The chosen row stays on its object, wherever its row now lies: on the same address and
+    // bit when the object still has it, else on the object's first row; none once it is gone.
+    const int gewaehlt = plat::gadgetState(kAdressListe);
+    const bool mitWahl = gewaehlt >= 0 && gewaehlt < static_cast<int>(GleisbildAdressListe.size());
+    const GleisbildAdressDaten wahl =
+        mitWahl ? GleisbildAdressListe[static_cast<size_t>(gewaehlt)] : GleisbildAdressDaten{};
     GleisbildAdressListeErstellenPr(bus);
     AdressListeAnzeigenPr();
+    if (mitWahl) plat::setGadgetState(kAdressListe, rowOfChosen(wahl));
 }
 
 void AdressListeFuellenPr() {

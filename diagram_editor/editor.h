@@ -91,10 +91,12 @@ int GleisbildMainPr();
 void editorLoopStep(int waitMs = -1);
 // Handles the event that plat::waitWindowEvent fetched last.
 void handleEditorEvent();
-// A key typed in a window that lives beside the drawing (the settings window, a list window, the
-// bus change, a palette): it belongs to that window, never to the drawing area's keys or a
-// waiting tool.
-bool keyOfSideWindow(int window);
+// Whether a key typed in `window` serves the drawing area and its tools: only the main window's
+// keys do. Every other window's keys are its own, a window added later included.
+bool keyOfDrawing(int window);
+// A window beside the drawing whose buttons and close box the main loop answers (the settings
+// window, a list window, the bus change, a palette): a waiting command refuses them with a word.
+bool sideWindow(int window);
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 int ZeichenflaecheProzedurPr();
 int32_t MausTempoLesenPr();

@@ -3,6 +3,7 @@
 // started.
 #include "common/geometry.h"
 #include "common/interface_table.h"
+#include "common/settings_window.h"
 #include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
@@ -67,6 +68,9 @@ void GleisbildBeendenPr() {
     // Palettes and lists still open keep the place the user gave them, as when they close.
     storeOpenWindowPlaces();
     FensterPositionMerkenPr(storedWindowHandle(kEditorFenster));
+    // A settings window still open was never confirmed: its colour previews are given back
+    // before the shared file is written, as at any close without a confirm.
+    if (plat::windowExists(kSettingsWindow)) closeSettingsWindow();
     AlleEinstellungenSchreibenPr();
     GleisbildEinstellungenSchreibenPr();
     plat::freeImage(kDiagrammBild);

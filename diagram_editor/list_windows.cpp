@@ -635,9 +635,7 @@ void listWindowsInNewLanguage() {
     plat::setGadgetItemText(841, 0, T(774));
     if (plat::gadgetState(841) == 0) plat::setGadgetText(841, T(774));
     plat::setGadgetText(840, T(94));
-    const int gewaehlt = plat::gadgetState(848);
     AdressListeBusWahlPr(1);
-    if (gewaehlt >= 0) plat::setGadgetState(848, gewaehlt);
 }
 
 void listWindowsFollowTables() {

@@ -105,7 +105,9 @@ void gadgetEvent(int gadget, int type) {
     }
     switch (gadget) {
         case 118:
-            EinstellungenUebernehmenPr(1);
+            // A confirm refused for a value takes nothing: the file keeps what it holds, and the
+            // window stays open with its colour previews until a confirm or a close.
+            if (EinstellungenUebernehmenPr(1) != 0) break;
             AlleEinstellungenSchreibenPr();
             ComPortSchliessenPr(0);
             break;
@@ -314,7 +316,11 @@ void rightClick() {
 
 }  // namespace
 
-bool keyOfSideWindow(int window) {
+bool keyOfDrawing(int window) {
+    return window == kEditorFenster;
+}
+
+bool sideWindow(int window) {
     switch (window) {
         case kEinstellungenFenster:
         case kBlockListeFenster:
@@ -325,8 +331,6 @@ bool keyOfSideWindow(int window) {
         case kLedListeFenster:
         case kAdressListeFenster:
         case kFenster65:
-        // A palette answers its buttons only; a symbol chosen there gives the keyboard back to
-        // the drawing.
         case kWeichenPalette:
         case kSignalPalette:
             return true;
@@ -368,7 +372,7 @@ void handleEditorEvent() {
             // Esc in the settings window closes it without taking the values.
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkEscape && e.window == kSettingsWindow)
                 EinstellungenUebernehmenPr(0);
-            else if (e.type == plat::WmKeyDown && !keyOfSideWindow(e.window))
+            else if (e.type == plat::WmKeyDown && keyOfDrawing(e.window))
                 keyDown(static_cast<int>(e.wParam));
             break;
         case plat::EventMouse:

@@ -72,5 +72,5 @@ int EinstellungenUebernehmenVariantePr(int8_t take, TakeOverVariant variant) {
     } else {
         plat::setActiveGadget(code == kTakeOverStartPage ? 194 : 153);
     }
-    return 0;
+    return refused ? code : 0;
 }

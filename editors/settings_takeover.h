@@ -14,5 +14,6 @@ constexpr int kTakeOverStartPage = 1;
 constexpr int kTakeOverSignalTime = 4;
 
 // take 1: check and take the values (the window stays open); 0: close the window.
-// Returns the result code for the launcher, 0 for the editor.
+// Returns the result code for the launcher; for the editor 0 once the values are taken, else
+// the code of the warning that refused them (nothing taken, so nothing is to be written).
 int EinstellungenUebernehmenVariantePr(int8_t take, TakeOverVariant variant);

@@ -126,7 +126,7 @@ bool commandRefused(const plat::Event& e) {
     // A button, the close box or Esc of the settings or a list window: the window stays as it was
     // and the user is told why, so nothing looks taken that was not.
     const bool nebenFenster =
-        keyOfSideWindow(e.window) &&
+        sideWindow(e.window) &&
         (e.kind == plat::EventCloseWindow || (e.kind == plat::EventGadget && sideWindowButton(e.gadget)) ||
          (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape));
     if (!befehl && !palette && !nebenFenster) return false;
@@ -143,8 +143,9 @@ bool modifierKey(int64_t vk) {
 
 // A click, a key pressed, a command or a close request: what the user gave, as opposed to what
 // the system reports (pointer moves, activations, sizes, key releases, scrolling). A side
-// window's fields, lists and keys are its own (a box ticked, a row chosen, a list's arrows):
-// only its buttons wait for the editor, and commandRefused answers those.
+// window's fields and lists are its own (a box ticked, a row chosen), and so is every key typed
+// outside the main window: only a side window's buttons wait for the editor, and commandRefused
+// answers those.
 bool userInput(const plat::Event& e) {
     switch (e.kind) {
         case plat::EventMenu:
@@ -152,10 +153,10 @@ bool userInput(const plat::Event& e) {
         case plat::EventStatusBar:
             return true;
         case plat::EventGadget:
-            return e.gadget != kZeichenScrollGadget && !keyOfSideWindow(e.window) &&
-                   e.type >= plat::EtLeftClick && e.type <= plat::EtSpinDown;
+            return e.gadget != kZeichenScrollGadget && !sideWindow(e.window) && e.type >= plat::EtLeftClick &&
+                   e.type <= plat::EtSpinDown;
         case plat::EventKey:
-            return e.type == plat::WmKeyDown && !keyOfSideWindow(e.window) && !modifierKey(e.wParam);
+            return e.type == plat::WmKeyDown && keyOfDrawing(e.window) && !modifierKey(e.wParam);
         default:
             return false;
     }
@@ -180,7 +181,7 @@ void dropLeftoverEvents(int n) {
         const plat::Event& e = plat::currentEvent();
         const bool fensterDa = e.window < 0 || plat::windowExists(e.window);
         // A side window's buttons and fields too: its confirm waits for the loop that follows.
-        const bool seitenFenster = e.kind == plat::EventGadget && keyOfSideWindow(e.window);
+        const bool seitenFenster = e.kind == plat::EventGadget && sideWindow(e.window);
         const bool getippt = e.kind == plat::EventGadget && e.type == plat::EtChange;
         if (fensterDa && (userInput(e) || seitenFenster || getippt || e.kind == plat::EventMessage)) {
             bleibt.push_back(e);
@@ -218,7 +219,9 @@ bool toolWaitEvent() {
         const plat::Event& e = plat::currentEvent();
         // A tool in its own loop takes no menu command but the exit: the user is told why.
         if (commandRefused(e)) continue;
-        if (e.kind == plat::EventKey && keyOfSideWindow(e.window)) continue;
+        // A tool's own dialog takes its window's keys (Return confirms); a side window's keys
+        // are its own.
+        if (e.kind == plat::EventKey && sideWindow(e.window)) continue;
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             letzteMausX = static_cast<int>(e.lParam & 0xFFFF);
             letzteMausY = static_cast<int>((e.lParam >> 16) & 0xFFFF);

@@ -292,6 +292,36 @@ TEST_F(EditorListWindows, RefillKeepsTheChosenObjectsRow) {
     EXPECT_EQ(plat::gadgetState(842), -1);
 }
 
+// The address overview too: its chosen row follows its object through a refill, to the object's
+// new address when it was readdressed; none is chosen once the object is gone.
+TEST_F(EditorListWindows, AddressOverviewRefillKeepsTheChosenObjectsRow) {
+    AdressEintragHinzufuegenPr(4, 3, 0, 12, 2);
+    AdressEintragHinzufuegenPr(4, 5, 2, 40, 5);
+    GleisbildMenueAuswertenPr(47);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kAdressListeFenster));
+    clickRow(848, 1);  // turnout 5
+    ASSERT_EQ(plat::gadgetState(848), 1);
+
+    AdressEintragHinzufuegenPr(7, 7, 0, 20, 0);
+    listWindowsFollowTables();
+    ASSERT_EQ(column(848, 2), (std::vector<std::string>{"12", "20", "40"}));
+    EXPECT_EQ(plat::gadgetState(848), 2);
+    AdressEintragEntfernenPr(4, 5, 2, 40, 5);
+    AdressEintragHinzufuegenPr(4, 5, 0, 5, 1);
+    listWindowsFollowTables();
+    ASSERT_EQ(column(848, 2), (std::vector<std::string>{"5", "12", "20"}));
+    EXPECT_EQ(plat::gadgetState(848), 0);
+    // A language switch makes the rows anew as well.
+    listWindowsInNewLanguage();
+    EXPECT_EQ(plat::gadgetState(848), 0);
+    AdressEintragEntfernenPr(4, 5, 0, 5, 1);
+    listWindowsFollowTables();
+    ASSERT_EQ(column(848, 2), (std::vector<std::string>{"12", "20"}));
+    EXPECT_EQ(plat::gadgetState(848), -1);
+    plat::closeWindow(kAdressListeFenster);
+}
+
 // A list window opened again numbers its header pictures from 0 again, so the first click
 // on the number column still sorts descending.
 TEST_F(EditorListWindows, ReopenedListSortsDescendingOnFirstClick) {

@@ -1,10 +1,10 @@
 // Random sequences of what a user does in the track-diagram editor, through the editor's own
 // tools and dialogs: placing, moving and deleting blocks, turnouts, signals, push-buttons, LEDs,
-// displays (joining existing ones too), texts and turntables; one segment of a block deleted or
-// copied, also of a block drawn in the sequence; shifts up to the edges; the deletion of marked
-// blocks; picks ended by Esc, a right click, a palette's close box or another
-// tool; tool changes and language switches; saving and reading again. After every step what must
-// always hold is checked:
+// displays (joining existing ones too), texts and turntables (a turntable or display placed first
+// when a step on one finds none); one segment of a block deleted or copied, also of a block drawn
+// in the sequence; shifts up to the edges; the deletion of marked blocks; picks ended by Esc, a
+// right click, a palette's close box or another tool; tool changes, help and language switches;
+// saving and reading again. After every step what must always hold is checked:
 //  - every turnout cell lies on block track, and its block, and its turnout's, is that block;
 //  - every block chain holds only objects that stand on its block, each once;
 //  - nothing placed reads as unplaced, no turnout's or signal's label lies off the picture, and
@@ -14,7 +14,7 @@
 //  - each display keeps the name, text and timer the user gave it;
 //  - saving, reading again and saving gives the same bytes;
 //  - the tool pressed is the tool that runs (and is saved), and a tool the user ended stays
-//    ended across a language switch;
+//    ended across help and a language switch;
 //  - the address index holds every block's and turntable's bits, and no two blocks share one;
 //  - every open list window shows exactly its table's rows, and a click on a row acts on the
 //    object the row names;
@@ -709,15 +709,41 @@ struct PlaceTurntable : Cmd {
     }
 };
 
-struct DeleteTurntable : Cmd {
-    int number = *rc::gen::inRange(1, 5);
-    void run(const Model& m, Sut&) const override {
-        Feeder f;
-        runStep(m, f, [this] {
-            if (DrehscheibeTabelle[number].mitteX > 0) DrehscheibeLoeschenPr(number);
-        });
+// The printed step of one that placed its object first names that placing before itself.
+template <class Place>
+std::ostream& placedFirst(std::ostream& os, bool placed, const Place& place) {
+    if (placed) place.show(os << "(");
+    return os << (placed ? ") " : "");
+}
+
+// A turntable on the diagram, picked among those placed; with none there, one is placed first,
+// so that a step on turntables always has one to act on.
+int placedTurntable(const Model& m, Sut& s, const PlaceTurntable& place, int pick, bool& placed) {
+    std::vector<int> da;
+    for (int round = 0; round < 2 && da.empty(); ++round) {
+        if (round == 1) {
+            place.run(m, s);
+            placed = true;
+        }
+        for (int n = 1; n <= 4; ++n)
+            if (DrehscheibeTabelle[n].mitteX > 0) da.push_back(n);
     }
-    void show(std::ostream& os) const override { os << "DeleteTurntable " << number; }
+    return da.empty() ? 0 : da[static_cast<size_t>(pick) % da.size()];
+}
+
+struct DeleteTurntable : Cmd {
+    int pick = *rc::gen::inRange(0, 1000);
+    PlaceTurntable place;
+    mutable bool placed = false;
+    void run(const Model& m, Sut& s) const override {
+        const int n = placedTurntable(m, s, place, pick, placed);
+        if (n == 0) return;
+        Feeder f;
+        runStep(m, f, [n] { DrehscheibeLoeschenPr(n); });
+    }
+    void show(std::ostream& os) const override {
+        placedFirst(os, placed, place) << "DeleteTurntable " << pick;
+    }
 };
 
 // Segment `segment` of block b clicked as the user picks it, then deleted alone (the delete
@@ -779,8 +805,9 @@ struct OneSegment : Cmd {
 };
 
 // A new block from a drawn track of one to three segments, given its number in the block dialog;
-// its label and arrow placing that start at once are ended with Esc. Then, as a user goes on
-// with the block just drawn, one of its segments may be deleted or copied alone.
+// its label and arrow placing that start at once are ended with Esc. A taken number adds the
+// track to that block; a user who goes on with the block just drawn draws it under a free
+// number, and then one of its segments is deleted or copied alone.
 struct PlaceBlock : Cmd {
     int x = 5 * *rc::gen::inRange(2, 100);
     int y = 5 * *rc::gen::inRange(2, 85);
@@ -790,10 +817,14 @@ struct PlaceBlock : Cmd {
     int number = *rc::gen::inRange(1, 9);
     int afterwards = *anyOf(0, 3);  // nothing, one segment deleted, one segment copied
     int segment = *rc::gen::inRange(0, 3);
+    mutable int used = 0;  // the number given, for the printed sequence
     void run(const Model& m, Sut&) const override {
-        const bool neu = BlockTabelle[number].segmentAnzahl <= 0;
+        used = number;
+        for (int i = 0; afterwards > 0 && i < 9 && BlockTabelle[used].segmentAnzahl > 0; ++i)
+            used = used % 9 + 1;
+        const bool neu = BlockTabelle[used].segmentAnzahl <= 0;
         Feeder f;
-        answerDialog(f, 29, {{655, std::to_string(number)}}, 668, 669);
+        answerDialog(f, 29, {{655, std::to_string(used)}}, 668, 669);
         f.when([] { return !shown(29); }, [] { escape(); });
         f.then([] { escape(); });
         runStep(m, f, [this] {
@@ -808,12 +839,12 @@ struct PlaceBlock : Cmd {
             }
             if (BlockEigenschaftenPr(0) == 0) GummibandListe.clear();
         });
-        if (neu && afterwards > 0 && BlockTabelle[number].segmentAnzahl > 0)
-            oneSegmentCommand(m, number, segment, afterwards == 2);
+        if (neu && afterwards > 0 && BlockTabelle[used].segmentAnzahl > 0)
+            oneSegmentCommand(m, used, segment, afterwards == 2);
     }
     void show(std::ostream& os) const override {
-        os << "PlaceBlock " << number << " at " << x << "," << y << " length " << length << " direction "
-           << direction << " segments " << segments;
+        os << "PlaceBlock " << (used != 0 ? used : number) << " at " << x << "," << y << " length " << length
+           << " direction " << direction << " segments " << segments;
         if (afterwards > 0)
             os << (afterwards == 1 ? ", deleting" : ", copying") << " its segment " << segment;
     }
@@ -1076,9 +1107,11 @@ struct Help : Cmd {
     void show(std::ostream& os) const override { os << "Help " << (key ? "F1" : "menu"); }
 };
 
-// A tool ended by Esc, an empty text or a palette's close box, then the language switched.
+// A tool ended by Esc, an empty text or a palette's close box, now and then help (F1) asked
+// for, then the language switched.
 struct EndToolThenSwitch : Cmd {
     int tool = *rc::gen::element(17, 18, 19, 20, 21);
+    bool help = *rc::gen::arbitrary<bool>();
     void run(const Model& m, Sut&) const override {
         Feeder f;
         runStep(m, f, [this] {
@@ -1095,13 +1128,21 @@ struct EndToolThenSwitch : Cmd {
             // The tool the user ended stays ended: the select tool took over, and a language
             // switch keeps it.
             RC_ASSERT(toolDown(15));
+            if (help) {
+                QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_F1);
+                settleEvents();
+                RC_ASSERT(toolDown(15));
+                RC_ASSERT(EditModus == 15);
+            }
             GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
             settleEvents();
             RC_ASSERT(toolDown(15));
             RC_ASSERT(!toolDown(tool));
         });
     }
-    void show(std::ostream& os) const override { os << "EndToolThenSwitch " << tool; }
+    void show(std::ostream& os) const override {
+        os << "EndToolThenSwitch " << tool << (help ? ", help between" : "");
+    }
 };
 
 // A block renumbered in its dialog, mostly onto the detector bit of another block: the dialog
@@ -1146,23 +1187,40 @@ struct RenumberBlock : Cmd {
 };
 
 struct ReaddressTurntable : Cmd {
-    int number = *rc::gen::inRange(1, 5);
+    int pick = *rc::gen::inRange(0, 1000);
     int address = *rc::gen::inRange(1, 30);
-    void run(const Model& m, Sut&) const override {
-        if (DrehscheibeTabelle[number].mitteX <= 0) return;
+    PlaceTurntable place;
+    mutable bool placed = false;
+    void run(const Model& m, Sut& s) const override {
+        const int n = placedTurntable(m, s, place, pick, placed);
+        if (n == 0) return;
         Feeder f;
         answerDialog(f, 49, {{803, std::to_string(address)}}, 832, 833);
-        runStep(m, f, [this] { DrehscheibeEigenschaftenPr(number, 1); });
+        runStep(m, f, [n] { DrehscheibeEigenschaftenPr(n, 1); });
     }
-    void show(std::ostream& os) const override { os << "ReaddressTurntable " << number << " to " << address; }
+    void show(std::ostream& os) const override {
+        placedFirst(os, placed, place) << "ReaddressTurntable " << pick << " to " << address;
+    }
 };
 
-// A display's dialog: its colour buttons used, then cancelled or closed; the cell keeps its colours.
+// A display's dialog: its colour buttons used, then cancelled or closed; the cell keeps its
+// colours. With no display on the diagram, one is placed first.
 struct CancelDisplayColours : Cmd {
-    int number = *rc::gen::inRange(1, 5);
+    int pick = *rc::gen::inRange(0, 1000);
     bool closeBox = *rc::gen::arbitrary<bool>();
-    void checkPreconditions(const Model& m) const override { RC_PRE(m.displays.count(number) > 0u); }
-    void run(const Model& m, Sut&) const override {
+    PlaceDisplay place;
+    mutable bool placed = false;
+    void apply(Model& m) const override {
+        if (m.displays.empty()) place.apply(m);
+    }
+    void run(const Model& m, Sut& s) const override {
+        placed = m.displays.empty();
+        if (placed) place.run(m, s);
+        Model after = m;
+        apply(after);
+        auto it = after.displays.begin();
+        std::advance(it, pick % static_cast<int>(after.displays.size()));
+        const int number = it->first;
         int zelle = -1;
         for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
             if (VAnzeigeZellenListe[i].anzeige == number) zelle = static_cast<int>(i);
@@ -1180,14 +1238,15 @@ struct CancelDisplayColours : Cmd {
             else
                 press(830);
         });
-        runStep(m, f, [this] { VAnzeigeEigenschaftenPr(number, 0); });
+        runStep(after, f, [number] { VAnzeigeEigenschaftenPr(number, 0); });
         const DisplayCell& c = VAnzeigeZellenListe[static_cast<size_t>(zelle)];
         RC_ASSERT(c.farbe1 == vorher.farbe1);
         RC_ASSERT(c.farbe2 == vorher.farbe2);
         RC_ASSERT(c.farbe3 == vorher.farbe3);
     }
     void show(std::ostream& os) const override {
-        os << "CancelDisplayColours " << number << (closeBox ? " close box" : " cancel");
+        placedFirst(os, placed, place)
+            << "CancelDisplayColours " << pick << (closeBox ? " close box" : " cancel");
     }
 };
 
@@ -1270,8 +1329,9 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
                         RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram, OneSegment,
                         // Twice as likely: a block drawn in the sequence and then cut or copied
-                        // one segment at a time, and a block renumbered onto a taken address.
-                        PlaceBlock, RenumberBlock>()));
+                        // one segment at a time, a block renumbered onto a taken address, and a
+                        // turntable deleted.
+                        PlaceBlock, RenumberBlock, DeleteTurntable>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);

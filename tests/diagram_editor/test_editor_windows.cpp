@@ -22,6 +22,8 @@ using editortest::EditorTest;
 
 namespace {
 
+void showTabOf(int gadget);
+
 class EditorWindows : public EditorTest {
   protected:
     void SetUp() override {
@@ -64,6 +66,18 @@ class EditorWindows : public EditorTest {
         ASSERT_TRUE(start());
         ASSERT_EQ(Sprache, language);
         ASSERT_FALSE(SignalZellenListe.empty());  // the sample layout is open
+    }
+
+    // The settings window opened and its default buttons of the background and free blocks
+    // pressed: their colours change at once, for the previews.
+    void previewDefaultColours() {
+        wincheck::chooseMenuItem(kEditorMenue, 27);
+        loop();
+        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+        showTabOf(127);
+        wincheck::clickGadget(127);
+        wincheck::clickGadget(128);
+        loop();
     }
 
     void checkEveryWindow(int language, const std::string& code) {
@@ -193,13 +207,7 @@ TEST_F(EditorWindows, LeavingTheSettingsWithoutConfirmingGivesBackTheColoursItsB
     };
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);
-        wincheck::chooseMenuItem(kEditorMenue, 27);
-        loop();
-        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
-        showTabOf(127);
-        wincheck::clickGadget(127);
-        wincheck::clickGadget(128);
-        loop();
+        previewDefaultColours();
         ASSERT_NE(FarbTabelle, before);
         // The diagram drawn while the window is open takes the colours of the previews.
         BildNeuZeichnenPr();
@@ -219,6 +227,64 @@ TEST_F(EditorWindows, LeavingTheSettingsWithoutConfirmingGivesBackTheColoursItsB
     AlleEinstellungenLesenPr();
     EXPECT_EQ(FarbTabelle, before);
     EXPECT_TRUE(exits_.empty());
+}
+
+// Colours previewed by the settings window's buttons are written only by a confirm that takes
+// the window's values: a confirm refused for a start page the layout does not have, or while the
+// shift waits, writes nothing and leaves the window open with its preview; leaving the window,
+// or the editor with the window still open, gives the colours back, in memory and in the file.
+TEST_F(EditorWindows, PreviewedColoursAreWrittenOnlyByAConfirmThatTakesTheWindowsValues) {
+    startIn(1);
+    FarbTabelle[ColBackground] = 0x304050;
+    FarbTabelle[ColBlockFree] = 0x102030;
+    const auto before = FarbTabelle;
+    AlleEinstellungenSchreibenPr();
+    const std::string file = editortest::readFile(EinstellungenDatei);
+    QWidget* haupt = plat::windowWidget(kEditorFenster);
+    ASSERT_NE(haupt, nullptr);
+    const std::pair<const char*, std::function<void()>> refusals[] = {
+        {"start page the layout lacks",
+         [this] {
+             showTabOf(194);
+             const std::string seite = plat::gadgetText(194);
+             plat::setGadgetText(194, "0");
+             wincheck::clickGadget(118);
+             loop();
+             plat::setGadgetText(194, seite);
+         }},
+        {"the shift waits",
+         [this, haupt] {
+             script(
+                 {[] { wincheck::clickGadget(118); }, [haupt] { QTest::keyClick(haupt, Qt::Key_Escape); }});
+             GleisbildVerschiebenPr();
+             loop();
+         }},
+    };
+    for (const auto& [name, refuse] : refusals) {
+        SCOPED_TRACE(name);
+        editortest::writeFile(EinstellungenDatei, file);
+        previewDefaultColours();
+        const auto previewed = FarbTabelle;
+        ASSERT_NE(previewed, before);
+        refuse();
+        EXPECT_TRUE(plat::windowExists(kSettingsWindow));
+        EXPECT_EQ(FarbTabelle, previewed);
+        EXPECT_TRUE(editortest::readFile(EinstellungenDatei) == file);
+        wincheck::closeBox(kSettingsWindow);
+        loop();
+        EXPECT_EQ(FarbTabelle, before);
+        EXPECT_TRUE(editortest::readFile(EinstellungenDatei) == file);
+    }
+    // The editor left with the preview still shown.
+    editortest::writeFile(EinstellungenDatei, file);
+    previewDefaultColours();
+    ASSERT_NE(FarbTabelle, before);
+    wincheck::chooseMenuItem(kEditorMenue, 84);
+    loop();
+    ASSERT_EQ(exits_.size(), 1u);
+    FarbTabelle = {};
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(FarbTabelle, before);
 }
 
 // The desk keeps its saved-state switches and automatic-run values in a file of its own, which

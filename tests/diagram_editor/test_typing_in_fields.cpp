@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_windows.h"
 #include "diagram_editor/import_v2.h"
 #include "diagram_editor/tools/tools.h"
 #include "platform/gui_test_access.h"
@@ -248,6 +249,51 @@ TEST_F(TypingInFields, KeysPressedInAPaletteLeaveTheTrackAndTheLocks) {
     plat::activateWindow(kEditorFenster);
     key(Qt::Key_H);
     EXPECT_EQ(RichtungsSperre, 1);
+}
+
+// Only the main window's keys serve the drawing: keys pressed in the start notice, or typed in
+// the marked-block deletion right after its button (still queued when it closes), are theirs.
+TEST_F(TypingInFields, KeysOfAnyOtherWindowLeaveThePausedTrackAndTheLocks) {
+    const std::vector<Qt::Key> keys = {Qt::Key_H, Qt::Key_B, Qt::Key_Left, Qt::Key_Backspace};
+    auto typeIn = [&keys](int window) {
+        QWidget* fenster = plat::windowWidget(window);
+        ASSERT_NE(fenster, nullptr);
+        QWidget* ziel = fenster->focusWidget() ? fenster->focusWidget() : fenster;
+        for (Qt::Key k : keys) QTest::keyClick(ziel, k);
+    };
+    auto unchanged = [](const std::vector<GummibandSegment>& band) {
+        EXPECT_EQ(GummibandListe.size(), band.size());
+        if (!band.empty() && GummibandListe.size() == band.size()) {
+            EXPECT_EQ(GummibandListe.back().x2, band.back().x2);
+        }
+        EXPECT_EQ(GummibandAktiv, 0);
+        EXPECT_EQ(RichtungsSperre, 0);
+    };
+    pausedTrack();
+    const auto band = GummibandListe;
+
+    StartFensterPr("Start");
+    ASSERT_TRUE(plat::windowExists(kStartFenster));
+    typeIn(kStartFenster);
+    loop();
+    plat::closeWindow(kStartFenster);
+    {
+        SCOPED_TRACE("start notice");
+        unchanged(band);
+    }
+
+    MarkierteObjektListe = {{ObjektTypBlock, 799}};
+    script({[&typeIn] {
+        QTest::mouseClick(plat::gadgetWidget(875), Qt::LeftButton);
+        typeIn(kBlockLoeschenFenster);
+    }});
+    MarkierteBloeckeLoeschenPr();
+    ASSERT_FALSE(plat::windowExists(kBlockLoeschenFenster));
+    loop();
+    {
+        SCOPED_TRACE("marked-block deletion");
+        unchanged(band);
+    }
 }
 
 // While a command waits for its own window or keys, a click on the diagram, a key of the main
