@@ -248,7 +248,8 @@ void launcherLoopStep(int waitMs) {
             // Esc in the settings window closes it without taking the values.
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkEscape && e.window == kEinstellungenFenster)
                 settingsGadget(kEinstellungenAbbruch, plat::EtLeftClick);
-            if (e.type == plat::WmKeyUp) keyReleased(int(e.wParam));
+            // A start key starts as its released, also with Alt: the button's underlined letter.
+            if (e.type == plat::WmKeyUp || e.type == plat::WmSysKeyUp) keyReleased(int(e.wParam));
             break;
         case plat::EventCloseWindow:
             closeRequest(e.window);
