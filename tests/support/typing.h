@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QString>
 #include <QTest>
+#include <string_view>
 
 #include "platform/gui_test_access.h"
 #include "platform/text.h"
@@ -33,7 +34,19 @@ inline QString keptOf(const QString& typed) {
 
 inline void typeChar(QWidget* target, QChar c) {
     if (c.unicode() < 128) {
-        QTest::keyClick(target, c.toLatin1());
+        // As a keyboard gives them: a capital and a symbol on a digit or punctuation key come
+        // with Shift, the symbol as its own key (Shift+1 is the key "!", not the key "1").
+        const char a = c.toLatin1();
+        if (!c.isPrint()) {  // Return, Tab, Backspace
+            QTest::keyClick(target, a);
+            return;
+        }
+        const bool shifted = (a >= 'A' && a <= 'Z') ||
+                             std::string_view("!\"#$%&()*+:<>?@^_{|}~").find(a) != std::string_view::npos;
+        const auto key = static_cast<Qt::Key>(a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a);
+        const Qt::KeyboardModifiers mods = shifted ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Press, target, key, QString(c), mods);
+        QTest::sendKeyEvent(QTest::Release, target, key, QString(c), mods);
         return;
     }
     const QChar upper = c.toUpper();

@@ -107,8 +107,9 @@ class Sweeper : public QObject {
     void seen(const plat::Event& e) {
         if (field_ < 0) return;
         // A modifier key alone types nothing: it keeps its window meaning.
+        // A system key (one with Alt) is the menus' and the Alt shortcuts', which no handler takes.
         if (e.kind == plat::EventKey && e.wParam != plat::VkControl && e.wParam != plat::VkShift &&
-            e.wParam != plat::VkAlt)
+            e.wParam != plat::VkAlt && e.type != plat::WmSysKeyDown && e.type != plat::WmSysKeyUp)
             stray_.push_back("key " + std::to_string(e.wParam) + " reached the program's key handler");
         else if (e.kind == plat::EventMenu)
             stray_.push_back("command " + std::to_string(e.gadget) + " ran");
@@ -210,6 +211,16 @@ class Sweeper : public QObject {
                 },
                 0);
         }
+        // Alt with a letter is a menu key: it types nothing and runs no plain key's command.
+        once(
+            [gadget] {
+                if (QWidget* w = typingWidget(gadget)) {
+                    QTest::sendKeyEvent(QTest::Press, w, Qt::Key_J, QStringLiteral("j"), Qt::AltModifier);
+                    QTest::sendKeyEvent(QTest::Release, w, Qt::Key_J, QStringLiteral("j"), Qt::AltModifier);
+                }
+                if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+            },
+            0);
         once([this, gadget, where, typed, number] {
             std::string expected = typed;
             if (!number && (!program_.keepsToCodePage || program_.keepsToCodePage(gadget)))
