@@ -172,17 +172,19 @@ void releaseLoggedIn() {
     // answer is still to come.
     auto lock = takeSecondLock();
     const int slot = ReglerSlot.exchange(kNoSlot);
-    if (slot < 32) {
-        kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
-        return;
-    }
-    // A log-in not sent yet is taken back; one sent gives back the slot its answer brings.
+    // A log-in not sent yet is taken back; one sent gives back the slot its answer brings, also
+    // when the check found the loco in a slot already (that answer names the same slot).
     KcuSlotKommandoListe.erase(
         std::remove_if(KcuSlotKommandoListe.begin(), KcuSlotKommandoListe.end(),
                        [](const KcuSlotKommandoDaten& k) { return k.kind == 1 && k.controller == 0; }),
         KcuSlotKommandoListe.end());
+    bool answerToCome = false;
     for (KcuSlotWarteDaten& w : KcuSlotWarteListe)
-        if (w.loginFlag && w.controller == 0) w.left = 1;
+        if (w.loginFlag && w.controller == 0 && !w.left) {  // one of an earlier loco was left before
+            w.left = 1;
+            answerToCome = true;
+        }
+    if (slot < 32 && !answerToCome) kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
 }
 
 // Makes the form's loco the controller's: on the KCU path its log-in, otherwise its SX1 address.

@@ -880,6 +880,65 @@ TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
     EXPECT_EQ(asked[0].substr(0, lokDbText(400).size() + 1), lokDbText(400) + "|");
 }
 
+// The loco already stands in a KCU slot when the controller opens (the check finds it), and the
+// user leaves it before its log-in was answered: the log-in is never sent after that, and a sent
+// one is only marked left, its answer giving the slot back; the slot is not given back twice.
+TEST_F(TestController, LeavingALocoFoundInASlotTakesItsLogInBack) {
+    const struct {
+        const char* what;
+        bool browse, sent;
+        std::vector<std::pair<int, int>> queued;  // the slot commands after leaving
+    } cases[] = {
+        {"browsed on, log-in unsent", true, false, {{2, 0}, {1, 0}}},
+        {"closed, log-in unsent", false, false, {{2, 0}}},
+        {"browsed on, log-in sent", true, true, {{1, 0}}},
+        {"closed, log-in sent", false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWith(database("Testlok", 3, 3) + database("Zweite", 20, 3), 3, true);
+        // slot 2 holds loco 3 in protocol 1 (DCC short): high 0, low 12
+        lokdb::KcuSlotTabelle[0][0][2] = 1;
+        lokdb::KcuSlotTabelle[0][1][2] = 0;
+        lokdb::KcuSlotTabelle[0][2][2] = 12;
+        unsavedAnswer = plat::IdNo;
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        EXPECT_EQ(ReglerSlot.load(), 2);
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+        if (c.sent) {  // as the thread does when it sends the log-in
+            KcuSlotWarteDaten w;
+            w.address = 3;
+            w.loginFlag = 1;
+            w.kind = 1;
+            KcuSlotWarteListe.push_back(w);
+            KcuSlotKommandoListe.clear();
+        }
+        if (c.browse)
+            click(1070);
+        else
+            plat::windowWidget(24)->close();
+        loop();
+        EXPECT_EQ(slotCommands(), c.queued);
+        for (const KcuSlotKommandoDaten& k : KcuSlotKommandoListe) {
+            if (k.kind == 1) EXPECT_EQ(k.address, 20);
+            if (k.kind == 2) EXPECT_EQ(k.slot, 2);
+        }
+        if (c.sent) {
+            ASSERT_EQ(KcuSlotWarteListe.size(), 1u);
+            EXPECT_EQ(KcuSlotWarteListe.front().left, 1);
+        }
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        if (plat::windowExists(24)) plat::closeWindow(24);
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+        for (int r = 0; r < 3; ++r) lokdb::KcuSlotTabelle[0][r][2] = 0;
+        KcuSlotKommandoListe.clear();
+        KcuSlotWarteListe.clear();
+        ReglerSlot = 255;
+    }
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
