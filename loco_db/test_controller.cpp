@@ -212,6 +212,8 @@ void bindFormLoco() {
         }
     } else {
         plat::setWindowTitle(kRegler, title);
+        // An SX1 loco has no slot: one left from before is never this controller's to give back.
+        ReglerSlot = kNoSlot;
         reglerSx1Adresse = formAddress();
         Sx1AdressbereichFehlerPr();
     }

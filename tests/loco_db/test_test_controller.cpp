@@ -939,6 +939,20 @@ TEST_F(TestController, LeavingALocoFoundInASlotTakesItsLogInBack) {
     }
 }
 
+// An SX1 loco under a KCU, with a slot left in ReglerSlot from before (a late answer, the
+// measurement's address check): closing the controller gives back no slot it never had.
+TEST_F(TestController, ClosingAnSx1ControllerUnderAKcuReleasesNoStaleSlot) {
+    start(10, 0, true);
+    ReglerSlot = 7;
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    KcuSlotKommandoListe.clear();
+    plat::windowWidget(24)->close();
+    loop();
+    ASSERT_FALSE(plat::windowExists(24));
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{}));
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
