@@ -1088,6 +1088,7 @@ bool FormularEreignisPr(int gadget, int type) {
         case 1002:
             // Typed digits are checked; a focus change is no edit (the save checks the address
             // against a system chosen after it).
+            if (type == plat::EtLostFocus) testControllerAddressConfirmed();
             if (type == plat::EtFocus || type == plat::EtLostFocus) return true;
             if (AktuellesDecoderSystem == 0 && plat::gadgetNumber(1002) > 111)
                 refuse(1002, 100, lokDbText(135) + "111" + lokDbText(136));

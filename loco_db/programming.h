@@ -44,6 +44,9 @@ void testControllerLetGo();
 // The form's address was edited: the open controller shows the SX1 loco byte at the address it
 // drives now.
 void testControllerAddressTyped();
+// The form's address confirmed (Enter, or the field left): under a KCU the open controller lets
+// go of its loco and logs the one at the new address in, as browsing to it does.
+void testControllerAddressConfirmed();
 // The controller's slider: whether the user moved it away from where the controller last put or
 // found it (noting the new position); the step typed into its text field; the program's own moves.
 bool testControllerSliderMoved();

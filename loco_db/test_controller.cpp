@@ -15,6 +15,7 @@ std::atomic<int> reglerSx1Adresse{-1};
 std::atomic<uint8_t> reglerAdresseHigh{0};
 std::atomic<uint8_t> reglerAdresseLow{0};
 std::atomic<bool> controllerLocoChecked{false};
+std::atomic<uint64_t> controllerLogIn{0};
 
 namespace {
 
@@ -39,6 +40,9 @@ struct LoggedInLoco {
     bool set = false;
     int address = 0, protocol = 0;
 } loggedIn;
+// The form's address the controller took on (-1 none); an address typed since is the
+// controller's once it is confirmed.
+int boundAddress = -1;
 
 int decoderSystem() {
     return AktuellesDecoderSystem;
@@ -166,6 +170,7 @@ std::string infoText(int system) {
 // Gives back the KCU slot of the loco the controller logged in.
 void releaseLoggedIn() {
     controllerLocoChecked = false;
+    controllerLogIn = 0;
     if (!loggedIn.set) return;
     loggedIn.set = false;
     // Under the lock the thread answers a log-in under: the slot is either known here or its
@@ -200,11 +205,15 @@ void bindFormLoco() {
         reglerSx1Adresse = -1;
         controllerLocoChecked = false;
         const int address = formAddress();
+        boundAddress = address;
         if (address >= 0 && AdressePruefenPr(address, protocol)) {
             auto lock = takeSecondLock();
             appendSlotCommand(1, 0, 0);
             lock.unlock();
             loggedIn = {true, address, protocol};
+            controllerLogIn = ControllerLogIn{address, reglerAdresseHigh.load(), reglerAdresseLow.load(),
+                                              static_cast<uint8_t>(protocol)}
+                                  .packed();
             controllerLocoChecked = true;
             plat::setWindowTitle(kRegler, title);
         } else {
@@ -291,9 +300,16 @@ void testControllerFollowsForm(const std::string& name, bool locoShown) {
 }
 
 void testControllerAddressTyped() {
+    // Under a KCU the loco changes only once the address is confirmed: each digit would log in
+    // another loco.
     if (!plat::windowExists(kRegler) || kcuPath()) return;
     reglerSx1Adresse = formAddress();
     ReglerAnzeigenPr(1);
+}
+
+void testControllerAddressConfirmed() {
+    if (!plat::windowExists(kRegler) || !kcuPath() || formAddress() == boundAddress) return;
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0);
 }
 
 void testControllerLetGo() {
@@ -364,6 +380,7 @@ void ReglerFensterPr() {
     labelNumber = 3200;
     infoLabel = -1;
     loggedIn = {};
+    boundAddress = -1;
     functionKeysShown = false;
     lastLocoByte = -1;
     last127 = -1;
@@ -430,7 +447,8 @@ void ReglerSendenPr(int what) {
         return;
     }
     const int slot = ReglerSlot.load();
-    if (slot >= 31) return;
+    // The slot is the loco's the controller took on, not the one of an address typed since.
+    if (slot >= 31 || address != boundAddress) return;
     auto lock = takeSecondLock();
     int superseded = what == 0 ? 3 : (what == 1218 || what == 1219) ? 4 : -1;
     KcuSlotKommandoListe.erase(

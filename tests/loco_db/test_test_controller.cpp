@@ -248,20 +248,21 @@ bool kcuPortComesUp() {
     return runThreadUntil([] { return SchnittstelleLaeuft == 1; });
 }
 
-TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
+TEST_F(TestController, RunningKcuPortLogsTheControllersLocoIn) {
     start(3, 3, true);
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
     KcuSlotKommandoListe.clear();
-    plat::setGadgetText(1002, "77");  // the record form's address field, edited after the controller opened
+    // the record form's address field, edited after the controller opened and not confirmed
+    plat::setGadgetText(1002, "77");
     ASSERT_TRUE(kcuPortComesUp());
     EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 1), lokDbText(267));
     ASSERT_FALSE(KcuSlotKommandoListe.empty());
     const KcuSlotKommandoDaten& k = KcuSlotKommandoListe.front();
     EXPECT_EQ(k.kind, 1);
-    EXPECT_EQ(k.address, 77);
+    EXPECT_EQ(k.address, 3);  // the loco the controller logged in, with its own bytes
     EXPECT_EQ(k.protocol, KcuProtokollCodePr(3));
-    EXPECT_EQ(k.addressLow, reglerAdresseLow.load());
+    EXPECT_EQ(k.addressLow, 3 * 4);
 }
 
 // A form whose address was emptied names no loco: neither the opening nor the port coming up
@@ -951,6 +952,52 @@ TEST_F(TestController, ClosingAnSx1ControllerUnderAKcuReleasesNoStaleSlot) {
     loop();
     ASSERT_FALSE(plat::windowExists(24));
     EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{}));
+}
+
+// Under a KCU an address typed into the form is the controller's once confirmed (Enter or the
+// field left): until then nothing drives the old loco's slot; then the old slot goes back and
+// the new loco is logged in, with its own address bytes also when the port comes up.
+TEST_F(TestController, AnAddressTypedUnderAKcuIsTakenOnOnceConfirmed) {
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "field left");
+        start(3, 3, true);
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        ReglerSlot = 4;  // loco 3's slot from the answer
+        KcuSlotKommandoListe.clear();
+        plat::windowWidget(kLokDbFenster)->activateWindow();
+        QWidget* address = plat::gadgetWidget(1002);
+        address->setFocus();
+        QTest::keyClick(address, Qt::Key_End);
+        QTest::keyClick(address, Qt::Key_7);
+        loop();
+        ASSERT_EQ(plat::gadgetText(1002), "37");
+        EXPECT_TRUE(KcuSlotKommandoListe.empty());  // no log-in for loco 37 at each digit
+        slider(2);
+        EXPECT_TRUE(KcuSlotKommandoListe.empty());  // nothing for loco 3's slot
+        plat::windowWidget(kLokDbFenster)->activateWindow();
+        address->setFocus();
+        loop();
+        QTest::keyClick(address, enter ? Qt::Key_Return : Qt::Key_Tab);
+        loop();
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}}));
+        EXPECT_EQ(KcuSlotKommandoListe.front().slot, 4);
+        EXPECT_EQ(KcuSlotKommandoListe.back().address, 37);
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        AdressePruefenPr(5, 1);  // a later check's bytes (as the measurement's) are not the log-in's
+        KcuSlotKommandoListe.clear();
+        ASSERT_TRUE(kcuPortComesUp());
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+        EXPECT_EQ(KcuSlotKommandoListe.front().address, 37);
+        EXPECT_EQ(KcuSlotKommandoListe.front().addressHigh, 0);
+        EXPECT_EQ(KcuSlotKommandoListe.front().addressLow, 37 * 4);
+        stopInterfaceThread(true);
+        plat::closeWindow(24);
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+        KcuSlotKommandoListe.clear();
+        ReglerSlot = 255;
+    }
 }
 
 }  // namespace
