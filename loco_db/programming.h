@@ -36,8 +36,10 @@ void testControllerWindowClosed();
 void testControllerForgetHighlight();
 // While the test controller is open it is the form's loco's: its name box shows `name`, the
 // loco driven so far gives back its KCU slot and the form's loco is logged in or driven by its
-// SX1 address; a loco shown (`locoShown`) that the command station cannot drive ends it.
-void testControllerFollowsForm(const std::string& name, bool locoShown);
+// SX1 address; a loco shown (`locoShown`) that the command station cannot drive ends it, or with
+// `stayOpen` (a system or address chosen in the form) leaves it waiting, saying why, until the
+// form's loco suits again.
+void testControllerFollowsForm(const std::string& name, bool locoShown, bool stayOpen = false);
 // Gives back the KCU slot of the loco the controller logged in, at once or when the answer to
 // its log-in brings it.
 void testControllerLetGo();

@@ -43,6 +43,9 @@ struct LoggedInLoco {
 // The form's address the controller took on (-1 none); an address typed since is the
 // controller's once it is confirmed.
 int boundAddress = -1;
+// The form's decoder system is one the command station's format cannot drive: the open
+// controller waits, driving and logging in nothing, until a suitable one is chosen.
+bool systemUnsuitable = false;
 
 int decoderSystem() {
     return AktuellesDecoderSystem;
@@ -270,13 +273,14 @@ void testControllerForgetHighlight() {
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
 }
 
-void testControllerFollowsForm(const std::string& name, bool locoShown) {
+void testControllerFollowsForm(const std::string& name, bool locoShown, bool stayOpen) {
     if (!plat::windowExists(kRegler)) return;
     // The loco driven so far is let go before the form's loco is taken on, as closing and
     // opening the controller would: its KCU slot goes back.
     releaseLoggedIn();
     const int system = decoderSystem();
-    if (locoShown && !formatSuits(system, lokDbBusValue(0, 110) & 0x0F)) {
+    systemUnsuitable = locoShown && !formatSuits(system, lokDbBusValue(0, 110) & 0x0F);
+    if (systemUnsuitable && !stayOpen) {
         testControllerWindowClosed();
         formatRefused(system);
         return;
@@ -284,6 +288,16 @@ void testControllerFollowsForm(const std::string& name, bool locoShown) {
     plat::setGadgetText(1213, name);
     plat::setGadgetRange(1212, 0, sliderMaximum(system));
     sliderHandled = plat::gadgetState(1212);
+    if (systemUnsuitable) {
+        // A system passed on the way to another (arrow keys in the list) keeps the window; it
+        // tells why the loco is not driven.
+        ReglerSlot = kNoSlot;
+        reglerSx1Adresse = -1;
+        boundAddress = formAddress();
+        plat::setGadgetText(infoLabel >= 0 ? infoLabel : 1213, lokDbText(404));
+        plat::setWindowTitle(kRegler, lokDbText(236));
+        return;
+    }
     if (infoLabel >= 0) plat::setGadgetText(infoLabel, infoText(system));
     if (kcuPath()) {
         // The previous loco's state is not this one's: the window starts as when it opened, until
@@ -309,7 +323,7 @@ void testControllerAddressTyped() {
 
 void testControllerAddressConfirmed() {
     if (!plat::windowExists(kRegler) || !kcuPath() || formAddress() == boundAddress) return;
-    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0);
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0, true);
 }
 
 void testControllerLetGo() {
@@ -381,6 +395,7 @@ void ReglerFensterPr() {
     infoLabel = -1;
     loggedIn = {};
     boundAddress = -1;
+    systemUnsuitable = false;
     functionKeysShown = false;
     lastLocoByte = -1;
     last127 = -1;
@@ -423,7 +438,7 @@ void ReglerFensterPr() {
 
 void ReglerSendenPr(int what) {
     const int address = formAddress();
-    if (address < 0) return;
+    if (address < 0 || systemUnsuitable) return;
     const int protocol = KcuProtokollCodePr(decoderSystem());
     int step = plat::gadgetState(1212);
     if (step > 0 && protocol != 0 && protocol != 4) ++step;

@@ -1000,6 +1000,42 @@ TEST_F(TestController, AnAddressTypedUnderAKcuIsTakenOnOnceConfirmed) {
     }
 }
 
+// Command station in Motorola format 5; an SX1 loco's decoder system stepped by the arrow key to
+// Motorola: the steps pass DCC systems the format refuses. The controller stays open, drives and
+// logs in nothing while the system does not suit, says why, and follows the suitable one.
+TEST_F(TestController, SteppingThroughUnsuitableSystemsKeepsTheControllerWaiting) {
+    start(3, 0, true, 5);
+    const auto saysWhy = [] {  // the controller's info line
+        for (int g = 3200; g < 3230; ++g)
+            if (plat::gadgetExists(g) && plat::gadgetText(g) == lokDbText(404)) return true;
+        return false;
+    };
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    plat::windowWidget(kLokDbFenster)->activateWindow();
+    QWidget* systems = plat::gadgetWidget(1003);
+    systems->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(systems, Qt::Key_Down);  // to DCC 28
+    loop();
+    ASSERT_EQ(AktuellesDecoderSystem, 3);
+    EXPECT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    EXPECT_TRUE(saysWhy());
+    ReglerSlot = 4;  // a late answer: still nothing is driven
+    slider(2);
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    systems->setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(systems, Qt::Key_Down);  // on to Motorola
+    loop();
+    ASSERT_EQ(AktuellesDecoderSystem, 7);
+    EXPECT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(KcuSlotKommandoListe.front().protocol, KcuProtokollCodePr(7));
+    EXPECT_FALSE(saysWhy());
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
