@@ -121,6 +121,14 @@ class TestController : public ::testing::Test {
         for (int i = 0; i < position; ++i) QTest::keyClick(w, Qt::Key_Right);
         loop();
     }
+    // The form's decoder system list stepped `downs` times by the arrow key, one key at a time.
+    void stepSystem(int downs) {
+        plat::windowWidget(kLokDbFenster)->activateWindow();
+        QWidget* systems = plat::gadgetWidget(1003);
+        systems->setFocus();
+        for (int i = 0; i < downs; ++i) QTest::keyClick(systems, Qt::Key_Down);
+        loop();
+    }
     std::vector<std::pair<int, int>> slotCommands() {
         std::vector<std::pair<int, int>> out;
         for (const KcuSlotKommandoDaten& k : KcuSlotKommandoListe) out.push_back({k.kind, k.value});
@@ -832,11 +840,7 @@ TEST_F(TestController, ChoosingAnotherSystemLogsTheLocoInAnew) {
     start(3, 0, true);
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
-    plat::windowWidget(kLokDbFenster)->activateWindow();
-    QWidget* systems = plat::gadgetWidget(1003);
-    systems->setFocus();
-    for (int i = 0; i < 3; ++i) QTest::keyClick(systems, Qt::Key_Down);  // to DCC 28
-    loop();
+    stepSystem(3);  // to DCC 28
     ASSERT_EQ(AktuellesDecoderSystem, 3);
     ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
     EXPECT_EQ(KcuSlotKommandoListe.front().protocol, KcuProtokollCodePr(3));
@@ -1012,11 +1016,7 @@ TEST_F(TestController, SteppingThroughUnsuitableSystemsKeepsTheControllerWaiting
     };
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
-    plat::windowWidget(kLokDbFenster)->activateWindow();
-    QWidget* systems = plat::gadgetWidget(1003);
-    systems->setFocus();
-    for (int i = 0; i < 3; ++i) QTest::keyClick(systems, Qt::Key_Down);  // to DCC 28
-    loop();
+    stepSystem(3);  // to DCC 28
     ASSERT_EQ(AktuellesDecoderSystem, 3);
     EXPECT_TRUE(plat::windowExists(24));
     EXPECT_TRUE(asked.empty());
@@ -1025,9 +1025,7 @@ TEST_F(TestController, SteppingThroughUnsuitableSystemsKeepsTheControllerWaiting
     ReglerSlot = 4;  // a late answer: still nothing is driven
     slider(2);
     EXPECT_TRUE(KcuSlotKommandoListe.empty());
-    systems->setFocus();
-    for (int i = 0; i < 4; ++i) QTest::keyClick(systems, Qt::Key_Down);  // on to Motorola
-    loop();
+    stepSystem(4);  // on to Motorola
     ASSERT_EQ(AktuellesDecoderSystem, 7);
     EXPECT_TRUE(plat::windowExists(24));
     EXPECT_TRUE(asked.empty());
