@@ -269,14 +269,6 @@ void testControllerWindowClosed() {
     // Only the controller's own slot goes back: a search by the address would find, and free,
     // the slot of another loco with the same address bytes, and ask about a full KCU.
     testControllerLetGo();
-    if (KcuSystemPasstPr(0) && ReglerSlot < 32) {  // from the log-in when the port came up
-        std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-        while (!lock.try_lock()) plat::waitWindowEvent(10);
-        const int address = static_cast<int>(plat::gadgetNumber(1002));
-        kcuSlotRelease(address, KcuProtokollCodePr(AktuellesDecoderSystem), ReglerSlot);
-        lock.unlock();
-        ReglerSlot = 255;
-    }
 }
 
 void comPortWindowClosed() {

@@ -1005,8 +1005,9 @@ void decoderSystemChosen() {
     }
     systemLayout(system);
     if (plat::gadgetNumber(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
-    // The open controller drives the loco by the path of its new system.
-    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0);
+    // The open controller drives the loco by the path of its new system; one the command station
+    // cannot drive keeps it waiting, as the list is stepped through on the way to another.
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0, true);
 }
 
 void parameterChosen() {
@@ -1088,6 +1089,7 @@ bool FormularEreignisPr(int gadget, int type) {
         case 1002:
             // Typed digits are checked; a focus change is no edit (the save checks the address
             // against a system chosen after it).
+            if (type == plat::EtLostFocus) testControllerAddressConfirmed();
             if (type == plat::EtFocus || type == plat::EtLostFocus) return true;
             if (AktuellesDecoderSystem == 0 && plat::gadgetNumber(1002) > 111)
                 refuse(1002, 100, lokDbText(135) + "111" + lokDbText(136));

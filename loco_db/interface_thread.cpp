@@ -648,14 +648,18 @@ void showPortStates() {
             }
             // Only a loco whose address the controller's check accepted is logged in: the bytes
             // of a loco left before, or of none (an empty address), would log in another.
+            // The address, bytes and protocol are those of the loco the controller logged in, not
+            // of an address typed into the form since or of a later check's.
+            const uint64_t logIn = controllerLogIn.load();
             if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24) &&
-                controllerLocoChecked) {
+                controllerLocoChecked && logIn != 0) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
+                const ControllerLogIn in = ControllerLogIn::unpacked(logIn);
                 KcuSlotKommandoDaten k;
-                k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
-                k.addressHigh = reglerAdresseHigh.load();
-                k.addressLow = reglerAdresseLow.load();
-                k.protocol = static_cast<uint8_t>(KcuProtokollCodePr(loco.decoderSystem));
+                k.address = in.address;
+                k.addressHigh = in.high;
+                k.addressLow = in.low;
+                k.protocol = in.protocol;
                 k.decoderSystem = static_cast<uint8_t>(loco.decoderSystem);
                 k.kind = 1;
                 std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);

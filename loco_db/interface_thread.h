@@ -191,6 +191,21 @@ extern std::atomic<uint8_t> reglerAdresseHigh;
 extern std::atomic<uint8_t> reglerAdresseLow;
 // The address bytes are the test controller's loco's, as its address check accepted them.
 extern std::atomic<bool> controllerLocoChecked;
+// The loco the test controller logged into the KCU, in one word for the interface thread's log-in
+// when the port comes up; 0 when it has none.
+struct ControllerLogIn {
+    int address = 0;
+    uint8_t high = 0, low = 0, protocol = 0;
+    uint64_t packed() const {
+        return (1ull << 48) | (uint64_t(protocol) << 40) | (uint64_t(high) << 32) | (uint64_t(low) << 24) |
+               (uint64_t(address) & 0xFFFFFF);
+    }
+    static ControllerLogIn unpacked(uint64_t w) {
+        return {static_cast<int>(w & 0xFFFFFF), static_cast<uint8_t>(w >> 32), static_cast<uint8_t>(w >> 24),
+                static_cast<uint8_t>(w >> 40)};
+    }
+};
+extern std::atomic<uint64_t> controllerLogIn;
 // The measurement log ("Messdaten.txt") while a run has it open.
 bool measurementLogOpen();
 void measurementLogLine(const std::string& line);

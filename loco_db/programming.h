@@ -36,14 +36,19 @@ void testControllerWindowClosed();
 void testControllerForgetHighlight();
 // While the test controller is open it is the form's loco's: its name box shows `name`, the
 // loco driven so far gives back its KCU slot and the form's loco is logged in or driven by its
-// SX1 address; a loco shown (`locoShown`) that the command station cannot drive ends it.
-void testControllerFollowsForm(const std::string& name, bool locoShown);
+// SX1 address; a loco shown (`locoShown`) that the command station cannot drive ends it, or with
+// `stayOpen` (a system or address chosen in the form) leaves it waiting, saying why, until the
+// form's loco suits again.
+void testControllerFollowsForm(const std::string& name, bool locoShown, bool stayOpen = false);
 // Gives back the KCU slot of the loco the controller logged in, at once or when the answer to
 // its log-in brings it.
 void testControllerLetGo();
 // The form's address was edited: the open controller shows the SX1 loco byte at the address it
 // drives now.
 void testControllerAddressTyped();
+// The form's address confirmed (Enter, or the field left): under a KCU the open controller lets
+// go of its loco and logs the one at the new address in, as browsing to it does.
+void testControllerAddressConfirmed();
 // The controller's slider: whether the user moved it away from where the controller last put or
 // found it (noting the new position); the step typed into its text field; the program's own moves.
 bool testControllerSliderMoved();

@@ -153,6 +153,8 @@ void keyEvent(int key) {
         openHelp(1);  // F1
     else if (key == 'L' && ctrl)
         LokDbListeFensterPr(0);
+    else if (key == plat::VkReturn && plat::activeGadget() == 1002)
+        testControllerAddressConfirmed();
 }
 
 void gadgetEvent(int gadget, int type) {

@@ -15,6 +15,7 @@ std::atomic<int> reglerSx1Adresse{-1};
 std::atomic<uint8_t> reglerAdresseHigh{0};
 std::atomic<uint8_t> reglerAdresseLow{0};
 std::atomic<bool> controllerLocoChecked{false};
+std::atomic<uint64_t> controllerLogIn{0};
 
 namespace {
 
@@ -39,6 +40,12 @@ struct LoggedInLoco {
     bool set = false;
     int address = 0, protocol = 0;
 } loggedIn;
+// The form's address the controller took on (-1 none); an address typed since is the
+// controller's once it is confirmed.
+int boundAddress = -1;
+// The form's decoder system is one the command station's format cannot drive: the open
+// controller waits, driving and logging in nothing, until a suitable one is chosen.
+bool systemUnsuitable = false;
 
 int decoderSystem() {
     return AktuellesDecoderSystem;
@@ -166,23 +173,26 @@ std::string infoText(int system) {
 // Gives back the KCU slot of the loco the controller logged in.
 void releaseLoggedIn() {
     controllerLocoChecked = false;
+    controllerLogIn = 0;
     if (!loggedIn.set) return;
     loggedIn.set = false;
     // Under the lock the thread answers a log-in under: the slot is either known here or its
     // answer is still to come.
     auto lock = takeSecondLock();
     const int slot = ReglerSlot.exchange(kNoSlot);
-    if (slot < 32) {
-        kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
-        return;
-    }
-    // A log-in not sent yet is taken back; one sent gives back the slot its answer brings.
+    // A log-in not sent yet is taken back; one sent gives back the slot its answer brings, also
+    // when the check found the loco in a slot already (that answer names the same slot).
     KcuSlotKommandoListe.erase(
         std::remove_if(KcuSlotKommandoListe.begin(), KcuSlotKommandoListe.end(),
                        [](const KcuSlotKommandoDaten& k) { return k.kind == 1 && k.controller == 0; }),
         KcuSlotKommandoListe.end());
+    bool answerToCome = false;
     for (KcuSlotWarteDaten& w : KcuSlotWarteListe)
-        if (w.loginFlag && w.controller == 0) w.left = 1;
+        if (w.loginFlag && w.controller == 0 && !w.left) {  // one of an earlier loco was left before
+            w.left = 1;
+            answerToCome = true;
+        }
+    if (slot < 32 && !answerToCome) kcuSlotRelease(loggedIn.address, loggedIn.protocol, slot);
 }
 
 // Makes the form's loco the controller's: on the KCU path its log-in, otherwise its SX1 address.
@@ -198,11 +208,15 @@ void bindFormLoco() {
         reglerSx1Adresse = -1;
         controllerLocoChecked = false;
         const int address = formAddress();
+        boundAddress = address;
         if (address >= 0 && AdressePruefenPr(address, protocol)) {
             auto lock = takeSecondLock();
             appendSlotCommand(1, 0, 0);
             lock.unlock();
             loggedIn = {true, address, protocol};
+            controllerLogIn = ControllerLogIn{address, reglerAdresseHigh.load(), reglerAdresseLow.load(),
+                                              static_cast<uint8_t>(protocol)}
+                                  .packed();
             controllerLocoChecked = true;
             plat::setWindowTitle(kRegler, title);
         } else {
@@ -210,6 +224,8 @@ void bindFormLoco() {
         }
     } else {
         plat::setWindowTitle(kRegler, title);
+        // An SX1 loco has no slot: one left from before is never this controller's to give back.
+        ReglerSlot = kNoSlot;
         reglerSx1Adresse = formAddress();
         Sx1AdressbereichFehlerPr();
     }
@@ -257,13 +273,14 @@ void testControllerForgetHighlight() {
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
 }
 
-void testControllerFollowsForm(const std::string& name, bool locoShown) {
+void testControllerFollowsForm(const std::string& name, bool locoShown, bool stayOpen) {
     if (!plat::windowExists(kRegler)) return;
     // The loco driven so far is let go before the form's loco is taken on, as closing and
     // opening the controller would: its KCU slot goes back.
     releaseLoggedIn();
     const int system = decoderSystem();
-    if (locoShown && !formatSuits(system, lokDbBusValue(0, 110) & 0x0F)) {
+    systemUnsuitable = locoShown && !formatSuits(system, lokDbBusValue(0, 110) & 0x0F);
+    if (systemUnsuitable && !stayOpen) {
         testControllerWindowClosed();
         formatRefused(system);
         return;
@@ -271,6 +288,16 @@ void testControllerFollowsForm(const std::string& name, bool locoShown) {
     plat::setGadgetText(1213, name);
     plat::setGadgetRange(1212, 0, sliderMaximum(system));
     sliderHandled = plat::gadgetState(1212);
+    if (systemUnsuitable) {
+        // A system passed on the way to another (arrow keys in the list) keeps the window; it
+        // tells why the loco is not driven.
+        ReglerSlot = kNoSlot;
+        reglerSx1Adresse = -1;
+        boundAddress = formAddress();
+        plat::setGadgetText(infoLabel >= 0 ? infoLabel : 1213, lokDbText(404));
+        plat::setWindowTitle(kRegler, lokDbText(236));
+        return;
+    }
     if (infoLabel >= 0) plat::setGadgetText(infoLabel, infoText(system));
     if (kcuPath()) {
         // The previous loco's state is not this one's: the window starts as when it opened, until
@@ -287,9 +314,16 @@ void testControllerFollowsForm(const std::string& name, bool locoShown) {
 }
 
 void testControllerAddressTyped() {
+    // Under a KCU the loco changes only once the address is confirmed: each digit would log in
+    // another loco.
     if (!plat::windowExists(kRegler) || kcuPath()) return;
     reglerSx1Adresse = formAddress();
     ReglerAnzeigenPr(1);
+}
+
+void testControllerAddressConfirmed() {
+    if (!plat::windowExists(kRegler) || !kcuPath() || formAddress() == boundAddress) return;
+    testControllerFollowsForm(plat::trimBlanks(plat::gadgetText(1000)), LokAngezeigt != 0, true);
 }
 
 void testControllerLetGo() {
@@ -360,6 +394,8 @@ void ReglerFensterPr() {
     labelNumber = 3200;
     infoLabel = -1;
     loggedIn = {};
+    boundAddress = -1;
+    systemUnsuitable = false;
     functionKeysShown = false;
     lastLocoByte = -1;
     last127 = -1;
@@ -402,7 +438,7 @@ void ReglerFensterPr() {
 
 void ReglerSendenPr(int what) {
     const int address = formAddress();
-    if (address < 0) return;
+    if (address < 0 || systemUnsuitable) return;
     const int protocol = KcuProtokollCodePr(decoderSystem());
     int step = plat::gadgetState(1212);
     if (step > 0 && protocol != 0 && protocol != 4) ++step;
@@ -426,7 +462,8 @@ void ReglerSendenPr(int what) {
         return;
     }
     const int slot = ReglerSlot.load();
-    if (slot >= 31) return;
+    // The slot is the loco's the controller took on, not the one of an address typed since.
+    if (slot >= 31 || address != boundAddress) return;
     auto lock = takeSecondLock();
     int superseded = what == 0 ? 3 : (what == 1218 || what == 1219) ? 4 : -1;
     KcuSlotKommandoListe.erase(

@@ -121,6 +121,14 @@ class TestController : public ::testing::Test {
         for (int i = 0; i < position; ++i) QTest::keyClick(w, Qt::Key_Right);
         loop();
     }
+    // The form's decoder system list stepped `downs` times by the arrow key, one key at a time.
+    void stepSystem(int downs) {
+        plat::windowWidget(kLokDbFenster)->activateWindow();
+        QWidget* systems = plat::gadgetWidget(1003);
+        systems->setFocus();
+        for (int i = 0; i < downs; ++i) QTest::keyClick(systems, Qt::Key_Down);
+        loop();
+    }
     std::vector<std::pair<int, int>> slotCommands() {
         std::vector<std::pair<int, int>> out;
         for (const KcuSlotKommandoDaten& k : KcuSlotKommandoListe) out.push_back({k.kind, k.value});
@@ -248,20 +256,21 @@ bool kcuPortComesUp() {
     return runThreadUntil([] { return SchnittstelleLaeuft == 1; });
 }
 
-TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
+TEST_F(TestController, RunningKcuPortLogsTheControllersLocoIn) {
     start(3, 3, true);
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
     KcuSlotKommandoListe.clear();
-    plat::setGadgetText(1002, "77");  // the record form's address field, edited after the controller opened
+    // the record form's address field, edited after the controller opened and not confirmed
+    plat::setGadgetText(1002, "77");
     ASSERT_TRUE(kcuPortComesUp());
     EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 1), lokDbText(267));
     ASSERT_FALSE(KcuSlotKommandoListe.empty());
     const KcuSlotKommandoDaten& k = KcuSlotKommandoListe.front();
     EXPECT_EQ(k.kind, 1);
-    EXPECT_EQ(k.address, 77);
+    EXPECT_EQ(k.address, 3);  // the loco the controller logged in, with its own bytes
     EXPECT_EQ(k.protocol, KcuProtokollCodePr(3));
-    EXPECT_EQ(k.addressLow, reglerAdresseLow.load());
+    EXPECT_EQ(k.addressLow, 3 * 4);
 }
 
 // A form whose address was emptied names no loco: neither the opening nor the port coming up
@@ -831,11 +840,7 @@ TEST_F(TestController, ChoosingAnotherSystemLogsTheLocoInAnew) {
     start(3, 0, true);
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
-    plat::windowWidget(kLokDbFenster)->activateWindow();
-    QWidget* systems = plat::gadgetWidget(1003);
-    systems->setFocus();
-    for (int i = 0; i < 3; ++i) QTest::keyClick(systems, Qt::Key_Down);  // to DCC 28
-    loop();
+    stepSystem(3);  // to DCC 28
     ASSERT_EQ(AktuellesDecoderSystem, 3);
     ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
     EXPECT_EQ(KcuSlotKommandoListe.front().protocol, KcuProtokollCodePr(3));
@@ -878,6 +883,155 @@ TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
     EXPECT_FALSE(plat::windowExists(24));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].substr(0, lokDbText(400).size() + 1), lokDbText(400) + "|");
+}
+
+// The loco already stands in a KCU slot when the controller opens (the check finds it), and the
+// user leaves it before its log-in was answered: the log-in is never sent after that, and a sent
+// one is only marked left, its answer giving the slot back; the slot is not given back twice.
+TEST_F(TestController, LeavingALocoFoundInASlotTakesItsLogInBack) {
+    const struct {
+        const char* what;
+        bool browse, sent;
+        std::vector<std::pair<int, int>> queued;  // the slot commands after leaving
+    } cases[] = {
+        {"browsed on, log-in unsent", true, false, {{2, 0}, {1, 0}}},
+        {"closed, log-in unsent", false, false, {{2, 0}}},
+        {"browsed on, log-in sent", true, true, {{1, 0}}},
+        {"closed, log-in sent", false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWith(database("Testlok", 3, 3) + database("Zweite", 20, 3), 3, true);
+        // slot 2 holds loco 3 in protocol 1 (DCC short): high 0, low 12
+        lokdb::KcuSlotTabelle[0][0][2] = 1;
+        lokdb::KcuSlotTabelle[0][1][2] = 0;
+        lokdb::KcuSlotTabelle[0][2][2] = 12;
+        unsavedAnswer = plat::IdNo;
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        EXPECT_EQ(ReglerSlot.load(), 2);
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+        if (c.sent) {  // as the thread does when it sends the log-in
+            KcuSlotWarteDaten w;
+            w.address = 3;
+            w.loginFlag = 1;
+            w.kind = 1;
+            KcuSlotWarteListe.push_back(w);
+            KcuSlotKommandoListe.clear();
+        }
+        if (c.browse)
+            click(1070);
+        else
+            plat::windowWidget(24)->close();
+        loop();
+        EXPECT_EQ(slotCommands(), c.queued);
+        for (const KcuSlotKommandoDaten& k : KcuSlotKommandoListe) {
+            if (k.kind == 1) EXPECT_EQ(k.address, 20);
+            if (k.kind == 2) EXPECT_EQ(k.slot, 2);
+        }
+        if (c.sent) {
+            ASSERT_EQ(KcuSlotWarteListe.size(), 1u);
+            EXPECT_EQ(KcuSlotWarteListe.front().left, 1);
+        }
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        if (plat::windowExists(24)) plat::closeWindow(24);
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+        for (int r = 0; r < 3; ++r) lokdb::KcuSlotTabelle[0][r][2] = 0;
+        KcuSlotKommandoListe.clear();
+        KcuSlotWarteListe.clear();
+        ReglerSlot = 255;
+    }
+}
+
+// An SX1 loco under a KCU, with a slot left in ReglerSlot from before (a late answer, the
+// measurement's address check): closing the controller gives back no slot it never had.
+TEST_F(TestController, ClosingAnSx1ControllerUnderAKcuReleasesNoStaleSlot) {
+    start(10, 0, true);
+    ReglerSlot = 7;
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    KcuSlotKommandoListe.clear();
+    plat::windowWidget(24)->close();
+    loop();
+    ASSERT_FALSE(plat::windowExists(24));
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{}));
+}
+
+// Under a KCU an address typed into the form is the controller's once confirmed (Enter or the
+// field left): until then nothing drives the old loco's slot; then the old slot goes back and
+// the new loco is logged in, with its own address bytes also when the port comes up.
+TEST_F(TestController, AnAddressTypedUnderAKcuIsTakenOnOnceConfirmed) {
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "field left");
+        start(3, 3, true);
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        ReglerSlot = 4;  // loco 3's slot from the answer
+        KcuSlotKommandoListe.clear();
+        plat::windowWidget(kLokDbFenster)->activateWindow();
+        QWidget* address = plat::gadgetWidget(1002);
+        address->setFocus();
+        QTest::keyClick(address, Qt::Key_End);
+        QTest::keyClick(address, Qt::Key_7);
+        loop();
+        ASSERT_EQ(plat::gadgetText(1002), "37");
+        EXPECT_TRUE(KcuSlotKommandoListe.empty());  // no log-in for loco 37 at each digit
+        slider(2);
+        EXPECT_TRUE(KcuSlotKommandoListe.empty());  // nothing for loco 3's slot
+        plat::windowWidget(kLokDbFenster)->activateWindow();
+        address->setFocus();
+        loop();
+        QTest::keyClick(address, enter ? Qt::Key_Return : Qt::Key_Tab);
+        loop();
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}}));
+        EXPECT_EQ(KcuSlotKommandoListe.front().slot, 4);
+        EXPECT_EQ(KcuSlotKommandoListe.back().address, 37);
+        EXPECT_EQ(ReglerSlot.load(), 255);
+        AdressePruefenPr(5, 1);  // a later check's bytes (as the measurement's) are not the log-in's
+        KcuSlotKommandoListe.clear();
+        ASSERT_TRUE(kcuPortComesUp());
+        ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+        EXPECT_EQ(KcuSlotKommandoListe.front().address, 37);
+        EXPECT_EQ(KcuSlotKommandoListe.front().addressHigh, 0);
+        EXPECT_EQ(KcuSlotKommandoListe.front().addressLow, 37 * 4);
+        stopInterfaceThread(true);
+        plat::closeWindow(24);
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+        KcuSlotKommandoListe.clear();
+        ReglerSlot = 255;
+    }
+}
+
+// Command station in Motorola format 5; an SX1 loco's decoder system stepped by the arrow key to
+// Motorola: the steps pass DCC systems the format refuses. The controller stays open, drives and
+// logs in nothing while the system does not suit, says why, and follows the suitable one.
+TEST_F(TestController, SteppingThroughUnsuitableSystemsKeepsTheControllerWaiting) {
+    start(3, 0, true, 5);
+    const auto saysWhy = [] {  // the controller's info line
+        for (int g = 3200; g < 3230; ++g)
+            if (plat::gadgetExists(g) && plat::gadgetText(g) == lokDbText(404)) return true;
+        return false;
+    };
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    stepSystem(3);  // to DCC 28
+    ASSERT_EQ(AktuellesDecoderSystem, 3);
+    EXPECT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    EXPECT_TRUE(saysWhy());
+    ReglerSlot = 4;  // a late answer: still nothing is driven
+    slider(2);
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());
+    stepSystem(4);  // on to Motorola
+    ASSERT_EQ(AktuellesDecoderSystem, 7);
+    EXPECT_TRUE(plat::windowExists(24));
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(KcuSlotKommandoListe.front().protocol, KcuProtokollCodePr(7));
+    EXPECT_FALSE(saysWhy());
 }
 
 }  // namespace
