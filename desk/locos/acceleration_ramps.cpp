@@ -116,7 +116,7 @@ int uncouplingByte(int zustand, int b) {
 void uncouplingStep(uint64_t now) {
     for (auto it = EntkuppelnListe.begin(); it != EntkuppelnListe.end();) {
         EntkuppelnDaten& j = *it;
-        if (!due(j.faellig, now)) {
+        if (j.pausiert || !due(j.faellig, now)) {
             ++it;
             continue;
         }
@@ -154,22 +154,24 @@ int controllerShowing(const BeschleunigungDaten& e) {
     return 0;
 }
 
-// Without the server's link a ramp reaches no loco, a controller's as well as an automatic run's
-// or a timetable's: it ends where it stands and says why, a controller shows the step last
-// written, and after the log-in it shows what the server's answers say. Its steps would otherwise
-// be shown as driven and sent into the outage.
-void endRampsWithoutServer() {
+// Without the server's link a ramp reaches no loco. A controller's ramp ends where it stands
+// and says why: the user sees it and drives on. An automatic run's or a timetable's ramp (a brake
+// before a red signal among them) and an uncoupling job are held instead, nothing sent, and the
+// word is said once per outage: route and reservation code start a brake only once, so a ramp
+// ended here would leave a loco the server kept running at the step where the brake was cut.
+void holdRampsWithoutServer() {
     for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
         const int c = it->regler;
         if (c < 1 || c > kControllerCount) {
-            const int b = controllerShowing(*it);
-            const int address = it->adresse;
-            it = BeschleunigungListe.erase(it);
-            if (b != 0) {
-                ReglerTabelle[b].rampeAktiv = 0;
-                redrawController(b);
+            if (!it->pausiert) {
+                it->pausiert = true;
+                if (const int b = controllerShowing(*it)) {
+                    ReglerTabelle[b].rampeAktiv = 0;
+                    redrawController(b);
+                }
+                switchingNeedsServer(229, it->adresse);
             }
-            switchingNeedsServer(229, address);
+            ++it;
             continue;
         }
         it = BeschleunigungListe.erase(it);
@@ -185,10 +187,31 @@ void endRampsWithoutServer() {
         switchingNeedsServer(201, c);
         redrawController(c);
     }
-    // An uncoupling job moves its loco back and forth as a ramp does: it ends too, or after the
-    // log-in its remaining steps would jerk the loco out of a sequence begun before the outage.
-    for (const EntkuppelnDaten& j : EntkuppelnListe) switchingNeedsServer(229, j.adresse);
-    EntkuppelnListe.clear();
+    for (EntkuppelnDaten& j : EntkuppelnListe) {
+        if (j.pausiert) continue;
+        j.pausiert = true;
+        switchingNeedsServer(229, j.adresse);
+    }
+}
+
+// After the log-in the held ramps go on from the loco's step as the server has it (the bus image
+// was fetched before the link counts as up). An uncoupling job does not pick up its back and
+// forth where it was cut: it ends with its stop byte on the server's byte.
+void resumeHeldRamps(uint64_t now) {
+    for (BeschleunigungDaten& e : BeschleunigungListe) {
+        if (!e.pausiert) continue;
+        e.pausiert = false;
+        e.faellig = plat::DueTime::at(now);
+    }
+    for (auto it = EntkuppelnListe.begin(); it != EntkuppelnListe.end();) {
+        if (!it->pausiert) {
+            ++it;
+            continue;
+        }
+        const int address = it->adresse;
+        it = EntkuppelnListe.erase(it);
+        writeJobByte(address, uncouplingByte(16, busByte(0, address)) & 0xFF, 20);
+    }
 }
 
 // One step of ramp entry `e`; false when the routine ends for this cycle.
@@ -402,9 +425,13 @@ int BeschleunigungAusfuehrenPr() {
     const uint64_t now = plat::msLineRead();
     {
         std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
-        if (serverLinkDown()) endRampsWithoutServer();
+        if (serverLinkDown()) {
+            holdRampsWithoutServer();
+        } else {
+            resumeHeldRamps(now);
+        }
         for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
-            if (!due(it->faellig, now)) {
+            if (it->pausiert || !due(it->faellig, now)) {
                 ++it;
                 continue;
             }

@@ -17,7 +17,8 @@ struct BeschleunigungDaten {
     uint8_t regler = 0;  // 1..60, 0 = automatic
     uint8_t slot = 255;
     uint8_t decoderSystem = 0;
-    int32_t id = 0;  // what a controller's running-ramp field refers to
+    int32_t id = 0;         // what a controller's running-ramp field refers to
+    bool pausiert = false;  // held while the server's link is down (automatic runs only)
 };
 // Changed only under BeschleunigungListeMutex, which the worker's walk holds.
 // Life of the three lists: a new run; an entry lives until its job is done, whatever layout is
@@ -32,6 +33,7 @@ struct EntkuppelnDaten {
     int16_t byte = 0;
     uint8_t zustand = 1;  // 1..17
     plat::DueTime faellig;
+    bool pausiert = false;  // held while the server's link is down
 };
 extern std::list<EntkuppelnDaten> EntkuppelnListe;  // worker thread only
 

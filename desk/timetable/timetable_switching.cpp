@@ -143,12 +143,14 @@ int FahrplanSchaltenPr(int act, int tell) {
                 FlaggenLoeschenPr();
                 FahrplanLaeuft = 1;
             } else {
-                FahrplanLaeuft = 0;
+                // The log-in's status says "off" to a desk whose timetable never ran: the ramps
+                // of automatic runs, a brake among them, are no timetable's to remove.
+                const bool ran = FahrplanLaeuft.exchange(0) == 1;
                 priority(false);
                 if (plat::windowExists(kUhrFenster)) plat::setWindowTitle(kUhrFenster, languageFileText(660));
                 MeldungEinreihenPr(timetableLine(f, 402));
                 timetableButtonImage(kImageOff);
-                removeTimetableRamps();
+                if (ran) removeTimetableRamps();
             }
         } else if (FahrplanLaeuft.load() == 1) {
             MeldungEinreihenPr(timetableLine(f, 403));

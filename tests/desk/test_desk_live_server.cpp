@@ -225,6 +225,10 @@ class LiveServer : public ::testing::Test {
     static bool isBus(const Msg& m, int bus, int address) {
         return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
     }
+    // An SX1 loco byte for `address` sent to the server.
+    static bool isSx1Loco(const Msg& m, int address) {
+        return m[0] == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == address;
+    }
 
     std::string folder_;
     fs::path old_;
@@ -1468,10 +1472,10 @@ TEST_F(LiveServer, WithoutTheLinkAControllerWithAStoredLocoIsNotOpened) {
 }
 
 // The ramp of an automatic run (a timetable's speed command starts the same) and an uncoupling
-// job running when the link drops stop with it, as a controller's ramp does: no step is written
-// or shown as driven, the word names each loco's address, and after the log-in the controller
-// showing the ramp's loco shows the server's byte; neither goes on.
-TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingStop) {
+// job running when the link drops are held: no step is written, sent or shown as driven, the word
+// names each loco's address once. After the log-in the ramp goes on from the server's byte and
+// the uncoupling ends with its stop byte.
+TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingAreHeld) {
     writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
     start();
     controllerWith(1, "BR 212 001");
@@ -1496,22 +1500,58 @@ TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingStop) {
         EXPECT_EQ(busByte(0, 14), uncoupling);
         EXPECT_EQ(ReglerTabelle[1].rampeAktiv, 0);
         std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
-        EXPECT_TRUE(BeschleunigungListe.empty());
-        EXPECT_TRUE(EntkuppelnListe.empty());
+        EXPECT_EQ(BeschleunigungListe.size(), 1U);
+        EXPECT_EQ(EntkuppelnListe.size(), 1U);
     });
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), std::to_string(stood));
     peer_.setBusValue(0, 12, 0);
-    peer_.setBusValue(0, 14, 0);
+    peer_.setBusValue(0, 14, 0x45);  // light on, step 5 as the server has it
+    const size_t from = peer_.receivedCount();
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
-    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 4)) == "0"; }));
-    runFor(1000);
+    // From the server's 0, not from the step where the outage cut it.
+    const auto first12 = [&]() -> int {
+        const std::vector<Msg> all = peer_.received();
+        for (size_t i = from; i < all.size(); ++i)
+            if (isSx1Loco(all[i], 12)) return static_cast<uint8_t>(all[i][3]);
+        return -1;
+    };
+    ASSERT_TRUE(runUntil([&] { return first12() >= 0; }, 3000));
+    EXPECT_EQ(first12() & 31, 1);
+    const auto uncouplingSent = [](const Msg& m) { return isSx1Loco(m, 14); };
+    EXPECT_TRUE(runUntil([&] { return sentCount(uncouplingSent, from) > 0; }));
+    runFor(2500);
     withWorkerStopped([] {
-        EXPECT_EQ(busByte(0, 12), 0);
-        EXPECT_EQ(busByte(0, 14), 0);
+        EXPECT_GE(busByte(0, 12) & 31, 2);
+        EXPECT_EQ(busByte(0, 14), 0x40);
+        EXPECT_TRUE(EntkuppelnListe.empty());
     });
+    EXPECT_EQ(sentCount(uncouplingSent, from), 1U);
     EXPECT_EQ(refusalsSaid(229, 12), 1);
     EXPECT_EQ(refusalsSaid(229, 14), 1);
+}
+
+// A brake of an automatic run (started once by the route code) cut by an outage while the server
+// kept the loco running: after the log-in the brake goes on to a standstill.
+TEST_F(LiveServer, ABrakeCutByAnOutageGoesOnAfterTheLogIn) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    fastWatchdog();
+    peer_.sendLocoSx1(12, 20);
+    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) == 20; }));
+    withWorkerStopped([] { BeschleunigungSetzenPr(12, 0, 5, 255, 0); });
+    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) <= 18; }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    int stood = 0;
+    withWorkerStopped([&] { stood = busByte(0, 12) & 31; });
+    ASSERT_GT(stood, 5);
+    runFor(500);
+    peer_.setBusValue(0, 12, stood);  // the server kept the loco running at the step last sent
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntilRead([] { return busByte(0, 12) == 0; }, 10000));
 }
 
 // A DCC loco halted on its controller holds the speed commands to its slot back for a while, and
