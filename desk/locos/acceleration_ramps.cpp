@@ -154,6 +154,18 @@ int controllerShowing(const BeschleunigungDaten& e) {
     return 0;
 }
 
+// Controller `c` drives no ramp any more (its entry is gone): it stands at the step last driven.
+void forgetControllerRamp(int c) {
+    ReglerDaten& r = ReglerTabelle[c];
+    r.beschleunigung = 0;
+    r.rampeAktiv = 0;
+    r.umkehrZustand = 0;
+    r.stufeVorUmkehr = 0;
+    r.tachoZiel = 0;
+    r.zielStufe = r.gewaehlteStufe = r.aktuelleStufe;
+    enableCombo(c, true);
+}
+
 // Without the server's link a ramp reaches no loco. A controller's ramp ends where it stands
 // and says why: the user sees it and drives on. An automatic run's or a timetable's ramp (a brake
 // before a red signal among them) and an uncoupling job are held instead, nothing sent, and the
@@ -176,13 +188,7 @@ void holdRampsWithoutServer() {
         }
         it = BeschleunigungListe.erase(it);
         ReglerDaten& r = ReglerTabelle[c];
-        r.beschleunigung = 0;
-        r.rampeAktiv = 0;
-        r.umkehrZustand = 0;
-        r.stufeVorUmkehr = 0;
-        r.tachoZiel = 0;
-        r.zielStufe = r.gewaehlteStufe = r.aktuelleStufe;
-        enableCombo(c, true);
+        forgetControllerRamp(c);
         if (r.protokoll == 0 && r.belegt) ReglerLokByteAnzeigenPr(c, r.adresse, 1, 0);
         switchingNeedsServer(201, c);
         redrawController(c);
@@ -463,6 +469,24 @@ void clearRampLists() {
         ReglerTabelle[c].umkehrZustand = 0;
         ReglerTabelle[c].stufeVorUmkehr = 0;
         enableCombo(c, true);
+    }
+}
+
+void endControllerRamps() {
+    std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+    const auto controllersSlot = [](int slot) {
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (ReglerTabelle[n].slot == slot) return true;
+        return false;
+    };
+    BeschleunigungListe.remove_if([&](const BeschleunigungDaten& e) {
+        return (e.regler >= 1 && e.regler <= kControllerCount) ||
+               (e.decoderSystem > 0 && e.slot <= 31 && controllersSlot(e.slot));
+    });
+    for (int c = 1; c <= kControllerCount; ++c) {
+        if (ReglerTabelle[c].beschleunigung == 0 && ReglerTabelle[c].rampeAktiv == 0) continue;
+        forgetControllerRamp(c);
+        redrawController(c);
     }
 }
 

@@ -58,6 +58,10 @@ int BeschleunigungAusfuehrenPr();
 // Removes the ramps of the timetable (controller number 0) from BeschleunigungListe; the
 // controllers' ramps stay.
 void removeTimetableRamps();
+// The ramps of the controllers' locos end where they stand, a slot loco's automatic ones too:
+// the controllers are about to be given their locos afresh (perhaps on other addresses). The
+// worker is stopped.
+void endControllerRamps();
 // Starts an uncoupling job for a standing loco (state 1, due now).
 void startUncoupling(const std::string& name, int address, int sxByte);
 // Empties the three lists (another layout is loaded) and frees the controllers of their ramps.

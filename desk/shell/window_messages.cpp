@@ -10,6 +10,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/keypad.h"
 #include "desk/locos/loco_list.h"
@@ -120,6 +121,8 @@ void locoDbLoaded() {
     // The worker follows the controllers' registrations in the address index. The slot log-ins
     // that wait name their locos by their places in the old list: the controllers ask anew.
     withWorkerStopped([] {
+        // A ramp under way would go on driving the loco's old address, or the slot let go.
+        endControllerRamps();
         resetControllerSlots();
         clearServerLogIns();
     });

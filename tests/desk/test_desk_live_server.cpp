@@ -1529,6 +1529,7 @@ TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingAreHeld) {
     EXPECT_EQ(sentCount(uncouplingSent, from), 1U);
     EXPECT_EQ(refusalsSaid(229, 12), 1);
     EXPECT_EQ(refusalsSaid(229, 14), 1);
+    withWorkerStopped(clearRampLists);  // the ramp towards 20 is no later test's
 }
 
 // A brake of an automatic run (started once by the route code) cut by an outage while the server
@@ -1552,6 +1553,10 @@ TEST_F(LiveServer, ABrakeCutByAnOutageGoesOnAfterTheLogIn) {
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     EXPECT_TRUE(runUntilRead([] { return busByte(0, 12) == 0; }, 10000));
+    EXPECT_TRUE(runUntilRead([] {
+        std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+        return BeschleunigungListe.empty();
+    }));
 }
 
 // A DCC loco halted on its controller holds the speed commands to its slot back for a while, and
@@ -1587,6 +1592,40 @@ TEST_F(LiveServer, ADatabaseArrivalEndsTheSlotHoldsOfTheControllers) {
     sliderStepUp(1);
     const auto speed = [](const Msg& m) { return m[0] == 'r' && m[1] == 1 && m[2] == 4; };
     EXPECT_TRUE(runUntil([&] { return sentCount(speed, before) > 0; }, 3000));
+}
+
+// A controller ramp under way when a database arrival moves its loco to another address: the ramp
+// ends, and no step goes out for the old address afterwards.
+TEST_F(LiveServer, ADatabaseArrivalEndsTheRampOfAControllerWhoseLocoMoved) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    QWidget* option = plat::gadgetWidget(controllerGadget(1, 11));
+    QTest::mouseClick(option, Qt::LeftButton);
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].rampe == 1; }));
+    withWorkerStopped([] { ReglerTabelle[1].verzoegerung = 20; });
+    for (int i = 0; i < 10; ++i) {
+        sliderStepUp(1);
+        runFor(60);
+    }
+    // A click on the step display drives to the chosen step: a ramp, a step every 840 ms.
+    QWidget* win = plat::windowWidget(controllerWindow(1));
+    QWidget* at = win->childAt(QPoint(50, 64));
+    ASSERT_NE(at, nullptr);
+    QTest::mouseClick(at, Qt::LeftButton, Qt::NoModifier, at->mapFrom(win, QPoint(50, 64)));
+    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) >= 2; }));
+    peer_.setLocoDbRecords(locoRecords({{"BR 212 001", 30, 0, 0}}));
+    peer_.sendLocoDb();
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].adresse == 30 && commandListLength() == 0; }));
+    const size_t from = peer_.receivedCount();
+    runFor(2500);
+    EXPECT_EQ(sentCount([](const Msg& m) { return isSx1Loco(m, 12); }, from), 0U);
+    withWorkerStopped([] {
+        EXPECT_EQ(ReglerTabelle[1].beschleunigung, 0);
+        EXPECT_EQ(ReglerTabelle[1].rampeAktiv, 0);
+        std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+        EXPECT_TRUE(BeschleunigungListe.empty());
+    });
 }
 
 }  // namespace
