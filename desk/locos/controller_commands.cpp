@@ -353,9 +353,12 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
 
 void showSx1ControllersFromBusImage() {
     for (int c = 1; c <= kControllerCount; ++c) {
-        const ReglerDaten& r = ReglerTabelle[c];
-        if (r.belegt && r.protokoll == 0 && r.adresse > 0 && controllerMasked(c))
-            ReglerLokByteAnzeigenPr(c, r.adresse, 1, 1);
+        ReglerDaten& r = ReglerTabelle[c];
+        if (!r.belegt || r.protokoll != 0 || r.adresse <= 0 || !controllerMasked(c)) continue;
+        ReglerLokByteAnzeigenPr(c, r.adresse, 1, 1);
+        // The fields show the server's step: a step chosen before the outage, hidden now, would
+        // be driven to by the next click on the step display.
+        if (r.beschleunigung == 0) r.gewaehlteStufe = r.zielStufe = r.aktuelleStufe;
     }
 }
 

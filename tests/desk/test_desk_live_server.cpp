@@ -1628,5 +1628,45 @@ TEST_F(LiveServer, ADatabaseArrivalEndsTheRampOfAControllerWhoseLocoMoved) {
     });
 }
 
+// A controller ramp cut by an outage; the server has the loco standing when the link returns. The
+// controller shows 0 and has nothing chosen: a click on its step display drives nothing.
+TEST_F(LiveServer, AfterAReconnectionARampControllerHasNoHiddenChosenStep) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    QTest::mouseClick(plat::gadgetWidget(controllerGadget(1, 11)), Qt::LeftButton);
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].rampe == 1; }));
+    withWorkerStopped([] { ReglerTabelle[1].verzoegerung = 20; });
+    fastWatchdog();
+    for (int i = 0; i < 10; ++i) {
+        sliderStepUp(1);
+        runFor(60);
+    }
+    QWidget* win = plat::windowWidget(controllerWindow(1));
+    const auto clickStepDisplay = [win] {
+        QWidget* at = win->childAt(QPoint(50, 64));
+        ASSERT_NE(at, nullptr);
+        QTest::mouseClick(at, Qt::LeftButton, Qt::NoModifier, at->mapFrom(win, QPoint(50, 64)));
+    };
+    clickStepDisplay();
+    ASSERT_TRUE(runUntilRead([] { return (busByte(0, 12) & 31) >= 2; }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    runFor(500);
+    peer_.setBusValue(0, 12, 0);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 4)) == "0"; }));
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
+    const size_t from = peer_.receivedCount();
+    clickStepDisplay();
+    runFor(1500);
+    EXPECT_EQ(sentCount([](const Msg& m) { return isSx1Loco(m, 12); }, from), 0U);
+    withWorkerStopped([] {
+        EXPECT_EQ(busByte(0, 12), 0);
+        EXPECT_EQ(ReglerTabelle[1].beschleunigung, 0);
+    });
+}
+
 }  // namespace
 RXV_GUI_TEST_MAIN
