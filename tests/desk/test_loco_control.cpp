@@ -1336,12 +1336,14 @@ TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
 }
 
 // The worker's ramps write their controllers' records while the window thread gives
-// controllers their locos anew: an arriving database reopens controller 1, whose loco ramps, and
-// the toolbar opens controller 2 again, whose loco ramps on from before it was closed.
+// controllers their locos anew: controller 1 is made anew again and again, as each database
+// arrival does, whose loco ramps, and the toolbar opens controller 2 again, whose loco ramps on
+// from before it was closed. (A database arrival itself ends the controllers' ramps first.)
 TEST_F(LocoControl, ControllersTakeTheirLocosAgainBesideRunningRamps) {
     load({{"Eins", 50}, {"Zwei", 52}});
+    for (int n : {1, 2}) openWith(n, n == 1 ? "Eins" : "Zwei");
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
     for (int n : {1, 2}) {
-        openWith(n, n == 1 ? "Eins" : "Zwei");
         ReglerTabelle[n].verzoegerung = 4;  // a step every 168 ms
         ReglerBeschleunigungSetzenPr(n, 31);
     }
@@ -1353,8 +1355,6 @@ TEST_F(LocoControl, ControllersTakeTheirLocosAgainBesideRunningRamps) {
         const uint64_t until = workerCycles + more;
         for (int i = 0; i < 5000 && workerCycles < until; ++i) plat::sleepMs(1);
     };
-    cycles(5);
-    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
     cycles(5);
     ReglerFensterOeffnenPr(0, 1);
     // Controller 1 made anew, as each database arrival does, again and again for a second.
