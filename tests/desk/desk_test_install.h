@@ -64,6 +64,8 @@ inline void resetDeskState() {
     createGlobalTables();
     serverstate::newRun();
     clearServerLogIns();
+    // A database check an earlier test's log-in armed would ask its question in this one.
+    LokDbPruefZeit.clear();
     GleisbildGeladen = false;
     for (auto& h : FensterTabelle) h = 0;
     programEnded = false;
