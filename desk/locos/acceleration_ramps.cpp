@@ -171,7 +171,12 @@ void forgetControllerRamp(int c) {
 // before a red signal among them) and an uncoupling job are held instead, nothing sent, and the
 // word is said once per outage: route and reservation code start a brake only once, so a ramp
 // ended here would leave a loco the server kept running at the step where the brake was cut.
+// Set while the link is down, so that a cycle with the link up walks the lists for held entries
+// only once after an outage (under BeschleunigungListeMutex).
+bool rampsHeld = false;
+
 void holdRampsWithoutServer() {
+    rampsHeld = true;
     for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
         const int c = it->regler;
         if (c < 1 || c > kControllerCount) {
@@ -204,6 +209,8 @@ void holdRampsWithoutServer() {
 // was fetched before the link counts as up). An uncoupling job does not pick up its back and
 // forth where it was cut: it ends with its stop byte on the server's byte.
 void resumeHeldRamps(uint64_t now) {
+    if (!rampsHeld) return;
+    rampsHeld = false;
     for (BeschleunigungDaten& e : BeschleunigungListe) {
         if (!e.pausiert) continue;
         e.pausiert = false;
