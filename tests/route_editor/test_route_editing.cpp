@@ -285,7 +285,10 @@ TEST_F(RouteEditing, ATurntableElementTakesOnlyAPositionTheTurntableHas) {
     int t = 1;
     while (t <= kMaxTurntable && DrehscheibeTabelle[t].mitteX <= 0) ++t;
     ASSERT_LE(t, kMaxTurntable) << "the test layout has a turntable";
-    for (const auto& [position, accepted] : {std::pair{"48", false}, std::pair{"47", true}}) {
+    const std::pair<std::string, bool> cases[] = {{"48", false}, {"47", true}};
+    for (const auto& c : cases) {
+        const std::string position = c.first;
+        const bool accepted = c.second;
         SCOPED_TRACE(position);
         const size_t before = elements(7, 0).size();
         const size_t messages = calls_.size();
