@@ -280,9 +280,12 @@ void ServerVerbindenPr(int ask) {
         BlockZustaendeHolenPr();
         TasterZustaendeHolenPr();
         // The bus image is the server's now: a controller shows its loco as the server has it,
-        // not as it stood when the link was lost.
-        showSx1ControllersFromBusImage();
-        showBitSetterRowsFromBusImage();
+        // not as it stood when the link was lost. The controllers and the bit setter are the
+        // window thread's: a reconnection on the worker hands their redrawing to it.
+        onWindowThread([] {
+            showSx1ControllersFromBusImage();
+            showBitSetterRowsFromBusImage();
+        });
     }
     // A slot log-in sent on an earlier link has no answer to wait for on this one: it goes out anew.
     withServerLogInsLocked([] {
