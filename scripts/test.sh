@@ -89,7 +89,9 @@ run_tests() {
 # anyway) and build no program that no test runs. A compiler cache is used when installed.
 unity=(-DRXV_UNITY=ON -DRXV_PCH=ON -DRXV_PROGRAMS=OFF)
 # Sources that take a precompiled header are cached too. Paths are hashed relative to the clone,
-# so a fresh clone in another folder finds what an earlier clone compiled.
+# so a fresh clone finds what an earlier clone compiled: in any folder for the optimised tree, in
+# the same folder for the sanitizer trees (their unity files and precompiled headers are named by
+# absolute paths), as CI clones into the same folder each time.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 phase "optimised build"
