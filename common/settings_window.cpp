@@ -414,10 +414,17 @@ void buildWindow(int owner) {
     plat::showWindow(kSettingsWindow, true);
 }
 
+void changeColours(const std::function<void()>& change) {
+    if (hooks.changeColours)
+        hooks.changeColours(change);
+    else
+        change();
+}
+
 void giveBackColours() {
     if (FarbTabelle == coloursAtOpen) return;
     // What was drawn meanwhile took the previewed colours: the diagram is drawn again.
-    FarbTabelle = coloursAtOpen;
+    changeColours([] { FarbTabelle = coloursAtOpen; });
     if (hooks.redrawDiagram) hooks.redrawDiagram();
 }
 
@@ -785,9 +792,9 @@ int FarbeWaehlenPr(int gadget) {
         if (gadget == r.choose) {
             const int32_t c = FarbDialogPr(FarbTabelle[r.entry], customColours);
             if (c < 0) return 0;
-            FarbTabelle[r.entry] = c;
+            changeColours([&] { FarbTabelle[r.entry] = c; });
         } else if (gadget == r.reset) {
-            FarbTabelle[r.entry] = r.standard;
+            changeColours([&] { FarbTabelle[r.entry] = r.standard; });
         } else {
             continue;
         }

@@ -39,6 +39,9 @@ struct SettingsWindowHooks {
     std::function<void()> startWorker;                  // and start it again
     std::function<void()> redrawDiagram;                // the whole diagram in the new colours
     std::function<void()> repaintDiagramArea;           // the window closed without taking over
+    // A change of the colour table, which a drawing on another thread reads: run where no
+    // drawing is under way (unset: at once).
+    std::function<void(const std::function<void()>& change)> changeColours;
     // Taking over: `changed` when the server's name or port changed (a program reconnects a
     // link that is down also when they did not).
     std::function<void(bool changed)> serverTakenOver;

@@ -44,6 +44,8 @@ void connectSettingsWindow() {
         redrawWholeDiagram(true);
     };
     h.repaintDiagramArea = [] { plat::redrawWindow(kHauptFenster); };
+    // The worker draws the diagram in these colours.
+    h.changeColours = [](const std::function<void()>& change) { withWorkerStopped(change); };
     h.serverTakenOver = [](bool changed) {
         if (changed)
             serverAddressChanged();

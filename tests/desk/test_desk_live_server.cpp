@@ -191,7 +191,9 @@ class LiveServer : public ::testing::Test {
         ASSERT_TRUE(
             runUntilRead([n, loco] { return ReglerTabelle[n].lokName == loco && commandListLength() == 0; }));
         // An SX1 loco put on the controller is told to the server: that message has arrived.
-        if (ReglerTabelle[n].decoderSystem == 0 && ReglerTabelle[n].belegt)
+        bool sx1 = false;  // the worker's slot answers write these under the log-in lock
+        withServerLogInsLocked([&] { sx1 = ReglerTabelle[n].decoderSystem == 0 && ReglerTabelle[n].belegt; });
+        if (sx1)
             ASSERT_GE(peer_.waitFor([n](const Msg& m) { return m[0] == 'r' && m[2] == 10 && m[5] == n; },
                                     10000, from),
                       0);
@@ -540,7 +542,7 @@ TEST_F(LiveServer, WithoutTheLinkARampStopsAndItsOptionStaysOn) {
     QWidget* direction = plat::gadgetWidget(controllerGadget(1, 6));
     ASSERT_TRUE(option && direction);
     QTest::mouseClick(option, Qt::LeftButton);
-    ASSERT_TRUE(runUntil([] { return ReglerTabelle[1].rampe == 1; }));
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].rampe == 1; }));
     withWorkerStopped([] { ReglerTabelle[1].verzoegerung = 20; });  // a step every 840 ms
     peer_.sendLocoSx1(12, 0x14);
     ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 4)) == "20"; }));
@@ -575,7 +577,7 @@ TEST_F(LiveServer, WithoutTheLinkARampStopsAndItsOptionStaysOn) {
     withWorkerStopped([] { EXPECT_EQ(busByte(0, 12), 0); });
     // The option is left off, as the tests after this one expect it.
     QTest::mouseClick(option, Qt::LeftButton);
-    EXPECT_TRUE(runUntil([] { return ReglerTabelle[1].rampe == 0; }));
+    EXPECT_TRUE(runUntilRead([] { return ReglerTabelle[1].rampe == 0; }));
 }
 
 // A user switches the language, opens a controller and types a Motorola loco's name into it: the
