@@ -53,7 +53,7 @@ trap summary EXIT
 # ten longest as "seconds name result".
 ten_slowest() {
   sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) \.*(.*[^ ]) +([0-9.]+) sec.*/\3 \1 \2/p' "$1" | tr -d '*:' |
-    sort -rn | head -n 10 | awk '{ r = $3; for (i = 4; i <= NF; i++) r = r " " $i; printf "%9.1f s  %s (%s)\n", $1, $2, r }'
+    sort -rn | awk 'NR <= 10 { r = $3; for (i = 4; i <= NF; i++) r = r " " $i; printf "%9.1f s  %s (%s)\n", $1, $2, r }'
 }
 lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 # ctest over a tree (further arguments go to ctest), then once more over the tests that
@@ -74,6 +74,11 @@ run_tests() {
   fi
   local failed
   failed=$(cut -d: -f2- "$log" | tr '\n' ' ')
+  # A sanitizer's report is a fault of the code, not a slow wait: it fails the run at once.
+  if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out"; then
+    echo "== $what: a sanitizer reported at the first try, which a second try does not undo: $failed"
+    return 1
+  fi
   echo "== $what: failed at the first try, run once more: $failed"
   retried_all+=($failed)
   ctest --test-dir "$tree" --output-on-failure --rerun-failed "$@" || {
@@ -86,7 +91,9 @@ run_tests() {
 # build that shows a source using a header it does not include, which a unity batch or a
 # precompiled header would hide. The sanitizer trees, built once each, compile each library in
 # unity batches with precompiled headers (the tests' holding only what each test includes
-# anyway) and build no program that no test runs. A compiler cache is used when installed.
+# anyway). The sanitizer tree builds every program too (clang, warnings as errors, the default
+# linker); the thread-sanitizer tree builds no program that no test runs. A compiler cache is
+# used when installed.
 unity=(-DRXV_UNITY=ON -DRXV_PCH=ON -DRXV_PROGRAMS=OFF)
 # Sources that take a precompiled header are cached too. Paths are hashed relative to the clone,
 # so a fresh clone finds what an earlier clone compiled: in any folder for the optimised tree, in
@@ -127,7 +134,7 @@ echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 # default linker, as a plain build does: a program that links only with lld fails here.
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
-  -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+  -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=ON -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
 cmake --build build/check -j "$jobs"
 phase "tests"
 # A test that fails is run once more before the run counts as failed, as a guard: tests wait
