@@ -5,6 +5,7 @@
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/message_log.h"
+#include "common/settings_window.h"
 #include "common/shared_preferences.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
@@ -34,6 +35,9 @@ void ProgrammEndePr(int8_t mode) {
     // The windows that open again at the next start come back where they were left.
     storeOpenWindowPlaces();
     FensterPositionMerkenPr(FensterTabelle[kHauptFenster]);
+    // A settings window still open was never confirmed: the colours its buttons changed are
+    // given back before the shared file is written, as at any close without a confirm.
+    if (plat::windowExists(kSettingsWindow)) closeSettingsWindow();
 
     bool ok = true;
     AlleEinstellungenSchreibenPr(&ok);

@@ -441,6 +441,23 @@ TEST_F(DeskSettings, LeavingWithoutConfirmingGivesBackTheColoursItsButtonsChange
 // A new server name and port taken over are used at once: the desk logs in to that server
 // without a restart.
 // The window's tooltips are balloon tips, as every tooltip of the desk.
+// The program ended with the window open and a colour changed: what was never confirmed is
+// not what the next start shows.
+TEST_F(DeskSettings, EndingWithTheWindowOpenStoresNoUnconfirmedColour) {
+    const int32_t before = FarbTabelle[ColBackground];
+    constexpr plat::Colour kBack = 0x00EEDD;
+    ASSERT_NE(before, static_cast<int32_t>(kBack));
+    clickToolbar(kMenueEinstellungen);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    colour_ = kBack;
+    click(120);
+    ASSERT_EQ(FarbTabelle[ColBackground], static_cast<int32_t>(kBack));
+    ProgrammEndePr(1);
+    const std::string file = desktest::readFile("RX_PREF_Alle_Client_V3.pref");
+    EXPECT_NE(file.find("Hintergrund = " + std::to_string(before)), std::string::npos) << file;
+    EXPECT_EQ(file.find("Hintergrund = " + std::to_string(static_cast<int32_t>(kBack))), std::string::npos);
+}
+
 TEST_F(DeskSettings, TooltipsAreBalloonTips) {
     clickToolbar(kMenueEinstellungen);
     QWidget* w = plat::gadgetWidget(184);
