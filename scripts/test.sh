@@ -94,7 +94,7 @@ run_tests() {
 # anyway). The sanitizer tree builds every program too (clang, warnings as errors, the default
 # linker); the thread-sanitizer tree builds no program that no test runs. A compiler cache is
 # used when installed.
-unity=(-DRXV_UNITY=ON -DRXV_PCH=ON -DRXV_PROGRAMS=OFF)
+unity=(-DRXV_UNITY=ON -DRXV_PCH=ON)
 # Sources that take a precompiled header are cached too. Paths are hashed relative to the clone,
 # so a fresh clone finds what an earlier clone compiled: in any folder for the optimised tree, in
 # the same folder for the sanitizer trees (their unity files and precompiled headers are named by
@@ -134,7 +134,7 @@ echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 # default linker, as a plain build does: a program that links only with lld fails here.
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
-  -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=ON -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+  -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
 cmake --build build/check -j "$jobs"
 phase "tests"
 # A test that fails is run once more before the run counts as failed, as a guard: tests wait
@@ -164,7 +164,7 @@ bash scripts/fuzz.sh --build build/check
 # A program none of whose code starts a thread meets only Qt's own threads, which hand their
 # results over through the event queue of the thread that asked; it is not run again here.
 phase "thread-sanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF "${unity[@]}" \
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
 cmake --build build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"
