@@ -454,6 +454,13 @@ struct Event {
 int waitWindowEvent(int timeoutMs = -1);
 // Processes pending Qt events without waiting and returns the next event's kind or EventNone.
 int windowEvent();
+// Waits like waitWindowEvent, but only for an event that `wanted` accepts: every other event
+// stays in the queue, in its order, for the loop that runs after this wait (a dialog's or a
+// pause's loop must never throw away what the user did meanwhile).
+int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int timeoutMs);
+// Lets the toolkit run for `ms` (windows repaint, input is queued) and fetches no event: all of
+// them stay queued for the main loop. The current event stays the current event.
+void pauseKeepingEvents(int ms);
 const Event& currentEvent();
 int eventWindow();
 int eventGadget();

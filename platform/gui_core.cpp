@@ -34,6 +34,7 @@
 #include <QToolTip>
 #include <QTranslator>
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -772,6 +773,68 @@ int waitWindowEvent(int timeoutMs) {
 
 int windowEvent() {
     return waitWindowEvent(0);
+}
+
+namespace {
+// Takes the first queued event `wanted` accepts; the others keep their places.
+bool takeWanted(Event& out, const std::function<bool(const Event&)>& wanted) {
+    {
+        std::lock_guard<std::mutex> l(g_qLock);
+        auto it = std::find_if(g_queue.begin(), g_queue.end(), [&](const Event& e) { return wanted && wanted(e); });
+        if (it == g_queue.end()) return false;
+        out = *it;
+        g_queue.erase(it);
+    }
+    if (g_eventSeen) g_eventSeen(out);
+    return true;
+}
+}  // namespace
+
+int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    Event e;
+    if (!isGuiThread()) {
+        std::unique_lock<std::mutex> l(g_qLock);
+        auto ready = [&] {
+            return std::any_of(g_queue.begin(), g_queue.end(), [&](const Event& q) { return wanted && wanted(q); });
+        };
+        if (timeoutMs < 0)
+            g_qCond.wait(l, ready);
+        else
+            g_qCond.wait_until(l, deadline, ready);
+        l.unlock();
+        if (!takeWanted(e, wanted)) e = Event{};
+        t_current = e;
+        return e.kind;
+    }
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (takeWanted(e, wanted)) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (timeoutMs == 0 || (timeoutMs > 0 && left <= 0)) {
+            e = Event{};
+            break;
+        }
+        // Any new event (wanted or not) and the time-out end this pass; unwanted ones stay queued.
+        QEventLoop loop;
+        QEventLoop* outer = g_waitLoop;
+        g_waitLoop = &loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs > 0 ? int(left) : 50);
+        loop.exec();
+        g_waitLoop = outer;
+    }
+    t_current = e;
+    return e.kind;
+}
+
+void pauseKeepingEvents(int ms) {
+    const Event current = t_current;
+    waitWindowEventFor(nullptr, std::max(0, ms));
+    t_current = current;
 }
 
 const Event& currentEvent() {

@@ -1284,3 +1284,33 @@ TEST(GuiPanels, TabsThatDoNotFitGoIntoRowsAndThePanelGrows) {
 }  // namespace
 
 RXV_GUI_TEST_MAIN
+
+// A dialog's wait and a pause take only what they wait for: clicks meant for another window
+// reach the loop that runs after them, in their order.
+TEST_F(GuiEvents, WaitsThatTakeOneWindowsEventsKeepTheOthersInOrder) {
+    flushEvents();
+    ASSERT_TRUE(openWindow(1, 300, 300, 200, 100, "Dialog", WinSystemMenu));
+    ASSERT_TRUE(buttonGadget(40, 5, 5, 80, 25, "OK"));
+    closeGadgetList();
+    settle(0);
+    QTest::mouseClick(gadgetWidget(12), Qt::LeftButton);
+    QTest::mouseClick(gadgetWidget(40), Qt::LeftButton);
+    QTest::mouseClick(gadgetWidget(13), Qt::LeftButton);
+    const int kind = waitWindowEventFor([](const Event& e) { return e.window == 1; }, 1000);
+    EXPECT_EQ(kind, EventGadget);
+    EXPECT_EQ(eventGadget(), 40);
+    // Nothing of window 1 is left: the wait ends at its time-out with no current event.
+    EXPECT_EQ(waitWindowEventFor([](const Event& e) { return e.window == 1; }, 30), EventNone);
+    EXPECT_EQ(eventGadget(), -1);
+
+    ASSERT_EQ(waitWindowEvent(0), EventGadget);
+    const Event handled = currentEvent();
+    QTest::mouseClick(gadgetWidget(14), Qt::LeftButton);
+    pauseKeepingEvents(30);
+    EXPECT_EQ(eventGadget(), handled.gadget) << "a pause leaves the event being handled current";
+    std::vector<int> order{handled.gadget};
+    while (waitWindowEvent(0) != EventNone)
+        if (currentEvent().kind == EventGadget && currentEvent().type == EtLeftClick) order.push_back(eventGadget());
+    EXPECT_EQ(order, (std::vector<int>{12, 13, 14}));
+    closeWindow(1);
+}
