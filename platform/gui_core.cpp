@@ -34,8 +34,8 @@
 #include <QToolTip>
 #include <QTranslator>
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -780,7 +780,8 @@ namespace {
 bool takeWanted(Event& out, const std::function<bool(const Event&)>& wanted) {
     {
         std::lock_guard<std::mutex> l(g_qLock);
-        auto it = std::find_if(g_queue.begin(), g_queue.end(), [&](const Event& e) { return wanted && wanted(e); });
+        auto it =
+            std::find_if(g_queue.begin(), g_queue.end(), [&](const Event& e) { return wanted && wanted(e); });
         if (it == g_queue.end()) return false;
         out = *it;
         g_queue.erase(it);
@@ -797,7 +798,8 @@ int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int time
     if (!isGuiThread()) {
         std::unique_lock<std::mutex> l(g_qLock);
         auto ready = [&] {
-            return std::any_of(g_queue.begin(), g_queue.end(), [&](const Event& q) { return wanted && wanted(q); });
+            return std::any_of(g_queue.begin(), g_queue.end(),
+                               [&](const Event& q) { return wanted && wanted(q); });
         };
         if (timeoutMs < 0)
             g_qCond.wait(l, ready);
@@ -811,7 +813,8 @@ int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int time
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (takeWanted(e, wanted)) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (timeoutMs == 0 || (timeoutMs > 0 && left <= 0)) {
             e = Event{};
             break;

@@ -1310,7 +1310,8 @@ TEST_F(GuiEvents, WaitsThatTakeOneWindowsEventsKeepTheOthersInOrder) {
     EXPECT_EQ(eventGadget(), handled.gadget) << "a pause leaves the event being handled current";
     std::vector<int> order{handled.gadget};
     while (waitWindowEvent(0) != EventNone)
-        if (currentEvent().kind == EventGadget && currentEvent().type == EtLeftClick) order.push_back(eventGadget());
+        if (currentEvent().kind == EventGadget && currentEvent().type == EtLeftClick)
+            order.push_back(eventGadget());
     EXPECT_EQ(order, (std::vector<int>{12, 13, 14}));
     closeWindow(1);
 }
