@@ -1,0 +1,152 @@
+#include "common/views.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/gui.h"
+
+namespace views {
+
+namespace {
+
+std::vector<View>& registry() {
+    static std::vector<View> all;
+    return all;
+}
+
+std::string rowText(int gadget, int row, int columns) {
+    std::string text = plat::gadgetItemText(gadget, row, 0);
+    for (int c = 1; c < columns; ++c) text += '\n' + plat::gadgetItemText(gadget, row, c);
+    return text;
+}
+
+std::string readable(std::string row) {
+    std::replace(row.begin(), row.end(), '\n', '|');
+    return '"' + row + '"';
+}
+
+}  // namespace
+
+bool switchedOff(const std::string& name) {
+    static const std::vector<std::string> off = [] {
+        std::vector<std::string> names;
+        const char* env = std::getenv("RXV_VIEWS_OFF");
+        std::stringstream list(env ? env : "");
+        std::string item;
+        while (std::getline(list, item, ','))
+            if (!item.empty()) names.push_back(item);
+        return names;
+    }();
+    return !off.empty() && std::find(off.begin(), off.end(), name) != off.end();
+}
+
+void add(View view) {
+    auto& all = registry();
+    auto same = std::find_if(all.begin(), all.end(), [&](const View& v) { return v.name == view.name; });
+    if (same != all.end())
+        *same = std::move(view);
+    else
+        all.push_back(std::move(view));
+}
+
+void refreshViews() {
+    for (const View& v : registry())
+        if (v.isOpen() && !switchedOff(v.name)) v.refresh();
+}
+
+std::vector<std::string> differences() {
+    std::vector<std::string> out;
+    for (const View& v : registry()) {
+        if (!v.isOpen()) continue;
+        const std::string d = v.diff();
+        if (!d.empty()) out.push_back(v.name + ": " + d);
+    }
+    return out;
+}
+
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const View& v : registry()) out.push_back(v.name);
+    return out;
+}
+
+Rows shownRows(int gadget) {
+    Rows shown;
+    const int n = plat::countGadgetItems(gadget);
+    const int columns = std::max(1, plat::countListColumns(gadget));
+    shown.rows.reserve(size_t(std::max(0, n)));
+    for (int i = 0; i < n; ++i) shown.rows.push_back(rowText(gadget, i, columns));
+    shown.chosen = plat::gadgetState(gadget);
+    if (shown.chosen < -1 || shown.chosen >= n) shown.chosen = -1;
+    return shown;
+}
+
+void showRows(int gadget, const Rows& want) {
+    const int columns = std::max(1, plat::countListColumns(gadget));
+    int n = plat::countGadgetItems(gadget);
+    const int wanted = int(want.rows.size());
+    for (int i = 0; i < std::min(n, wanted); ++i) {
+        const std::string& row = want.rows[size_t(i)];
+        if (rowText(gadget, i, columns) == row) continue;
+        size_t from = 0;
+        for (int c = 0; c < columns; ++c) {
+            const size_t end = row.find('\n', from);
+            const std::string cell =
+                row.substr(from, end == std::string::npos ? std::string::npos : end - from);
+            if (plat::gadgetItemText(gadget, i, c) != cell) plat::setGadgetItemText(gadget, i, cell, c);
+            from = end == std::string::npos ? row.size() : end + 1;
+        }
+    }
+    for (; n > wanted; --n) plat::removeGadgetItem(gadget, n - 1);
+    for (; n < wanted; ++n) plat::addGadgetItem(gadget, n, want.rows[size_t(n)]);
+    if (plat::gadgetState(gadget) != want.chosen) plat::setGadgetState(gadget, want.chosen);
+}
+
+std::string rowsDiff(int gadget, const Rows& want) {
+    const Rows shown = shownRows(gadget);
+    if (shown == want) return "";
+    std::ostringstream os;
+    const size_t common = std::min(shown.rows.size(), want.rows.size());
+    for (size_t i = 0; i < common; ++i)
+        if (shown.rows[i] != want.rows[i]) {
+            os << "row " << i << " shows " << readable(shown.rows[i]) << ", a fresh fill "
+               << readable(want.rows[i]);
+            return os.str();
+        }
+    if (shown.rows.size() != want.rows.size()) {
+        os << shown.rows.size() << " rows shown, a fresh fill has " << want.rows.size();
+        if (common < want.rows.size()) os << " (first missing " << readable(want.rows[common]) << ")";
+        if (common < shown.rows.size()) os << " (first extra " << readable(shown.rows[common]) << ")";
+        return os.str();
+    }
+    os << "row " << shown.chosen << " is chosen, a fresh fill chooses " << want.chosen;
+    return os.str();
+}
+
+View listView(std::string name, int window, int gadget, std::function<Rows()> fill) {
+    View v;
+    v.name = std::move(name);
+    v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
+    v.refresh = [gadget, fill] { showRows(gadget, fill()); };
+    v.diff = [gadget, fill] { return rowsDiff(gadget, fill()); };
+    return v;
+}
+
+View titleView(std::string name, int window, std::function<std::string()> title) {
+    View v;
+    v.name = std::move(name);
+    v.isOpen = [window] { return plat::windowExists(window); };
+    v.refresh = [window, title] {
+        const std::string want = title();
+        if (plat::windowTitle(window) != want) plat::setWindowTitle(window, want);
+    };
+    v.diff = [window, title] {
+        const std::string shown = plat::windowTitle(window), want = title();
+        return shown == want ? std::string()
+                             : "titled " + readable(shown) + ", a fresh fill " + readable(want);
+    };
+    return v;
+}
+
+}  // namespace views

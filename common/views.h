@@ -1,0 +1,55 @@
+// Views and the one point where they follow their data.
+//
+// A view is anything on screen that shows a table or is bound to one record or layout: a list,
+// a combo, an overview, a status field, a window title, a record window. No site that changes a
+// table refills a view. Instead each program calls refreshViews() after every event it handles
+// (a click, a key, a dialog's OK, a file read, a server message, a language switch); there every
+// open view compares what it shows with what opening it anew would show and changes what
+// differs. A new view joins by being added once, at the program's start.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace views {
+
+struct View {
+    std::string name;                   // in reports and for the tests' switch below
+    std::function<bool()> isOpen;       // its window is open now
+    std::function<void()> refresh;      // brings it up to date with a fresh fill, changing what differs
+    std::function<std::string()> diff;  // "" when it shows what a fresh fill shows; else what differs
+};
+
+// Adds a view (a second one of the same name replaces the first).
+void add(View view);
+// The one point: every open view follows its data. Cheap when nothing changed.
+void refreshViews();
+// What every open view shows apart from a fresh fill of it: "name: what differs", one line each.
+std::vector<std::string> differences();
+// The names of the views added.
+std::vector<std::string> names();
+
+// The rows a list or combo gadget shows: each row's columns joined by '\n' (a combo's items have
+// one column), and the chosen row (-1: none).
+struct Rows {
+    std::vector<std::string> rows;
+    int chosen = -1;
+    bool operator==(const Rows& o) const { return rows == o.rows && chosen == o.chosen; }
+};
+Rows shownRows(int gadget);
+// Makes `gadget` show `want`, changing only the rows that differ (a list of n rows costs O(n)).
+void showRows(int gadget, const Rows& want);
+// "" when `gadget` shows `want`; else the first difference, readable.
+std::string rowsDiff(int gadget, const Rows& want);
+
+// A view of one list or combo gadget whose rows `fill` computes from the tables.
+View listView(std::string name, int window, int gadget, std::function<Rows()> fill);
+// A view of a window's title.
+View titleView(std::string name, int window, std::function<std::string()> title);
+
+// For the tests that show a random-sequence test finds a view left stale: the names in the
+// environment variable RXV_VIEWS_OFF (separated by commas) are never refreshed.
+bool switchedOff(const std::string& name);
+
+}  // namespace views
