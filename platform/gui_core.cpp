@@ -128,7 +128,7 @@ class App : public QApplication {
         if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType())
             if (handleKey(receiver, static_cast<QKeyEvent*>(e))) return true;
-        if (refuseUnstorableInput(receiver, e)) return true;
+        if (refuseUnstorableInput(receiver, e) || boundTypedInput(receiver, e)) return true;
         return QApplication::notify(receiver, e);
     }
 };
@@ -140,7 +140,7 @@ class AppFilter : public QObject {
     bool eventFilter(QObject* receiver, QEvent* e) override {
         noteInput(receiver, e);
         if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
-        if (refuseUnstorableInput(receiver, e)) return true;
+        if (refuseUnstorableInput(receiver, e) || boundTypedInput(receiver, e)) return true;
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType()) {
             if (e == last_ && e->type() == lastType_) return false;
             last_ = e;
@@ -254,6 +254,7 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
     if (refuseUnstorableCharacter(static_cast<QWidget*>(receiver), ke)) return true;
+    if (boundTypedKey(static_cast<QWidget*>(receiver), ke)) return true;
     // A field's key that is the window's never acts on the field as well.
     const bool windowKey = windowKeyOfField(static_cast<QWidget*>(receiver), ke);
     if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
@@ -395,6 +396,7 @@ void guardContextMenuPaste(QMenu* menu) {
         QPointer<QWidget> target(field);
         QObject::connect(a, &QAction::triggered, field, [target] {
             if (!target || refuseText(target, QApplication::clipboard()->text())) return;
+            if (pasteWithinLimit(target, QClipboard::Clipboard)) return;
             QMetaObject::invokeMethod(target, "paste");
         });
     }
