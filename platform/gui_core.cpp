@@ -260,7 +260,12 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
     if (keyTakenByHook(static_cast<QWidget*>(receiver), ke)) return true;
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
-    if (win < 0) return windowKey;
+    // Alt with a letter is a menu key: it never types its letter into a field, also not in a
+    // requester's field (a requester's own letters are its buttons', taken before the key comes).
+    const Qt::KeyboardModifiers held = ke->modifiers();
+    const bool altLetter = (held & Qt::AltModifier) && !(held & Qt::ControlModifier) &&
+                           textField(static_cast<QWidget*>(receiver)) && typedText(ke);
+    if (win < 0) return windowKey || (altLetter && ke->type() == QEvent::KeyPress);
     int vk = keyEventToVk(*ke);
     if (vk == 0) return windowKey;
     int mods = modifierBits(ke->modifiers());
@@ -277,8 +282,7 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
             return true;  // the shortcut takes the key, as an accelerator does
         }
         pushEvent(Event{EventKey, win, -1, systemKey ? WmSysKeyDown : WmKeyDown, vk, mods});
-        // Alt with a letter is a menu key: it never types its letter into the field as well.
-        if (systemKey && textField(static_cast<QWidget*>(receiver)) && typedText(ke)) return true;
+        if (altLetter) return true;
     } else {
         if (ke->isAutoRepeat()) return windowKey;
         pushEvent(Event{EventKey, win, -1, systemKey ? WmSysKeyUp : WmKeyUp, vk, mods});
