@@ -138,8 +138,8 @@ class DurmaletSweep : public Durmalet {
         const bool refusedWithAWord = !asked.empty() || plat::refusedCharacterCount() > refusalsBefore;
         const auto holds = [&](const QString& meant) {
             // All of it, or as much as the field takes.
-            return meant.startsWith(now) &&
-                   (now.size() == meant.size() || now.size() == plat::fieldMaxLength(edit) || refusedWithAWord);
+            return meant.startsWith(now) && (now.size() == meant.size() ||
+                                             now.size() == plat::fieldMaxLength(edit) || refusedWithAWord);
         };
         const bool number =
             !now.isEmpty() && std::all_of(now.begin(), now.end(), [](QChar c) { return c.isDigit(); });
