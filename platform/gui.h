@@ -278,7 +278,10 @@ int gadgetState(int nr);
 void setSpinText(int nr, const std::string& text);
 // Range of spin, track bar, progress.
 void setGadgetRange(int nr, int minimum, int maximum);
-void setStringMaxLength(int nr, int maxLength);  // string, editable combo; 0 = no limit
+// The most characters the user can type or paste into a string or an editable combo (0: no
+// limit). It bounds typing only: a longer text the program sets is shown and read back whole.
+void setStringMaxLength(int nr, int maxLength);
+int stringMaxLength(int nr);  // 0 when the field has no limit
 void setStringReadOnly(int nr, bool readOnly);
 
 // Items of combo, list view (rows; columns separated by character 10) and panel (tabs).

@@ -74,7 +74,8 @@ QString fieldText(QWidget* w) {
 // file cannot store are refused.
 QString expectedText(QWidget* w, const QString& typed) {
     QString t = guitest::keptOf(typed);
-    if (auto* e = qobject_cast<QLineEdit*>(w); e && e->maxLength() < t.size()) t.truncate(e->maxLength());
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && plat::fieldMaxLength(e) < t.size())
+        t.truncate(plat::fieldMaxLength(e));
     return t;
 }
 

@@ -665,7 +665,7 @@ TEST_F(Durmalet, TheLayoutFollowsTheDecoderSystemAndItsFileLine) {
         EXPECT_EQ(plat::gadgetVisible(1248), c.kind == Sx2 || c.kind == Dcc);
         EXPECT_EQ(plat::gadgetVisible(1249), c.kind == Sx2 || c.kind == Mm || c.system >= 5);
         EXPECT_EQ(DecoderSystemTabelle.zahl[c.system][1], c.steps);
-        EXPECT_EQ(static_cast<QLineEdit*>(plat::gadgetWidget(1002))->maxLength(), c.digits);
+        EXPECT_EQ(plat::stringMaxLength(1002), c.digits);
         // The cells up to the highest step are shown and labelled, the last with that step.
         const int cells = std::min(c.steps, 31);
         EXPECT_TRUE(plat::gadgetVisible(1122 + cells));

@@ -138,8 +138,8 @@ class DurmaletSweep : public Durmalet {
         const bool refusedWithAWord = !asked.empty() || plat::refusedCharacterCount() > refusalsBefore;
         const auto holds = [&](const QString& meant) {
             // All of it, or as much as the field takes.
-            return meant.startsWith(now) &&
-                   (now.size() == meant.size() || now.size() == edit->maxLength() || refusedWithAWord);
+            return meant.startsWith(now) && (now.size() == meant.size() ||
+                                             now.size() == plat::fieldMaxLength(edit) || refusedWithAWord);
         };
         const bool number =
             !now.isEmpty() && std::all_of(now.begin(), now.end(), [](QChar c) { return c.isDigit(); });
@@ -151,7 +151,7 @@ class DurmaletSweep : public Durmalet {
         const int letterAt = static_cast<int>(
             std::find_if(typed.begin(), typed.end(), [](QChar c) { return !storableChar(c); }) -
             typed.begin());
-        const bool letterTyped = edit->maxLength() > letterAt;
+        const bool letterTyped = plat::fieldMaxLength(edit) > letterAt;
         if (now.isEmpty() ? !refusedWithAWord
                           : !(number              ? holds(digits)
                               : !allStorable(now) ? holds(typed)

@@ -110,6 +110,38 @@ TEST(GuiRequesters, KeysInAMessageBoxAreNotKeysOfTheWindow) {
     guitest::settle();
 }
 
+// The input requester's field types what every field of the programs types: Alt with a letter
+// types nothing (it is a menu key), in either case, while the plain and shifted letters go in.
+TEST(GuiRequesters, AltWithALetterTypesNothingIntoTheInputRequester) {
+    ASSERT_TRUE(openWindow(0, 0, 0, 300, 200, "Editor", WinSystemMenu));
+    setMainWindow(0);
+    guitest::settle();
+    std::string field;
+    whenDialogShows<QInputDialog>([&field](QInputDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        for (char c : std::string("OAXKBSENZoaxkbsenz")) {
+            const auto key = static_cast<Qt::Key>(std::toupper(c));
+            const Qt::KeyboardModifiers mods =
+                Qt::AltModifier | (std::isupper(c) ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Press, edit, key, QString(QChar(c)), mods);
+            QTest::sendKeyEvent(QTest::Release, edit, key, QString(QChar(c)), mods);
+        }
+        QTest::keyClicks(edit, "Tag");
+        field = edit->text().toStdString();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    bool cancelled = true;
+    EXPECT_EQ(inputRequester("Sequenz", "Name:", "Seq ", &cancelled), "Seq Tag");
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(field, "Seq Tag");
+    setMainWindow(-1);
+    closeWindow(0);
+    guitest::settle();
+}
+
 TEST(GuiRequesters, ColourRequesterKeepsBgrAndCustomColours) {
     setCustomColour(3, rgb(1, 2, 3));
     whenDialogShows<QColorDialog>([](QColorDialog* d) { d->accept(); });
