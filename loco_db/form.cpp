@@ -2,11 +2,13 @@
 // decoder system, picture and sound, browsing, finding and renaming, and the field checks.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/loco_pictures.h"
+#include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
@@ -243,9 +245,27 @@ void refreshLocoNameCombo() {
         plat::countGadgetItems(1000) == static_cast<int>(LokDbListe.size()) &&
         std::equal(LokDbListe.begin(), LokDbListe.end(), comboFilledFrom.begin(), comboFilledFrom.end(),
                    [](const LokDbEintragDaten& e, const std::string& n) { return e.name == n; });
-    if (!same) return fillLocoNameCombo();
-    // As after a fill: no item chosen.
-    if (plat::gadgetState(1000) != -1) plat::setGadgetState(1000, -1);
+    if (same) return;
+    // Only the box's list follows the locos: what is typed in it stays.
+    const std::string typed = plat::gadgetText(1000);
+    fillLocoNameCombo();
+    if (plat::gadgetText(1000) != typed) plat::setGadgetText(1000, typed);
+}
+
+std::string locoNameComboDiff() {
+    // The box sorts its items itself: it shows the names of the locos, each once per loco.
+    std::vector<std::string> shown, names;
+    for (int i = 0; i < plat::countGadgetItems(1000); ++i) shown.push_back(plat::gadgetItemText(1000, i));
+    for (const LokDbEintragDaten& e : LokDbListe) names.push_back(e.name);
+    std::sort(shown.begin(), shown.end());
+    std::sort(names.begin(), names.end());
+    if (shown == names) return "";
+    std::vector<std::string> extra, missing;
+    std::set_difference(shown.begin(), shown.end(), names.begin(), names.end(), std::back_inserter(extra));
+    std::set_difference(names.begin(), names.end(), shown.begin(), shown.end(), std::back_inserter(missing));
+    return std::to_string(shown.size()) + " names shown, the list has " + std::to_string(names.size()) +
+           (extra.empty() ? "" : " (first extra '" + extra[0] + "')") +
+           (missing.empty() ? "" : " (first missing '" + missing[0] + "')");
 }
 
 // ---- creation --------------------------------------------------------------------------------

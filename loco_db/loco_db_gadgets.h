@@ -26,9 +26,6 @@ extern int SortierSpalte;
 
 void FormularGadgetsErstellenPr();
 void fillLocoNameCombo();
-// The combo filled again only when the list's names changed since the last fill (a save that
-// kept every name leaves it as it is); either way no item is chosen afterwards.
-void refreshLocoNameCombo();
 void LokZeigenPr(int setName);
 void FormularLeerenPr(int mode);
 void SystemFormularPr(int system);

@@ -193,12 +193,11 @@ void formToEntry(LokDbEintragDaten& e, const LokDbEintragDaten* asRead,
     }
 }
 
-// Step 14: the combo, the count and the saved loco current again (found by its name) and shown
-// as saved, so that the form and its position always belong to the loco a next save writes.
+// Step 14: the saved loco current again (found by its name) and shown as saved, so that the form
+// and its position always belong to the loco a next save writes. The name box's list and the
+// count follow at the refresh point.
 void showSaved(const std::string& keptName) {
-    refreshLocoNameCombo();
     plat::setGadgetText(1000, storedName(keptName));
-    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
     if (LokDbSuchenPr()) LokZeigenPr(0);
     updateCurrentLocoSnapshot();

@@ -8,6 +8,7 @@
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
 #include "common/start_notice.h"
+#include "loco_db/database_views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -22,6 +23,11 @@
 #include "platform/text.h"
 
 std::atomic<bool> lokDbEnded{false};
+
+namespace {
+// An event was handled since the views were last brought up to date.
+bool viewsBehind = false;
+}  // namespace
 
 namespace {
 
@@ -459,6 +465,7 @@ void LokDbStartPr(const std::string& argument) {
 }
 
 bool lokDbStartUp(const std::string& argument) {
+    registerDatabaseViews();
     ReglerSlot = 255;
     AntwortBudgetMs = 350;
     plat::msCounterStart();
@@ -539,7 +546,12 @@ int LokDbMainPr(const std::string& argument) {
 void eventLoopPass(int waitMs) {
     SortierSpalte = -1;
     const int event = plat::waitWindowEvent(waitMs);
-    if (SortierSpalte != -1) LokDbListeSortierenPr();
+    // Handlers may wait for events of their own: what this pass handles is noted now.
+    const plat::Event handled = plat::currentEvent();
+    if (SortierSpalte != -1) {
+        LokDbListeSortierenPr();
+        viewsBehind = true;  // the column click came through the list's callback, not the queue
+    }
     switch (event) {
         case plat::EventMessage:
             if (plat::eventType() == plat::WmFensterMeldung)
@@ -562,6 +574,17 @@ void eventLoopPass(int waitMs) {
         default:
             moveWaitingBusWrites();
             break;
+    }
+    // The one refresh point: after the events in hand are handled, every open view follows its
+    // data. An event still waiting may be the user's change of a view (a row clicked), which the
+    // refresh must not undo before it is handled. The interface thread's picture refresh of the
+    // measuring track changes no table.
+    const bool pictureRefresh =
+        event == plat::EventMessage && handled.type == plat::WmFensterMeldung && handled.lParam == 19;
+    if (event != plat::EventNone && !pictureRefresh) viewsBehind = true;
+    if (viewsBehind && plat::pendingEvents() == 0) {
+        viewsBehind = false;
+        views::refreshViews();
     }
 }
 

@@ -453,6 +453,25 @@ TEST_F(Durmalet, TheOpenListFollowsEveryChangeOfTheLocos) {
     EXPECT_TRUE(asked.empty());
 }
 
+// The open list marks the row of the loco the form shows, whichever way it came there (a row
+// clicked, browsing, a sort), and none for a cleared form; the position beside the count follows.
+TEST_F(Durmalet, TheListsMarkedRowAndThePositionFollowTheShownLoco) {
+    start({loco("Alpha", 3), loco("Beta", 1), loco("Gamma", 2)});
+    click(1065);
+    clickRow(1188, "Alpha");
+    plat::menuItemAction(kLokDbMenue, 12)->trigger();  // next
+    loop();
+    ASSERT_EQ(plat::gadgetText(1000), "Beta");
+    EXPECT_EQ(plat::gadgetState(1188), 1);
+    EXPECT_EQ(plat::gadgetText(1281), "2");
+    clickHeader(1188, 3);  // by SX1 address: Beta, Gamma, Alpha
+    EXPECT_EQ(plat::gadgetState(1188), 0);
+    EXPECT_EQ(plat::gadgetText(1281), "1");
+    click(1063);
+    EXPECT_EQ(plat::gadgetState(1188), -1);
+    EXPECT_EQ(plat::gadgetText(1281), "");
+}
+
 // Delete acts only on the loco the form shows and names it; after New, or a typed name that
 // was not found, it refuses instead of erasing the list's current element.
 TEST_F(Durmalet, DeleteActsOnlyOnTheShownLocoAndNamesIt) {
@@ -624,6 +643,7 @@ TEST_F(Durmalet, ACategoryRowChosenAgainShowsItsEditedName) {
     loop();
     EXPECT_FALSE(plat::windowExists(kKategorienFenster));
     EXPECT_EQ(KategorienTabelle[3], "Neue Kategorie");
+    EXPECT_EQ(plat::gadgetItemText(1014, 3), "03  Neue Kategorie") << "the form's category box follows";
 }
 
 TEST_F(Durmalet, DeletingTheLastLocoWritesAnEmptyFile) {

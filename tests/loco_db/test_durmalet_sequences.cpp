@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/programming.h"
 #include "platform/gui.h"
@@ -800,6 +801,9 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
     at << s;
     const std::string where = at.str();
     checkLocoList(where);
+    // Every open view shows what opening it anew would show.
+    const std::vector<std::string> stale = views::differences();
+    SEQ_ASSERT(stale.empty(), where + ": " + (stale.empty() ? "" : stale.front()));
     // What a field shows is what its record can hold: no letter outside the file's code page,
     // and a timer correction that is a whole number or on its way to one.
     for (const RecordTextField& f : kRecordTextFields) {
