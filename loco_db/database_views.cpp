@@ -59,6 +59,24 @@ int shownRecord() {
     return LokDbListe[static_cast<size_t>(LokDbAktuell)].recordNumber;
 }
 
+BoundLoco formLoco() {
+    BoundLoco b;
+    const int record = shownRecord();
+    if (record < 0) return b;
+    b.shown = true;
+    b.name = LokDbListe[static_cast<size_t>(LokDbAktuell)].name;
+    return b;
+}
+
+std::string BoundLoco::described() const {
+    return shown ? lokDbText(484) + name : lokDbText(485);
+}
+
+void boundLocoRenamed(const std::string& from, const std::string& to) {
+    parameterListRenamed(from, to);
+    measurementLocoRenamed(from, to);
+}
+
 void registerDatabaseViews() {
     views::View list;
     list.name = "loco list";
@@ -84,4 +102,24 @@ void registerDatabaseViews() {
     views::add(itemsView("category names", kLokDbFenster, 1014, categoryNames));
     views::add(itemsView("decoder systems", kLokDbFenster, 1003, decoderSystems));
     views::add(itemsView("category window", kKategorienFenster, 1242, categoryWindowRows));
+
+    // The programming lists share gadget 1264: each is open while its window holds it.
+    const auto programmingList = [](std::string name, int window, std::function<void()> follows,
+                                    std::function<std::string()> diff) {
+        views::View v;
+        v.name = std::move(name);
+        v.isOpen = [window] { return plat::windowExists(window) && plat::gadgetWindow(1264) == window; };
+        v.refresh = std::move(follows);
+        v.diff = std::move(diff);
+        return v;
+    };
+    views::add(programmingList("parameter list", 26, parameterListFollows, parameterListDiff));
+    views::add(programmingList("CV list", 29, cvListFollows, cvListDiff));
+
+    views::View measurement;
+    measurement.name = "measurement window";
+    measurement.isOpen = measurementWindowOpen;
+    measurement.refresh = measurementWindowFollows;
+    measurement.diff = measurementWindowDiff;
+    views::add(measurement);
 }

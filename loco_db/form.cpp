@@ -577,6 +577,12 @@ void DecoderParameterZeigenPr() {
     const LokDbEintragDaten* e = current();
     if (!e) return;
     for (int n = 0; n <= 103; ++n) ParTextTabelle[n][3] = std::to_string(e->params0[static_cast<size_t>(n)]);
+    // The parameters a take-over stores beyond 103 as well, so that the parameter list shows the
+    // loco's own and never those of the loco shown before.
+    for (int n = 311; n <= 377; ++n)
+        ParTextTabelle[n][3] = std::to_string(e->params311[static_cast<size_t>(n - 311)]);
+    for (int n = 900; n <= 965; ++n)
+        ParTextTabelle[n][3] = std::to_string(e->params900[static_cast<size_t>(n - 900)]);
 }
 
 void FahrstufenBeschriftenPr(int system) {

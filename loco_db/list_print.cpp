@@ -224,6 +224,11 @@ std::vector<std::string> shownLocoRows;
 
 constexpr int kListColumns = 12;
 
+// The row the view last marked as chosen; a row the user chose since is left to its event, which
+// sets this to kClickHandled so that the next refresh marks the shown loco's row again.
+constexpr int kClickHandled = -2;
+int markedRow = -1;
+
 std::string locoRowText(const LokDbEintragDaten& e) {
     const std::string cols[kListColumns] = {e.name,
                                             e.text119,
@@ -285,6 +290,7 @@ views::Rows locoListRows() {
 void LokDbListeFuellenPr() {
     plat::clearGadgetItems(1188);
     shownLocoRows = locoListRows().rows;
+    markedRow = -1;
     int row = 0;
     for (const std::string& text : shownLocoRows) {
         plat::addGadgetItem(1188, -1, text);
@@ -315,7 +321,11 @@ void refreshLocoList() {
         rowColours(n);
     }
     shownLocoRows = want.rows;
-    if (plat::gadgetState(1188) != want.chosen) plat::setGadgetState(1188, want.chosen);
+    // A row clicked whose event waits in the queue is not undone before it is handled.
+    const int state = plat::gadgetState(1188);
+    if (markedRow != kClickHandled && state != markedRow) return;
+    if (state != want.chosen) plat::setGadgetState(1188, want.chosen);
+    markedRow = want.chosen;
 }
 
 void LokDbListeSortierenPr() {
@@ -327,6 +337,7 @@ void LokDbListeSortierenPr() {
 }
 
 void listRowChosen() {
+    markedRow = kClickHandled;
     const int row = plat::gadgetState(1188);
     if (row < 0) return;
     const std::string name = plat::gadgetItemText(1188, row, 0);

@@ -69,6 +69,10 @@ WindowContents takeComPortWindow();
 void reopenComPortWindow(const WindowContents& contents);
 WindowContents takeMeasurementWindow();
 void reopenMeasurementWindow(const WindowContents& contents);
+// The parameter list (with its function mapping) or the CV list, taken with what they hold
+// before a language switch ends them, and opened again with it afterwards.
+void takeProgrammingWindows();
+void reopenProgrammingWindows();
 
 // State and helpers of those Parts that the dispatch uses.
 extern int messLokAdresse;       // the measured loco's address (window 22)

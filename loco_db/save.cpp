@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/gui.h"
@@ -249,6 +250,8 @@ void LokDbSpeichernPr(int mode) {
         const size_t row = static_cast<size_t>(e.recordNumber);
         std::array<float, 32> points{};
         formToEntry(e, asRead ? &*asRead : nullptr, &pointsAsRead, points);
+        // The windows bound to the shown loco know it by its name: a rename carries them over.
+        if (!fresh && asRead && asRead->name != e.name) boundLocoRenamed(asRead->name, e.name);
         if (row < GeschwindigkeitTabelle.size())
             for (int k = 1; k <= 31; ++k)
                 GeschwindigkeitTabelle[row][static_cast<size_t>(k)] = points[static_cast<size_t>(k)];

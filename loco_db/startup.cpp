@@ -25,11 +25,6 @@
 std::atomic<bool> lokDbEnded{false};
 
 namespace {
-// An event was handled since the views were last brought up to date.
-bool viewsBehind = false;
-}  // namespace
-
-namespace {
 
 const char* const kSuffix[] = {"", "DE", "EN", "IT", "FR"};
 
@@ -353,8 +348,8 @@ ReopenedWindows closeOwnedWindows() {
     if (plat::windowExists(24)) testControllerWindowClosed();
     if (plat::windowExists(22)) measurementWindowClosed();
     if (plat::windowExists(13)) comPortWindowClosed();
-    for (int w : {26, 27, 28, 29, kDoppeltFenster})
-        if (plat::windowExists(w)) plat::closeWindow(w);
+    takeProgrammingWindows();
+    if (plat::windowExists(kDoppeltFenster)) plat::closeWindow(kDoppeltFenster);
     return r;
 }
 
@@ -372,6 +367,7 @@ void reopenWindows(const ReopenedWindows& r) {
     // The large measurement window first: the small interface settings opened after it lie on
     // top, where a later one would hide them whole.
     reopenMeasurementWindow(r.measurement);
+    reopenProgrammingWindows();
     reopenComPortWindow(r.comPort);
 }
 
@@ -548,10 +544,9 @@ void eventLoopPass(int waitMs) {
     const int event = plat::waitWindowEvent(waitMs);
     // Handlers may wait for events of their own: what this pass handles is noted now.
     const plat::Event handled = plat::currentEvent();
-    if (SortierSpalte != -1) {
-        LokDbListeSortierenPr();
-        viewsBehind = true;  // the column click came through the list's callback, not the queue
-    }
+    // The column click comes through the list's callback during the wait, not through the queue.
+    const bool sorted = SortierSpalte != -1;
+    if (sorted) LokDbListeSortierenPr();
     switch (event) {
         case plat::EventMessage:
             if (plat::eventType() == plat::WmFensterMeldung)
@@ -575,17 +570,11 @@ void eventLoopPass(int waitMs) {
             moveWaitingBusWrites();
             break;
     }
-    // The one refresh point: after the events in hand are handled, every open view follows its
-    // data. An event still waiting may be the user's change of a view (a row clicked), which the
-    // refresh must not undo before it is handled. The interface thread's picture refresh of the
-    // measuring track changes no table.
+    // The one refresh point: after every event handled, every open view follows its data. The
+    // interface thread's picture refresh of the measuring track changes no table.
     const bool pictureRefresh =
         event == plat::EventMessage && handled.type == plat::WmFensterMeldung && handled.lParam == 19;
-    if (event != plat::EventNone && !pictureRefresh) viewsBehind = true;
-    if (viewsBehind && plat::pendingEvents() == 0) {
-        viewsBehind = false;
-        views::refreshViews();
-    }
+    if ((event != plat::EventNone && !pictureRefresh) || sorted) views::refreshViews();
 }
 
 void ProgrammBeendenPr() {
