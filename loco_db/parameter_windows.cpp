@@ -642,8 +642,7 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     plat::buttonGadget(1278, 90, y, 60, 28, lokDbText(383));
     plat::buttonGadget(1279, 150, y, 60, 28, lokDbText(384));
     restoreGadgetList(list);
-    while (plat::windowEvent() != plat::EventNone) {
-    }
+    plat::pauseKeepingEvents(0);
     plat::setActiveGadget(1277);
     plat::activateWindow(28);
     plat::setWindowTopmost(28, true);
@@ -651,11 +650,16 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
         if (n >= 900 && n <= 1024) return plat::numberInText(ParTextTabelle9[n][1]);
         return plat::numberInText(cell(row, parameters ? 5 : 4));
     };
+    // The window waits for its own input; what the user does in the other windows meanwhile is
+    // handled by the event loop once it has closed, so nothing can take the list from under it.
+    const auto own = [](const plat::Event& e) {
+        return (e.kind == plat::EventCloseWindow || e.kind == plat::EventGadget) && e.window == 28;
+    };
     std::string entry;
     for (;;) {
-        const int kind = plat::waitWindowEvent(-1);
+        const int kind = waitForOwnEvent(own, -1);
         const plat::Event& e = plat::currentEvent();
-        if (kind == plat::EventCloseWindow && e.window == 28) break;
+        if (kind == plat::EventCloseWindow) break;
         if (kind != plat::EventGadget) continue;
         if (e.gadget == 1278) {
             entry = plat::gadgetText(1277);

@@ -302,8 +302,13 @@ int LokDoppeltPruefenPr(int mode) {
     if (a == LokDbListe.size()) return 1;
     showDuplicateWindow(a, b);
     int chosen = 0;
+    // The window waits for one of its buttons; what the user does elsewhere meanwhile is handled
+    // by the event loop after it.
+    const auto ownButton = [](const plat::Event& e) {
+        return e.kind == plat::EventGadget && e.window == kDoppeltFenster;
+    };
     while (chosen == 0 && plat::windowExists(kDoppeltFenster)) {
-        if (plat::waitWindowEvent(2) == plat::EventGadget && plat::eventWindow() == kDoppeltFenster) {
+        if (waitForOwnEvent(ownButton, 2) == plat::EventGadget) {
             if (plat::eventGadget() == 1283) chosen = 1;
             if (plat::eventGadget() == 1284) chosen = 2;
         }

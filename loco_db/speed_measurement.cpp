@@ -361,8 +361,15 @@ void appendSlotSpeed(int value) {
 
 void slotSend(int value) {
     std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    // A stop click or a close while the lock is tried stays queued for the run's next wait.
+    while (!lock.try_lock()) plat::pauseKeepingEvents(1);
     appendSlotSpeed(value);
+}
+
+// What the run itself waits for: a window closed or its stop button. Every other event waits in
+// the queue until the run has ended.
+bool runEvent(const plat::Event& e) {
+    return e.kind == plat::EventCloseWindow || (e.kind == plat::EventGadget && e.gadget == 1201);
 }
 
 void sendStep(const Run& r, int v) {
@@ -383,7 +390,7 @@ struct SeenWhileLocking {
 std::unique_lock<std::recursive_mutex> takeLockWatching(std::recursive_mutex& m, SeenWhileLocking& seen) {
     std::unique_lock<std::recursive_mutex> lock(m, std::defer_lock);
     do {
-        const int e = plat::waitWindowEvent(2);
+        const int e = waitForOwnEvent(runEvent, 2);
         if (e == plat::EventCloseWindow)
             seen.close = true;
         else if (e == plat::EventGadget && plat::eventGadget() == 1201)
@@ -408,7 +415,7 @@ WaitEnd waitMs(Run& r, int ms, bool refresh = true) {
     const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
     WaitEnd result = WaitEnd::Done;
     while (!end.passed()) {
-        const int e = plat::waitWindowEvent(2);
+        const int e = waitForOwnEvent(runEvent, 2);
         if (e == plat::EventCloseWindow) {
             r.stop = true;
             result = WaitEnd::Closed;
@@ -446,7 +453,7 @@ void stopTheLoco(const Run& r) {
 int MeldungWartenPr(int kind) {
     if (kind < 1 || kind > 4 || !feedbackSettingsValid()) return 0;
     for (;;) {
-        const int e = plat::waitWindowEvent(2);
+        const int e = waitForOwnEvent(runEvent, 2);
         if (e == plat::EventCloseWindow) return 1;
         if (e == plat::EventGadget && plat::eventGadget() == 1201) return 2;
         const bool occupied = sectionBit(kind <= 2 ? MessEinstellungen.bit2 : MessEinstellungen.bit1);
@@ -677,7 +684,7 @@ bool refuseWithoutSlot() {
 
 void queueLogIn(int protocol) {
     std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    while (!lock.try_lock()) plat::pauseKeepingEvents(1);
     KcuSlotKommandoDaten k;
     k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
     k.addressHigh = reglerAdresseHigh;

@@ -1,4 +1,5 @@
 // Durmalet's entry, start-up, main window 20 with its menu, the event loop and the exit.
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -28,9 +29,9 @@ namespace {
 
 const char* const kSuffix[] = {"", "DE", "EN", "IT", "FR"};
 
+// The windows stay alive for `ms`; every event waits in the queue for the event loop.
 void handleEventsFor(int ms) {
-    const plat::DueTime until = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
-    while (!until.passed()) plat::waitWindowEvent(20);
+    plat::pauseKeepingEvents(ms);
 }
 
 void openHelp(int column) {
@@ -575,6 +576,24 @@ void eventLoopPass(int waitMs) {
     const bool pictureRefresh =
         event == plat::EventMessage && handled.type == plat::WmFensterMeldung && handled.lParam == 19;
     if ((event != plat::EventNone && !pictureRefresh) || sorted) views::refreshViews();
+}
+
+int waitForOwnEvent(const std::function<bool(const plat::Event&)>& wanted, int timeoutMs) {
+    const auto message = [](const plat::Event& e) {
+        return e.kind == plat::EventMessage && e.type == plat::WmFensterMeldung;
+    };
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, timeoutMs)));
+    for (;;) {
+        const int left = timeoutMs < 0 ? -1 : static_cast<int>(end.remaining());
+        const int kind = plat::waitWindowEventFor(
+            [&](const plat::Event& e) { return message(e) || (wanted && wanted(e)); }, left);
+        if (kind == plat::EventNone) return kind;
+        const plat::Event e = plat::currentEvent();
+        if (!message(e)) return kind;
+        // The background threads' reports are handled as the event loop handles them.
+        windowMessage(e.lParam);
+        if (timeoutMs >= 0 && end.passed()) return plat::EventNone;
+    }
 }
 
 void ProgrammBeendenPr() {

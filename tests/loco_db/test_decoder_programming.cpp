@@ -406,6 +406,31 @@ TEST_F(Programming, ParameterWindowRowsAndValueWindow) {
     EXPECT_EQ(cell(0, 3), "042");
 }
 
+// The value window waits for its own buttons; what the user does in the form meanwhile is
+// handled once it has closed: a delay typed there beyond its range is refused then.
+TEST_F(Programming, InputElsewhereWhileTheValueWindowWaitsIsHandledAfterIt) {
+    start(loco("E 10", 10, 1, "SD18A"));
+    click(1255);
+    plat::setGadgetState(1264, 0);
+    bool typed = false;
+    whileWaiting([&] {
+        if (!plat::windowExists(28) || !plat::gadgetWidget(1279)) return typed;
+        QWidget* delay = plat::gadgetWidget(1004);
+        delay->setFocus();
+        QTest::keyClick(delay, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(delay, "999");
+        typed = true;
+        QTest::mouseClick(plat::gadgetWidget(1279), Qt::LeftButton);
+        return false;
+    });
+    click(1271);
+    ASSERT_TRUE(typed);
+    EXPECT_FALSE(plat::windowExists(28));
+    EXPECT_EQ(plat::gadgetText(1004), "");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), U(101) + "|" + U(137) + "254" + U(136));
+}
+
 TEST_F(Programming, ReadAllTakeOverAndExport) {
     start(loco("E 10", 10, 1, "SD18A"));
     click(1255);
