@@ -43,15 +43,6 @@ views::Rows categoryNames() {
     return r;
 }
 
-views::Rows decoderSystems() {
-    // As the decoder-system file fills the box: up to its last named system.
-    int count = 10;
-    while (count > 0 && DecoderSystemTabelle.name[count - 1].empty()) --count;
-    views::Rows r;
-    for (int s = 0; s < count; ++s) r.rows.push_back(DecoderSystemTabelle.name[s]);
-    return r;
-}
-
 }  // namespace
 
 int shownRecord() {
@@ -98,9 +89,7 @@ void registerDatabaseViews() {
     views::add(fieldView("loco position", kLokDbFenster, 1281, [] {
         return shownRecord() >= 0 ? std::to_string(LokDbAktuell + 1) : std::string();
     }));
-    views::add(views::titleView("main window title", kLokDbFenster, FensterTitelPr));
     views::add(itemsView("category names", kLokDbFenster, 1014, categoryNames));
-    views::add(itemsView("decoder systems", kLokDbFenster, 1003, decoderSystems));
     views::add(itemsView("category window", kKategorienFenster, 1242, categoryWindowRows));
 
     // The programming lists share gadget 1264: each is open while its window holds it.

@@ -289,13 +289,16 @@ views::Rows locoListRows() {
 
 void LokDbListeFuellenPr() {
     plat::clearGadgetItems(1188);
-    shownLocoRows = locoListRows().rows;
-    markedRow = -1;
+    const views::Rows fresh = locoListRows();
+    shownLocoRows = fresh.rows;
     int row = 0;
     for (const std::string& text : shownLocoRows) {
         plat::addGadgetItem(1188, -1, text);
         rowColours(row++);
     }
+    // The shown loco's row is marked, as the list marks it whenever the form shows another.
+    if (fresh.chosen >= 0) plat::setGadgetState(1188, fresh.chosen);
+    markedRow = fresh.chosen;
 }
 
 void refreshLocoList() {
