@@ -747,8 +747,8 @@ void LokZeigenPr(int setName) {
                             row < GeschwindigkeitTabelle.size()
                                 ? oneDecimalText(GeschwindigkeitTabelle[row][static_cast<size_t>(k)])
                                 : "");
+    // Step 15's count follows the list at the refresh point.
     LokBildZeigenPr();
-    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     updateCurrentLocoSnapshot();
     noteFormAsShown();
     testControllerFollowsForm(e->name, true);
@@ -773,7 +773,6 @@ void FormularLeerenPr(int mode) {
     LokBildZeigenPr();
     for (int k = 0; k < 31; ++k) plat::setGadgetText(1123 + k, "");
     plat::setStatusBarText(kLokDbStatusBar, 0, "");
-    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     plat::setGadgetText(1069, shownDatabasePath());
     SystemFormularPr(0);
     applyAddressLimit(0);

@@ -277,7 +277,7 @@ rc::Gen<Step> stepGen() {
         {1, make(Kind::Delete, rc::gen::just(0), rc::gen::just(0))},
         {3, make(Kind::Browse, inRange(0, 8), rc::gen::just(0))},
         {2, make(Kind::BrowseKey, inRange(0, 4), inRange(0, 2))},
-        {3, make(Kind::Search, inRange(0, 5), rc::gen::just(0))},
+        {3, make(Kind::Search, inRange(0, 6), rc::gen::just(0))},
         {1, make(Kind::Picture, inRange(0, 2), rc::gen::just(0))},
         {1, make(Kind::CategoryEdit, inRange(0, 3), rc::gen::just(0))},
         {6, make(Kind::Language, rc::gen::just(0), rc::gen::just(0))},
@@ -287,7 +287,7 @@ rc::Gen<Step> stepGen() {
         {3, make(Kind::List, rc::gen::just(0), rc::gen::just(0))},
         {4, make(Kind::ListRow, inRange(0, 20), rc::gen::just(0))},
         {3, make(Kind::SystemDigits, inRange(0, 4), inRange(0, 6))},
-        {4, make(Kind::Programming, rc::gen::just(0), rc::gen::just(0))},
+        {8, make(Kind::Programming, rc::gen::just(0), rc::gen::just(0))},
         {3, make(Kind::DecoderRead, inRange(0, 200), inRange(0, 256))},
         {2, make(Kind::TakeOver, rc::gen::just(0), rc::gen::just(0))},
         {1, make(Kind::Mapping, inRange(0, 14), inRange(2, 10))},
@@ -299,7 +299,7 @@ rc::Gen<Step> stepGen() {
 // ---- the database the sequences start from ------------------------------------------------------
 
 // Alpha (SX1), Beta (a four-digit DCC address), Genau (values the form shows rounded or not at
-// all), and with `pairs` two pairs of equal names as an import brings them.
+// all), Sigma (SX2), and with `pairs` two pairs of equal names as an import brings them.
 std::string startingFile(bool pairs) {
     locodb::LocoEntry genau = loco("Genau", 40, 2);
     genau.number204 = 12345;
@@ -309,7 +309,12 @@ std::string startingFile(bool pairs) {
     genau.number169 = "-5";
     genau.maxSpeed = -3;
     genau.category = 30;
-    std::vector<locodb::LocoEntry> locos = {loco("Alpha", 5), loco("Beta", 1234, 5), genau};
+    // Sigma: an SX2 loco, whose decoder's parameter list the form offers.
+    locodb::LocoEntry sigma = loco("Sigma", 4321, 1);
+    sigma.text14 = "DH10A";
+    sigma.params0[1] = 21;
+    sigma.params0[61] = 5;
+    std::vector<locodb::LocoEntry> locos = {loco("Alpha", 5), loco("Beta", 1234, 5), genau, sigma};
     if (pairs) {
         for (int i = 0; i < 2; ++i) {
             locos.push_back(loco("Doppel", 10 + i));
@@ -816,8 +821,8 @@ void DurmaletSequences::take(const Step& s) {
             return;
         }
         case Kind::Search: {
-            const char* names[] = {"Alpha", "Beta", "Genau", "Doppel", "Gamma"};
-            retype(1000, names[s.a % 5]);
+            const char* names[] = {"Alpha", "Beta", "Genau", "Doppel", "Gamma", "Sigma"};
+            retype(1000, names[s.a % 6]);
             return;
         }
         case Kind::Picture: {
@@ -1093,8 +1098,8 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
                                rc::gen::container<std::vector<Step>>(rc::gen::resize(100, stepGen())));
     });
     // Mostly a loco shown at start, as the control desk's name starts the program.
-    const std::string shownAtStart =
-        *rc::gen::weightedElement<std::string>({{1, "RXVMenu"}, {2, "Alpha"}, {1, "Beta"}, {2, "Genau"}});
+    const std::string shownAtStart = *rc::gen::weightedElement<std::string>(
+        {{1, "RXVMenu"}, {2, "Alpha"}, {2, "Beta"}, {2, "Genau"}, {2, "Sigma"}});
     // The loco list open from the start in half the sequences: every step is then checked
     // against it.
     const bool listOpen = *rc::gen::arbitrary<bool>();
