@@ -859,10 +859,10 @@ void parameterListFollows() {
         return;
     }
     // The function mapping writes against the list's columns: it is asked about first.
-    if (mappingChanged() && asked(lokDbText(642), lokDbText(643), listLoco.described()))
+    if (mappingChanged() && asked(lokDbText(572), lokDbText(573), listLoco.described()))
         functionWrite(decoderSystemValues(1));
     if (listLoco.shown && locoNamed(listLoco.name) >= 0 && readValuesNotTakenOver() &&
-        asked(lokDbText(640), lokDbText(641), listLoco.described()))
+        asked(lokDbText(570), lokDbText(571), listLoco.described()))
         takeOverInto(listLoco);
     if (plat::windowExists(27)) plat::closeWindow(27);
     if (!sx2) {
@@ -893,7 +893,7 @@ void cvListFollows() {
     if (dccSystem(AktuellesDecoderSystem)) return;
     bool values = false;
     for (int r = 0; r < plat::countGadgetItems(1264) && !values; ++r) values = !cell(r, 2).empty();
-    if (values && plat::messageRequester(progText(469), lokDbText(644) + "\n\n" + lokDbText(645),
+    if (values && plat::messageRequester(progText(469), lokDbText(574) + "\n\n" + lokDbText(575),
                                          plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
         exportList();
     plat::closeWindow(29);

@@ -556,7 +556,8 @@ TEST_F(Programming, TheParameterListFollowsTheShownLoco) {
     loop();
     ASSERT_EQ(plat::gadgetText(1000), "E 11");
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], P(490) + "|" + withHashes(U(640), {U(484) + "E 10"}) + "\n\n" + U(641));
+    EXPECT_EQ(asked[0], P(490) + "|" + withHashes(U(570), {U(484) + "E 10"}) + "\n\n" + U(571));
+    EXPECT_NE(asked[0].find("E 10"), std::string::npos) << "the question names the loco read for";
     EXPECT_EQ(asked[1], P(490) + "|" + P(496) + "\n" + P(497));
     EXPECT_EQ(LokDbListe[static_cast<size_t>(locoNamed("E 10"))].params0[3], 33);
     EXPECT_EQ(plat::windowTitle(26), P(470) + P(487) + "SD18A");

@@ -412,7 +412,7 @@ class DurmaletSequences : public Durmalet {
         // The programming windows' own questions and notes: the values read go into the loco they
         // were read for as the step's answer says; nothing is written to a decoder (none is there).
         if (t == progText(490) || t == progText(469)) {
-            const bool takeOverAsked = c.text.find(lokDbText(641)) != std::string::npos;
+            const bool takeOverAsked = c.text.find(lokDbText(571)) != std::string::npos;
             return takeOverAsked && step.answer == 2 ? plat::IdYes : plat::IdNo;
         }
         boxes.push_back(t);
