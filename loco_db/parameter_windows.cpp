@@ -861,9 +861,18 @@ void parameterListFollows() {
     // The function mapping writes against the list's columns: it is asked about first.
     if (mappingChanged() && asked(lokDbText(572), lokDbText(573), listLoco.described()))
         functionWrite(decoderSystemValues(1));
-    if (listLoco.shown && locoNamed(listLoco.name) >= 0 && readValuesNotTakenOver() &&
-        asked(lokDbText(570), lokDbText(571), listLoco.described()))
+    // Values read for a loco of the list go into it or are dropped, as the user says; values read
+    // while the form showed none (or for a loco since deleted) stay with the decoder they came
+    // from, for the loco shown now.
+    const bool forALoco = listLoco.shown && locoNamed(listLoco.name) >= 0;
+    if (forALoco && readValuesNotTakenOver() && asked(lokDbText(570), lokDbText(571), listLoco.described()))
         takeOverInto(listLoco);
+    std::map<std::string, std::pair<std::string, plat::Colour>> carried;
+    for (int r = 0; !forALoco && r < plat::countGadgetItems(1264); ++r)
+        if (readValue(cell(r, 3)) || cell(r, 3) == lokDbText(429)) {
+            const auto colour = readColours.find(r);
+            carried[cell(r, 0)] = {cell(r, 3), colour == readColours.end() ? kBlack : colour->second};
+        }
     if (plat::windowExists(27)) plat::closeWindow(27);
     if (!sx2) {
         plat::closeWindow(26);
@@ -873,6 +882,12 @@ void parameterListFollows() {
     listType = formDecoderType();
     plat::setWindowTitle(26, parameterTitle(listType));
     fillParameterList();
+    for (int r = 0; r < plat::countGadgetItems(1264) && !carried.empty(); ++r) {
+        const auto value = carried.find(cell(r, 0));
+        if (value == carried.end() || cell(r, 0).empty()) continue;
+        setCell(r, 3, value->second.first);
+        setReadColour(r, value->second.second);
+    }
 }
 
 std::string parameterListDiff() {

@@ -170,6 +170,13 @@ class Programming : public ::testing::Test {
             if (cell(r, 0) == first) return r;
         return -1;
     }
+    // The row whose first column is `first` chosen and read from the decoder (button 1265); what
+    // the read put into `column` (3 in the parameter list, 2 in the CV list).
+    std::string readRow(const std::string& first, int column = 3) {
+        plat::setGadgetState(1264, rowOf(first));
+        click(1265);
+        return cell(rowOf(first), column);
+    }
     std::vector<decoderpeer::Served> writes() {
         std::vector<decoderpeer::Served> w;
         for (const auto& s : peer.served())
@@ -545,11 +552,6 @@ TEST_F(Programming, TheParameterListFollowsTheShownLoco) {
     click(1255);
     ASSERT_EQ(cell(rowOf("Par 001"), 2), "011");
     peer.set(0xC2, 3, 33);
-    const auto readRow = [this](const std::string& row) {
-        plat::setGadgetState(1264, rowOf(row));
-        click(1265);
-        return cell(rowOf(row), 3);
-    };
     ASSERT_EQ(readRow("Par 003"), "033");
     asked.clear();
     plat::menuItemAction(kLokDbMenue, 12)->trigger();  // the next loco
@@ -577,6 +579,29 @@ TEST_F(Programming, TheParameterListFollowsTheShownLoco) {
     ASSERT_FALSE(w.empty());
     EXPECT_TRUE(same(w[0], {0xCA, 0, 1, 22}));
     EXPECT_TRUE(views::differences().empty());
+}
+
+// Values read while the form shows no loco stay with the decoder they came from when the loco is
+// then looked up: the list follows it with its stored values and keeps them, asking nothing.
+TEST_F(Programming, ValuesReadForNoLocoStayForTheLocoLookedUp) {
+    locodb::LocoEntry a = loco("E 10", 10, 1, "DH10A");
+    a.params0[3] = 7;
+    start({a}, "RXVMenu");
+    plat::setGadgetState(1003, 1);
+    FormularEreignisPr(1003, plat::EtComboSelect);
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(26));
+    peer.set(0xC2, 3, 33);
+    ASSERT_EQ(readRow("Par 003"), "033");
+    asked.clear();
+    QWidget* name = plat::gadgetWidget(1000);
+    name->setFocus();
+    QTest::keyClicks(name->focusProxy() ? name->focusProxy() : name, "E 10");
+    loop();
+    ASSERT_EQ(LokAngezeigt, 1);
+    for (const std::string& a : asked) EXPECT_NE(a.rfind(P(490), 0), 0u) << a;  // the list asks nothing
+    EXPECT_EQ(cell(rowOf("Par 003"), 2), "007");
+    EXPECT_EQ(cell(rowOf("Par 003"), 3), "033");
 }
 
 // A language switch ends the lists with the main window and opens them again in the new language
@@ -629,9 +654,7 @@ TEST_F(Programming, ALanguageSwitchReopensTheListsWithWhatTheyHold) {
     click(1255);
     ASSERT_TRUE(plat::windowExists(29));
     peer.set(0xC6, 3, 12);
-    plat::setGadgetState(1264, rowOf("CV 003"));
-    click(1265);
-    ASSERT_EQ(cell(rowOf("CV 003"), 2), "012");
+    ASSERT_EQ(readRow("CV 003", 2), "012");
     plat::menuItemAction(kLokDbMenue, 4)->trigger();  // German
     loop();
     ASSERT_TRUE(plat::windowExists(29));

@@ -642,8 +642,15 @@ class DurmaletSequences : public Durmalet {
                 meant.erase(
                     std::remove_if(meant.begin(), meant.end(), [](char c) { return c < '0' || c > '9'; }),
                     meant.end());
-            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || now == meant || meant.empty(),
+            // A letter outside the file's code page is refused as it is typed, with a word.
+            const QString storable = QString::fromStdString(meant).remove(QChar(0x141));
+            const bool refused =
+                plat::refusedCharacterCount() > b.refusedLetters && now == storable.toStdString();
+            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || now == meant || meant.empty() || refused,
                        "typed '" + s.text + "' into " + std::to_string(g) + ", it still shows '" + now + "'");
+            // The programming fields hold what goes to a decoder, not the loco's record: no input
+            // a save takes or a question is about.
+            if (g == 1249 || g == 1254) return;
         }
         if (s.kind == Kind::Rename) {
             if (plat::gadgetText(1000).empty() || inputAnswer.empty()) return;
