@@ -59,13 +59,6 @@ void addRow(plat::Colour back, const std::string& text) {
     plat::setGadgetItemBackColour(1264, plat::countGadgetItems(1264) - 1, back);
 }
 
-template <class... Columns>
-void addRow(plat::Colour back, const std::string& first, const Columns&... columns) {
-    std::string text = first;
-    for (const std::string& c : {std::string(columns)...}) text += '\n' + c;
-    addRow(back, text);
-}
-
 void restoreGadgetList(int list) {
     if (list >= 0 && plat::windowExists(list)) plat::useGadgetList(list);
 }
