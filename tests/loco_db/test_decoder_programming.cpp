@@ -481,6 +481,13 @@ TEST_F(Programming, ReadAllTakeOverAndExport) {
     EXPECT_NE(text.find("\r\nPar 001,  " + U(415) + ",  " + plat::trimBlanks(ParTextTabelle[1][0]) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(text.find("Par 311"), std::string::npos);  // ends at the separator row
+
+    // Opened anew, the list shows what the loco now holds, beyond parameter 103 too.
+    click(1255);
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(26));
+    EXPECT_EQ(cell(rowOf("Par 005"), 2), "017");
+    EXPECT_EQ(cell(rowOf("Par 373"), 2), "009");
 }
 
 TEST_F(Programming, CvListWriteSkipsProtectedRows) {
