@@ -767,8 +767,13 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
         Sprache = std::string(lang) == "DE" ? 1 : 2;
         readLanguageTables();
         const auto printed = [&](const std::string& name) {
-            const std::string pdf = old_.string() + "/durmalet_" + name + "_" + lang + ".pdf";
+            // Printed in the test's own folder (copies of the test may run at once), then kept in
+            // the build folder to be looked at.
+            const std::string file = "/durmalet_" + name + "_" + lang + ".pdf", pdf = folder_ + file;
             EXPECT_EQ(std::system(("pdftotext -layout " + pdf + " " + folder_ + "/out.txt").c_str()), 0);
+            std::error_code ec;
+            std::filesystem::copy_file(pdf, folder_ + file + ".kept", ec);
+            std::filesystem::rename(folder_ + file + ".kept", old_.string() + file, ec);
             std::vector<std::string> lines;
             std::istringstream in(readFile(folder_ + "/out.txt"));
             for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -780,7 +785,7 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
             for (std::string x; in >> x;) w.push_back(x);
             return w;
         };
-        plat::setPrintToPdf(old_.string() + "/durmalet_list_" + lang + ".pdf", 210, 297);
+        plat::setPrintToPdf(folder_ + "/durmalet_list_" + lang + ".pdf", 210, 297);
         LokDbListeFensterPr(1);
         std::string head, alpha;
         for (const std::string& l : printed("list")) {
@@ -801,7 +806,7 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
 
         plat::setGadgetText(1000, "Beta");
         ASSERT_EQ(LokDbSuchenPr(), 1);
-        plat::setPrintToPdf(old_.string() + "/durmalet_datasheet_" + lang + ".pdf", 210, 297);
+        plat::setPrintToPdf(folder_ + "/durmalet_datasheet_" + lang + ".pdf", 210, 297);
         ASSERT_EQ(DruckerEinrichtenPr("Lok-DB"), 1);
         datenblattDruckenPr();
         std::string sheet;
