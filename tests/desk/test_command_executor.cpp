@@ -39,6 +39,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/timetable_state_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -186,6 +187,114 @@ class CommandExecutor : public ::testing::Test {
     std::string folder_;
     testpeer::ServerPeer peer_;
 };
+
+// ---- the state words the timetable editor offers ----------------------------------------------
+
+// Puts the layout into a state where the meaning holds, or where it does not.
+void layoutWhere(TimetableState meaning, bool holds) {
+    BlockDaten& b = BlockTabelle[5];
+    SignalDaten& s = SignalTabelle[5];
+    WeicheDaten& w = WeicheTabelle[5];
+    b.zustand = 0;
+    setBusByte(0, 60, 0);
+    s.anforderndeLok.clear();
+    w.anforderndeLok.clear();
+    const auto bit = [](bool on) { setBusByte(0, 60, on ? 2 : 0); };
+    switch (meaning) {
+        case TimetableState::BlockOccupied:
+            bit(holds);
+            break;
+        case TimetableState::BlockFree:
+            bit(!holds);
+            break;
+        case TimetableState::BlockRequested:
+            b.zustand = holds ? 2 : 0;
+            break;
+        case TimetableState::BlockAvailable:
+            b.zustand = holds ? 0 : 2;
+            break;
+        case TimetableState::SignalHp0:
+        case TimetableState::SignalHp1:
+        case TimetableState::SignalHp2:
+        case TimetableState::SignalSh1: {
+            const int aspect = static_cast<int>(meaning) - static_cast<int>(TimetableState::SignalHp0);
+            s.bild = static_cast<int8_t>(holds ? aspect : (aspect + 1) % 4);
+            break;
+        }
+        case TimetableState::SignalRequested:
+            if (holds) s.anforderndeLok = "V 200";
+            break;
+        case TimetableState::TurnoutStraight:
+            w.lage = holds ? 0 : 1;
+            break;
+        case TimetableState::TurnoutDiverging:
+            w.lage = holds ? 1 : 0;
+            break;
+        case TimetableState::TurnoutRequested:
+            if (holds) w.anforderndeLok = "V 200";
+            break;
+        case TimetableState::CounterEqual:
+            ZaehlerTabelle[5] = holds ? 5 : 6;
+            break;
+        case TimetableState::CounterGreater:
+            ZaehlerTabelle[5] = holds ? 6 : 5;
+            break;
+        case TimetableState::CounterLess:
+            ZaehlerTabelle[5] = holds ? 4 : 5;
+            break;
+        default:
+            break;
+    }
+}
+
+// The desk's half of the state words that the timetable editor and the desk share
+// (tests/support/timetable_state_cases.h; the editor's half is tests/timetable_editor/
+// test_timetable_state_words.cpp): for every word the editor offers, in German and in English, a
+// timetable holding the word the editor saves is read and its executor does what the editor
+// offered: the test answers JA where the meaning holds and NEIN where it does not; the turnout
+// command switches and goes on, waits, or waits for the position report, as chosen.
+TEST_F(CommandExecutor, EveryStateWordTheTimetableEditorOffersIsCarriedOutWithItsMeaning) {
+    ASSERT_TRUE(turnoutInCapacity(5) && signalInCapacity(5) && blockInCapacity(5));
+    BlockTabelle[5].bus = 0;
+    BlockTabelle[5].adresse = 60;
+    BlockTabelle[5].bit = 2;
+    for (const statecases::Case& c : statecases::cases()) {
+        SCOPED_TRACE(std::string(1, c.letter1) + c.letter2 + " \"" + c.offered + "\" (language " +
+                     std::to_string(c.language) + "), file word \"" + c.fileWord + "\"");
+        load({{1, 1, c.kommando, "5", c.fileWord, "5", 5, 6}, {1, 2, 31}});
+        WeicheDaten& w = WeicheTabelle[5];
+        w.fahrplanWarteZeit.clear();
+        if (c.meaning == TimetableState::SwitchOnly || c.meaning == TimetableState::SwitchWait ||
+            c.meaning == TimetableState::SwitchTest) {
+            runSequenceTurn(1);
+            const int commanded = commandedTurnoutPosition(5);
+            if (c.meaning == TimetableState::SwitchOnly) {
+                EXPECT_EQ(next(), 2);  // switched, on at once
+                continue;
+            }
+            EXPECT_EQ(next(), 1);  // switched, and waits
+            if (c.meaning == TimetableState::SwitchWait) {
+                plat::advanceManualClock(499);
+                runSequenceTurn(1);
+                EXPECT_EQ(next(), 1);
+                plat::advanceManualClock(1);
+                runSequenceTurn(1);
+                EXPECT_EQ(next(), 2);
+            } else {
+                w.lage = static_cast<int8_t>(commanded == 1 ? 1 : 0);  // the position reported
+                runSequenceTurn(1);
+                EXPECT_EQ(next(), 5);
+            }
+            continue;
+        }
+        for (const bool holds : {true, false}) {
+            layoutWhere(c.meaning, holds);
+            SequenzTabelle[1].naechsteAktion = 1;
+            runSequenceTurn(1);
+            EXPECT_EQ(next(), holds ? 5 : 6) << (holds ? "where it holds" : "where it does not");
+        }
+    }
+}
 
 // ---- one action, its start state, its outcome ------------------------------------------------
 
