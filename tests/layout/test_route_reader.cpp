@@ -166,6 +166,27 @@ TEST_F(RouteReader, StateRowBeyondSixteenBitsIsOnNoRow) {
     EXPECT_EQ(FahrstrasseTabelle[11].deaktivierungsMaske, 2);
 }
 
+// A loco state row whose name fills the value's 15 columns has its "%" and row beyond them: the
+// row is read from the line's end all the same.
+TEST_F(RouteReader, ALocoRowWhoseNameFillsItsColumnsKeepsItsRow) {
+    char tmpl[] = "/tmp/rxv_routes_XXXXXX.fs";
+    const int fd = mkstemps(tmpl, 3);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(plat::writeLines(tmpl, {"007%2005%000%Lokname_zu_lang%  4", "007%3005%000%Lokname_zu_lan%  5"}),
+              plat::FileStatus::Ok);
+    GleisbildDateiName = fixturePath("none.bws");
+    FahrstrassenDateiName = tmpl;
+    FahrstrassenDateiLesenPr();
+    std::remove(tmpl);
+    ASSERT_TRUE(FahrstrasseTabelle[7].ersteAktivierungsZeile);
+    EXPECT_EQ(FahrstrasseTabelle[7].ersteAktivierungsZeile->zeile, 4);
+    EXPECT_EQ(FahrstrasseTabelle[7].ersteAktivierungsZeile->lokName, "Lokname_zu_lang");
+    EXPECT_EQ(FahrstrasseTabelle[7].aktivierungsMaske, 8);
+    ASSERT_TRUE(FahrstrasseTabelle[7].ersteDeaktivierungsZeile);
+    EXPECT_EQ(FahrstrasseTabelle[7].ersteDeaktivierungsZeile->zeile, 5);
+}
+
 TEST_F(RouteReader, MissingRouteFileLeavesNoRoutes) {
     ASSERT_TRUE(loadLayout(samplePath()));
     FahrstrassenDateiName = fixturePath("no_such_file.fs");
