@@ -279,6 +279,10 @@ void setSpinText(int nr, const std::string& text);
 // Range of spin, track bar, progress.
 void setGadgetRange(int nr, int minimum, int maximum);
 void setStringMaxLength(int nr, int maxLength);  // string, editable combo; 0 = no limit
+// Characters a string field, an editable combo or an editor refuses besides those no file can
+// store (the separator of the file its value goes into): typed, pasted, dropped or composed,
+// they are refused in the same way, with the program's refusal word. Empty: none.
+void setRefusedCharacters(int nr, const std::string& characters);
 void setStringReadOnly(int nr, bool readOnly);
 
 // Items of combo, list view (rows; columns separated by character 10) and panel (tabs).

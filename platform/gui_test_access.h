@@ -74,5 +74,8 @@ void setScreenSizeForTests(int width, int height);
 void setEventSeenHook(std::function<void(const Event&)> hook);
 // How many typed or pasted characters the fields refused so far (those no file can store).
 int refusedCharacterCount();
+// The separators a field refuses besides them (setRefusedCharacters), on the field or the combo
+// box whose line it is.
+QString refusedSeparatorsOf(const QWidget* field);
 
 }  // namespace plat
