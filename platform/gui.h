@@ -719,9 +719,11 @@ struct FontChoice {
 // Starts on `choice`; true and `choice` updated when the user chose a font. Sizes are limited to
 // minSize..maxSize.
 bool fontRequester(FontChoice& choice, int minSize = 4, int maxSize = 40);
-// Text the user typed, or `defaultText` unchanged when cancelled (`cancelled` tells which).
+// Text the user typed, or `defaultText` unchanged when cancelled (`cancelled` tells which). The
+// field refuses `refused` as a field given setRefusedCharacters does.
 std::string inputRequester(const std::string& title, const std::string& prompt,
-                           const std::string& defaultText, bool* cancelled = nullptr);
+                           const std::string& defaultText, bool* cancelled = nullptr,
+                           const std::string& refused = std::string());
 
 // Qt filter list for a pattern text: "Text|*.drm;*.DRM|All|*.*" -> {"Text (*.drm *.DRM)",
 // "All (*)"}; each pattern also in lower and upper case so that matching ignores case.

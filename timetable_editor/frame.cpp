@@ -661,6 +661,7 @@ int FahrplanGadgetsErstellenPr() {
     plat::textGadget(kLocoLabel, 722, 0, 32, 14, "");
     plat::textGadget(kNameLabel, 722, 14, 32, 14, "");
     plat::comboGadget(kLocoChooser, 754, 4, 130, 21, plat::GfEditable);
+    plat::setRefusedCharacters(kLocoChooser, ",");  // the timetable file's separator
     plat::setComboListWidth(kLocoChooser, 174);
     plat::checkBoxGadget(kRoutesCheck, 902, 6, 140, 20, "");
     plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, "");

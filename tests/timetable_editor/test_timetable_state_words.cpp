@@ -4,7 +4,6 @@
 // command's state column is chosen in the list by keys, saved, and the file holds the word the
 // desk reads; the help line names the words; the rows pass the row check in the other language
 // and show its words there.
-#include <QComboBox>
 #include <QTest>
 #include <map>
 #include <string>
