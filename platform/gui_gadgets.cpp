@@ -1239,6 +1239,12 @@ int stringMaxLength(int nr) {
     return readGadget(nr, [](GadgetRec& g) { return g.typingLimit; });
 }
 
+void setRefusedCharacters(int nr, const std::string& characters) {
+    applyGadget(nr, [characters](GadgetRec&, QWidget* w) {
+        w->setProperty(kRefusedCharactersProperty, QString::fromStdString(characters));
+    });
+}
+
 void setStringReadOnly(int nr, bool readOnly) {
     applyGadget(nr, [readOnly](GadgetRec& g, QWidget* w) {
         if (g.kind == GadgetKind::String) static_cast<QLineEdit*>(w)->setReadOnly(readOnly);

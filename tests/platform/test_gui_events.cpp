@@ -439,6 +439,42 @@ TEST_F(GuiEvents, ATypingLimitBoundsTheUsersInputNeverTheProgramsText) {
     setStringMaxLength(17, 0);
 }
 
+// A field given its file's separator refuses it as it refuses what no file can store, by typing
+// and by every other way, with the same word; the rest of the text goes in, and a field without
+// separators takes the character.
+TEST_F(GuiEvents, AFieldRefusesTheSeparatorOfItsFile) {
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    setRefusedCharacters(25, ",");
+    setRefusedCharacters(17, "%");
+    setGadgetText(25, "");
+    gadgetWidget(25)->setFocus();
+    settle();
+    int before = refusedCharacterCount();
+    guitest::typeText(gadgetWidget(25), "Gleis 1, West");
+    EXPECT_EQ(gadgetText(25), "Gleis 1 West");
+    EXPECT_EQ(refusedCharacterCount(), before + 1);
+    EXPECT_EQ(QToolTip::text(), QString("not stored: \",\""));
+    for (int way = 0; way < 3; ++way) {
+        setGadgetText(17, "");
+        combo->lineEdit()->setFocus();
+        settle();
+        before = refusedCharacterCount();
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "5%"));
+        EXPECT_EQ(gadgetText(17), "") << "way " << way;
+        EXPECT_EQ(refusedCharacterCount(), before + 1) << "way " << way;
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "5,"));
+        EXPECT_EQ(gadgetText(17), "5,") << "way " << way;
+    }
+    setRefusedCharacters(25, "");
+    setRefusedCharacters(17, "");
+    setGadgetText(25, "");
+    gadgetWidget(25)->setFocus();
+    guitest::typeText(gadgetWidget(25), "1,2");
+    EXPECT_EQ(gadgetText(25), "1,2");
+    setRefusedCharacterWord(nullptr);
+}
+
 // Page Up and Page Down step a focused spin box by its page, move an editable combo box in its
 // list as the arrows do, and fire nothing of the window's; outside a field they are the window's
 // keys.
