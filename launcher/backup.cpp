@@ -396,8 +396,11 @@ void takeRestoredPreferences(RestoredPrefs restored) {
 }
 
 void createWindow() {
+    // Modal: while it runs its own loop the main window's buttons, keys and menu take nothing,
+    // and the window system shows them so.
     plat::openWindow(kSicherungFenster, 0, 0, 750, 530, t(192),
-                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible,
+                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible |
+                         plat::WinModal,
                      kHauptFenster);
     plat::buttonGadget(kAusfuehren, 270, 490, 80, 28, t(193));
     plat::buttonGadget(kSchliessen, 370, 490, 80, 28, t(194));
@@ -479,8 +482,14 @@ void SicherungFensterPr() {
     plat::showWindow(kSicherungFenster, true);
 
     RestoredPrefs restored = RestoredPrefs::None;
+    // The loop takes the window's own events and every close request (a second start's for the
+    // main window closes only this window); whatever else comes meanwhile (a posted message, a
+    // timer) stays queued for the main loop.
+    const auto own = [](const plat::Event& e) {
+        return e.window == kSicherungFenster || e.kind == plat::EventCloseWindow;
+    };
     for (;;) {
-        plat::waitWindowEvent(-1);
+        plat::waitWindowEventFor(own, -1);
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventCloseWindow) break;
         // Esc closes the window as its close button does (a message box takes its own Esc).

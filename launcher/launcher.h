@@ -91,12 +91,13 @@ bool launcherReinitialise(ReinitLanguage language);
 bool launcherFromPanelPoint();
 // One pass of the event loop: waits up to waitMs for one event and dispatches it.
 void launcherLoopStep(int waitMs = 300);
-// Handles every pending window event (pausing `pauseMs` after each); close requests are kept
-// for the loop that owns them.
+// The pauses of the start-up, the ends, the interface tool, the update check and the backup's
+// copying: the windows are drawn and take input, and every event stays queued, in its order,
+// for the loop that runs after the pause (the main loop, or the backup window's own).
+// Lets the toolkit handle what is pending, then pauses `pauseMs`.
 void handlePendingEvents(int pauseMs = 0);
-// Handles window events for `ms` milliseconds, each wait at most `slice` ms (close requests
-// kept as above).
-void handleEventsFor(int ms, int slice = 20);
+// Lets the toolkit run for `ms` milliseconds.
+void handleEventsFor(int ms);
 // Stops the watcher thread (joins it); also at the end of tests.
 void stopWatcherThread();
 // Where the panel window lies for a main window at (x, y): at start-up and afterwards.

@@ -258,6 +258,9 @@ void launcherLoopStep(int waitMs) {
             menuChosen(e.gadget);
             break;
         case plat::EventGadget:
+            // A gadget's event that waited in the queue while its window was closed (the settings
+            // window goes when window 0 is built anew) has nothing left to act on.
+            if (plat::gadgetWindow(e.gadget) != e.window) break;
             if (plat::gadgetWindow(e.gadget) == kPanelFenster)
                 buttonClicked(e.gadget);
             else

@@ -103,7 +103,7 @@ bool launcherFromPanelPoint() {
     if (plat::windowExists(kStartFenster)) plat::closeWindow(kStartFenster);
     plat::activateWindow(kHauptFenster);
     plat::setWindowTopmost(kHauptFenster, true);
-    handleEventsFor(1, 1);
+    handleEventsFor(1);
     // The owner first: a window system learns a window's owner as the window shows.
     plat::showWindow(kHauptFenster, true);
     plat::showWindow(kPanelRahmen, true);
@@ -111,7 +111,7 @@ bool launcherFromPanelPoint() {
     plat::setWindowTopmost(kHauptFenster, false);
     plat::activateWindow(kPanelFenster);
     plat::activateWindow(kPanelFenster);
-    handleEventsFor(1, 1);
+    handleEventsFor(1);
     plat::activateWindow(kHauptFenster);
     if (KcuVorhanden) {
         KcuMenueTitelPr();
@@ -205,24 +205,12 @@ void placePanelWindows(bool atStart) {
 }
 
 void handlePendingEvents(int pauseMs) {
-    std::vector<plat::Event> closeRequests;
-    for (int kind; (kind = plat::windowEvent()) != plat::EventNone;) {
-        if (kind == plat::EventCloseWindow) closeRequests.push_back(plat::currentEvent());
-        if (pauseMs > 0) plat::sleepMs(pauseMs);
-    }
-    for (const plat::Event& e : closeRequests) plat::postEvent(e);
+    plat::pauseKeepingEvents(0);
+    if (pauseMs > 0) plat::pauseKeepingEvents(pauseMs);
 }
 
-void handleEventsFor(int ms, int slice) {
-    // A close request that arrives meanwhile (the second start's) is kept for the loop.
-    std::vector<plat::Event> closeRequests;
-    const plat::DueTime ende = plat::DueTime::after(uint64_t(std::max(0, ms)));
-    do {
-        if (plat::waitWindowEvent(int(std::min<uint64_t>(uint64_t(std::max(0, slice)), ende.remaining()))) ==
-            plat::EventCloseWindow)
-            closeRequests.push_back(plat::currentEvent());
-    } while (!ende.passed());
-    for (const plat::Event& e : closeRequests) plat::postEvent(e);
+void handleEventsFor(int ms) {
+    plat::pauseKeepingEvents(std::max(0, ms));
 }
 
 void launcherEntryTables() {

@@ -190,10 +190,12 @@ TEST_F(LauncherWindows, AfterAMessageBoxEscStillClosesTheWindowItCameFrom) {
         };
         QTimer::singleShot(20, [look] { (*look)(); });
     };
+    // A box is a dialog of the toolkit's; the backup window, modal itself, is none.
+    const auto box = [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); };
     const auto answerTheBox = [&] {
-        once([] { return QApplication::activeModalWidget() != nullptr; },
-             [] {
-                 if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+        once([box] { return box() != nullptr; },
+             [box] {
+                 if (QWidget* b = box()) QTest::keyClick(b, Qt::Key_Return);
              });
     };
     const auto escToTheActiveWindow = [] {
@@ -215,8 +217,8 @@ TEST_F(LauncherWindows, AfterAMessageBoxEscStillClosesTheWindowItCameFrom) {
     bool stillOpenAfterTheBox = false;
     bool activeAfterTheBox = false;
     bool escLate = false;
-    const auto backupActive = [] {
-        return !QApplication::activeModalWidget() && plat::windowExists(kSicherungFenster) &&
+    const auto backupActive = [box] {
+        return !box() && plat::windowExists(kSicherungFenster) &&
                QApplication::activeWindow() == plat::windowWidget(kSicherungFenster);
     };
     once([] { return plat::windowExists(kSicherungFenster) && plat::gadgetWidget(74) != nullptr; },
