@@ -50,14 +50,6 @@ std::thread watcher;
 constexpr plat::Colour kHellgrau = plat::rgb(240, 240, 240);
 constexpr plat::Colour kGrau = plat::rgb(128, 128, 128);
 
-// The buttons of the panel: gadget, y, caption and tooltip text numbers.
-struct Knopf {
-    int gadget, y, caption, tooltip;
-};
-constexpr Knopf kKnoepfe[] = {{2, 25, 116, 117},  {3, 55, 118, 119},  {4, 85, 120, 121},
-                              {5, 115, 122, 123}, {6, 145, 124, 125}, {11, 175, 126, 127},
-                              {8, 205, 190, 191}, {12, 235, 128, 129}};
-
 std::string withoutAmpersands(const std::string& s) {
     std::string out;
     for (char c : s)
@@ -95,6 +87,13 @@ bool openPanel() {
 }
 
 }  // namespace
+
+const std::vector<LauncherButton>& launcherButtons() {
+    static const std::vector<LauncherButton> kKnoepfe = {
+        {2, 25, 116, 117},  {3, 55, 118, 119},   {4, 85, 120, 121},  {5, 115, 122, 123},
+        {6, 145, 124, 125}, {11, 175, 126, 127}, {8, 205, 190, 191}, {12, 235, 128, 129}};
+    return kKnoepfe;
+}
 
 // Steps 14 to 21 (from the panel point on).
 bool launcherFromPanelPoint() {
@@ -162,7 +161,7 @@ void LauncherMenueErstellenPr() {
 void ProgrammKnoepfeErstellenPr() {
     if (!plat::windowExists(kPanelFenster)) return;
     plat::useGadgetList(kPanelFenster);
-    for (const Knopf& k : kKnoepfe) {
+    for (const LauncherButton& k : launcherButtons()) {
         const std::string caption = languageFileText(k.caption);
         // The underlined letter is the button's start key, served by the event loop in either
         // window, with or without Alt; a click of its own besides would start twice (and the
@@ -235,6 +234,7 @@ void launcherEntryTables() {
     PanelNeuAufgebaut = 0;
     KcuVorhanden = KcuVorhandenAlt = 0;
     launcherEnded = false;
+    addLauncherViews();
 }
 
 void closeOwnedWindows() {

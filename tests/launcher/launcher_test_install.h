@@ -132,11 +132,23 @@ class LauncherTest : public ::testing::Test {
     void loopUntilEnded() { loop(500); }
 
     // Input just given is handled with whatever was queued before it (window activations after
-    // the start on a loaded machine): the queue is worked down, not a fixed few passes.
+    // the start on a loaded machine): the launcher has settled once what the toolkit had pending
+    // is delivered and every event the launcher got is handled, with nothing left in either. No
+    // pass of the clock decides it, so a busy machine only takes longer.
     void handleQueued() {
-        for (int i = 0; i < 500 && plat::pendingEvents() > 0 && !launcherEnded.load(); ++i)
-            launcherLoopStep(10);
-        loop();
+        for (int i = 0; i < 100000 && !launcherEnded.load(); ++i) {
+            settleToolkit();
+            if (plat::pendingEvents() == 0) break;
+            launcherLoopStep(0);
+        }
+    }
+    // What the toolkit has pending is delivered, the objects it was to delete deleted.
+    static void settleToolkit() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
     }
 
     void clickButton(int gadget) {
