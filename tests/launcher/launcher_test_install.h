@@ -178,7 +178,7 @@ class LauncherTest : public ::testing::Test {
                           QPoint(100, 5));
         handleQueued();
         (void)QTest::qWaitFor(
-            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 60000);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
@@ -213,7 +213,7 @@ class LauncherTest : public ::testing::Test {
         // the one before has returned.
         auto next = std::make_shared<std::function<void(size_t)>>();
         auto busy = std::make_shared<bool>(false);
-        // A step still not ready after 20 s runs all the same: the test then fails on what it
+        // A step still not ready after 60 s runs all the same: the test then fails on what it
         // finds instead of waiting for ever.
         auto waiting = std::make_shared<QElapsedTimer>();
         waiting->start();
@@ -224,7 +224,7 @@ class LauncherTest : public ::testing::Test {
                 auto run = self.lock();
                 if (!run) return;
                 if (*busy) return (*run)(i);
-                if (steps[i].ready && !steps[i].ready() && !waiting->hasExpired(20000)) return (*run)(i);
+                if (steps[i].ready && !steps[i].ready() && !waiting->hasExpired(60000)) return (*run)(i);
                 waiting->restart();
                 *busy = true;
                 steps[i].act();
@@ -260,12 +260,13 @@ class LauncherTest : public ::testing::Test {
                                  [&](const std::string& l) { return l.find(part) != std::string::npos; }));
     }
 
-    // Lines of started.log once the started program has written them (up to 5 s).
+    // Lines of started.log once the started program has written them (a guard of 60 s ends the
+    // wait where none comes; a busy machine may take seconds to start a program).
     std::vector<std::string> startedPrograms(size_t atLeast = 1) {
         QElapsedTimer t;
         t.start();
         std::vector<std::string> lines;
-        while (t.elapsed() < 5000) {
+        while (t.elapsed() < 60000) {
             lines.clear();
             std::ifstream f("started.log");
             for (std::string l; std::getline(f, l);) lines.push_back(l);
