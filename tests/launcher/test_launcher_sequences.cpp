@@ -12,6 +12,7 @@
 // the backup folder.
 #include <array>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "common/settings_window.h"
@@ -66,13 +67,10 @@ class Sut : public LauncherTest {
   public:
     using LauncherTest::backupLogCount;
     using LauncherTest::chooseFromThePopup;
-    using LauncherTest::chooseMenu;
-    using LauncherTest::clickButton;
     using LauncherTest::handleQueued;
     using LauncherTest::inBackupWindow;
     using LauncherTest::loopUntilEnded;
     using LauncherTest::messagesContaining;
-    using LauncherTest::releaseKey;
     using LauncherTest::runBackupWindow;
     using LauncherTest::settleToolkit;
     using LauncherTest::startedPrograms;
@@ -107,6 +105,27 @@ class Sut : public LauncherTest {
     }
 
     std::string folder(int f) const { return f < 0 ? std::string() : root_ + (f == 0 ? "A/" : "B/"); }
+
+    // The fixture's input helpers, failing the step with what was missing (a test framework's
+    // assertion would end the step without saying it to the sequence's report).
+    void clickButton(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (!w) RC_FAIL("no gadget " + std::to_string(gadget) + " to click");
+        QTest::mouseClick(w, Qt::LeftButton);
+        handleQueued();
+    }
+    void releaseKey(Qt::Key k) {
+        QWidget* w = plat::windowWidget(kHauptFenster);
+        if (!w) RC_FAIL("no main window to release a key in");
+        QTest::keyRelease(w, k);
+        handleQueued();
+    }
+    void chooseMenu(int item) {
+        QAction* a = plat::menuItemAction(kHauptMenue, item);
+        if (!a) RC_FAIL("no menu item " + std::to_string(item));
+        a->trigger();
+        handleQueued();
+    }
 
     bool begin() {
         if (!start()) return false;
@@ -178,8 +197,17 @@ struct Action : Cmd {
     void run(const Model& m, Sut& s) const final {
         Model next = m;
         apply(next);
-        act(m, next, s);
-        checkLauncher(next, s);
+        // A failure is said where it happens: shrinking plays the sequence again, and where the
+        // second play passes, the report would not say what failed.
+        try {
+            act(m, next, s);
+            checkLauncher(next, s);
+        } catch (const rc::detail::CaseResult& failed) {
+            std::ostringstream step;
+            show(step);
+            std::cerr << "step \"" << step.str() << "\" failed: " << failed.description << std::endl;
+            throw;
+        }
     }
     // `after` is the model once the step is done.
     virtual void act(const Model& before, const Model& after, Sut& s) const = 0;
