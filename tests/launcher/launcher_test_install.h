@@ -224,7 +224,12 @@ class LauncherTest : public ::testing::Test {
                 auto run = self.lock();
                 if (!run) return;
                 if (*busy) return (*run)(i);
-                if (steps[i].ready && !steps[i].ready() && !waiting->hasExpired(60000)) return (*run)(i);
+                // Every step acts in the window, once its loop runs: a busy machine may still be
+                // handling the key or click that opens it.
+                const bool up =
+                    plat::windowExists(kSicherungFenster) && plat::windowVisible(kSicherungFenster);
+                if ((!up || (steps[i].ready && !steps[i].ready())) && !waiting->hasExpired(60000))
+                    return (*run)(i);
                 waiting->restart();
                 *busy = true;
                 steps[i].act();
