@@ -413,9 +413,17 @@ TEST_F(GuiEvents, ATypingLimitBoundsTheUsersInputNeverTheProgramsText) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(gadgetText(11), "744");
+    // A character that comes with Ctrl and Alt together (AltGr where the system reports it so) is
+    // typed too, and bounded as well.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_5, QStringLiteral("5"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_6, QStringLiteral("6"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(gadgetText(11), "745");
     setStringMaxLength(11, 0);
     guitest::typeText(edit, "55");
-    EXPECT_EQ(gadgetText(11), "74455");
+    EXPECT_EQ(gadgetText(11), "74555");
 
     // An editable combo, by the menu's Paste, a drop and an input method.
     auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
