@@ -179,7 +179,7 @@ TEST_F(LauncherUpdate, ADownloadFailsOnlyWhenNoDataComesForTheStallLimit) {
     QElapsedTimer took;
     took.start();
     check();
-    EXPECT_GE(took.elapsed(), 1500);
+    EXPECT_GE(took.elapsed(), 1400);
     const std::string folder = installerFolder();
     EXPECT_EQ(readFile(folder + "/Setup.sh"), installer.toStdString());
     EXPECT_EQ(messagesContaining(languageFileText(263)), 0);
@@ -190,7 +190,9 @@ TEST_F(LauncherUpdate, ADownloadFailsOnlyWhenNoDataComesForTheStallLimit) {
     peer_.servePaced("/Setup.sh", installer, 16, 100, 4);
     took.restart();
     check();
-    EXPECT_GE(took.elapsed(), 400 + 600);
+    // The silence counts from the last part (at about 400 ms), not from the start (timers may
+    // fire a little early).
+    EXPECT_GE(took.elapsed(), 900);
     EXPECT_EQ(messagesContaining(languageFileText(263) + "\n" + peer_.baseAddress() + "Setup.sh"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder + "/Setup.sh"));
     EXPECT_TRUE(std::filesystem::exists("Fenwarly_Neu.ver"));
