@@ -61,6 +61,9 @@ enum WindowFlag : int {
     WinStayOnTop = 0x400,
     WinBorderless = 0x800,
     WinMinimize = 0x1000,  // open minimised
+    // While it is open the program's other windows take no input, and the window system shows
+    // them so (a window with a loop of its own that handles only its own events).
+    WinModal = 0x2000,
 };
 // The window states as stored in the preference files.
 constexpr int WindowStateNormal = 0;
