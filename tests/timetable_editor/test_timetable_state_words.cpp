@@ -130,4 +130,43 @@ TEST_F(StateWords, EveryWordOfferedIsSavedAsTheDeskReadsItAndHoldsInTheOtherLang
     }
 }
 
+// Words the desk reads by their first letter (the turnout commands' mode, the counter test) as
+// other timetables hold them: "warten" and "testen" of an imported old timetable, "G" and "k" of
+// the old help line. In either language the rows pass the check and show the word of their
+// meaning; a word whose letter names no mode of its command is still refused.
+TEST_F(StateWords, FirstLetterWordsFromOtherTimetablesHoldInBothLanguages) {
+    const std::vector<std::string> lines = {
+        " 1,     1,,W,schalten auf gerade,Wei,5,Test,warten,KZt,5,0,0,,90,31,",
+        " 1,     2,,W,umschalten,Wei,5,Test,testen,KZt,5,3,4,,92,31,",
+        " 1,     3,,T,ob Zählerstand erreicht,Zlr,5,Test,G,Wert,5,4,5,,82,127,",
+        " 1,     4,,T,ob Zählerstand erreicht,Zlr,5,Test,k,Wert,5,5,6,,82,127,",
+        " 1,     5,,T,ob Zählerstand erreicht,Zlr,5,Test,x,Wert,5,6,7,,82,127,",
+    };
+    ASSERT_EQ(plat::writeLines("Fahrplan/Alt.fp3", lines), plat::FileStatus::Ok);
+    FahrplanDateiName = "Fahrplan\\Alt.fp3";
+    FahrplanDateiLesenPr();
+    const struct {
+        int row;
+        const char* german;
+        const char* english;
+    } kRows[] = {
+        {0, "warten", "wait"}, {1, "testen", "test"}, {2, "größer", "greater"}, {3, "kleiner", "less"}};
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language == 1 ? "German" : "English");
+        FahrplanSpracheWechselnPr(language);
+        SequenzAnzeigenPr(1);
+        runLoop();
+        for (const auto& r : kRows) {
+            AktionsGitterZeile = r.row;
+            EXPECT_TRUE(AktionZeilePruefenPr(0)) << r.german;
+            EXPECT_EQ(cell(r.row, 8), language == 1 ? r.german : r.english);
+        }
+        EXPECT_TRUE(asked_.empty()) << (told_.empty() ? "" : told_.front());
+        AktionsGitterZeile = 4;
+        EXPECT_FALSE(AktionZeilePruefenPr(0)) << "x names no comparison";
+        asked_.clear();
+        told_.clear();
+    }
+}
+
 }  // namespace
