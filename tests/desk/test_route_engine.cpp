@@ -529,7 +529,7 @@ TEST_F(RouteEngine, ElementsOfOtherKinds) {
     EXPECT_TRUE(desktest::messageLogged("Lok Nix nicht gefunden (Fahrstrasse 999)"));
     // A sound name with a folder is never opened.
     runElement(ObjektTypSound, 0, "..\\geheim");
-    EXPECT_TRUE(desktest::messageLogged("..\\geheim.wav"));
+    EXPECT_TRUE(desktest::messageLogged("Sound-Datei ..\\geheim.wav nicht gefunden."));
     // Another route: requested as a timetable request for its own name, released by force.
     runElement(ObjektTypFahrstrasse, 4, "1");
     EXPECT_EQ(FahrstrasseTabelle[4].zustand, FahrstrasseZustandAngefordertFahrplan);
