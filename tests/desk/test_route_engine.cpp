@@ -761,6 +761,8 @@ TEST_F(RouteEngine, BlockCommands) {
     EXPECT_EQ(ramps()[0].ziel, 0);
     EXPECT_EQ(ramps()[0].verzoegerung, 3);  // an empty parameter 3: the loco's delay
     EXPECT_EQ(lok.befehlVerzoegerung, 0);
+    EXPECT_TRUE(
+        desktest::messageLogged(languageText(202) + " 6" + languageText(490) + "V 200" + languageText(491)));
     BlockTabelle[6].zustand = BlockZustandFrei;
     runSequenceTurn(1);
     EXPECT_EQ(next(), 4);
