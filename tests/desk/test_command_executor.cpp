@@ -377,7 +377,11 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          [] { ZaehlerTabelle[9] = 0; },
          6,
          0,
-         [] { return ZaehlerTabelle[9] == 0; }},
+         [] {
+             return ZaehlerTabelle[9] == 0 &&
+                    desktest::messageLogged("Sequenz: 1, Aktion: 1.  " +
+                                            languageFileText(kNoRandomValueText) + "9");
+         }},
         {"ZP 999",
          {1, 1, 101, "9", "", "0"},
          [] { ZaehlerTabelle[9] = 999; },
