@@ -110,8 +110,8 @@ TEST_F(StateWords, EveryWordOfferedIsSavedAsTheDeskReadsItAndHoldsInTheOtherLang
         ASSERT_EQ(plat::readLines(plat::resolvePath(FahrplanDateiName), lines), plat::FileStatus::Ok);
         for (const auto& [r, c] : rows) EXPECT_EQ(savedWord(lines, r + 1), c->fileWord) << c->offered;
 
-        // In the other language the rows pass the check as they stand, and shown anew they
-        // offer that language's word of the same meaning.
+        // In the other language the rows pass the check and show that language's word of the
+        // same meaning, so that the list the cell opens offers it.
         FahrplanSpracheWechselnPr(3 - language);
         runLoop();
         for (const auto& [r, c] : rows) {
@@ -119,8 +119,6 @@ TEST_F(StateWords, EveryWordOfferedIsSavedAsTheDeskReadsItAndHoldsInTheOtherLang
             EXPECT_TRUE(AktionZeilePruefenPr(0)) << c->offered;
         }
         EXPECT_TRUE(asked_.empty()) << (told_.empty() ? "" : told_.front());
-        SequenzAnzeigenPr(1);
-        runLoop();
         for (const auto& [r, c] : rows) {
             for (const Case& o : statecases::cases()) {
                 if (o.kommando != c->kommando || o.language == language || o.meaning != c->meaning) continue;
