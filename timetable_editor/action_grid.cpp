@@ -628,6 +628,15 @@ std::string shownParameter2(const FahrplanAktionDaten& a) {
     return w ? shownStateWord(*w, editorText) : a.parameterWert2;
 }
 
+void showStateWordsInLanguage() {
+    for (int aktion = 1; aktion <= kActionCount; ++aktion) {
+        const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, aktion);
+        if (!stateColumn(a)) continue;
+        const std::string shown = shownParameter2(*a);
+        if (cell(aktion - 1, 8) != shown) setCell(aktion - 1, 8, shown);
+    }
+}
+
 void createActionGrid(int x, int y, int w, int h) {
     EingabeGitterErstellenPr(kActionGrid, x, y, w, h, 18, 0x10000, 0);
     const int widths[] = {48, 30, 110, 300, 45, 70, 45, 130, 45, 45, 60, 60, 460};

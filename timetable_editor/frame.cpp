@@ -630,6 +630,7 @@ void renewEditorTexts() {
     labelCommandBars();
     buildCommandMaskTable();
     buildChoiceLists();
+    showStateWordsInLanguage();
 }
 
 int FahrplanGadgetsErstellenPr() {
