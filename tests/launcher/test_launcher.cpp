@@ -271,11 +271,14 @@ TEST_F(Launcher, KeyReleasesIgnoredWhileTheSettingsWindowIsOpen) {
     launchertest::writeRecordingProgram("Ostravel.obx");
     launchertest::writeFile("Help/HauptmenueV3.chm", "help");
     ASSERT_TRUE(start());
-    FensterTabelle[kEinstellungenFenster] = 1;
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
     releaseKey(Qt::Key_S);
     releaseKey(Qt::Key_X);
     EXPECT_FALSE(launcherEnded.load());
-    FensterTabelle[kEinstellungenFenster] = 0;
+    EXPECT_FALSE(std::filesystem::exists("started.log"));
+    clickButton(kEinstellungenAbbruch);
+    ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
     // Presses other than F1 do nothing; F1 opens the launcher's help.
     QTest::keyPress(plat::windowWidget(kHauptFenster), Qt::Key_S);
     QTest::keyPress(plat::windowWidget(kHauptFenster), Qt::Key_F1);
