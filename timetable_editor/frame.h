@@ -38,8 +38,11 @@ int FahrplanStartPr();
 int FahrplanMainPr();
 // Main procedure steps 1 to 14; false when window 0 could not be opened (the end has run).
 bool fahrplanStartUp();
-// Waits up to `timeoutMs` for one event and dispatches it.
+// Waits up to `timeoutMs` for one event and handles it (fahrplanHandleEvent).
 void fahrplanLoopStep(int timeoutMs);
+// Handles the event just fetched as the main loop does, then brings every open view up to date
+// (the one point where they follow their data; see timetable_editor/editor_views.h).
+void fahrplanHandleEvent(int event);
 // Main procedure end steps 2 and 3: the sequence rows, then the launcher.
 void fahrplanFinish();
 int FahrplanGadgetsErstellenPr();
@@ -55,6 +58,9 @@ void showCommandBar(int letter);
 // gadgets.
 int barButtonMenuNumber(int gadget);
 int SprungzielFensterSchliessenPr();
+// The user is typing into field `gadget` of window 0: it has the keyboard, or what was typed
+// there waits to be handled (until the field is left).
+bool fieldInUse(int gadget);
 // The refresh after a save: the sequence shown again, spin 437 and chooser 438 set, and the
 // grid back on `row` (scrolled into view with rows below it), which stays the current row.
 void showSequenceAtRow(int row);

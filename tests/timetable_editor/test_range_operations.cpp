@@ -17,46 +17,31 @@ class RangeOperations : public EditorProgram {
     // requester hook, after which cancel closes the dialog.
     void confirm(std::vector<std::pair<int, std::string>> fields,
                  std::vector<std::pair<int, int>> boxes = {}) {
-        const int mine = ++serial;
-        whenDialogWaits([mine, fields, boxes] {
-            if (mine != serial || !plat::windowExists(kDialogWindow)) return;
-            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
-            for (const auto& b : boxes) plat::setGadgetState(b.first, b.second);
-            QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
-            QTimer::singleShot(20, [mine] {
-                if (mine == serial && plat::windowExists(kDialogWindow))
-                    QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
-            });
-        });
+        inDialog(kDialogWindow, {[fields, boxes] {
+                                     for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+                                     for (const auto& b : boxes) plat::setGadgetState(b.first, b.second);
+                                     QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+                                 },
+                                 [] { QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton); }});
     }
     // Presses OK on the dialog as it stands after `fields` are typed; once the refusal is
     // answered, notes the texts of `watched` and cancels.
     void refuseAndNote(std::vector<std::pair<int, std::string>> fields, std::vector<int> watched,
                        std::map<int, std::string>& seen) {
-        const int mine = ++serial;
-        whenDialogWaits([mine, fields, watched, &seen] {
-            if (mine != serial || !plat::windowExists(kDialogWindow)) return;
-            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
-            QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
-            QTimer::singleShot(20, [mine, watched, &seen] {
-                if (mine != serial || !plat::windowExists(kDialogWindow)) return;
-                for (int nr : watched) seen[nr] = plat::gadgetText(nr);
-                QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
-            });
-        });
+        inDialog(kDialogWindow, {[fields] {
+                                     for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+                                     QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+                                 },
+                                 [watched, &seen] {
+                                     for (int nr : watched) seen[nr] = plat::gadgetText(nr);
+                                     QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
+                                 }});
     }
-    void TearDown() override {
-        ++serial;
-        EditorProgram::TearDown();
-    }
-    static int serial;  // steps of an earlier dialog do nothing
     std::string kind(int seq, int nr) {
         const FahrplanAktionDaten* a = timetableAction(seq, nr);
         return a ? std::string(1, char(a->buchstabe1)) + char(a->buchstabe2) : "";
     }
 };
-
-int RangeOperations::serial = 0;
 
 TEST_F(RangeOperations, CopyAndMoveARangeWithTheirTargets) {
     const std::string k1 = kind(1, 1), k2 = kind(1, 2), k3 = kind(1, 3);
@@ -270,7 +255,6 @@ TEST_F(RangeOperations, AnUnreadableImportFileChangesNothing) {
         // Were the dialog opened, this would import sequence 3 over actions 1..2999 of sequence 1.
         confirm({{450, "3"}, {451, "1"}, {452, "1"}, {453, "1"}, {454, "2999"}});
         SequenzImportDateiWaehlenPr();
-        ++serial;
         EXPECT_FALSE(plat::windowExists(kDialogWindow));
         EXPECT_EQ(kind(1, 1) + kind(1, 2) + kind(1, 3), before) << chosen;
         EXPECT_EQ(asked_, std::vector<std::string>{fahrplanText(148)});  // only the file requester

@@ -11,24 +11,11 @@ namespace {
 
 class SearchReplace : public EditorProgram {
   protected:
-    // Runs the steps one after another while the dialog waits, the last one closing it.
-    // Each step runs after the dialog has handled what the step before did.
-    void inDialog(std::vector<std::function<void()>> steps) { chain(++serial, std::move(steps), 0); }
-    static void chain(int mine, std::vector<std::function<void()>> steps, size_t i) {
-        if (i >= steps.size()) return;
-        QTimer::singleShot(30, [mine, steps, i] {
-            if (mine != serial) return;
-            steps[i]();
-            chain(mine, steps, i + 1);
-        });
+    // Runs the steps one after another while the search waits, the last one closing it.
+    static void inDialog(std::vector<std::function<void()>> steps) {
+        EditorProgram::inDialog(56, std::move(steps));
     }
-    void TearDown() override {
-        ++serial;
-        EditorProgram::TearDown();
-    }
-    static int serial;
 };
-int SearchReplace::serial = 0;
 
 TEST_F(SearchReplace, SearchFindsActionsOfAGroupForwardAndBack) {
     std::vector<std::string> found;
@@ -124,12 +111,12 @@ TEST_F(SearchReplace, LocoNameReplacedInParameterTwoOfARange) {
     ListenVerweis other = createTimetableAction(1, 8);
     other->buchstabe1 = 'H';
     other->wert1Text = "V 200";  // another parameter keeps the name
-    inDialog({[] {
-                  EXPECT_EQ(plat::gadgetText(462), "V 200");
-                  plat::setGadgetText(463, "E 94");
-                  plat::setGadgetText(464, "2");
-              },
-              [] { QTest::mouseClick(plat::gadgetWidget(466), Qt::LeftButton); }});
+    EditorProgram::inDialog(54, {[] {
+                                     EXPECT_EQ(plat::gadgetText(462), "V 200");
+                                     plat::setGadgetText(463, "E 94");
+                                     plat::setGadgetText(464, "2");
+                                 },
+                                 [] { QTest::mouseClick(plat::gadgetWidget(466), Qt::LeftButton); }});
     plat::menuItemAction(kEditorMenu, 26)->trigger();
     runLoop();
     EXPECT_EQ(timetableAction(1, 1)->parameterWert2, "V 200");  // before the range
@@ -153,13 +140,14 @@ TEST_F(SearchReplace, RefusedOrCancelledReplacementKeepsTheActions) {
     };
     for (const Case& c : cases) {
         asked_.clear();
-        inDialog({[c] {
-                      plat::setGadgetText(462, c.oldName);
-                      plat::setGadgetText(463, "E 94");
-                      plat::setGadgetText(464, c.von);
-                      plat::setGadgetText(465, c.bis);
-                  },
-                  [c] { QTest::mouseClick(plat::gadgetWidget(c.button), Qt::LeftButton); }});
+        EditorProgram::inDialog(54,
+                                {[c] {
+                                     plat::setGadgetText(462, c.oldName);
+                                     plat::setGadgetText(463, "E 94");
+                                     plat::setGadgetText(464, c.von);
+                                     plat::setGadgetText(465, c.bis);
+                                 },
+                                 [c] { QTest::mouseClick(plat::gadgetWidget(c.button), Qt::LeftButton); }});
         LoknameErsetzenPr("");
         EXPECT_EQ(timetableAction(1, 2)->parameterWert2, "V 200");
         EXPECT_EQ(asked_.size(), c.message ? 1u : 0u);

@@ -8,7 +8,7 @@
 // step that kept it, or changes nothing; a save read back gives the model again.
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +18,7 @@
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "layout/operation_state.h"
 #include "layout/timetable_commands.h"
 #include "platform/files.h"
@@ -28,7 +29,9 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/typing_sweep.h"
+#include "tests/timetable_editor/editor_settle.h"
 #include "timetable_editor/action_grid.h"
+#include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/frame.h"
@@ -327,12 +330,9 @@ std::vector<int> heldBackGadgets() {
 }
 std::vector<int> heldBackAtStart;
 
+// The editor's loop until nothing is queued for it (by condition, never by time).
 void pump() {
-    for (int i = 0, idle = 0; idle < 3 && i < 5000; ++i) {
-        const bool had = plat::pendingEvents() > 0;
-        fahrplanLoopStep(0);
-        idle = had ? 0 : idle + 1;
-    }
+    settleEditor();
 }
 QWidget* focused() {
     QWidget* w = plat::editGridList(kActionGrid)->window()->focusWidget();
@@ -372,21 +372,16 @@ void tool(int nr) {
     plat::toolBarAction(kEditorToolBar, nr)->trigger();
     pump();
 }
-// Steps for a dialog's own loop, each after the one before has been handled; nothing once the
-// dialog has closed (a later dialog's steps replace them).
-std::vector<std::function<void()>> dialogSteps;
-int dialogWindow = 0, dialogSerial = 0;
-void dialogStep(int serial, size_t i) {
-    QTimer::singleShot(25, [serial, i] {
-        if (serial != dialogSerial || i >= dialogSteps.size() || !plat::windowExists(dialogWindow)) return;
-        dialogSteps[i]();
-        dialogStep(serial, i + 1);
-    });
-}
+// Steps for a dialog's own loop, each run when the dialog waits with nothing of the step before
+// left to handle; nothing once the dialog has closed (a later dialog's steps replace them).
 void inDialog(int window, std::vector<std::function<void()>> steps) {
-    dialogSteps = std::move(steps);
-    dialogWindow = window;
-    dialogStep(++dialogSerial, 0);
+    auto left = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+    dialogWaitingHook = [window, left](int waiting) {
+        if (waiting != window || left->empty()) return;
+        const std::function<void()> step = left->front();
+        left->pop_front();
+        step();
+    };
 }
 std::function<void()> clickGadget(int nr) {
     return [nr] { QTest::mouseClick(plat::gadgetWidget(nr), Qt::LeftButton); };
@@ -562,7 +557,11 @@ void runChecked(const Command& c, const Model& m0, Editor& e, const std::functio
     try {
         perform();
         pump();
+        dialogWaitingHook = {};
         checkEditor(want);
+        // Every open view shows what showing it anew would show.
+        const std::vector<std::string> stale = views::differences();
+        if (!stale.empty()) RC_FAIL("a view does not follow its data: " + stale.front());
     } catch (...) {
         if (trace) fprintf(stderr, "      failed:  %s\n", shown.str().c_str());
         throw;
