@@ -135,6 +135,10 @@ views::View windowView(std::string name, int window, std::function<std::string()
 }  // namespace
 
 void registerEditorViews() {
+    // First the window that may take what the user entered as it goes (the jump-target window's
+    // "do not show again" turns the display off): the views after it show the switch as it is.
+    views::add(
+        windowView("jump-targets", kJumpTargetWindow, jumpTargetWindowDifference, withdrawJumpTargetWindow));
     views::add({"grid", gridOpen, gridFollows, gridDifference});
     views::add(views::itemsView("sequences", kEditorWindow, kSequenceChooser, [] {
         std::vector<std::string> items;
@@ -153,8 +157,6 @@ void registerEditorViews() {
     views::add(fieldView("loco", kLocoChooser, [] { return LetzterLokname; }));
     views::add(views::titleView("title", kEditorWindow, editorTitle));
     views::add(windowView("menu", kEditorWindow, editorMenuDifference, [] { FahrplanMenueErstellenPr(); }));
-    views::add(
-        windowView("jump-targets", kJumpTargetWindow, jumpTargetWindowDifference, withdrawJumpTargetWindow));
     views::add(
         windowView("diagram-window", kGleisbildFenster, diagramWindowDifference, diagramWindowFollows));
     views::add(windowView("search-window", 56, searchWindowDifference, searchWindowFollows));

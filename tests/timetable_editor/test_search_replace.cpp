@@ -157,3 +157,77 @@ TEST_F(SearchReplace, RefusedOrCancelledReplacementKeepsTheActions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys typed into a field of the main window one at a time, as the keyboard gives them.
+void typeIntoField(int gadget, const QString& text) {
+    QWidget* w = plat::gadgetWidget(gadget);
+    ASSERT_NE(w, nullptr);
+    if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) w = s->findChild<QLineEdit*>();
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// While the search window waits, the main window stays live: a sequence typed into the spin is
+// shown in the grid, and a loco typed into the chooser of a sequence without one is its loco,
+// which the save writes.
+TEST_F(SearchReplace, TheMainWindowBesideTheSearchHandlesWhatIsTypedThere) {
+    runLoop();
+    ASSERT_EQ(timetableAction(5, 0), nullptr);
+    std::vector<std::string> shown;
+    // The user goes over to the main window, which becomes the active one.
+    inDialog({[] { plat::windowWidget(kEditorWindow)->activateWindow(); },
+              [] { typeIntoField(kSequenceSpin, "5"); },
+              [&shown] {
+                  shown.push_back(std::to_string(GewaehlteSequenz));
+                  shown.push_back(plat::editGridText(kActionGrid, 0, 3));
+                  typeIntoField(kLocoChooser, "Lok 9");
+              },
+              [] {  // the chooser left for the grid
+                  QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
+                                    plat::editGridCellRect(kActionGrid, 0, 3).center());
+              },
+              [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
+    plat::menuItemAction(kEditorMenu, 27)->trigger();
+    runLoop();
+    EXPECT_FALSE(plat::windowExists(56));
+    const FahrplanAktionDaten* first = timetableAction(5, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"5", first ? first->gruppe : ""}));
+    EXPECT_EQ(GewaehlteSequenz, 5);
+    ASSERT_NE(timetableAction(5, 0), nullptr);
+    EXPECT_EQ(timetableAction(5, 0)->gruppe, "Lok 9");
+    EXPECT_EQ(plat::gadgetText(kLocoChooser), "Lok 9");
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    std::string bytes;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+    EXPECT_NE(bytes.find(" 5,     0,,Lok 9,"), std::string::npos);
+}
+
+// The loco-name replacement, the range copy and the print dialog are modal: the main window takes
+// no input while they wait.
+TEST_F(SearchReplace, TheDialogsWithOKAndCancelAreModal) {
+    runLoop();
+    const struct {
+        int window, menu, cancel;
+    } dialogs[] = {{54, 26, 467}, {55, 28, 461}, {55, 30, 461}, {57, 7, 481}};
+    for (const auto& d : dialogs) {
+        bool modal = false;
+        EditorProgram::inDialog(d.window, {[&modal, d] {
+                                    modal = plat::windowWidget(d.window)->isModal();
+                                    QTest::mouseClick(plat::gadgetWidget(d.cancel), Qt::LeftButton);
+                                }});
+        plat::menuItemAction(kEditorMenu, d.menu)->trigger();
+        runLoop();
+        EXPECT_TRUE(modal) << d.window;
+        EXPECT_FALSE(plat::windowExists(d.window)) << d.window;
+    }
+}
+
+}  // namespace
