@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/views.h"
 #include "layout/cell_grid.h"
 #include "platform/clock.h"
 #include "platform/gui_test_access.h"
@@ -104,6 +105,18 @@ void showRoute(Model& m, int r) {
     m.touchedName = m.touchedDelay = m.touchedRangier = false;
     m.touchedRows.clear();
     m.typedRows.clear();
+}
+// After the routes changed, the form of the route it shows follows it as a view: it is shown
+// anew when showing it anew would show something else (its elements, or its name, delay,
+// Rangierblock switch or state rows); then what the user changed on it since is gone.
+void follow(Model& m, const Model& before) {
+    if (m.formEmpty) return;
+    const RouteD none;
+    const RouteD& x = find(before, m.route) ? *find(before, m.route) : none;
+    const RouteD& y = find(m, m.route) ? *find(m, m.route) : none;
+    if (x.els[m.tab] != y.els[m.tab] || x.name != y.name || x.delay != y.delay || x.rangier != y.rangier ||
+        x.rows[m.tab] != y.rows[m.tab])
+        showRoute(m, m.route);
 }
 int elementCount(const Model& m, int r, int tab) {
     const RouteD* d = find(m, r);
@@ -347,6 +360,9 @@ struct Step : Cmd {
         Model next = m;
         apply(next);
         checkEditor(next);
+        // Every open view shows what showing it anew would show.
+        const std::vector<std::string> stale = views::differences();
+        if (!stale.empty()) RC_FAIL("a view does not follow its data: " + stale.front());
     }
     virtual void act(const Model& m, Sut& s) const = 0;
 };
@@ -609,9 +625,14 @@ struct MenuElement : Step {
         }
     }
     void apply(Model& m) const override {
+        const Model before = m;
         El e;
         if (element(m, e)) at(m, m.route).els[m.tab].push_back(e);
-        showRoute(m, m.route);
+        // The empty form gives way to the route; a route shown follows its elements.
+        if (m.formEmpty)
+            showRoute(m, m.route);
+        else
+            follow(m, before);
     }
     void act(const Model& m, Sut& s) const override {
         s.plans = {plan(m)};
@@ -755,12 +776,16 @@ struct DiagramClick : Step {
     }
     void apply(Model& m) const override {
         const Flow f = flow(m);
+        const Model before = m;
         std::vector<El>& els = at(m, m.route).els[m.tab];
         if (f.removeAt >= 0) els.erase(els.begin() + f.removeAt);
         if (f.changeAt >= 0) els[static_cast<size_t>(f.changeAt)].value = f.changeTo;
         els.insert(els.end(), f.added.begin(), f.added.end());
         tidy(m.routes);
-        showRoute(m, m.route);
+        if (m.formEmpty)
+            showRoute(m, m.route);
+        else
+            follow(m, before);
     }
     void act(const Model& m, Sut& s) const override {
         const Flow f = flow(m);
@@ -894,6 +919,8 @@ struct RowButton : Step {
         std::vector<El>& els = at(m, m.route).els[m.tab];
         const int shown = m.formEmpty ? 0 : static_cast<int>(els.size());
         if (row < shown) {
+            // Up always chooses another row (none after the first), down and delete change the
+            // elements when they move or delete one: the form is shown anew.
             if (button == kGadHoch) {
                 if (row > 0) std::swap(els[static_cast<size_t>(row)], els[static_cast<size_t>(row) - 1]);
                 showRoute(m, m.route);
@@ -933,9 +960,10 @@ struct Sort : Step {
         const auto group = [](const El& e) {
             return e.kind == 1 ? 0 : e.kind == 4 ? 1 : e.kind == 7 ? 2 : 3;
         };
+        const Model before = m;
         std::stable_sort(els.begin(), els.end(),
                          [&](const El& a, const El& b) { return group(a) < group(b); });
-        showRoute(m, m.route);
+        follow(m, before);
     }
     void act(const Model&, Sut& s) const override { s.clickGadget(kGadSortieren); }
     void show(std::ostream& os) const override { os << "sort"; }
@@ -955,6 +983,7 @@ struct DeleteParts : Step {
             tidy(m.routes);
             return;
         }
+        const Model before = m;
         if (!off[0]) d.els[0].clear();
         if (!off[1]) d.els[1].clear();
         d.name.clear();
@@ -962,7 +991,7 @@ struct DeleteParts : Step {
         if (!off[2]) d.rows[0].clear();
         if (!off[3]) d.rows[1].clear();
         tidy(m.routes);
-        showRoute(m, m.route);
+        follow(m, before);
     }
     void act(const Model&, Sut& s) const override {
         s.dialog = [this](int window) {
