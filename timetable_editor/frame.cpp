@@ -540,6 +540,9 @@ void dispatchGadget(int gadget, int type) {
                 settleSequenceSpin();
                 break;
             }
+            // Getting the keyboard changes nothing: handled after keys typed meanwhile, it must
+            // not put the number back over them.
+            if (type == plat::EtFocus) break;
             if (text != std::to_string(nr)) {
                 if (type == plat::EtChange && inRange)
                     nr = typed;

@@ -809,6 +809,22 @@ TEST_F(ActionGrid, TheSequenceSpinTakesTwoDigitsAsTheyAreTyped) {
     }
 }
 
+// Keys typed into the spin before the loop has handled its getting the keyboard (a busy
+// machine, a fast typist) stay: "0", "3" shows sequence 3, not the number put back over the "0".
+TEST_F(ActionGrid, KeysTypedBeforeTheSpinsFocusIsHandledStay) {
+    runLoop();
+    QWidget* edit = plat::gadgetWidget(kSequenceSpin)->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "0");
+    runLoop();
+    QTest::keyClicks(edit, "3");
+    runLoop();
+    EXPECT_EQ(GewaehlteSequenz, 3);
+    EXPECT_EQ(plat::gadgetText(kSequenceSpin), "3");
+}
+
 // The spin takes an unfinished entry on the way to a number: an empty text or a leading zero
 // stays as typed, and the sequence follows the number once there is one; what is no sequence
 // when the user leaves the spin gives way to the sequence shown.

@@ -31,6 +31,7 @@ class DiagramWindow : public EditorProgram {
         return false;
     }
     void openWindow() {
+        FahrplanGleisbildGeladen = 0;  // the sample is loaded, whatever a test before loaded
         path_ = folder_ + "/Stellwerk/Bahnhof.bws";
         plat::toolBarAction(kEditorToolBar, 603)->trigger();
         runLoop();
