@@ -263,3 +263,61 @@ TEST_F(RangeOperations, AnUnreadableImportFileChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the platform shows a text the program puts into a field whole, beyond the field's
+// maximum length (which bounds what the user types).
+bool programTextShownWhole() {
+    plat::openWindow(90, 0, 0, 100, 40, "", plat::WinInvisible);
+    plat::useGadgetList(90);
+    plat::stringGadget(9001, 0, 0, 60, 20, "");
+    plat::setStringMaxLength(9001, 2);
+    plat::setGadgetText(9001, "100");
+    const bool whole = plat::gadgetText(9001) == "100";
+    plat::closeWindow(90);
+    plat::useGadgetList(kEditorWindow);
+    return whole;
+}
+
+// The sweep of the fields with a maximum length that the editor fills: each, filled with the
+// longest value the editor stores or derives for it, reads back whole: the range fields from the
+// preferences the dialogs store, the sequences, the print range, and the import's target after
+// sequence 99 ("100", beyond what the user may type, refused at OK rather than cut to "10").
+class FieldSweep : public RangeOperations {
+  protected:
+    struct Dialog {
+        int menu, window, cancel;
+        std::vector<std::pair<int, std::string>> fields;
+    };
+    void sweep(const std::vector<Dialog>& dialogs) {
+        SequenceImportOptions& k = editorPreferences.kopie;
+        k.vonAkt = k.nachAkt = k.bisAkt = 9999;  // four digits, the most the fields take and store
+        k.nachSeq = 0;
+        GewaehlteSequenz = 99;
+        for (const Dialog& d : dialogs) {
+            std::map<int, std::string> shown;
+            inDialog(d.window, {[&shown, d] {
+                         for (const auto& f : d.fields) shown[f.first] = plat::gadgetText(f.first);
+                         QTest::mouseClick(plat::gadgetWidget(d.cancel), Qt::LeftButton);
+                     }});
+            plat::menuItemAction(kEditorMenu, d.menu)->trigger();
+            runLoop();
+            for (const auto& f : d.fields) EXPECT_EQ(shown[f.first], f.second) << "field " << f.first;
+        }
+    }
+};
+
+TEST_F(FieldSweep, FieldsTheEditorFillsWithinTheirLimitReadBackWhole) {
+    sweep({{28, kDialogWindow, 461, {{452, "9999"}, {453, "9999"}, {454, "9999"}}},
+           {30, kDialogWindow, 461, {{450, "99"}, {452, "9999"}, {453, "9999"}, {454, "9999"}}},
+           {7, 57, 481, {{479, ""}, {482, "1"}, {483, "2999"}}}});
+}
+
+TEST_F(FieldSweep, AFieldTheEditorFillsBeyondItsLimitReadsBackWhole) {
+    if (!programTextShownWhole())
+        GTEST_SKIP() << "the platform still cuts what a program puts into a field to its maximum length";
+    sweep({{30, kDialogWindow, 461, {{451, "100"}}}});
+}
+
+}  // namespace

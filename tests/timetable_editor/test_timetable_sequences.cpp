@@ -1557,8 +1557,8 @@ struct Search : Command {
         runChecked(*this, m, e, [&] {
             click(row, 3);
             const auto read = [&found] { found.push_back(plat::gadgetText(470)); };
-            inDialog(56, {fill({{468, group}, {469, command}}), clickGadget(471), read, clickGadget(473),
-                          read, clickGadget(475)});
+            inDialog(56, {typeOver(468, group), typeOver(469, command), clickGadget(471), read,
+                          clickGadget(473), read, clickGadget(475)});
             if (opener == 0) press(Qt::Key_F, Qt::ControlModifier);
             if (opener == 1) press(Qt::Key_F3);
             if (opener == 2) menu(27);
