@@ -79,6 +79,9 @@ enum class RowShown { Stored, Set };
 struct Model {
     Routes routes;
     Routes saved;  // what the route file holds
+    // The layout open: 0 the sample, 1 its copy under another name; the other one's routes.
+    int layout = 0;
+    Routes savedOther;
     int route = 1, tab = 0, lang = 1;
     // The form shows the empty route (a route chosen without activation elements), and what the
     // user changed on it since it was shown.
@@ -201,6 +204,11 @@ class Sut : public RouteEditorTest {
     }
 
     bool begin(uint64_t clockStart) {
+        // The sample under another name: a second layout to open.
+        for (const char* ext : {".bws", ".drm", ".fs"})
+            std::filesystem::copy_file(folder_ + "/Stellwerk/Bahnhof" + ext,
+                                       folder_ + "/Stellwerk/Kopie" + ext,
+                                       std::filesystem::copy_options::overwrite_existing);
         // The editor's steps finish within the event loop's passes; two quiet ones show it settled.
         quietPasses_ = 2;
         plat::setManualClock(true, clockStart);
@@ -230,7 +238,9 @@ class Sut : public RouteEditorTest {
     std::function<void(int)> defaultDialog;
     std::string written;  // the bytes of the last write
     std::vector<plat::RequesterCall>& calls() { return calls_; }
-    std::string layoutPath() const { return folder_ + "/Stellwerk/Bahnhof.bws"; }
+    std::string layoutPath(int layout = 0) const {
+        return folder_ + (layout == 0 ? "/Stellwerk/Bahnhof.bws" : "/Stellwerk/Kopie.bws");
+    }
     void setOpenFile(const std::string& f) { openFile_ = f; }
 };
 
@@ -565,6 +575,8 @@ struct MenuElement : Step {
     int option = *rc::gen::inRange(-1, 2);
     int bit = *rc::gen::inRange(1, 9), bus = *rc::gen::inRange(0, 9), value = *rc::gen::inRange(0, 2);
     int hundredths = *rc::gen::inRange(0, 3000);  // a pause, now and then finer than the file keeps
+    // Now and then a pause typed with letters and signs around its digits, which is no number.
+    bool notANumber = *rc::gen::arbitrary<bool>();
     std::string name = kind == 34 ? textOf("abcxyz019 _-", 1, 12) + ".wav" : textOf(kLetters, 1, 17);
     End end = pickEnd();
 
@@ -584,10 +596,12 @@ struct MenuElement : Step {
                             {kGadSxBit, std::to_string(bit)},
                             {kGadSxWert, std::to_string(value)}};
                 break;
-            case 19:
-                p.fields = {{kGadFeld1, std::to_string(hundredths / 100) + (m.lang == 1 ? "," : ".") +
-                                            plat::zeroPad(hundredths % 100, 2)}};
+            case 19: {
+                const std::string seconds = std::to_string(hundredths / 100) + (m.lang == 1 ? "," : ".") +
+                                            plat::zeroPad(hundredths % 100, 2);
+                p.fields = {{kGadFeld1, notANumber ? "ab" + seconds + "!" : seconds}};
                 break;
+            }
             case 20:
                 p.fields = {{kGadFeld1, name}, {kGadFeld2, std::to_string(number % 128)}};
                 break;
@@ -614,7 +628,7 @@ struct MenuElement : Step {
                 return valid;
             case 19:
                 e.number = hundredths * 10;
-                return valid && e.number % (m.tab == 1 ? 1000 : 100) == 0;
+                return valid && !notANumber && e.number % (m.tab == 1 ? 1000 : 100) == 0;
             case 20:
                 e.number = number % 128;
                 e.value = trimmed;
@@ -647,7 +661,8 @@ struct MenuElement : Step {
     }
     void show(std::ostream& os) const override {
         os << "menu element " << kind << ": number " << number << " option " << option << " bit/bus/value "
-           << bit << bus << value << " pause " << hundredths << "/100 name '" << name << "' " << endName(end);
+           << bit << bus << value << " pause " << (notANumber ? "ab" : "") << hundredths << "/100 name '"
+           << name << "' " << endName(end);
     }
 };
 
@@ -1095,13 +1110,13 @@ struct WriteAndReopen : Step {
         m.saved = m.routes;
         showRoute(m, m.route);
     }
-    void act(const Model&, Sut& s) const override {
+    void act(const Model& m, Sut& s) const override {
         const size_t calls = s.calls().size();
         s.clickGadget(kGadSchreiben);
         RC_ASSERT(s.calls().size() == calls);  // nothing refused, nothing asked
         const std::string path = routeFilePathOnDisk();
         const std::string first = routetest::readFile(path);
-        s.setOpenFile(s.layoutPath());
+        s.setOpenFile(s.layoutPath(m.layout));
         s.chooseMenu(kMenuOeffnen);
         RC_ASSERT(s.calls().size() == calls + 1);  // the file requester only
         s.clickGadget(kGadSchreiben);
@@ -1117,13 +1132,32 @@ struct ReopenUnwritten : Step {
         m.routes = m.saved;
         showRoute(m, m.route);
     }
-    void act(const Model&, Sut& s) const override {
+    void act(const Model& m, Sut& s) const override {
         s.answers = {plat::IdYes};
-        s.setOpenFile(s.layoutPath());
+        s.setOpenFile(s.layoutPath(m.layout));
         s.chooseMenu(kMenuOeffnen);
         s.answers.clear();
     }
     void show(std::ostream& os) const override { os << "open again unwritten"; }
+};
+
+// The other layout opened (the sample's copy under another name, or the sample again), unwritten
+// routes given up: its routes are those its route file holds; the windows name the new files.
+struct OtherLayout : Step {
+    void apply(Model& m) const override {
+        std::swap(m.saved, m.savedOther);
+        m.routes = m.saved;
+        m.layout = 1 - m.layout;
+        showRoute(m, m.route);
+    }
+    void act(const Model& m, Sut& s) const override {
+        s.answers = {plat::IdYes};
+        s.setOpenFile(s.layoutPath(1 - m.layout));
+        s.chooseMenu(kMenuOeffnen);
+        s.answers.clear();
+        RC_ASSERT(GleisbildDateiName.find(m.layout == 0 ? "Kopie" : "Bahnhof") != std::string::npos);
+    }
+    void show(std::ostream& os) const override { os << "open the other layout unwritten"; }
 };
 
 // Every object of the layout a click on the diagram finds, once each.
@@ -1162,13 +1196,14 @@ RC_GTEST_FIXTURE_PROP(Sut, RouteEditingSequences, ()) {
     Model m;
     m.routes = snapshot();
     m.saved = m.routes;
+    m.savedOther = m.routes;  // the copy holds the sample's routes
     m.objects = std::make_shared<const std::vector<Clickable>>(clickables());
     RC_ASSERT(!m.objects->empty());
     checkEditor(m);
     const auto steps = rc::state::gen::execOneOfWithArgs<
         ChooseRoute, PickFromRouteList, ChooseTab, Language, Rename, TypeIntoField, DelayStep, ToggleRangier,
         MenuElement, MenuElement, DiagramClick, DiagramClick, SetRow, SetRow, SetRow, RowButton, RowButton,
-        Sort, DeleteParts, DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten>();
+        Sort, DeleteParts, DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten, OtherLayout>();
     // At most about 40 steps: each is a user's action through the windows, and a failure is shrunk
     // by playing its sequence again and again.
     const auto sequence = *rc::gen::scale(0.4, rc::state::gen::commands(m, steps));

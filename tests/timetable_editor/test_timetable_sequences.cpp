@@ -1557,8 +1557,19 @@ struct Search : Command {
         runChecked(*this, m, e, [&] {
             click(row, 3);
             const auto read = [&found] { found.push_back(plat::gadgetText(470)); };
-            inDialog(56, {typeOver(468, group), typeOver(469, command), clickGadget(471), read,
-                          clickGadget(473), read, clickGadget(475)});
+            // The command is chosen from the list the group fills: typed, the type-ahead would
+            // complete "Plus 1" to the first command that begins so.
+            const auto chooseCommand = [command] {
+                auto* c = qobject_cast<QComboBox*>(plat::gadgetWidget(469));
+                RC_ASSERT(c != nullptr);
+                if (command.empty()) return typeOver(469, "")();
+                const int i = c->findText(QString::fromStdString(command));
+                RC_ASSERT(i >= 0);
+                c->setCurrentIndex(i);
+                emit c->activated(i);
+            };
+            inDialog(56, {typeOver(468, group), chooseCommand, clickGadget(471), read, clickGadget(473), read,
+                          clickGadget(475)});
             if (opener == 0) press(Qt::Key_F, Qt::ControlModifier);
             if (opener == 1) press(Qt::Key_F3);
             if (opener == 2) menu(27);
@@ -1732,6 +1743,7 @@ struct SaveAndReopen : Command {
 // A case starts from a timetable opened through menu 0.
 Model startCase(Editor& e, const std::map<int, Seq>& seqs, int shownSeq) {
     // Nothing of the sequence before carries over: a failure printed plays again on its own.
+    if (Sprache != 1) menu(8);
     AktionUndoPuffer = AktionUndoDaten{};
     if (plat::windowExists(kJumpTargetWindow)) plat::closeWindow(kJumpTargetWindow);
     SprungzielFensterOffen = 0;
