@@ -1592,7 +1592,7 @@ struct Search : Command {
 struct BesideTheSearch : Command {
     std::string sequence = *rc::gen::element<std::string>("2", "5", "12", "100", "03", "1");
     std::string loco = *rc::gen::element<std::string>("", "Lok 9", "BR 01, rot", "Rangierlok Nr. 5");
-    bool switchLanguage = *rc::gen::arbitrary<bool>();
+    bool switchLanguage = *rc::gen::weightedElement<bool>({{1, false}, {2, true}});
     int opener = *rc::gen::inRange(0, 3);
     // The loco as the chooser takes it: its first 10 characters, trimmed, commas as blanks.
     std::string taken() const { return noCommas(plat::trimBlanks(plat::utf8Left(loco, 10))); }
@@ -1796,7 +1796,7 @@ RC_GTEST_PROP(TimetableSequences, EditsKeepGridFileAndUndoInStepWithTheModel, ()
                          TypeNewAction, TypeOver, TypeOver, TypeOver, ChooseSequence, RangeCopy, RangeCopy,
                          CopySequence, CopySequence, ReplaceLoco, Clear, NameSequence, OpenOther, OldImport,
                          SwitchLanguage, Search, Search, SaveAndReopen, TypeIntoField, BesideTheSearch,
-                         BesideTheSearch, DoNotShowAgain, DiagramLayouts>()));
+                         BesideTheSearch, BesideTheSearch, DoNotShowAgain, DiagramLayouts>()));
     rc::state::runAll(commands, initial, e);
 }
 
