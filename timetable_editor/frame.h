@@ -2,6 +2,13 @@
 // model, grids, commands, files, old-version import and preferences.
 //
 // The timetable editor's frame: program entry, start-up, main window, event loop and end.
+//
+// Views: no operation refills a window after it changes the timetable. The main loop (and the
+// search's loop beside it) handles each event and then brings every open view up to date at one
+// point (fahrplanHandleEvent, views::refreshViews): the grid, the choosers, the spin, the title,
+// the menu and the windows bound to a sequence or a layout each compare what they show with a
+// fresh showing and change what differs. A new view joins in registerEditorViews
+// (editor_views.h). Dialogs with OK and cancel are modal; no loop throws an event away.
 #pragma once
 #include <functional>
 #include <string>
