@@ -209,8 +209,6 @@ class Sut : public RouteEditorTest {
             std::filesystem::copy_file(folder_ + "/Stellwerk/Bahnhof" + ext,
                                        folder_ + "/Stellwerk/Kopie" + ext,
                                        std::filesystem::copy_options::overwrite_existing);
-        // The editor's steps finish within the event loop's passes; two quiet ones show it settled.
-        quietPasses_ = 2;
         plat::setManualClock(true, clockStart);
         if (!start()) return false;
         loop();
