@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
