@@ -112,7 +112,11 @@ void showRows(int gadget, const Rows& want) {
 }
 
 void showItems(int gadget, const std::vector<std::string>& want) {
+    // A combo's own text is not one of its rows: it stays what it is.
+    const bool combo = plat::gadgetKind(gadget) == plat::GadgetKind::Combo;
+    const std::string text = combo ? plat::gadgetText(gadget) : std::string();
     setRows(gadget, want);
+    if (combo && plat::gadgetText(gadget) != text) plat::setGadgetText(gadget, text);
 }
 
 std::string itemsDiff(int gadget, const std::vector<std::string>& want) {

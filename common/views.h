@@ -43,7 +43,8 @@ void showRows(int gadget, const Rows& want);
 // "" when `gadget` shows `want`; else the first difference, readable.
 std::string rowsDiff(int gadget, const Rows& want);
 // The same for a gadget's rows alone, whichever row is chosen (a combo whose chosen item or typed
-// text is the user's): its rows become `want`, changing only those that differ.
+// text is the user's): its rows become `want`, changing only those that differ, and a combo's
+// own text stays.
 void showItems(int gadget, const std::vector<std::string>& want);
 std::string itemsDiff(int gadget, const std::vector<std::string>& want);
 

@@ -138,9 +138,7 @@ std::vector<std::string> routeComboItems() {
 
 void fillRouteComboItems() {
     // The box keeps what it shows (the number alone) while its list items follow the names.
-    const std::string shown = plat::gadgetText(kGadFahrstrasse);
     views::showItems(kGadFahrstrasse, routeComboItems());
-    if (plat::gadgetText(kGadFahrstrasse) != shown) plat::setGadgetText(kGadFahrstrasse, shown);
 }
 
 void setRouteName(int route, const std::string& name) {
