@@ -32,6 +32,7 @@
 #include "tests/support/typing_sweep.h"
 #include "tests/timetable_editor/editor_settle.h"
 #include "timetable_editor/action_grid.h"
+#include "timetable_editor/commands.h"
 #include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
@@ -339,6 +340,15 @@ QWidget* focused() {
     QWidget* w = plat::editGridList(kActionGrid)->window()->focusWidget();
     return w ? w : plat::editGridList(kActionGrid);
 }
+// The main window made the active one, as a click into it makes it under a window manager (a
+// test's click does not): typing there then stays there.
+void activateMainWindow() {
+    QWidget* main = plat::windowWidget(kEditorWindow);
+    if (QApplication::activeWindow() == main) return;
+    main->activateWindow();
+    RC_ASSERT(QTest::qWaitForWindowActive(main));
+    pump();
+}
 void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(focused(), Qt::Key(qtKey), mods);
     pump();
@@ -351,6 +361,7 @@ void type(const std::string& text) {
     }
 }
 void click(int row, int column) {
+    activateMainWindow();
     EingabeGitterZelleZeigenPr(kActionGrid, row, column);
     QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
                       plat::editGridCellRect(kActionGrid, row, column).center());
@@ -597,8 +608,13 @@ void runChecked(const Command& c, const Model& m0, Editor& e, const std::functio
         // Every open view shows what showing it anew would show.
         const std::vector<std::string> stale = views::differences();
         if (!stale.empty()) RC_FAIL("a view does not follow its data: " + stale.front());
+    } catch (const rc::detail::CaseResult& r) {
+        // Said at once, also where a failure does not come back when its sequence is played again.
+        if (r.type == rc::detail::CaseResult::Type::Failure)
+            fprintf(stderr, "      failed:  %s: %s\n", shown.str().c_str(), r.description.c_str());
+        throw;
     } catch (...) {
-        if (trace) fprintf(stderr, "      failed:  %s\n", shown.str().c_str());
+        fprintf(stderr, "      failed:  %s\n", shown.str().c_str());
         throw;
     }
     if (trace) fprintf(stderr, "%5lld  %s\n", qint64(t.elapsed()), shown.str().c_str());
@@ -1088,6 +1104,7 @@ struct ChooseSequence : Command {
         runChecked(*this, m, e, [&] {
             auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
             RC_ASSERT(bool(chooser));
+            activateMainWindow();
             QTest::mouseClick(chooser->lineEdit(), Qt::LeftButton);
             pump();
             press(Qt::Key_A, Qt::ControlModifier);
@@ -1137,6 +1154,7 @@ struct TypeIntoField : Command {
             if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
             if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) w = sp->findChild<QLineEdit*>();
             RC_ASSERT(w != nullptr);
+            activateMainWindow();
             QTest::mouseClick(w, Qt::LeftButton);
             pump();
             press(Qt::Key_A, Qt::ControlModifier);
@@ -1681,6 +1699,7 @@ struct DoNotShowAgain : Command {
             pump();
             RC_ASSERT(plat::gadgetState(487) == 1);
             auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
+            activateMainWindow();
             QTest::mouseClick(chooser->lineEdit(), Qt::LeftButton);
             pump();
             press(Qt::Key_A, Qt::ControlModifier);
@@ -1747,6 +1766,7 @@ Model startCase(Editor& e, const std::map<int, Seq>& seqs, int shownSeq) {
     AktionUndoPuffer = AktionUndoDaten{};
     if (plat::windowExists(kJumpTargetWindow)) plat::closeWindow(kJumpTargetWindow);
     SprungzielFensterOffen = 0;
+    closeDiagramWindow();
     editorPreferences.sprungzielAnzeige = 0;
     Model m;
     m.seqs = seqs;
