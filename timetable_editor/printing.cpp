@@ -116,7 +116,8 @@ int FahrplanSeitenkopfPr(int s) {
 int FahrplanDruckenPr(int mitDialog) {
     if (FahrplanAktionListe.empty()) return 0;
     if (!plat::openWindow(kPrintWindow, 0, 0, 200, 260, fahrplanText(152),
-                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow))
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered | plat::WinModal,
+                          kEditorWindow))
         return 0;
     plat::useGadgetList(kPrintWindow);
     plat::optionGadget(476, 20, 20, 150, 20, fahrplanText(153) + std::to_string(GewaehlteSequenz) + " )");

@@ -1,6 +1,8 @@
 // Printing a sequence through the print dialog into a PDF, read back with poppler's tools.
 #include <stdio.h>
 
+#include <QTimer>
+
 #include "layout/timetable_commands.h"
 #include "platform/gui_test_access.h"
 #include "platform/printing.h"
@@ -27,24 +29,20 @@ std::string run(const std::string& command) {
 class Printing : public EditorProgram {
   protected:
     void TearDown() override {
-        ++serial;
         plat::setPrintToPdf("");
         plat::setPrintOptionsHook({});
         EditorProgram::TearDown();
     }
-    // Chooses in window 57 and presses print (or cancel).
-    void choose(std::vector<std::pair<int, std::string>> fields, std::vector<int> options, int button = 480) {
-        const int mine = ++serial;
-        QTimer::singleShot(30, [mine, fields, options, button] {
-            if (mine != serial) return;
-            for (int o : options) QTest::mouseClick(plat::gadgetWidget(o), Qt::LeftButton);
-            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
-            QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton);
-        });
+    // Chooses in window 57 and presses print (or cancel), once the dialog waits.
+    static void choose(std::vector<std::pair<int, std::string>> fields, std::vector<int> options,
+                       int button = 480) {
+        inDialog(57, {[fields, options, button] {
+                     for (int o : options) QTest::mouseClick(plat::gadgetWidget(o), Qt::LeftButton);
+                     for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+                     QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton);
+                 }});
     }
-    static int serial;
 };
-int Printing::serial = 0;
 
 TEST_F(Printing, OneSequenceLandscapeWithHeadGapLinesPageBreakAndNumbers) {
     if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -129,16 +127,9 @@ TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
     EXPECT_FALSE(plat::windowExists(57));
     // The close box of another window (the main window) ends the dialog as well; should the
     // dialog still be open later, print is pressed, which the missing file would show.
-    const int mine = ++serial;
-    QTimer::singleShot(30, [mine] {
-        if (mine == serial) plat::windowWidget(kEditorWindow)->close();
-    });
-    QTimer::singleShot(600, [mine] {
-        if (mine == serial && plat::windowExists(57))
-            QTest::mouseClick(plat::gadgetWidget(480), Qt::LeftButton);
-    });
+    inDialog(57, {[] { plat::windowWidget(kEditorWindow)->close(); },
+                  [] { QTest::mouseClick(plat::gadgetWidget(480), Qt::LeftButton); }});
     FahrplanDruckenPr(1);
-    ++serial;
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_FALSE(plat::windowExists(57));
     EXPECT_TRUE(plat::windowExists(kEditorWindow));
