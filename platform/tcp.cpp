@@ -223,6 +223,18 @@ TcpStatus TcpClient::receive(char* buffer, size_t bufferSize, size_t offset, siz
     }
 }
 
+bool TcpClient::peerClosed() {
+    const int fd = fd_.load();
+    if (fd < 0) return true;
+    pollfd p{fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    int r = 0;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return true;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void TcpClient::close() {
     const int fd = fd_.exchange(-1);
     if (fd >= 0) ::close(fd);

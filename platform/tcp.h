@@ -54,6 +54,10 @@ class TcpClient {
     TcpStatus receive(char* buffer, size_t bufferSize, size_t offset, size_t maxBytes, size_t& received,
                       int timeoutMs = 0);
 
+    // The peer has closed its side (or an error ended the connection), also while bytes it sent
+    // before still wait to be read; true when the connection is not open. Never waits.
+    bool peerClosed();
+
     void close();
     // Status of the last operation, whichever thread made it; each call also returns its own.
     TcpStatus status() const { return status_.load(); }

@@ -18,6 +18,7 @@
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/interlocking/interlocking_signals.h"
 #include "desk/server/server_link.h"
+#include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/cell_grid.h"
 #include "layout/pages.h"
@@ -141,6 +142,35 @@ bool switchingNeedsServer(int objectWord, int number) {
     if (!serverLinkDown()) return false;
     MeldungEinreihenPr(messageText(698) + messageText(objectWord) + " " + plat::zeroPad(number, 3));
     return true;
+}
+
+bool switchingNeedsServerFor(const MessageText& what) {
+    if (!serverLinkDown()) return false;
+    MeldungEinreihenPr(messageText(698) + what);
+    return true;
+}
+
+bool refusedWithoutLink(const MessageText& what) {
+    if (ServerVerbunden.load() && !serverLinkDown()) return false;
+    MeldungEinreihenPr(messageText(698) + what);
+    return true;
+}
+
+bool trackPowerSwitchRefused() {
+    if (!refusedWithoutLink(messageText(571))) return false;
+    pressToolbarButton(kKnopfZentrale, busByte(0, 127) == 128);  // back to what the desk knows
+    return true;
+}
+
+bool timetableSwitchRefused() {
+    if (!refusedWithoutLink(messageText(400))) return false;
+    pressToolbarButton(kKnopfFahrplan, FahrplanLaeuft.load() == 1);
+    return true;
+}
+
+MessageText busWriteWords(int bus, int address) {
+    return messageText(219) + " " + std::to_string(bus) + ", " + messageText(211) + " " +
+           plat::zeroPad(address, 3);
 }
 
 void diagramGadgetEvent(int gadget, int eventType) {

@@ -19,6 +19,8 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_windows.h"
@@ -230,6 +232,15 @@ class LiveServer : public ::testing::Test {
     // An SX1 loco byte for `address` sent to the server.
     static bool isSx1Loco(const Msg& m, int address) {
         return m[0] == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == address;
+    }
+    static bool isBusData(const Msg& m, int bus, int address) {
+        return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
+    }
+    // The put-on the desk tells a server it logs in to: the SX1 loco on `address` stands on
+    // `controller`.
+    static bool isPutOn(const Msg& m, int address, int controller) {
+        return m[0] == 'r' && m[1] == 1 && m[2] == 10 && static_cast<uint8_t>(m[4]) == address &&
+               static_cast<uint8_t>(m[5]) == controller;
     }
 
     std::string folder_;
@@ -1066,12 +1077,14 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
         EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, display);
     });
     EXPECT_TRUE(copyBusWrites().empty());
-    // The server back: none of it goes out.
+    // The server back: none of it goes out; the log-in tells the server which loco stands on
+    // controller 1, and nothing else.
     const size_t from = peer_.receivedCount();
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     runFor(500);
-    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] != 'Y'; }, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] != 'Y' && !isPutOn(m, 12, 1); }, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return isPutOn(m, 12, 1); }, from), 1u);
 }
 
 // With no server named the desk works alone: a click acts on its own diagram, and no link is
@@ -1125,7 +1138,8 @@ TEST_F(LiveServer, ARefusedLayoutIsSaidAndItsLinkIsWatched) {
     EXPECT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
     // The message window opened now shows what the run logged before.
     wincheck::chooseMenuItem(kHauptMenue, kKnopfMeldung);
-    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(486)); }));
+    // The server closed the connection: lost at once, before the watchdog's time.
+    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(kTextLinkBroken)); }));
     // The server back: the desk logs in again by itself.
     ASSERT_TRUE(peer_.restart());
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
@@ -1165,20 +1179,23 @@ TEST_F(LiveServer, TheLogInAfterAFailedAttemptTakesTheOfflineAway) {
     EXPECT_TRUE(runUntil([] { return plat::statusBarText(kStatusLeiste, 4).empty(); }));
 }
 
-// The server went away and came back, but the desk has not yet declared its link lost (the
-// watchdog waits for its time): "Apply" with the same address logs in again all the same.
-TEST_F(LiveServer, ApplyReconnectsALinkThatDroppedBeforeTheWatchdogSaysSo) {
+// The server closes the link without a word (it is restarted): the desk counts the link as lost
+// at once, long before its watchdog's time, says so, refuses a click meanwhile and logs in again
+// by itself.
+TEST_F(LiveServer, ALinkTheServerClosesIsLostAtOnce) {
     start();
     ASSERT_TRUE(peer_.restart());
-    runFor(300);
-    ASSERT_TRUE(ServerVerbunden.load());  // the watchdog's time has not passed
+    // The watchdog would wait 40 s after the log-in: the closed connection is noticed at once.
+    EXPECT_TRUE(runUntil([] { return !ServerVerbunden.load(); }, 2000));
+    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(kTextLinkBroken)); }));
+    const int before = busByte(0, 20);
     const size_t from = peer_.receivedCount();
-    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
-    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
-    wincheck::clickGadget(118);
-    EXPECT_TRUE(runUntil(
-        [&] { return sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from) > 0; }, 20000));
-    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(switchingNeedsServer(203, 1));
+    withWorkerStopped([] { WeicheSchaltenPr(1, 2, 6); });
+    EXPECT_EQ(busByte(0, 20), before);
+    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }, 20000));
+    runFor(300);
+    EXPECT_EQ(sentCount([](const Msg& m) { return isBus(m, 0, 20); }, from), 0u);
 }
 
 // The status bar's server field: its popup names the server this desk is a client of, and its
@@ -1410,7 +1427,9 @@ TEST_F(LiveServer, WithoutTheLinkAControllersLocoIsNeitherChangedNorTakenOff) {
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     runFor(500);
     EXPECT_EQ(sentCount(isRelease, from), 0u);
-    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 10; }, from), 0u);
+    // The log-in tells the server the loco controller 1 kept, and no other.
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 10 && !isPutOn(m, 12, 1); }, from),
+              0u);
     EXPECT_TRUE(
         runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001" && ReglerTabelle[1].belegt; }));
 }
@@ -1520,7 +1539,7 @@ TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingAreHeld) {
     };
     ASSERT_TRUE(runUntil([&] { return first12() >= 0; }, 3000));
     EXPECT_EQ(first12() & 31, 1);
-    const auto uncouplingSent = [](const Msg& m) { return isSx1Loco(m, 14); };
+    const auto uncouplingSent = [](const Msg& m) { return isBusData(m, 0, 14); };
     EXPECT_TRUE(runUntil([&] { return sentCount(uncouplingSent, from) > 0; }));
     runFor(2500);
     withWorkerStopped([] {

@@ -45,14 +45,14 @@ class Interlocking : public desktest::DeskPartsTest {
     void SetUp() override {
         DeskPartsTest::SetUp();
         if (HasFatalFailure()) return;
-        clearBusWriteList();
+        busWrites.clear();
         ServerVerbunden = false;
         signalsFollowBlocksOn = false;
         holdCtrl(false);
     }
     void TearDown() override {
         holdCtrl(false);
-        clearBusWriteList();
+        busWrites.clear();
         LokListe.clear();
         DrmLokListe.clear();
         DeskPartsTest::TearDown();
@@ -83,17 +83,8 @@ class Interlocking : public desktest::DeskPartsTest {
             if (b == bit - 1 || SignalZweiBitPr(kind)) addRawRegistration(adr, b, ObjektTypSignal, n, bus);
         return s;
     }
-    static int writesTo(int bus, int adr) {
-        int n = 0;
-        for (const BusSchreibDaten& d : copyBusWrites()) n += d.bus == bus && d.adresse == adr;
-        return n;
-    }
-    static int lastWriteTo(int bus, int adr) {
-        int v = -1;
-        for (const BusSchreibDaten& d : copyBusWrites())
-            if (d.bus == bus && d.adresse == adr) v = d.wert;
-        return v;
-    }
+    int writesTo(int bus, int adr) const { return busWrites.count(bus, adr); }
+    int lastWriteTo(int bus, int adr) const { return busWrites.last(bus, adr); }
     static std::string fileText(const std::string& name) { return desktest::readFile(name); }
 };
 
@@ -115,7 +106,7 @@ TEST_F(Interlocking, TwoBitSignalsAndPartnersOnTheSameBits) {
         EXPECT_EQ(SignalTabelle[1].bild, c.aspect) << c.kind << " " << c.value;
         EXPECT_EQ(SignalTabelle[2].bild, c.partnerAspect) << c.kind << " " << c.value;
     }
-    EXPECT_EQ(copyBusWrites().size(), 0u);  // partners on the same bits are not written
+    EXPECT_EQ(busWrites.writes().size(), 0u);  // partners on the same bits are not written
 }
 
 // A partner on other bits or another address is written (pattern 10 for 11), 8 bits kept.
@@ -176,9 +167,9 @@ TEST_F(Interlocking, SignalsFollowTheirRelevantBlock) {
     EXPECT_EQ(s.bild, 1);
     EXPECT_EQ(lastWriteTo(kSignalBus, 20), 2);
     EXPECT_EQ(busByte(kSignalBus, 20), 2);
-    const size_t writes = copyBusWrites().size();
+    const size_t writes = busWrites.writes().size();
     SignalAutomatikPr(1, 0);  // already HP1
-    EXPECT_EQ(copyBusWrites().size(), writes);
+    EXPECT_EQ(busWrites.writes().size(), writes);
     s.invertiert = static_cast<int8_t>(128);
     SignalAutomatikPr(1, 1);  // inverted: HP0 puts the bit on
     EXPECT_EQ(busByte(kSignalBus, 20), 2);
@@ -379,7 +370,7 @@ TEST_F(Interlocking, TurntableFeedback) {
     EXPECT_EQ(d.position, 0);
     server(0, 60, 0x01);
     EXPECT_TRUE(boxHas(QColor(255, 0, 0)));
-    clearBusWriteList();
+    busWrites.clear();
     server(0, 60, 0);
     EXPECT_EQ(lastWriteTo(0, 60), 240);
     // The answer also leaves as the desk's own bus data.
@@ -398,7 +389,7 @@ TEST_F(Interlocking, TurntableButtons) {
     EXPECT_EQ(lastWriteTo(0, 61), 198);
     EXPECT_EQ(busByte(0, 61), 198);
     EXPECT_EQ(d.steuerTaster, 9503);
-    clearBusWriteList();
+    busWrites.clear();
     turntableButton(9501, false);  // bit 7 set: refused
     EXPECT_EQ(writesTo(0, 61), 0);
     EXPECT_TRUE(desktest::messageLogged("ist noch aktiv"));

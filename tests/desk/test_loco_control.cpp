@@ -119,6 +119,7 @@ class LocoControl : public ::testing::Test {
   protected:
     std::filesystem::path old_;
     std::string folder_;
+    desktest::BusWriteRecord busWrites;
 
     void SetUp() override {
         old_ = std::filesystem::current_path();
@@ -130,7 +131,7 @@ class LocoControl : public ::testing::Test {
         GleisbildTabellenLeerenPr();
         AdressIndexAufbauenPr();
         clearBusImage();
-        clearBusWriteList();
+        busWrites.clear();
         clearRampLists();
         BusZuordnungTabelle[0].aktiv = 1;
         ServerVerbunden = false;
@@ -1146,13 +1147,13 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     size_t from = peer_.receivedCount();
     ReglerKommandoPr(5, 1, 56);
     EXPECT_EQ(busByte(0, 99), 0xE5);
-    // The controller's own loco entry ends the evaluation before its bus report: the server
-    // learns the byte from the loco report.
+    // The byte goes the one write path (its bus report) and as the loco report.
+    EXPECT_TRUE(received({20, 99, 0xE5}, from));
     EXPECT_TRUE(received({114, 0, 99, 0xE5}, from));
-    // A byte written for a coupled loco reaches the server as a ramp step does.
+    // A byte written for a coupled loco reaches the server through the one write path.
     from = peer_.receivedCount();
     LokFahrstufeSchreibenPr(98, 0x47);
-    EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
+    EXPECT_TRUE(received({20, 98, 0x47}, from));
 }
 
 // The server reports an SX1 loco's byte.
@@ -1299,7 +1300,7 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     EXPECT_EQ(bytes.front(), 0x60);
     EXPECT_EQ(bytes[4], 0xE0);      // speed 0, coupling on
     EXPECT_EQ(bytes.back(), 0x40);  // direction and light as after the second flip
-    EXPECT_EQ(copyBusWrites().size(), 16u) << copyBusWrites().front().quelle;
+    EXPECT_EQ(busWrites.writes().size(), 16u) << busWrites.writes().front().quelle;
     EntkuppelnListe.front().faellig.clear();
     BeschleunigungAusfuehrenPr();
     EXPECT_TRUE(EntkuppelnListe.empty());
@@ -1559,7 +1560,7 @@ TEST_F(LocoControl, ASetFollowsItsLeadOnTheAddressOfTheArrivingDatabase) {
 
     writeDatabase({{"Lead", 30}, {"Folger", 5}});
     handleWindowMessage(FensterMeldungLokDbGeladen, 0);
-    clearBusWriteList();
+    busWrites.clear();
     setBusByte(0, 5, 0);
     evaluateBusValue(0, 12, 0x07, 0);
     EXPECT_EQ(busByte(0, 5), 0) << "the old address drove the coupled loco";
@@ -1584,7 +1585,7 @@ TEST_F(LocoControl, ASetWaitsForItsDatabase) {
 
     writeDatabase({{"Lead", 30}, {"Folger", 5}});
     handleWindowMessage(FensterMeldungLokDbGeladen, 0);
-    clearBusWriteList();
+    busWrites.clear();
     evaluateBusValue(0, 30, 0x46, 0);
     EXPECT_EQ(busByte(0, 5), 0x06);
 }

@@ -274,7 +274,10 @@ void ServerPeer::sendDisplayText(int display, const std::string& text) {
     sendRaw(m);
 }
 void ServerPeer::announceLayout() {
-    post([](ServerPeer& p) {
+    announceLayoutCut(-1);
+}
+void ServerPeer::announceLayoutCut(int lines) {
+    post([lines](ServerPeer& p) {
         TextFile layout, route;
         {
             std::lock_guard<std::mutex> l(p.mx_);
@@ -286,7 +289,9 @@ void ServerPeer::announceLayout() {
         const std::string text = "!" + layout.name + "!";
         std::memcpy(&m[8], text.data(), text.size());
         p.write(m);
+        p.linesUntilCut_ = lines;
         p.sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
+        p.linesUntilCut_ = -1;
     });
 }
 void ServerPeer::announceTimetable() {
@@ -650,7 +655,15 @@ void ServerPeer::sendButtonStates() {
 
 // One line goes out as "<len>!<line>!"; the next only after the desk's acknowledgement.
 void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextFile* route) {
+    // A cut transfer: after the lines it was to send, the link drops without a word.
+    const auto cut = [this] {
+        if (linesUntilCut_ < 0) return false;
+        if (linesUntilCut_-- > 0) return false;
+        closeClient();
+        return true;
+    };
     auto sendLine = [&](const std::string& line) -> bool {
+        if (cut()) return false;
         const std::string framed = "!" + line + "!";
         if (!write(std::to_string(framed.size()) + framed)) return false;
         Msg a;
@@ -666,6 +679,7 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
         write(std::to_string(end.size()) + end);
         return;
     }
+    if (cut()) return;
     if (route == nullptr) {
         write("!S-ENDE!" + dates + "! !");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -676,6 +690,7 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const auto& line : route->lines)
         if (!sendLine(line)) return;
+    if (cut()) return;
     const std::string fend = "!F-ENDE!" + dates + "  !";
     write(std::to_string(fend.size()) + fend);
 }

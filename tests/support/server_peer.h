@@ -86,7 +86,10 @@ class ServerPeer {
                           int f9);
     void sendSlotState(int system, int slot, int controller, int speed, int light, int f1, int f9);
     void sendDisplayText(int display, const std::string& text);
-    void announceLayout();     // "D" 11 + the layout and route files
+    void announceLayout();  // "D" 11 + the layout and route files
+    // The same, the link dropped after `lines` lines (the layout's, its end line, the route
+    // file's) without a word.
+    void announceLayoutCut(int lines);
     void announceTimetable();  // "D" 13 + the timetable
     void sendLayoutFile();     // the layout and route files line by line, without an announcement
     // "D" 11 (or 13, a timetable) naming `field`; no file follows.
@@ -144,6 +147,7 @@ class ServerPeer {
     std::atomic<int> acks_{0};
     std::string pending_;      // bytes of a message not yet complete (peer thread only)
     bool afterLogin_ = false;  // peer thread only
+    int linesUntilCut_ = -1;   // peer thread only
 
     mutable std::mutex mx_;
     mutable std::condition_variable cv_;
