@@ -227,6 +227,7 @@ bool runStartUp() {
         action = AktuelleAktion.load();
     };
     connectSettingsWindow();
+    addBusMonitorViews();
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     buttonSize = TasterSize;

@@ -17,6 +17,7 @@
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
@@ -1687,6 +1688,131 @@ TEST_F(LiveServer, AfterAReconnectionARampControllerHasNoHiddenChosenStep) {
         EXPECT_EQ(busByte(0, 12), 0);
         EXPECT_EQ(ReglerTabelle[1].beschleunigung, 0);
     });
+}
+
+// ---- the bus monitor and Ctrl+H -------------------------------------------------------------
+
+// Bit `bit` (0 the lowest) of `address` on the open bus monitor's canvas, clicked as the user
+// clicks it.
+void clickBusMonitorBit(int address, int bit) {
+    QWidget* canvas = plat::gadgetWidget(kBusMonitorFeld);
+    ASSERT_NE(canvas, nullptr);
+    const QPoint at(31 + 100 * (address % 5) + 7 * (7 - bit) + 2, 18 + 14 * (address / 5) + 4);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+long linesSaying(const std::string& part) {
+    const auto lines = desktest::messageLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// A bit clicked on the bus monitor goes to the server and into the bus image, and the objects on
+// it follow as they follow any value the desk writes: turnout 1 moves, controller 1's SX1 loco
+// shows its new step.
+TEST_F(LiveServer, ABitOfTheBusMonitorGoesToTheServerAndItsObjectsFollow) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    BusMonitorFensterPr();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
+    const int lage = WeicheTabelle[1].lage;
+    const size_t from = peer_.receivedCount();
+    clickBusMonitorBit(20, 0);  // turnout 1's bit
+    EXPECT_TRUE(runUntilRead([&] { return busByte(0, 20) == 1 && WeicheTabelle[1].lage != lage; }));
+    EXPECT_GE(peer_.waitFor([](const Msg& m) { return isBus(m, 0, 20) && m[2] == 1; }, 3000, from), 0);
+    clickBusMonitorBit(12, 0);  // the loco's speed step 1
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "1"; }));
+    EXPECT_GE(peer_.waitFor([](const Msg& m) { return isBus(m, 0, 12) && m[2] == 1; }, 3000, from), 0);
+}
+
+// Without the link a bit of the bus monitor is refused with the word every input gets: no byte
+// turns red, the bus image stays. After the log-in the monitor shows the server's byte, changed
+// while the desk was away, though no change passed its list.
+TEST_F(LiveServer, TheBusMonitorRefusesWithoutTheLinkAndShowsTheServersBytesAfterTheLogIn) {
+    start();
+    fastWatchdog();
+    BusMonitorFensterPr();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    clickBusMonitorBit(20, 0);
+    const std::string refusal =
+        languageFileText(698) + languageFileText(219) + " 0, " + languageFileText(211) + " 020";
+    EXPECT_TRUE(runUntil([&] { return linesSaying(refusal) == 1; }));
+    runFor(200);
+    withWorkerStopped([] { EXPECT_EQ(busByte(0, 20), 0); });
+    EXPECT_EQ(BusMonitorZellenTabelle[0][20].wert, 0);
+    EXPECT_EQ(BusMonitorZellenTabelle[0][20].highlighted, 0);
+    peer_.setBusValue(0, 20, 0x04);  // the server's byte changed meanwhile
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    ASSERT_TRUE(runUntilRead([] { return busByte(0, 20) == 0x04; }));
+    views::refreshViews();
+    EXPECT_EQ(BusMonitorZellenTabelle[0][20].wert, 0x04);
+    EXPECT_TRUE(views::differences().empty());
+}
+
+// The open bus monitor offers a bus the settings window has just put into use.
+TEST_F(LiveServer, TheOpenBusMonitorOffersABusJustPutIntoUse) {
+    start();
+    BusMonitorFensterPr();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
+    ASSERT_FALSE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
+    BusZuordnungTabelle[3].aktiv = 1;  // what taking the settings over does
+    views::refreshViews();
+    EXPECT_TRUE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
+    EXPECT_TRUE(views::differences().empty());
+    BusZuordnungTabelle[3].aktiv = 0;
+}
+
+// Ctrl+H stops every moving loco through the server: the controller shows step 0 and the server
+// hears the byte. Without the link the key is refused as a whole, with the word, and every loco
+// keeps its step on the screen.
+TEST_F(LiveServer, CtrlHStopsTheLocosThroughTheServerAndIsRefusedWithoutIt) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    fastWatchdog();
+    peer_.setBusValue(0, 12, 0x05);  // the loco runs, as the server has it
+    peer_.sendBusData(0, 12, 0x05);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "5"; }));
+    QWidget* main = plat::windowWidget(kHauptFenster);
+    ASSERT_NE(main, nullptr);
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    plat::activateWindow(kHauptFenster);
+    QTest::keyClick(main, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(runUntil([] { return linesSaying(languageFileText(698) + languageFileText(769)) == 1; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "5");
+    withWorkerStopped([] { EXPECT_EQ(busByte(0, 12), 0x05); });
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "5"; }));
+    const size_t from = peer_.receivedCount();
+    QTest::keyClick(main, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "0"; }));
+    EXPECT_GE(peer_.waitFor([](const Msg& m) { return isBus(m, 0, 12) && m[2] == 0; }, 3000, from), 0);
+}
+
+// A log-in to a server whose running timetable is the one loaded here logs it once: a reconnect
+// does not report it loaded again.
+TEST_F(LiveServer, TheRunningTimetableIsLoggedOnceAcrossReconnects) {
+    peer_.setRunningTimetable("Bahnhof.fp3");
+    start();
+    fastWatchdog();
+    const std::string loaded = languageFileText(400) + "Bahnhof.fp3" + languageFileText(402);
+    ASSERT_TRUE(runUntil([&] { return linesSaying(loaded) >= 1; }));
+    runFor(300);
+    const long before = linesSaying(loaded);
+    for (int i = 0; i < 2; ++i) {
+        const int c = peer_.connections();
+        peer_.dropConnection();
+        ASSERT_TRUE(runUntil([&] { return peer_.connections() > c && ServerVerbunden.load(); }));
+        runFor(300);
+    }
+    EXPECT_EQ(linesSaying(loaded), before);
 }
 
 }  // namespace
