@@ -168,6 +168,8 @@ TEST_F(Evaluation, CoupledTurnoutOnAnotherAddressIsWrittenOnlyWhenItDiffers) {
     EXPECT_EQ(WeicheTabelle[2].lage, 1);
     EXPECT_EQ(WeicheTabelle[3].lage, 0);
     EXPECT_EQ(busByte(0, 31), 0x02);  // straight on an inverted turnout is bit 1 set
+    // Through the one write path: the server hears the coupled turnout's byte too.
+    EXPECT_TRUE(serverReportRepeats(code::BusDaten0, 31, 0x02));
     const size_t pending = busWrites.writes().size();
     setBusByte(0, 30, 0);
     setBusByte(0, 31, 0x02);

@@ -430,6 +430,27 @@ TEST_F(LocoControl, DirectionArrowsFollowTheBlockShowingTheAddress) {
     setBusByte(0, 30, evaluateBusValue(0, 30, 0x20, 1));
     EXPECT_TRUE(area(1) == vorher[0]) << "the block that only names the address's first loco was redrawn";
     EXPECT_FALSE(area(2) == vorher[1]) << "the block that shows the address kept its arrows";
+    // The direction changed together with the speed: every changed bit is evaluated, the arrows
+    // follow as well.
+    ASSERT_TRUE(plat::startDrawing(kDiagramImage));
+    plat::box(0, 0, 120, 80, 0x203040);
+    plat::stopDrawing();
+    setBusByte(0, 30, 0);
+    setBusByte(0, 30, evaluateBusValue(0, 30, 0x25, 0));
+    EXPECT_FALSE(area(2) == vorher[1]) << "a direction changed with the speed left the arrows stale";
+}
+
+// A loco byte in which the speed and the coupling bit change together schedules the coupling's
+// switch-off, as the coupling bit alone does (every changed bit of the byte is evaluated).
+TEST_F(LocoControl, ACouplingSwitchedOnWithTheSpeedIsSwitchedOffLater) {
+    load({{"Kuppel", 80}});
+    LokListe[0].elektrischeKupplung = 1;
+    openWith(1, "Kuppel");
+    KupplungZeitListe.clear();
+    setBusByte(0, 80, 0x00);
+    BusDatenAuswertenPr(0, 80, 0x81, 0);
+    EXPECT_EQ(KupplungZeitListe.size(), 1u);
+    KupplungZeitListe.clear();
 }
 
 TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
@@ -1154,6 +1175,19 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     from = peer_.receivedCount();
     LokFahrstufeSchreibenPr(98, 0x47);
     EXPECT_TRUE(received({20, 98, 0x47}, from));
+}
+
+// A standing SX1 loco reversed by its direction button: the new byte reaches the server through
+// the one write path, though the command sends no loco report for a direction change.
+TEST_F(LocoControlServer, AReversalAtAStandstillReachesTheServer) {
+    load({{"Gemeldet", 99}});
+    openWith(1, "Gemeldet");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    setBusByte(0, 99, 0x40);  // light on, standing
+    const size_t from = peer_.receivedCount();
+    ReglerKommandoPr(0, 1, 49);
+    EXPECT_EQ(busByte(0, 99), 0x60);
+    EXPECT_TRUE(received({20, 99, 0x60}, from));
 }
 
 // The server reports an SX1 loco's byte.
