@@ -148,9 +148,19 @@ TcpStatus TcpClient::connect(const std::string& host, uint16_t port, int timeout
     return status_ = result;
 }
 
+namespace {
+std::atomic<int> sendsToFail{0};
+}  // namespace
+
+void failNextTcpSendsForTest(int count) {
+    sendsToFail = count;
+}
+
 TcpStatus TcpClient::send(const void* data, size_t size, int timeoutMs) {
     const int fd = fd_.load();
     if (fd < 0) return status_ = TcpStatus::Closed;
+    for (int n = sendsToFail.load(); n > 0;)
+        if (sendsToFail.compare_exchange_weak(n, n - 1)) return status_ = TcpStatus::Failed;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     const char* p = static_cast<const char*>(data);
     while (size > 0) {

@@ -20,6 +20,10 @@ enum class TcpStatus {
 };
 const char* tcpStatusText(TcpStatus status);
 
+// Tests: the next `count` sends of any client fail, as a connection broken on the way would make
+// them fail (nothing goes out).
+void failNextTcpSendsForTest(int count);
+
 // Starts the network service. Nothing to start on POSIX: always true.
 bool networkStart();
 // This computer's host name.

@@ -221,7 +221,8 @@ void diagramGadgetEvent(int gadget, int eventType) {
             break;
         case ObjektTypDrehscheibe:
             // The button's bus write belongs to the worker; Ctrl counts as it was at the click.
-            if (left && !switchingNeedsServer(209, GefundenerTaster))
+            // The refusal names the turntable (buttons 9501.. are its five per turntable).
+            if (left && !switchingNeedsServer(209, (GefundenerTaster - 9501) / 5 + 1))
                 queueCommand(kCommandTurntableButton, GefundenerTaster, StrgTastePr());
             break;
         default:

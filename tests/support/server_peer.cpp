@@ -95,6 +95,10 @@ void ServerPeer::stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     closeClient();
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_.clear();  // a server started anew knows no controller's loco
+    }
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -129,6 +133,15 @@ void ServerPeer::setRunningTimetable(const std::string& name) {
 void ServerPeer::setBusValue(int bus, int address, int value) {
     std::lock_guard<std::mutex> l(mx_);
     bus_[static_cast<size_t>(bus * 112 + address)] = static_cast<uint8_t>(value);
+}
+int ServerPeer::putOnAddress(int controller) const {
+    std::lock_guard<std::mutex> l(mx_);
+    const auto it = putOns_.find(controller);
+    return it == putOns_.end() ? -1 : it->second;
+}
+int ServerPeer::busValue(int bus, int address) const {
+    std::lock_guard<std::mutex> l(mx_);
+    return bus_[static_cast<size_t>(bus * 112 + address)];
 }
 void ServerPeer::setStatus(int power, int timetable, int signalsFollow) {
     std::lock_guard<std::mutex> l(mx_);
@@ -536,6 +549,12 @@ void ServerPeer::handle(const Msg& m) {
         if (m[1] == 1) announceLayout();
         if (m[1] == 3) announceTimetable();
         if (m[1] == 5) sendLocoDb();
+    } else if (m[0] == 'r' && m[1] == 1 && m[2] == 10) {
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_[static_cast<uint8_t>(m[5])] = static_cast<uint8_t>(m[4]);
+    } else if (m[0] == 'r' && m[2] == 3) {
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_.erase(static_cast<uint8_t>(m[5]));
     } else if (static_cast<uint8_t>(m[0]) == 'r' && m[2] == 1) {
         // A slot log-in (system, loco index at 3, controller at 5): the next free slot is
         // assigned, the loco standing with its light off.

@@ -53,6 +53,10 @@ class ServerPeer {
     void setTimetable(const TextFile& timetable);
     void setRunningTimetable(const std::string& name);  // "Y9" answer
     void setBusValue(int bus, int address, int value);  // bus image answer "Y1" to "Y5"
+    int busValue(int bus, int address) const;           // what the server's bus image holds
+    // The SX1 loco's address the desk last put on `controller` ("r" kind 10; a release takes it
+    // off), -1 for none. A server stopped forgets them.
+    int putOnAddress(int controller) const;
     void setStatus(int power, int timetable, int signalsFollow);
     void setBlockState(int block, int state, const std::string& text);
     void setButtonState(int button, int state);
@@ -166,6 +170,7 @@ class ServerPeer {
     int nextSlot_ = 3;  // the slot the next log-in is given
     std::map<int, std::pair<int, std::string>> blocks_;
     std::map<int, int> buttons_, leds_;
+    std::map<int, int> putOns_;  // controller -> SX1 loco address
     std::array<int, 10> ports_{};
     bool answerLogin_ = true;
     bool answerSlotLogIns_ = true;
