@@ -231,23 +231,28 @@ void serveState(testpeer::ServerPeer& peer, const Model& m) {
     serveObjects(peer, m);
 }
 
-// The sample layout with turnout 3 coupled to turnout 1 on another address, and signals 4 and 1
-// with their partners (3 and 2) on addresses of their own.
-bool adaptLayout(const std::string& file) {
+// Replaces each `from` in the file by its `to`; false when one is missing.
+bool replaceInFile(const std::string& file, const std::vector<std::pair<std::string, std::string>>& changes) {
     std::string text = desktest::readFile(file);
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 0, 2, 0, 1, 3,W1,"},
-             {"1235, 0, 3, 20, 3, 0, 3, 1, 2, 0,W3,", "1235, 0, 3, 22, 3, 0, 3, 1, 2, 0,W3,"},
-             {"1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,0,0", "1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,2,0"},
-             {"1236, 0, 2, 30, 3, 4, 2, 0, 0,S2,0,0", "1236, 0, 2, 33, 3, 4, 2, 0, 0,S2,0,0"},
-             {"1236, 0, 3, 30, 132, 4, 2, 0, 0,S3,0,0", "1236, 0, 3, 32, 132, 4, 2, 0, 0,S3,0,0"},
-             {"1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,0,0", "1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,3,0"}}) {
+    for (const auto& [from, to] : changes) {
         const size_t p = text.find(from);
         if (p == std::string::npos) return false;
         text.replace(p, from.size(), to);
     }
     std::ofstream(file, std::ios::binary) << text;
     return true;
+}
+
+// The sample layout with turnout 3 coupled to turnout 1 on another address, and signals 4 and 1
+// with their partners (3 and 2) on addresses of their own.
+bool adaptLayout(const std::string& file) {
+    return replaceInFile(
+        file, {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 0, 2, 0, 1, 3,W1,"},
+               {"1235, 0, 3, 20, 3, 0, 3, 1, 2, 0,W3,", "1235, 0, 3, 22, 3, 0, 3, 1, 2, 0,W3,"},
+               {"1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,0,0", "1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,2,0"},
+               {"1236, 0, 2, 30, 3, 4, 2, 0, 0,S2,0,0", "1236, 0, 2, 33, 3, 4, 2, 0, 0,S2,0,0"},
+               {"1236, 0, 3, 30, 132, 4, 2, 0, 0,S3,0,0", "1236, 0, 3, 32, 132, 4, 2, 0, 0,S3,0,0"},
+               {"1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,0,0", "1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,3,0"}});
 }
 
 class Desk {
@@ -278,16 +283,11 @@ class Desk {
         plat::failNextTcpSendsForTest(0);
         if (!adaptLayout("Stellwerk/Bahnhof.bws")) return false;
         // Controller 1 drives the SX1 loco "BR 212 001" from the last run.
-        std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
-        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-                 {"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
-                 {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
-                 {"RegMask = 0\r\n", "RegMask = 2\r\n"}}) {
-            const size_t p = prefs.find(from);
-            if (p == std::string::npos) return false;
-            prefs.replace(p, from.size(), to);
-        }
-        std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+        if (!replaceInFile("RX_PREF_Zozuririd_Client_V3.pref",
+                           {{"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                            {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                            {"RegMask = 0\r\n", "RegMask = 2\r\n"}}))
+            return false;
         plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
             plat::RequesterAnswer a;
             a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
