@@ -549,12 +549,18 @@ void ServerPeer::handle(const Msg& m) {
         if (m[1] == 1) announceLayout();
         if (m[1] == 3) announceTimetable();
         if (m[1] == 5) sendLocoDb();
+    } else if (m[0] == 'r' && m[2] == 3) {
+        // A release (an SX1 controller's has the SX1 form of address 3; taken as the release).
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_.erase(static_cast<uint8_t>(m[5]));
+    } else if (m[0] == 'r' && m[1] == 0) {
+        // An SX1 loco's byte (address, byte): the server puts it on bus 0 too.
+        std::lock_guard<std::mutex> l(mx_);
+        const int address = static_cast<uint8_t>(m[2]);
+        if (keepBusReports_ && address < 112) bus_[static_cast<size_t>(address)] = static_cast<uint8_t>(m[3]);
     } else if (m[0] == 'r' && m[1] == 1 && m[2] == 10) {
         std::lock_guard<std::mutex> l(mx_);
         putOns_[static_cast<uint8_t>(m[5])] = static_cast<uint8_t>(m[4]);
-    } else if (m[0] == 'r' && m[2] == 3) {
-        std::lock_guard<std::mutex> l(mx_);
-        putOns_.erase(static_cast<uint8_t>(m[5]));
     } else if (static_cast<uint8_t>(m[0]) == 'r' && m[2] == 1) {
         // A slot log-in (system, loco index at 3, controller at 5): the next free slot is
         // assigned, the loco standing with its light off.

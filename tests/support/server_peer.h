@@ -69,8 +69,8 @@ class ServerPeer {
     void setAnswerSlotLogIns(bool on);
     void setSilent(bool on);      // true: no answers, no keep-alives (the desk still gets read)
     void setKeepAliveMs(int ms);  // "d" every ms while connected (0: none)
-    // true: the desk's bus-data reports change the bus image the server answers with, as the
-    // server's image follows what it writes to the bus (default false)
+    // true: the desk's bus-data reports and SX1 loco reports change the bus image the server
+    // answers with, as the server's image follows what it writes to the bus (default false)
     void setKeepBusReports(bool on);
 
     // ---- actions, run on the peer thread in call order
