@@ -734,6 +734,7 @@ struct SendFails : Step {
     void apply(Model& m) const override { m.slotHeld = false; }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.logIn = true;
+        const Shown unchanged = shown(before);
         plat::failNextTcpSendsForTest(1);
         if (onSetter) {
             QWidget* box = plat::gadgetWidget(kStellerBitErster + bit);
@@ -747,6 +748,10 @@ struct SendFails : Step {
         // A click the block of turnout 1 refuses sends nothing, and the link stays up.
         const bool sent = onSetter || ((before.bus.at(kBlocks) >> 1) & 1) == 0;
         if (sent && ServerVerbunden.load()) RC_FAIL("a send that failed left the link up");
+        // Nothing the server did not get shows as done.
+        if (!(shown(before) == unchanged))
+            RC_FAIL("a click whose send failed shows " + shown(before).text() + ", the server has " +
+                    unchanged.text());
         Model after = before;
         releaseHeldAnswers(after, desk);
         if (!ServerVerbunden.load()) desk.reconnect();
