@@ -132,6 +132,7 @@ struct Model {
     bool timetable = false;  // the server runs the timetable
     // The detector's first status since the start has been acknowledged: the server holds 128.
     bool detectorAcknowledged = false;
+    int detectorStatus = 0;  // the server's byte of the detector's status address
 };
 
 // What the screen shows of those states.
@@ -451,8 +452,13 @@ struct Allowed {
 // The model after a step on a link that is up: the states the desk's own evaluation puts on the
 // server (a turntable's 0 answered with its stop, a detector's first status acknowledged).
 void serverValue(Model& m, int key, int value) {
-    if (key == kDetectorStatus && m.up && !m.detectorAcknowledged && (value & 7) == 0)
-        m.detectorAcknowledged = true;
+    if (key == kDetectorStatus) {
+        // A status the desk evaluates (it differs from its byte) naming the block's bit: the first
+        // one is answered with 128, which the server then holds.
+        const bool first = m.up && !m.detectorAcknowledged && (value & 7) == 0 && value != m.detectorStatus;
+        if (first) m.detectorAcknowledged = true;
+        m.detectorStatus = first ? 128 : value;
+    }
     if (m.bus.count(key) != 0) m.bus[key] = value;
 }
 
@@ -515,8 +521,10 @@ struct Step : rc::state::Command<Model, Desk> {
                         std::to_string(addressOf(k)) + ": the desk has " + std::to_string(here) +
                         ", the server " + std::to_string(server));
         }
-        if (m.detectorAcknowledged && desk.peer().busValue(1, 71) != 128)
-            RC_FAIL(step + ": the detector's first status was not acknowledged to the server");
+        if (desk.peer().busValue(1, 71) != m.detectorStatus)
+            RC_FAIL(step + ": the server holds " + std::to_string(desk.peer().busValue(1, 71)) +
+                    " on the detector's status address, not " + std::to_string(m.detectorStatus) +
+                    (m.detectorAcknowledged ? " (its first status acknowledged)" : ""));
         const int putOn = desk.peer().putOnAddress(1);
         if (!m.dcc && putOn != kLoco)
             RC_FAIL(step + ": the server knows loco address " + std::to_string(putOn) +
@@ -557,16 +565,23 @@ QRect clickObjectCells(int art, int number) {
 }
 
 // The server changes a bus value; the desk hears it while the link is up, and its evaluation
-// writes what follows (turnout 3 with turnout 1, the signals with their blocks, the turntable's
-// stop answer to its 0, the detector's first acknowledgement).
+// writes what follows (turnout 3 with turnout 1, the signals with their blocks and partners, the
+// turntable's stop answer to its 0, the detector's first acknowledgement). The turntable reports
+// a target, a position, that it turns, or that it stopped (0) most of the time, the detector
+// mostly a status of block 6's bit.
 struct ServerBusValue : Step {
-    int key = *rc::gen::elementOf(std::vector<int>{kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter, 30,
-                                                   kTurntable, kTurntable, kDetectorStatus});
-    // On address 40 only push button 1 (bit 1), which has neither a hold time nor a group; the
-    // turntable's reports (a target, a position, turning, stopped) half of the time.
-    int value = key == kTurntable && anyIn(0, 2) == 1
-                    ? std::array<int, 6>{0, 0xC5, 0x45, 0x01, 0x80, 0x70}[static_cast<size_t>(anyIn(0, 6))]
-                    : anyIn(0, 256) & (key == kButtons ? 1 : 0xFF);
+    explicit ServerBusValue(int k = -1)
+        : key(k >= 0 ? k
+                     : *rc::gen::elementOf(
+                           std::vector<int>{kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter, 30})),
+          value(key == kTurntable && anyIn(0, 4) != 0
+                    ? std::array<int, 6>{0, 0, 0xC5, 0x45, 0x01, 0x70}[static_cast<size_t>(anyIn(0, 6))]
+                : key == kDetectorStatus && anyIn(0, 4) != 0 ? anyIn(0, 32) * 8
+                                                             : anyIn(0, 256) & (key == kButtons ? 1 : 0xFF)) {
+    }
+    int key;
+    // On address 40 only push button 1 (bit 1), which has neither a hold time nor a group.
+    int value;
     void apply(Model& m) const override { serverValue(m, key, value); }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         Model after = before;
@@ -580,6 +595,13 @@ struct ServerBusValue : Step {
     void show(std::ostream& os) const override {
         os << "ServerBusValue(bus " << busOf(key) << ", " << addressOf(key) << ", " << value << ")";
     }
+};
+
+struct ServerTurntable : ServerBusValue {
+    ServerTurntable() : ServerBusValue(kTurntable) {}
+};
+struct ServerDetector : ServerBusValue {
+    ServerDetector() : ServerBusValue(kDetectorStatus) {}
 };
 
 // The server switches LED 2 or push button 4 (neither has an address), changes display 1, or
@@ -918,9 +940,9 @@ struct ReverseStandingLoco : Step {
 // The user types another loco's name into controller 1's loco field and leaves it: the DCC loco
 // "BR 101 055" or the SX1 loco "BR 212 001". With the link its put-on or slot log-in goes out at
 // once, without it after the next log-in; whenever the link is up after a step, a slot loco has
-// its slot, unless the server holds its answer back (a third of the time) until after a drop.
+// its slot, unless the server holds its answer back (half of the time) until after a drop.
 struct ChangeLoco : Step {
-    bool holdAnswer = anyIn(0, 3) == 0;
+    bool holdAnswer = anyIn(0, 2) == 0;
     // Without the link the change is refused: the controller keeps its loco.
     void apply(Model& m) const override {
         if (!m.up) return;
@@ -1238,6 +1260,8 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
         using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
         return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
             {3, G(execOneOfWithArgs<ServerBusValue>()(m))},
+            {2, G(execOneOfWithArgs<ServerTurntable>()(m))},
+            {2, G(execOneOfWithArgs<ServerDetector>()(m))},
             {3, G(execOneOfWithArgs<ServerObject>()(m))},
             {1, G(execOneOfWithArgs<ServerGarbage>()(m))},
             {2, G(execOneOfWithArgs<ServerStops>()(m))},
@@ -1247,18 +1271,18 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {1, G(execOneOfWithArgs<DownloadCut>()(m))},
             {2, G(execOneOfWithArgs<ClickObject>()(m))},
             {1, G(execOneOfWithArgs<ClickTurntable>()(m))},
-            {4, G(execOneOfWithArgs<OpenFile>()(m))},
+            {3, G(execOneOfWithArgs<OpenFile>()(m))},
             {2, G(execOneOfWithArgs<ClickSetterBit>()(m))},
-            {2, G(execOneOfWithArgs<ClickBusMonitor>()(m))},
+            {3, G(execOneOfWithArgs<ClickBusMonitor>()(m))},
             {1, G(execOneOfWithArgs<ChooseMonitorBus>()(m))},
             {1, G(execOneOfWithArgs<StopAllLocos>()(m))},
-            {1, G(execOneOfWithArgs<SwitchTimetable>()(m))},
+            {2, G(execOneOfWithArgs<SwitchTimetable>()(m))},
             {2, G(execOneOfWithArgs<SetDisplayText>()(m))},
             {1, G(execOneOfWithArgs<FocusPassesSpeedField>()(m))},
             {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
             {2, G(execOneOfWithArgs<DriveController>()(m))},
-            {1, G(execOneOfWithArgs<ReverseStandingLoco>()(m))},
-            {2, G(execOneOfWithArgs<ChangeLoco>()(m))},
+            {2, G(execOneOfWithArgs<ReverseStandingLoco>()(m))},
+            {3, G(execOneOfWithArgs<ChangeLoco>()(m))},
         });
     };
 }
