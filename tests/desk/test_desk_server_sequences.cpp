@@ -129,7 +129,7 @@ struct Model {
     bool dcc = false;
     // The server holds back its answer to controller 1's slot log-in until after the next drop.
     bool slotHeld = false;
-    bool timetable = false;  // the server runs the timetable
+    bool timetable = true;  // the server runs the timetable (from the start)
     // The detector's first status since the start has been acknowledged: the server holds 128.
     bool detectorAcknowledged = false;
     int detectorStatus = 0;  // the server's byte of the detector's status address
