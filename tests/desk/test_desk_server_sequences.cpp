@@ -788,7 +788,9 @@ struct SendFails : Step {
 // middle of it, in the layout or in its route file: the layout and route files stored here and
 // the loaded layout stay as they were. The desk logs in again by itself.
 struct DownloadCut : Step {
-    int cut = anyIn(0, 1000);  // where the link breaks, as a share of the lines
+    // Where the link breaks, as a share of the lines; half of the time in the route file (after
+    // the layout's end line), which the layout would already have replaced.
+    int cut = anyIn(0, 2) == 1 ? anyIn(650, 1000) : anyIn(0, 1000);
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running); }
     void apply(Model& m) const override { m.slotHeld = false; }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
@@ -1267,8 +1269,8 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {2, G(execOneOfWithArgs<ServerStops>()(m))},
             {3, G(execOneOfWithArgs<ServerDrops>()(m))},
             {3, G(execOneOfWithArgs<ServerStarts>()(m))},
-            {1, G(execOneOfWithArgs<SendFails>()(m))},
-            {1, G(execOneOfWithArgs<DownloadCut>()(m))},
+            {2, G(execOneOfWithArgs<SendFails>()(m))},
+            {2, G(execOneOfWithArgs<DownloadCut>()(m))},
             {2, G(execOneOfWithArgs<ClickObject>()(m))},
             {1, G(execOneOfWithArgs<ClickTurntable>()(m))},
             {3, G(execOneOfWithArgs<OpenFile>()(m))},
