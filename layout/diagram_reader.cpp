@@ -476,6 +476,22 @@ void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
 
 namespace {
 
+// A second record of an object replaces the first: the object takes only its own line's
+// elements, none where that line holds none. The first one's elements stay in their lists
+// (positions of other objects point behind them) but belong to no object any more, so that no
+// walk over a whole list (labels, the turnout chain of a block, drawing by list) finds them.
+// `base` is 1 for runs counted from 1.
+template <class Element, class Field>
+void forgetRun(std::vector<Element>& list, int32_t& erster, int32_t& anzahl, int base,
+               Field Element::*owner) {
+    for (int32_t i = 0; i < anzahl && erster - base >= 0; ++i) {
+        const size_t at = static_cast<size_t>(erster - base + i);
+        if (at >= list.size()) break;
+        list[at].*owner = 0;
+    }
+    anzahl = 0;
+}
+
 void readBlock(const std::string& line, plat::LineReader& in) {
     Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number();
@@ -486,6 +502,9 @@ void readBlock(const std::string& line, plat::LineReader& in) {
     const std::string labels = in.next(), arrows = in.next(), segments = in.next();
     if (!inRange(n, blockCount)) return;
     BlockDaten& b = BlockTabelle[n];
+    forgetRun(BlockBezeichnerListe, b.ersterBezeichner, b.bezeichnerAnzahl, 0, &BlockLabel::block);
+    forgetRun(BlockPfeilListe, b.ersterPfeil, b.pfeilAnzahl, 0, &BlockArrow::block);
+    forgetRun(BlockSegmentListe, b.ersterSegment, b.segmentAnzahl, 0, &BlockSegmentEntry::block);
     b.bus = cut<int8_t>(bus);
     letzterBus.block = static_cast<int8_t>(b.bus);
     b.adresse = cut<int8_t>(adr);
@@ -509,6 +528,7 @@ void readTurnout(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, turnoutCount)) return;
     WeicheDaten& w = WeicheTabelle[n];
+    forgetRun(WeicheZellenListe, w.ersteZelle, w.zellenAnzahl, 1, &TurnoutCell::weiche);
     w.bus = cut<int8_t>(bus);
     GleisbildBus = w.bus;
     letzterBus.weiche = static_cast<int8_t>(w.bus);
@@ -540,6 +560,7 @@ void readSignal(const std::string& line, plat::LineReader& in) {
     const long long n = num(3);
     if (!inRange(n, signalCount)) return;
     SignalDaten& s = SignalTabelle[n];
+    forgetRun(SignalZellenListe, s.ersteZelle, s.zellenAnzahl, 1, &SignalCell::signal);
     const long long v = num(5), T = num(8), B = num(9);
     s.bus = cut<int8_t>(num(2));
     letzterBus.signal = static_cast<int8_t>(s.bus);
@@ -620,6 +641,7 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, kMaxButton)) return;
     TasterDaten& t = TasterTabelle[n];
+    forgetRun(TasterZellenListe, t.ersteZelle, t.zellenAnzahl, 0, &ButtonCell::taster);
     t.adresse = cut<int16_t>(adr);
     t.bit = cut<int8_t>(bit);
     t.bus = cut<int8_t>(bus);
@@ -656,6 +678,7 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, kMaxDisplay)) return;
     VAnzeigeDaten& a = VAnzeigeTabelle[n];
+    forgetRun(VAnzeigeZellenListe, a.ersteZelle, a.zellenAnzahl, 0, &DisplayCell::anzeige);
     a.name = name;
     a.zweiterText = second;
     // The value number stays as read (a save writes it back); only 1..255 name a timer.
@@ -707,6 +730,7 @@ void readLed(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, kLedMax)) return;
     LedDaten& l = LedTabelle[n];
+    forgetRun(LedZellenListe, l.ersteZelle, l.zellenAnzahl, 0, &LedCell::led);
     l.name = name;
     l.bus = cut<int16_t>(bus);
     letzterBus.led = static_cast<int8_t>(l.bus);
@@ -724,6 +748,7 @@ void readBarrier(const std::string& line, plat::LineReader& in) {
     const std::string elements = in.next();
     if (!inRange(n, kMaxBarrier)) return;
     SchrankeDaten& s = SchrankeTabelle[n];
+    forgetRun(SchrankeZellenListe, s.erstesElement, s.elementAnzahl, 0, &BarrierCell::schranke);
     for (int i = 0; i < 6; ++i) s.werte[i] = cut<int16_t>(v[i]);
     SchrankeZellenLesenPr(elements, int(n));
     s.konfiguriert =

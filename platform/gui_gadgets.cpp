@@ -1229,11 +1229,19 @@ void setGadgetRange(int nr, int minimum, int maximum) {
 }
 
 void setStringMaxLength(int nr, int maxLength) {
+    writeGadgetValue(nr, [maxLength](GadgetRec& g) { g.typingLimit = std::max(0, maxLength); });
     applyGadget(nr, [maxLength](GadgetRec& g, QWidget* w) {
-        QLineEdit* e = g.kind == GadgetKind::String  ? static_cast<QLineEdit*>(w)
-                       : g.kind == GadgetKind::Combo ? static_cast<QComboBox*>(w)->lineEdit()
-                                                     : nullptr;
-        if (e) e->setMaxLength(maxLength > 0 ? maxLength : 32767);
+        if (g.kind == GadgetKind::String || g.kind == GadgetKind::Combo) setTypingLimit(w, maxLength);
+    });
+}
+
+int stringMaxLength(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.typingLimit; });
+}
+
+void setRefusedCharacters(int nr, const std::string& characters) {
+    applyGadget(nr, [characters](GadgetRec&, QWidget* w) {
+        w->setProperty(kRefusedCharactersProperty, QString::fromStdString(characters));
     });
 }
 

@@ -1,6 +1,8 @@
 // The launcher's preference file, its language file, the order in which the languages of the
 // launcher's and the control desk's files win, and the rewrite of the desk's workspace file.
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/files.h"
 #include "tests/launcher/launcher_test_install.h"
@@ -116,6 +118,38 @@ TEST_F(LauncherPreferences, ConfirmedSettingsChangeOnlyTheDesksLanguage) {
         }
         Sprache = 1;
     }
+}
+
+// Every field of the launcher's windows with a maximum length that the launcher fills shows the
+// longest value its store can hold whole, however narrow the field's limit: the settings window's
+// automatic-run fields (8-bit values of the desk's workspace file, "-128" the longest). A confirm
+// leaves them as stored.
+TEST_F(LauncherPreferences, FieldsWithALimitShowTheLongestStoredValueWhole) {
+    const std::map<int, const char*> stored = {
+        {420, "WarteZeit"},  {421, "AnfahrDel"}, {422, "AnfahrSpeed"}, {423, "AnfahrFS"},
+        {424, "BlockSpeed"}, {425, "BlockFs"},   {426, "AbbremsDel"},  {428, "FSWartenZeit"}};
+    std::string file = "[Autofahrt]\r\n";
+    for (const auto& [gadget, key] : stored) file += std::string(key) + " = -128\r\n";
+    writeFile("RX_PREF_Zozuririd_Client_V3.pref", file);
+    ASSERT_TRUE(start());
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    std::set<int> limited;
+    for (int nr : plat::windowGadgets(kEinstellungenFenster))
+        if (plat::stringMaxLength(nr) > 0) limited.insert(nr);
+    std::set<int> known;
+    for (const auto& [gadget, key] : stored) known.insert(gadget);
+    EXPECT_EQ(limited, known) << "a field with a limit the sweep does not fill";
+    for (const auto& [gadget, key] : stored) {
+        SCOPED_TRACE(key);
+        EXPECT_LT(plat::stringMaxLength(gadget), 4);
+        EXPECT_EQ(plat::gadgetText(gadget), "-128");
+        EXPECT_EQ(static_cast<QLineEdit*>(plat::gadgetWidget(gadget))->text(), "-128");
+    }
+    clickButton(kEinstellungenOk);
+    const std::string after = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    for (const auto& [gadget, key] : stored)
+        EXPECT_NE(after.find(std::string(key) + " = -128"), std::string::npos);
 }
 
 }  // namespace

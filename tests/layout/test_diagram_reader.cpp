@@ -166,6 +166,38 @@ TEST_F(DiagramReader, ReadingRulesAtTheirEdges) {
     EXPECT_EQ(TasterGruppeListe[TasterGruppeTabelle[7].ersterIndex], 1);
 }
 
+// A second record of an object takes its fields and only its own line's elements: with empty
+// lines it has none, and the first record's elements belong to no object, so that neither the
+// cell grid nor a walk over a whole list finds them for it.
+TEST_F(DiagramReader, ASecondRecordUsesOnlyItsOwnElements) {
+    ASSERT_TRUE(loadLayout(fixturePath("diagram_second_record_without_elements.bws")));
+    const BlockDaten& b = BlockTabelle[1];
+    EXPECT_EQ(b.name, "Neu");
+    EXPECT_EQ(b.adresse, 20);
+    EXPECT_EQ(b.bezeichnerAnzahl, 0);
+    EXPECT_EQ(b.pfeilAnzahl, 0);
+    EXPECT_EQ(b.segmentAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[1].name, "Neu");
+    EXPECT_EQ(WeicheTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(SignalTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(TasterTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(LedTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(VAnzeigeTabelle[1].zellenAnzahl, 0);
+    for (const BlockLabel& e : BlockBezeichnerListe) EXPECT_NE(e.block, 1);
+    for (const BlockArrow& e : BlockPfeilListe) EXPECT_NE(e.block, 1);
+    for (const BlockSegmentEntry& e : BlockSegmentListe) EXPECT_NE(e.block, 1);
+    for (const TurnoutCell& c : WeicheZellenListe) EXPECT_NE(c.weiche, 1);
+    for (const SignalCell& c : SignalZellenListe) EXPECT_NE(c.signal, 1);
+    for (const ButtonCell& c : TasterZellenListe) EXPECT_NE(c.taster, 1);
+    for (const LedCell& c : LedZellenListe) EXPECT_NE(c.led, 1);
+    for (const DisplayCell& c : VAnzeigeZellenListe) EXPECT_NE(c.anzeige, 1);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 200; ++y) {
+            const GridCell& z = GleisbildZellenTabelle[x][y];
+            EXPECT_FALSE(z.nummer == 1 && z.art != 0) << x << "," << y << " kind " << int(z.art);
+        }
+}
+
 TEST_F(DiagramReader, NumbersOutsideTheTablesChangeNothing) {
     ASSERT_TRUE(loadLayout(fixturePath("diagram_out_of_range.bws")));
     // Block 801 consumed its sub-lines: block 1 and the block after everything are intact.

@@ -371,6 +371,110 @@ TEST_F(GuiEvents, EveryWayIntoAFieldRefusesWhatNoFileCanStore) {
     setRefusedCharacterWord(nullptr);
 }
 
+// A field's maximum length bounds what the user types, pastes, drops or composes, also after the
+// program set a longer text; what the program sets is shown and read back whole, and the user can
+// always delete.
+TEST_F(GuiEvents, ATypingLimitBoundsTheUsersInputNeverTheProgramsText) {
+    auto* edit = static_cast<QLineEdit*>(gadgetWidget(11));
+    setStringMaxLength(11, 3);
+    setGadgetText(11, "12345");
+    settle();
+    EXPECT_EQ(gadgetText(11), "12345");
+    EXPECT_EQ(edit->text(), "12345");
+    setStringMaxLength(11, 2);  // a limit set after the text cuts nothing either
+    setStringMaxLength(11, 3);
+    EXPECT_EQ(gadgetText(11), "12345");
+    edit->setFocus();
+    settle();
+    QTest::keyClick(edit, Qt::Key_End);
+    guitest::typeText(edit, "6");
+    EXPECT_EQ(gadgetText(11), "12345");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    guitest::typeText(edit, "9");
+    EXPECT_EQ(gadgetText(11), "123");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    guitest::typeText(edit, "99");
+    EXPECT_EQ(gadgetText(11), "129");
+    // Typed over a selection: what replaces it fits the limit.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    guitest::typeText(edit, "7888");
+    EXPECT_EQ(gadgetText(11), "788");
+    // Pasted by the keys: what fits goes in.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::clipboard()->setText("4444");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(gadgetText(11), "744");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(gadgetText(11), "744");
+    setStringMaxLength(11, 0);
+    guitest::typeText(edit, "55");
+    EXPECT_EQ(gadgetText(11), "74455");
+
+    // An editable combo, by the menu's Paste, a drop and an input method.
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    setStringMaxLength(17, 4);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        setGadgetText(17, "Kopenhagen");
+        combo->lineEdit()->setFocus();
+        settle();
+        EXPECT_EQ(gadgetText(17), "Kopenhagen");
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "Lodz"));
+        EXPECT_EQ(gadgetText(17), "Kopenhagen");
+        setGadgetText(17, "ab");
+        QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "Lodz"));
+        EXPECT_EQ(gadgetText(17), "abLo");
+    }
+    setGadgetText(17, "Kopenhagen");
+    QTest::keyClick(combo, Qt::Key_End);
+    guitest::typeText(combo, "x");
+    EXPECT_EQ(gadgetText(17), "Kopenhagen");
+    setGadgetText(17, "");
+    guitest::typeText(combo, "Bahnhof");
+    EXPECT_EQ(gadgetText(17), "Bahn");
+    setStringMaxLength(17, 0);
+}
+
+// A field given its file's separator refuses it as it refuses what no file can store, by typing
+// and by every other way, with the same word; the rest of the text goes in, and a field without
+// separators takes the character.
+TEST_F(GuiEvents, AFieldRefusesTheSeparatorOfItsFile) {
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    setRefusedCharacters(25, ",");
+    setRefusedCharacters(17, "%");
+    setGadgetText(25, "");
+    gadgetWidget(25)->setFocus();
+    settle();
+    int before = refusedCharacterCount();
+    guitest::typeText(gadgetWidget(25), "Gleis 1, West");
+    EXPECT_EQ(gadgetText(25), "Gleis 1 West");
+    EXPECT_EQ(refusedCharacterCount(), before + 1);
+    EXPECT_EQ(QToolTip::text(), QString("not stored: \",\""));
+    for (int way = 0; way < 3; ++way) {
+        setGadgetText(17, "");
+        combo->lineEdit()->setFocus();
+        settle();
+        before = refusedCharacterCount();
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "5%"));
+        EXPECT_EQ(gadgetText(17), "") << "way " << way;
+        EXPECT_EQ(refusedCharacterCount(), before + 1) << "way " << way;
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "5,"));
+        EXPECT_EQ(gadgetText(17), "5,") << "way " << way;
+    }
+    setRefusedCharacters(25, "");
+    setRefusedCharacters(17, "");
+    setGadgetText(25, "");
+    gadgetWidget(25)->setFocus();
+    guitest::typeText(gadgetWidget(25), "1,2");
+    EXPECT_EQ(gadgetText(25), "1,2");
+    setRefusedCharacterWord(nullptr);
+}
+
 // Page Up and Page Down step a focused spin box by its page, move an editable combo box in its
 // list as the arrows do, and fire nothing of the window's; outside a field they are the window's
 // keys.
