@@ -20,6 +20,7 @@
 #include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
@@ -103,6 +104,9 @@ class LiveServer : public ::testing::Test {
         ServerNeuVerbinden = false;
         ComZustandLetzter = 0;
         serverTimes = ServerTimes{};
+        // A timetable an earlier test loaded is not this desk's: its name would count as loaded.
+        FahrplanGeladen = 0;
+        FahrplanDateiName.clear();
     }
     void TearDown() override {
         if (workerRunning()) stopWorker();
@@ -1088,6 +1092,35 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
     EXPECT_EQ(sentCount([](const Msg& m) { return isPutOn(m, 12, 1); }, from), 1u);
 }
 
+// A display text a command writes in an outage could not be reported: it is not taken for the
+// server's, and the log-in sends it, so that the server holds what the desk shows.
+TEST_F(LiveServer, ADisplayTextWrittenInAnOutageGoesOutAtTheLogIn) {
+    start();
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    // As the display command of a running timetable writes it.
+    withWorkerStopped([] {
+        cmd::displayText(1, "Umleitung");
+        VAnzeigeTabelle[1].zweiterText = "Umleitung";
+    });
+    const auto displayTexts = [this](size_t from) {
+        return sentCount(
+            [](const Msg& m) {
+                return static_cast<uint8_t>(m[0]) == 169 && m[1] == 1 && m[2] == 0 &&
+                       std::string(&m[5], std::strlen("Umleitung")) == "Umleitung";
+            },
+            from);
+    };
+    const size_t from = peer_.receivedCount();
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([&] { return displayTexts(from) == 1; }));
+    runFor(300);
+    EXPECT_EQ(displayTexts(from), 1u);
+    withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Umleitung"); });
+}
+
 // With no server named the desk works alone: a click acts on its own diagram, and no link is
 // said to be missing. The refusal belongs to a named server whose link is down.
 TEST_F(LiveServer, WithNoServerNamedAClickActs) {
@@ -1748,7 +1781,7 @@ TEST_F(LiveServer, TheBusMonitorRefusesWithoutTheLinkAndShowsTheServersBytesAfte
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     ASSERT_TRUE(runUntilRead([] { return busByte(0, 20) == 0x04; }));
-    views::refreshViews();
+    mainLoopStep(1);  // the loop's refresh point
     EXPECT_EQ(BusMonitorZellenTabelle[0][20].wert, 0x04);
     EXPECT_TRUE(views::differences().empty());
 }
@@ -1760,7 +1793,7 @@ TEST_F(LiveServer, TheOpenBusMonitorOffersABusJustPutIntoUse) {
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
     ASSERT_FALSE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
     BusZuordnungTabelle[3].aktiv = 1;  // what taking the settings over does
-    views::refreshViews();
+    mainLoopStep(1);                   // the loop's refresh point
     EXPECT_TRUE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
     EXPECT_TRUE(views::differences().empty());
     BusZuordnungTabelle[3].aktiv = 0;

@@ -359,14 +359,12 @@ class Desk {
     void settle() {
         for (int round = 0; round < 20000; ++round) {
             mainLoopStep(1);
-            views::refreshViews();
             if (busy()) continue;
             const size_t n = peer_.receivedCount();
             const uint64_t cycles = workerCycles.load();
             bool quiet = true;
             while (quiet && workerRunning() && workerCycles.load() < cycles + 2) {
                 mainLoopStep(1);
-                views::refreshViews();
                 quiet = !busy();
             }
             if (quiet && !busy() && peer_.receivedCount() == n) return;
@@ -558,9 +556,8 @@ QRect clickObjectCells(int art, int number) {
             if (c.art == art && c.nummer == number) cells |= QRect(5 * cx, 5 * cy, 5, 5);
         }
     if (cells.isEmpty()) return cells;
+    // A click sent to the widget is a click of its own: no double click is made of two.
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, cells.topLeft() + QPoint(2, 2));
-    // The next click is a click of its own, not the second of a double click.
-    QTest::qWait(QApplication::doubleClickInterval() + 20);
     return cells;
 }
 
@@ -568,12 +565,13 @@ QRect clickObjectCells(int art, int number) {
 // writes what follows (turnout 3 with turnout 1, the signals with their blocks and partners, the
 // turntable's stop answer to its 0, the detector's first acknowledgement). The turntable reports
 // a target, a position, that it turns, or that it stopped (0) most of the time, the detector
-// mostly a status of block 6's bit.
+// mostly a status of block 6's bit. The blocks' byte comes twice as often: every signal follows
+// a block, and signals 1 and 4 write their partners.
 struct ServerBusValue : Step {
     explicit ServerBusValue(int k = -1)
         : key(k >= 0 ? k
-                     : *rc::gen::elementOf(
-                           std::vector<int>{kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter, 30})),
+                     : *rc::gen::elementOf(std::vector<int>{kBlocks, kBlocks, kTurnouts, kButtons, kLed1,
+                                                            kLoco, kSetter, 30})),
           value(key == kTurntable && anyIn(0, 4) != 0
                     ? std::array<int, 6>{0, 0, 0xC5, 0x45, 0x01, 0x70}[static_cast<size_t>(anyIn(0, 6))]
                 : key == kDetectorStatus && anyIn(0, 4) != 0 ? anyIn(0, 32) * 8
@@ -1114,9 +1112,10 @@ void busMonitorOnBus0(Desk& desk) {
 // The user clicks a bit of the bus monitor on bus 0: a block's detector, turnout 1, LED 1, push
 // button 1, a bit of the loco's byte or of the bit setter's. With the link the byte goes to the
 // server and the objects on it follow (and what their evaluation writes); without it the click
-// is refused with a word and the monitor keeps its byte.
+// is refused with a word and the monitor keeps its byte. The blocks' byte comes twice as often.
 struct ClickBusMonitor : Step {
-    int address = *rc::gen::elementOf(std::vector<int>{kBlocks, kTurnouts, kLed1, kButtons, kLoco, kSetter});
+    int address =
+        *rc::gen::elementOf(std::vector<int>{kBlocks, kBlocks, kTurnouts, kLed1, kButtons, kLoco, kSetter});
     int bit = address == kBlocks ? anyIn(0, 5) : address == kLoco || address == kSetter ? anyIn(0, 8) : 0;
     void apply(Model& m) const override {
         if (m.up) m.bus[address] ^= 1 << bit;
@@ -1239,7 +1238,6 @@ struct FocusPassesSpeedField : Step {
         RC_ASSERT(empty.x() >= 0);
         plat::activateWindow(kHauptFenster);
         QTest::mouseClick(diagram, Qt::LeftButton, Qt::NoModifier, empty);
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
     void show(std::ostream& os) const override { os << "FocusPassesSpeedField()"; }
 };
@@ -1263,8 +1261,8 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
         return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
             {3, G(execOneOfWithArgs<ServerBusValue>()(m))},
             {2, G(execOneOfWithArgs<ServerTurntable>()(m))},
-            {2, G(execOneOfWithArgs<ServerDetector>()(m))},
-            {3, G(execOneOfWithArgs<ServerObject>()(m))},
+            {3, G(execOneOfWithArgs<ServerDetector>()(m))},
+            {2, G(execOneOfWithArgs<ServerObject>()(m))},
             {1, G(execOneOfWithArgs<ServerGarbage>()(m))},
             {2, G(execOneOfWithArgs<ServerStops>()(m))},
             {3, G(execOneOfWithArgs<ServerDrops>()(m))},
@@ -1273,7 +1271,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {2, G(execOneOfWithArgs<DownloadCut>()(m))},
             {2, G(execOneOfWithArgs<ClickObject>()(m))},
             {1, G(execOneOfWithArgs<ClickTurntable>()(m))},
-            {3, G(execOneOfWithArgs<OpenFile>()(m))},
+            {2, G(execOneOfWithArgs<OpenFile>()(m))},
             {2, G(execOneOfWithArgs<ClickSetterBit>()(m))},
             {3, G(execOneOfWithArgs<ClickBusMonitor>()(m))},
             {1, G(execOneOfWithArgs<ChooseMonitorBus>()(m))},
@@ -1296,7 +1294,7 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
     // Nothing of a sequence that failed half-way answers this one's requesters.
     requesters = Requesters{};
     plat::setRequesterAnswerHook(answerRequester);
-    const auto commands = *rc::gen::resize(20, rc::state::gen::commands(start, nextStep()));
+    const auto commands = *rc::gen::resize(35, rc::state::gen::commands(start, nextStep()));
     Model model = start;
     rc::state::runAll(commands, model, desk);
 }
