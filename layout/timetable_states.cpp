@@ -129,6 +129,11 @@ const TimetableStateWord* stateWordOfText(int kommando, const std::string& given
     // A file word, as a timetable read from a file or written in another language holds it.
     for (const TimetableStateWord* w : timetableStateWords(kommando))
         if (g == lowerText(w->word)) return w;
+    // A command read by its first letter names a state by any word with that letter, as the
+    // desk reads it: "warten" of an imported old timetable, or "G" of the old help line.
+    if (timetableStateReading(kommando) == StateReading::FirstLetter && !g.empty())
+        for (const TimetableStateWord* w : timetableStateWords(kommando))
+            if (!w->otherwise && firstLetterUpper(g) == firstLetterUpper(w->word)) return w;
     return nullptr;
 }
 

@@ -832,6 +832,9 @@ int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int time
         return e.kind;
     }
     for (;;) {
+        // A wanted event already queued is taken first, as waitWindowEvent takes its next one:
+        // what the toolkit does meanwhile (a timer's step) comes after it.
+        if (takeWanted(e, wanted)) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (takeWanted(e, wanted)) break;
         const auto left =

@@ -94,8 +94,10 @@ std::vector<PatternPair> parsePattern(const std::string& pattern) {
 }  // namespace
 
 // Requesters are owned by the program's main window, so that they never open behind it; a
-// program without one lends them its active window.
+// program without one lends them its active window. While a modal window of the program is open
+// (a window running a loop of its own), they are that window's: above it, not behind it.
 QWidget* requesterOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && windowOfWidget(modal) >= 0) return modal;
     if (QWidget* w = windowWidget(mainWindow())) return w;
     int nr = activeWindow();
     return nr >= 0 ? windowWidget(nr) : nullptr;

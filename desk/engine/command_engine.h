@@ -133,6 +133,10 @@ void endTimetableRun();
 // Closes the file command 50 reads for the sequence.
 void closeReloadFile(int sequenz);
 
+// Language text: a random value from 2 up to a number below 2 (ZZ, TM) cannot be drawn; the
+// counter follows it.
+constexpr int kNoRandomValueText = 799;
+
 // ---- shared by the group handlers (command_executor.cpp) ----------------------------------
 namespace cmd {
 // The current action's fields; empty texts and 0 when there is none.

@@ -110,8 +110,7 @@ int KommandoZaehlerPr(int kommando) {
         case KommandoZaehlerZufallswert:
             // No number below 2 could ever be drawn: the command refuses instead of drawing forever.
             if (v < 2) {
-                cmd::logForAction("Zähler " + std::to_string(c) + ": Zufallswert bis " + std::to_string(v) +
-                                  " nicht möglich");
+                cmd::logForAction(languageFileText(kNoRandomValueText) + std::to_string(c));
                 return 0;
             }
             z = cmd::randomFromTwo(static_cast<int>(v));

@@ -101,7 +101,8 @@ int BlockAnfordernFahrplanPr(int block, const std::string& loco, int release, in
         return 0;
     }
     if (stop && !lok.gebremst) {
-        ProtokollMeldungPr(languageText(202) + std::to_string(block) + languageText(490) + loco +
+        // "Block 7 ist nicht frei. ...", as the line that starts the loco again names it.
+        ProtokollMeldungPr(languageText(202) + " " + std::to_string(block) + languageText(490) + loco +
                            languageText(491));
         lok.gebremst = 1;
         BeschleunigungSetzenPr(address, 0, ramp, sequenceSlot(), lok.format);

@@ -143,11 +143,12 @@ void requestWithStop(int kommando, int route, const std::string& loco, int p3) {
             ending = ", FS gibt es nicht";
             break;
         case FahrstrasseZustandNichtAktivierbar:
-            if (el) {
-                f.zustand = FahrstrasseZustandFrei;
-                FahrstrasseAktivierenPr(route, 1, 0, 1, loco, 0, 0);
-                ending = ", nicht ausführbar  -> nicht ok";
-            }
+            // The request refused: both commands request the route again. A waiting EH left the
+            // route refused for good, holding its stopped loco and its sequence for ever.
+            f.zustand = FahrstrasseZustandFrei;
+            FahrstrasseAktivierenPr(route, 1, 0, 1, loco, 0, 0);
+            if (!el && p3 == 1) f.automatikFreigabe = 1;
+            ending = ", nicht ausführbar  -> nicht ok";
             break;
         default:
             break;

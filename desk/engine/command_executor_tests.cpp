@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/language.h"
 #include "common/message_log.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
@@ -225,8 +226,7 @@ bool testHolds(int kommando) {
             if (!inRange(p1, 1, 255)) return false;
             // No number below 2 could ever be drawn: NEIN instead of drawing forever.
             if (p3 < 2) {
-                cmd::logForAction("Zähler " + std::to_string(p1) + ": Zufallswert bis " + std::to_string(p3) +
-                                  " nicht möglich");
+                cmd::logForAction(languageFileText(kNoRandomValueText) + std::to_string(p1));
                 return false;
             }
             int32_t& z = ZaehlerTabelle[static_cast<size_t>(p1)];

@@ -378,7 +378,11 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          [] { ZaehlerTabelle[9] = 0; },
          6,
          0,
-         [] { return ZaehlerTabelle[9] == 0; }},
+         [] {
+             return ZaehlerTabelle[9] == 0 &&
+                    desktest::messageLogged("Sequenz: 1, Aktion: 1.  " +
+                                            languageFileText(kNoRandomValueText) + "9");
+         }},
         {"ZP 999",
          {1, 1, 101, "9", "", "0"},
          [] { ZaehlerTabelle[9] = 999; },
@@ -802,6 +806,30 @@ TEST_F(CommandExecutor, RequestWithLocoStopBrakesOnceAndStartsAgainWhenGranted) 
     EXPECT_EQ(ramps()[0].ziel, 12);
     EXPECT_EQ(next(), 2);
     EXPECT_EQ(SequenzFahrstrasseListe.size(), 1u);
+}
+
+// A refused request (state 14) is requested again by both commands with loco stop, while the
+// loco stays stopped; once the route is granted the sequence goes on.
+TEST_F(CommandExecutor, RequestWithLocoStopRequestsARefusedRouteAgain) {
+    for (const int kommando : {20, 125}) {
+        SCOPED_TRACE(kommando);
+        load({{1, 1, kommando, "2", "V 200", "1"}, {1, 2, 31}});
+        LokDaten& lok = LokListe[0];
+        lok.gebremst = 0;
+        FahrstrasseDaten& r = FahrstrasseTabelle[2];
+        r.zustand = FahrstrasseZustandNichtAktivierbar;
+        r.anforderndeLok.clear();
+        runSequenceTurn(1);
+        EXPECT_EQ(r.zustand, FahrstrasseZustandAngefordertFahrplan);
+        EXPECT_EQ(r.anforderndeLok, "V 200");
+        EXPECT_EQ(lok.gebremst, 1);
+        EXPECT_EQ(next(), 1);
+        r.zustand = FahrstrasseZustandGestelltFahrplan;
+        runSequenceTurn(1);
+        EXPECT_EQ(next(), 2);
+        EXPECT_EQ(lok.gebremst, 0);
+        r = FahrstrasseDaten{};
+    }
 }
 
 // The messages of the waiting request name the route, the loco and the step in words meant for

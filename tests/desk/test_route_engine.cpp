@@ -530,7 +530,7 @@ TEST_F(RouteEngine, ElementsOfOtherKinds) {
     EXPECT_TRUE(desktest::messageLogged("Lok Nix nicht gefunden (Fahrstrasse 999)"));
     // A sound name with a folder is never opened.
     runElement(ObjektTypSound, 0, "..\\geheim");
-    EXPECT_TRUE(desktest::messageLogged("..\\geheim.wav"));
+    EXPECT_TRUE(desktest::messageLogged("Sound-Datei ..\\geheim.wav nicht gefunden."));
     // Another route: requested as a timetable request for its own name, released by force.
     runElement(ObjektTypFahrstrasse, 4, "1");
     EXPECT_EQ(FahrstrasseTabelle[4].zustand, FahrstrasseZustandAngefordertFahrplan);
@@ -762,6 +762,8 @@ TEST_F(RouteEngine, BlockCommands) {
     EXPECT_EQ(ramps()[0].ziel, 0);
     EXPECT_EQ(ramps()[0].verzoegerung, 3);  // an empty parameter 3: the loco's delay
     EXPECT_EQ(lok.befehlVerzoegerung, 0);
+    EXPECT_TRUE(
+        desktest::messageLogged(languageText(202) + " 6" + languageText(490) + "V 200" + languageText(491)));
     BlockTabelle[6].zustand = BlockZustandFrei;
     runSequenceTurn(1);
     EXPECT_EQ(next(), 4);

@@ -196,6 +196,32 @@ TEST_F(DiagramReader, ASecondRecordUsesOnlyItsOwnElements) {
             const GridCell& z = GleisbildZellenTabelle[x][y];
             EXPECT_FALSE(z.nummer == 1 && z.art != 0) << x << "," << y << " kind " << int(z.art);
         }
+    // Registered where the second record says only (the first said the address 10 below it),
+    // as a save and a fresh read would register it.
+    const auto registered = [](int address, int bit, int art) {
+        int count = 0;
+        forEachAddressEntry(0, address, bit, [&](const AdressEintragDaten& e) {
+            if (e.art == art && e.nummer == 1) ++count;
+        });
+        return count;
+    };
+    const struct {
+        int address, bit, art;
+    } kObjects[] = {{20, 0, ObjektTypBlock},  {21, 0, ObjektTypWeiche}, {22, 0, ObjektTypSignal},
+                    {23, 0, ObjektTypTaster}, {24, 0, ObjektTypLed},    {16, 3, ObjektTypDrehscheibe}};
+    for (const auto& o : kObjects) {
+        SCOPED_TRACE(o.art);
+        EXPECT_EQ(registered(o.address, o.bit, o.art), 1);
+        EXPECT_EQ(registered(o.address - (o.art == ObjektTypDrehscheibe ? 1 : 10), o.bit, o.art), 0);
+    }
+    // The first record's links: block 2 and turnout 2 name signal 1 no more, timer 5 shows in
+    // display 1 no more; the turntable's control buttons stand at its second centre only.
+    EXPECT_EQ(BlockTabelle[1].signal, 1);
+    EXPECT_EQ(BlockTabelle[2].signal, 0);
+    EXPECT_EQ(WeicheTabelle[2].abhaengigesSignal, 0);
+    EXPECT_EQ(TimerTabelle[5].anzeige, 0);
+    for (const ButtonCell& c : TasterZellenListe)
+        if (c.taster >= 9501 && c.taster <= 9505) EXPECT_GE(c.x, 400) << c.taster;
 }
 
 TEST_F(DiagramReader, NumbersOutsideTheTablesChangeNothing) {

@@ -110,8 +110,8 @@ TEST_F(StateWords, EveryWordOfferedIsSavedAsTheDeskReadsItAndHoldsInTheOtherLang
         ASSERT_EQ(plat::readLines(plat::resolvePath(FahrplanDateiName), lines), plat::FileStatus::Ok);
         for (const auto& [r, c] : rows) EXPECT_EQ(savedWord(lines, r + 1), c->fileWord) << c->offered;
 
-        // In the other language the rows pass the check as they stand, and shown anew they
-        // offer that language's word of the same meaning.
+        // In the other language the rows pass the check and show that language's word of the
+        // same meaning, so that the list the cell opens offers it.
         FahrplanSpracheWechselnPr(3 - language);
         runLoop();
         for (const auto& [r, c] : rows) {
@@ -119,14 +119,51 @@ TEST_F(StateWords, EveryWordOfferedIsSavedAsTheDeskReadsItAndHoldsInTheOtherLang
             EXPECT_TRUE(AktionZeilePruefenPr(0)) << c->offered;
         }
         EXPECT_TRUE(asked_.empty()) << (told_.empty() ? "" : told_.front());
-        SequenzAnzeigenPr(1);
-        runLoop();
         for (const auto& [r, c] : rows) {
             for (const Case& o : statecases::cases()) {
                 if (o.kommando != c->kommando || o.language == language || o.meaning != c->meaning) continue;
                 EXPECT_EQ(cell(r, 8), o.offered) << c->offered;
             }
         }
+    }
+}
+
+// Words the desk reads by their first letter (the turnout commands' mode, the counter test) as
+// other timetables hold them: "warten" and "testen" of an imported old timetable, "G" and "k" of
+// the old help line. In either language the rows pass the check and show the word of their
+// meaning; a word whose letter names no mode of its command is still refused.
+TEST_F(StateWords, FirstLetterWordsFromOtherTimetablesHoldInBothLanguages) {
+    const std::vector<std::string> lines = {
+        " 1,     1,,W,schalten auf gerade,Wei,5,Test,warten,KZt,5,0,0,,90,31,",
+        " 1,     2,,W,umschalten,Wei,5,Test,testen,KZt,5,3,4,,92,31,",
+        " 1,     3,,T,ob Zählerstand erreicht,Zlr,5,Test,G,Wert,5,4,5,,82,127,",
+        " 1,     4,,T,ob Zählerstand erreicht,Zlr,5,Test,k,Wert,5,5,6,,82,127,",
+        " 1,     5,,T,ob Zählerstand erreicht,Zlr,5,Test,x,Wert,5,6,7,,82,127,",
+    };
+    ASSERT_EQ(plat::writeLines("Fahrplan/Alt.fp3", lines), plat::FileStatus::Ok);
+    FahrplanDateiName = "Fahrplan\\Alt.fp3";
+    FahrplanDateiLesenPr();
+    const struct {
+        int row;
+        const char* german;
+        const char* english;
+    } kRows[] = {
+        {0, "warten", "wait"}, {1, "testen", "test"}, {2, "größer", "greater"}, {3, "kleiner", "less"}};
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language == 1 ? "German" : "English");
+        FahrplanSpracheWechselnPr(language);
+        SequenzAnzeigenPr(1);
+        runLoop();
+        for (const auto& r : kRows) {
+            AktionsGitterZeile = r.row;
+            EXPECT_TRUE(AktionZeilePruefenPr(0)) << r.german;
+            EXPECT_EQ(cell(r.row, 8), language == 1 ? r.german : r.english);
+        }
+        EXPECT_TRUE(asked_.empty()) << (told_.empty() ? "" : told_.front());
+        AktionsGitterZeile = 4;
+        EXPECT_FALSE(AktionZeilePruefenPr(0)) << "x names no comparison";
+        asked_.clear();
+        told_.clear();
     }
 }
 
