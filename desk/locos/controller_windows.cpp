@@ -293,8 +293,7 @@ void openControllerWindow(int n, int flag) {
     plat::textGadget(labelGadget(n, 5), 87, 56, 28, 18, "");
     setControllerTexts(n);
 
-    LokAuswahlFuellenPr(g + 1, 1);
-    fitLocoComboList(n);
+    // The loco list fills the combo at the main loop's refresh, at the end of this pass.
     plat::setGadgetState(g + 12, r.verzoegerung);
     plat::setGadgetText(g + 12, std::to_string(r.verzoegerung));
     plat::setGadgetState(g + 11, r.rampe);

@@ -261,6 +261,9 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kStellerBitErster, kStellerBitLetzter, bitSetterBox},
     {kDoppeltraktionUebernehmen, [](int, int) { DoppeltraktionUebernehmenPr(1); }},
     {kDoppeltraktionSchliessen, [](int, int) { DoppeltraktionUebernehmenPr(2); }},
+    // The sets' combos and boxes: what the user sets there is the user's until taken over.
+    {kDoppeltraktionSchliessen + 1, kDoppeltraktionSchliessen + 112,
+     [](int gadget, int) { multipleTractionEdited(gadget); }},
     {kSchnittstellenKnopf,
      [](int, int) {
          SchnittstellenFensterPr(kHauptFenster);
@@ -312,9 +315,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kTimerKnopfBasis, kTimerKnopfBasis + 255,
      [](int gadget, int) { queueCommand(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
     {kFlaggeSchalterBasis, kFlaggeSchalterBasis + 255,
-     [](int gadget, int) {
-         queueCommand(AuftragFlaggeSetzen, gadget - kFlaggeSchalterBasis, plat::gadgetState(gadget) ? 1 : 0);
-     }},
+     [](int gadget, int) { flagBoxClicked(gadget - kFlaggeSchalterBasis, plat::gadgetState(gadget)); }},
 };
 static_assert(dispatch::ordered(kGadgets));
 

@@ -207,12 +207,12 @@ void loadStateFiles() {
         // The counters window shows the values read; the counter commands compare with these.
         for (int n = 1; n <= 255; ++n) ZaehlerAnzeigeTabelle[n] = ZaehlerTabelle[static_cast<size_t>(n)];
     });
-    refillFlagsAndCountersWindows();
 }
 
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
+    registerDeskViews();
     clearRunMessages();  // a new run
     // The message window's list shows the run's messages, kept whether it is open or not.
     services.logLine = [statusBar = services.logLine](const std::string& line, bool toList) {

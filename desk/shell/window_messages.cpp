@@ -78,11 +78,12 @@ void keyboardStep(int subCode) {
     plat::setGadgetState(trackBar, plat::gadgetState(trackBar) + delta);
 }
 
+// The counter's whole value, as the counters view shows it (the worker writes the counters: read
+// between its cycles, else the view's next refresh shows it).
 void showCounter(int64_t zaehler) {
-    if (plat::windowExists(kZaehlerFenster) && zaehler >= 1 && zaehler <= 255 &&
-        static_cast<size_t>(zaehler) < ZaehlerTabelle.size())
-        plat::setGadgetText(kZaehlerTextBasis + static_cast<int>(zaehler),
-                            "  " + std::to_string(ZaehlerTabelle[zaehler]));
+    if (!plat::windowExists(kZaehlerFenster) || zaehler < 1 || zaehler > 255) return;
+    const int n = static_cast<int>(zaehler);
+    readWorkerTables([n] { plat::setGadgetText(kZaehlerTextBasis + n, counterText(n)); });
 }
 
 // The title of the decoder-system menu (the sixth), present only with a KCU.

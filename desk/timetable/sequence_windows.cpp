@@ -212,15 +212,6 @@ int SequenzenAktivFensterPr() {
     return 0;
 }
 
-void runnableSequencesFollow(const std::vector<bool>& hasFirstAction) {
-    if (!plat::windowExists(kSequenzenAktivFenster)) return;
-    for (int n = 1; n <= 99; ++n) {
-        const bool has =
-            static_cast<size_t>(n) < hasFirstAction.size() && hasFirstAction[static_cast<size_t>(n)];
-        plat::disableGadget(kSequenzAktivBasis + n, !has);
-    }
-}
-
 void takeOverRunnableSequences() {
     const bool ctrl = plat::ctrlKeyState();
     for (int n = 1; n <= 99; ++n) {

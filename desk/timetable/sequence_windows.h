@@ -26,9 +26,6 @@ constexpr int kSequenzAktivLabelBasis = 3100;  // + sequence 1..99: the number o
 int SequenzAktionAnzeigenPr();
 int SequenzAktionAendernPr(int flag);
 int SequenzenAktivFensterPr();
-// Window 3, when open, after a timetable was read: the box of each sequence is enabled when the
-// sequence has a first action (`hasFirstAction`, by number), as at its opening.
-void runnableSequencesFollow(const std::vector<bool>& hasFirstAction);
 int SequenzLoknameFensterPr();
 // The texts of windows 3 and 11, when open, in the current language (a language switch).
 void setSequenceWindowsTexts();

@@ -234,6 +234,7 @@ void fireTimer(const AuftragDaten& a) {
 void setFlag(const AuftragDaten& a) {
     if (a.a1 >= 0 && a.a1 < static_cast<int>(FlaggeTabelle.size()))
         FlaggeTabelle[static_cast<size_t>(a.a1)] = a.a2;
+    flagCommandRun();
 }
 
 void sequenceJump(const AuftragDaten& a) {
@@ -359,7 +360,11 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      [](const AuftragDaten& a) { AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressEintragEntfernen,
      [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
-    {AuftragAdressListe, [](const AuftragDaten& a) { refillAddressList(a.a2); }},
+    // The address usage list shows the bus asked for (10: all); it follows at the next refresh.
+    {AuftragAdressListe,
+     [](const AuftragDaten& a) {
+         if ((a.a2 >= 0 && a.a2 <= 8) || a.a2 == kAllBuses) addressListBus = a.a2;
+     }},
     {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1, a.t2); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
     {AuftragFahrplanProtokoll, timetableProtocol},

@@ -46,6 +46,7 @@
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
@@ -816,37 +817,16 @@ void checkLocoListClicks(const std::function<void()>& settle) {
     }
 }
 
-// Each open list window shows what its table gives now (the rows of the occupied-blocks list in
-// any order: each block writes its own row as it comes), and a click on a row acts on the object
-// the row names.
+// Every open view shows what a fresh fill of it shows now, and a click on a row of the loco list
+// acts on the loco the row names.
 void checkListViews(const Model& m, const std::function<void()>& settle) {
-    const auto refilled = [](const std::function<void()>& refill, int gadget, int columns) {
-        refill();
-        return shownRows(gadget, columns);
-    };
-    if (m.lists.count(kAdressListeFenster))
-        compareRows("the address usage list", shownRows(kAdressListe, 6),
-                    refilled([] { refillAddressList(kAllBuses); }, kAdressListe, 6), false);
-    if (m.lists.count(kBelegtListeFenster))
-        compareRows("the occupied-block list", shownRows(kBelegtListe, 3),
-                    refilled([] { refillOccupiedBlocks(); }, kBelegtListe, 3), true);
-    // The filter's choice stays: only its items are compared.
-    if (m.lists.count(kFahrstrasseFenster))
-        compareRows("the route window's filter", shownRows(kFahrstrassenFilterCombo, 1),
-                    refilled([] { refillRouteWindows(); }, kFahrstrassenFilterCombo, 1), false);
-    if (m.lists.count(kLokListeFenster)) {
-        compareRows("the loco list", shownRows(kLokListe, 6), locoTableRows(), false);
-        compareRows("the block dialog's loco combo", shownRows(kBlockLokCombo, 1), locoNames(false), false);
-        checkLocoListClicks(settle);
+    const std::vector<std::string> stale = views::differences();
+    if (!stale.empty()) {
+        std::string all;
+        for (const std::string& d : stale) all += "\n   " + d;
+        RC_FAIL("a view shows what its table does not give now:" + all);
     }
-    if (m.nameWait == 1)
-        compareRows("the loco-name window's combo", shownRows(kSequenzLokCombo, 1), locoNames(true), false);
-    if (m.lists.count(kFahrplanFenster)) {
-        compareRows("the timetable window's sequences", shownRows(kSequenzCombo, 1), sequenceItems(), false);
-        const std::string title = plat::windowTitle(kFahrplanFenster);
-        if (title != languageFileText(407) + FahrplanDateiName)
-            RC_FAIL("the timetable window is called \"" + title + "\" with " + FahrplanDateiName + " loaded");
-    }
+    if (m.lists.count(kLokListeFenster)) checkLocoListClicks(settle);
 }
 
 // ---------------------------------------------------------------------------------------------

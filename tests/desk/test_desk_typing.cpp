@@ -73,6 +73,10 @@ class DeskTyping : public deskwindows::DeskWindowTest {
     // A controller's speed typed is shown by its track bar, step and speed texts and tacho.
     static bool drives(int field, int gadget) {
         if (field == kStartSequenzFeld) return gadget == kSequenzCombo;  // the sequence shown
+        // The block dialog shows the block whose number is typed.
+        if (field == kBlockNummerFeld)
+            return gadget == kBlockZustandFeld || gadget == kBlockAnfordererFeld ||
+                   gadget == kBlockFahrstrasseFeld || gadget == kBlockAdresseFeld;
         const int k = (field - kReglerGadgetBasis) % kReglerGadgetsJeRegler;
         const int base = field - k;
         if (field <= kReglerGadgetBasis || k != 2) return false;

@@ -481,8 +481,13 @@ TEST_F(LocoControl, LocoListRowsKeepTheirLocosUnderClicksAndKeys) {
 
 TEST_F(LocoControl, ComboLinesCarryAddressLabelAndHoldingController) {
     load({{"Br 218", 55}, {"Zwoelf_Zeic", 3}});
+    // Controller 3's window is open and drives the loco; controller 2 keeps its name closed.
+    ReglerTabelle[2].lokName = "Br 218";
     ReglerTabelle[3].lokName = "Br 218";
+    ReglerTabelle[3].belegt = 1;
+    setControllerMask(3, true);
     const std::string line = locoComboLine(LokAuswahlListe[0]);
+    setControllerMask(3, false);
     ASSERT_EQ(decoderSystemTexts[0], "SX1");
     EXPECT_EQ(line, "Br 218,       55,SX1,      R:03");
     EXPECT_EQ(line.size(), 31u);
@@ -678,7 +683,9 @@ TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
     EXPECT_EQ(ReglerTabelle[2].belegt, 0);
     EXPECT_NE(plat::windowTitle(controllerWindow(2)).find("( R 1)"), std::string::npos)
         << plat::windowTitle(controllerWindow(2));
-    // Every loco choice still says that controller 1 drives it (it said "R:02").
+    // Every loco choice still says that controller 1 drives it (it said "R:02"), once the main
+    // loop's refresh has brought the combos up to date.
+    for (const views::View& v : locoViews()) v.refresh();
     for (int n : {1, 2}) {
         const int combo = gadget(n, 1);
         for (int i = 0; i < plat::countGadgetItems(combo); ++i) {
@@ -1619,6 +1626,46 @@ TEST_F(LocoControl, TakeOverWithoutADatabaseKeepsTheSetsAndClosesTheWindow) {
     EXPECT_EQ(DoppeltraktionTabelle[1].lok[1], "Lead");
     EXPECT_EQ(DoppeltraktionTabelle[1].lok[2], "Folger");
     EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+}
+
+// Window 10 opened while the database is missing cannot show the sets' locos; when the database
+// arrives it shows them, and a take-over then keeps every set as it was (no empty names written,
+// no set switched off), while a loco the user chose before the arrival stays the user's.
+TEST_F(LocoControl, Window10OpenedWithoutTheDatabaseFollowsItsArrival) {
+    clearLocoList();
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);
+    leadAndFollower();
+    DoppeltraktionTabelle[2] = DoppeltraktionDaten{};
+    DoppeltraktionTabelle[2].aktiv = 1;
+    DoppeltraktionTabelle[2].lok[1] = "Folger";
+    DoppeltraktionPruefenPr(0);
+    DoppeltraktionFensterPr();
+    ASSERT_TRUE(plat::windowExists(kDoppeltraktionFenster));
+    const views::View window10 = multipleTractionView();
+    window10.refresh();
+    EXPECT_NE(plat::gadgetText(481), "Lead");
+
+    load({{"Lead", 12}, {"Folger", 5}, {"Dritte", 7}});
+    window10.refresh();  // the main loop's refresh after the arrival
+    EXPECT_EQ(window10.diff(), "");
+    plat::setGadgetText(490, "Dritte");  // set 2's first coupled loco, chosen by the user
+    window10.refresh();
+    EXPECT_EQ(plat::gadgetText(481), "Lead");
+    EXPECT_EQ(plat::gadgetText(489), "Folger");
+    EXPECT_EQ(plat::gadgetState(521), 1);
+    EXPECT_EQ(plat::gadgetText(482), "Folger");
+    EXPECT_EQ(plat::gadgetText(490), "Dritte");
+
+    DoppeltraktionUebernehmenPr(1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DoppeltraktionTabelle[1].aktiv, 1);
+    EXPECT_EQ(DoppeltraktionTabelle[1].lok[1], "Lead");
+    EXPECT_EQ(DoppeltraktionTabelle[1].lok[2], "Folger");
+    EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+    EXPECT_EQ(DoppeltraktionTabelle[2].lok[1], "Folger");
+    EXPECT_EQ(DoppeltraktionTabelle[2].lok[2], "Dritte");
+    EXPECT_FALSE(plat::windowExists(kDoppeltraktionFenster));
 }
 
 TEST_F(LocoControl, TakeOverWarnsAboutAnotherDecoderSystem) {

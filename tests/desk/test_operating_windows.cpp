@@ -637,6 +637,7 @@ TEST_F(OperatingWindows, TheFlagsWindowFollowsTheFlagsClearedAtOnce) {
     ASSERT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 3), 1);
     FlaggenLoeschenPr();
     EXPECT_EQ(FlaggeTabelle[3], 0);
+    flagsView().refresh();  // the main loop's refresh after the event that cleared them
     EXPECT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 3), 0);
 }
 
