@@ -314,6 +314,12 @@ void openControllerWindow(int n, int flag) {
             ReglerLokZuweisenPr(n);
             if (r.bildOption) ReglerFensterAnpassenPr(n);
             if (plat::fileSize(r.bildDatei) <= 0) plat::disableGadget(g + 13, true);
+        } else if (LokListe.empty()) {
+            // No database yet (the server sends it after the log-in): the stored loco waits for
+            // it, shown and kept, and the controller takes it when it arrives.
+            foundLocoIndex = vorher;
+            plat::disableGadget(g + 13, true);
+            plat::setGadgetText(g + 1, r.lokName);
         } else {
             foundLocoIndex = vorher;
             withServerLogInsLocked([&] { r.lokName.clear(); });
@@ -477,9 +483,8 @@ int ReglerFensterSchliessenPr(int window) {
     // The release goes to the server: without the link the window stays, its loco on it.
     if (!controllerLocoName(n).empty() && switchingNeedsServer(201, n)) return 0;
     keepPlace(n);
+    // The release needs nothing of the window: it closes at once, whenever the worker gets to it.
     queueCommand(AuftragReglerFreigeben, n);
-    // The worker releases the loco while the window still exists.
-    plat::sleepMs(300);
     if (plat::windowExists(window)) plat::closeWindow(window);
     ReglerFensterTabelle[n].handle = 0;
     return 0;
@@ -508,9 +513,8 @@ int ReglerFensterAlleOeffnenPr() {
     for (int n = 1; n <= kControllerCount; ++n)
         if (controllerMasked(n) && plat::windowExists(controllerWindow(n)))
             plat::showWindow(controllerWindow(n), true);
-    // The windows' own events (focus, first paint) are done with here, before the main loop
-    // starts; what the other threads posted stays queued for it.
-    plat::flushInputEvents();
+    // The windows' own events (focus, first paint) and what the user did meanwhile stay queued:
+    // the main loop handles them next.
     return 0;
 }
 

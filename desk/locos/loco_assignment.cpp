@@ -168,6 +168,11 @@ int ReglerFreigebenPr(int n, int closing) {
 
 int ReglerLokZuweisenPr(int n) {
     if (n < 1 || n > kControllerCount) return 0;
+    return assignControllerLoco(n, plat::gadgetText(controllerGadget(n, 1)));
+}
+
+int assignControllerLoco(int n, const std::string& choice) {
+    if (n < 1 || n > kControllerCount) return 0;
     ReglerDaten& r = ReglerTabelle[n];
     const std::string nn = plat::zeroPad(n, 2);
     const int combo = controllerGadget(n, 1);
@@ -175,9 +180,7 @@ int ReglerLokZuweisenPr(int n) {
     // The loco the controller drives, chosen again (a layout read gives every open controller
     // its loco anew): it stays on the controller, so the server is told nothing, neither a
     // release nor a new put-on or slot log-in. Only the address index is made anew.
-    // The choice is read before the previous loco's entries are rewritten: rewriting the entry the
-    // combo shows may put that entry's text into the combo for a moment.
-    const std::string gewaehlt = firstField(plat::gadgetText(combo));
+    const std::string gewaehlt = firstField(choice);
     const bool sameLoco = r.belegt && !r.lokName.empty() && gewaehlt == r.lokName;
     if (sameLoco && r.decoderSystem > 0) return 0;  // a slot loco holds no addresses
     if (sameLoco) unregister(n, r.adresse);
@@ -351,14 +354,19 @@ int ReglerLokZuweisenPr(int n) {
             r.belegt = 1;
             withServerLogInsLocked([&] { r.lokName = name; });
             r.maxStufe = static_cast<uint8_t>(maxStufe);
-            r.verzoegerung = l.verzoegerung;
             r.bildDatei = l.bildDatei;
             r.kupplung = l.elektrischeKupplung;
             ReglerLokByteAnzeigenPr(n, a, 1, 1);
-            const int delayField = controllerGadget(n, 12);
-            if (plat::gadgetExists(delayField) && plat::gadgetState(delayField) < 2) {
-                plat::setGadgetState(delayField, l.verzoegerung);
-                plat::setGadgetText(delayField, std::to_string(l.verzoegerung));
+            // The delay the delay field shows is the one the controller uses (and saves): the
+            // user's, which the field keeps in the record as it is set; only where it shows less
+            // than 2 does the loco's database delay take its place, in both.
+            if (r.verzoegerung < 2) {
+                r.verzoegerung = l.verzoegerung;
+                const int delayField = controllerGadget(n, 12);
+                if (plat::gadgetExists(delayField)) {
+                    plat::setGadgetState(delayField, l.verzoegerung);
+                    plat::setGadgetText(delayField, std::to_string(l.verzoegerung));
+                }
             }
             disable(controllerGadget(n, 13), !bildDa);
             layOutForOptions(n);

@@ -25,6 +25,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "desk/windows/bus_monitor.h"
 #include "desk/windows/clocks.h"
 #include "desk/windows/object_protocol.h"
@@ -177,7 +178,7 @@ void bitSetterBox(int gadget, int) {
         plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
         return;
     }
-    queueCommand(AuftragStellerBit, gadget, row);
+    queueBitSetterBit(gadget, row);
 }
 
 void cancelServerFile() {
@@ -217,7 +218,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
          AnzeigeFensterPr(0);
          displayInputClosed();
      }},
-    {kSequenzenUebernehmen, [](int, int) { queueCommand(AuftragSequenzenAktiv); }},
+    {kSequenzenUebernehmen, [](int, int) { queueRunnableSequencesTakeOver(); }},
     {kSequenzenSchliessen, [](int, int) { SequenzenAktivFensterSchliessenPr(); }},
     {kBusMonitorFeld, [](int, int type) { busMonitorClick(type); }},
     {kBusMonitorBusErster, kBusMonitorBusLetzter,
@@ -254,10 +255,8 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kAdressBeobachtungSetzen, [](int, int) { AdressBeobachtungSetzenPr(1); }},
     {kAdressBeobachtungLeeren, [](int, int) { plat::clearGadgetItems(kAdressBeobachtungListe); }},
     {kGrosseUhrSchalter, kBahnhofsUhrSchalter, toggleLargeClock},
-    {kStellerZeileErster, kStellerZeileLetzter,
-     [](int gadget, int) { queueCommand(AuftragStellerZeile, gadget); }},
-    {kStellerAktivErster, kStellerAktivLetzter,
-     [](int gadget, int) { queueCommand(AuftragStellerAktiv, gadget); }},
+    {kStellerZeileErster, kStellerZeileLetzter, [](int gadget, int) { queueBitSetterRowChange(gadget); }},
+    {kStellerAktivErster, kStellerAktivLetzter, [](int gadget, int) { queueBitSetterSwitch(gadget); }},
     {kStellerBitErster, kStellerBitLetzter, bitSetterBox},
     {kDoppeltraktionUebernehmen, [](int, int) { DoppeltraktionUebernehmenPr(1); }},
     {kDoppeltraktionSchliessen, [](int, int) { DoppeltraktionUebernehmenPr(2); }},

@@ -298,18 +298,14 @@ bool runStartUp() {
     GleisbildZellenAufbauenPr();
     startWorker();
 
-    // Wait for the command station; window events meanwhile are taken and dropped, but the
-    // reports of the worker and the server link (a question about the loco database, say)
-    // stay for the main loop.
+    // Wait for the command station; the windows repaint meanwhile, and whatever the user does
+    // and the other threads report stays queued for the main loop.
     // Nothing sets the command station's port, so the entry read is that of port 0.
     const plat::DueTime deadline =
         plat::DueTime::after(static_cast<uint64_t>(std::max(0, commandStationWaitMs)));
-    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft) {
-        plat::flushInputEvents();
-        plat::sleepMs(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
-    }
-    plat::flushInputEvents();
-    if (commandStationWaitMs > 0) plat::sleepMs(150);
+    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft)
+        plat::pauseKeepingEvents(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
+    if (commandStationWaitMs > 0) plat::pauseKeepingEvents(150);
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
     // which the worker writes in operation: they change while it stands (the state files' questions
@@ -329,14 +325,9 @@ bool runStartUp() {
         controllersFromSettings();
         resetControllerSlots();  // what the settings say was held is assigned again by the windows
     });
-    if (RegMask != 0 || RegMask1 != 0) {
-        ReglerFensterAlleOeffnenPr();
-        plat::flushInputEvents();
-    }
-    if (StMask > 0) {
-        StellerFensterPr();
-        plat::flushInputEvents();
-    }
+    // What the user does meanwhile stays queued for the main loop.
+    if (RegMask != 0 || RegMask1 != 0) ReglerFensterAlleOeffnenPr();
+    if (StMask > 0) StellerFensterPr();
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;
     // The worker resets them too, when the server switches the timetable.

@@ -127,18 +127,13 @@ void locoDbLoaded() {
         resetControllerSlots();
         clearServerLogIns();
     });
-    if (RegMask != 0 || RegMask1 != 0) {
-        ReglerFensterAlleOeffnenPr();
-        plat::flushInputEvents();  // the reports the worker posted meanwhile stay queued
-    }
+    // What the user did meanwhile stays queued for the main loop, which handles it next.
+    if (RegMask != 0 || RegMask1 != 0) ReglerFensterAlleOeffnenPr();
     // The couplings of the new database's locos are registered as at start.
     KupplungsAdressenPruefenPr();
     // The bit setter holds no locos: an open one stays as it is (opening it again would close
     // it, as its toolbar button does); one marked open without a window is opened.
-    if (StMask > 0 && !plat::windowExists(kStellerFenster)) {
-        StellerFensterPr();
-        plat::flushInputEvents();
-    }
+    if (StMask > 0 && !plat::windowExists(kStellerFenster)) StellerFensterPr();
     queueCommand(AuftragDoppeltraktionAnmelden);
 }
 

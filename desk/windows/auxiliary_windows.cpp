@@ -367,7 +367,8 @@ int AnzeigeFensterPr(int force) {
     plat::textGadget(labelGadget(kAnzeigeFenster, 1), 1, 32, 120, 16, "", plat::GfRight);
     plat::textGadget(labelGadget(kAnzeigeFenster, 2), 6, 72, 74, 16, "", plat::GfRight);
     plat::stringGadget(kVAnzeigeNummer, 128, 10, 60, 18, "");
-    plat::setStringMaxLength(kVAnzeigeNummer, 2);
+    // Three digits: the displays go up to 127, and a click on one writes its whole number here.
+    plat::setStringMaxLength(kVAnzeigeNummer, 3);
     plat::stringGadget(kVAnzeigeName, 128, 30, 60, 18, "");
     plat::setStringMaxLength(kVAnzeigeName, 6);
     plat::stringGadget(kVAnzeigeText, 88, 70, 100, 18, "");

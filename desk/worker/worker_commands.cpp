@@ -275,8 +275,9 @@ void logInMultipleTraction(const AuftragDaten&) {
     refillServerLogIns(false);
 }
 
+// The box's state as the user set it (a3), whatever the window shows by now.
 void controllerOption(const AuftragDaten& a) {
-    controllerSetOption(a.a2, a.code - AuftragReglerOption1 + 1, plat::gadgetState(a.a1) != 0 ? 1 : 0);
+    controllerSetOption(a.a2, a.code - AuftragReglerOption1 + 1, a.a3 != 0 ? 1 : 0);
     ReglerFensterAnpassenPr(a.a2);
 }
 
@@ -344,11 +345,11 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
     {AuftragReglerRampeAbbrechen, [](const AuftragDaten& a) { ReglerBeschleunigungAbbrechenPr(a.a1); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
-    {AuftragReglerLok, [](const AuftragDaten& a) { ReglerLokZuweisenPr(a.a1); }},
+    {AuftragReglerLok, [](const AuftragDaten& a) { assignControllerLoco(a.a1, a.t1); }},
     {AuftragReglerFreigeben, [](const AuftragDaten& a) { ReglerFreigebenPr(a.a1, 1); }},
-    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2); }},
-    {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1); }},
-    {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1); }},
+    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2, a.a3); }},
+    {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1, a.a2, a.a3); }},
+    {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1, a.a2, a.a3, a.a4); }},
     {AuftragLokSound, locoSound},
     {AuftragBusMonitorBus,
      [](const AuftragDaten& a) {
@@ -369,7 +370,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
     {AuftragFahrplanProtokoll, timetableProtocol},
     {AuftragAutofahrt, autoRun},
-    {AuftragSequenzenAktiv, [](const AuftragDaten&) { takeOverRunnableSequences(); }},
+    {AuftragSequenzenAktiv, [](const AuftragDaten& a) { takeOverRunnableSequences(a); }},
     {AuftragTimerAusloesen, fireTimer},
     {AuftragFlaggeSetzen, setFlag},
     {AuftragSequenzSprung, sequenceJump},
@@ -377,7 +378,8 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragReglerOption1, AuftragReglerOption3, controllerOption},
     {AuftragReglerTacho1, AuftragReglerTacho2, [](const AuftragDaten& a) { TachoZeichnenPr(a.a2, a.a1, 1); }},
     {AuftragReglerZielstufe, [](const AuftragDaten& a) { setRunningRampDelay(a.a2, a.a1); }},
-    {AuftragReglerEingabe, [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4); }},
+    {AuftragReglerEingabe,
+     [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
     {AuftragZentraleEinstellen, [](const AuftragDaten&) { ZentraleEinstellenPr(); }},
     {AuftragServerDateiLaden, loadServerFile},

@@ -40,6 +40,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -366,39 +367,36 @@ class Desk {
     }
 
     // Runs the desk here until it and the server are quiet: the main loop's passes and the
-    // worker's cycles by turns, as long as either has something to do, events wait, or the server
-    // has not yet done what it was asked or read what the desk sent.
-    // The server's side records a message a moment after it took its bytes off the socket, when
-    // its thread gets the processor again: the desk is quiet only once no new message has been
-    // recorded for a while too.
+    // worker's cycles by turns, as long as either has something to do (an event waits, a command,
+    // a job or a bus write is queued, the server's bytes wait to be read) or the server has not
+    // yet done what it was asked, or read, recorded and answered what the desk sent. Nothing here
+    // counts time: a loaded machine takes longer and settles in the same state.
     void settle() {
-        using Clock = std::chrono::steady_clock;
         int quiet = 0;
-        size_t recorded = peer_.receivedCount();
-        Clock::time_point lastRecorded = Clock::now();
-        const auto recordedLately = [&] {
-            const size_t now = peer_.receivedCount();
-            if (now != recorded) {
-                recorded = now;
-                lastRecorded = Clock::now();
-            }
-            return Clock::now() - lastRecorded < std::chrono::milliseconds(20);
-        };
-        for (int pass = 0; pass < 5000 && (quiet < 3 || recordedLately()); ++pass) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (quiet < 2) {
+            if (std::chrono::steady_clock::now() > deadline)
+                RC_FAIL("the desk and the server did not settle");
             // Whatever a handler started (a layout load starts the worker) runs here instead.
             if (workerRunning()) stopWorker();
             const bool event = mainLoopStep(0) != 0;
             // The pass may have started it again; its cycle runs here, never beside it.
             if (workerRunning()) stopWorker();
-            workerCycle();
-            const bool busy = event || plat::pendingEvents() > 0 || commandListLength() > 0 ||
-                              !AuftragsWarteListe.empty() || busWritesPending() ||
-                              (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
-                              !peer_.idle();
-            quiet = busy ? 0 : quiet + 1;
-            if (!busy) plat::sleepMs(1);
+            if (!workerHeld_) workerCycle();
+            const bool deskBusy =
+                event || plat::pendingEvents() > 0 ||
+                (!workerHeld_ && (commandListLength() > 0 || !AuftragsWarteListe.empty() ||
+                                  workerJobCount() > 0 || busWritesPending())) ||
+                (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0);
+            const bool serverBusy = !peer_.idle();
+            quiet = deskBusy || serverBusy ? 0 : quiet + 1;
+            // Only the server's thread has work: it gets the processor.
+            if (!deskBusy && serverBusy) std::this_thread::yield();
         }
     }
+    // While held, the worker runs no cycle: the user acts on a desk whose worker lags behind.
+    void holdWorker(bool held) { workerHeld_ = held; }
+    bool workerHeld() const { return workerHeld_; }
 
     // The messages the desk sent from `from` on.
     std::vector<Msg> sentFrom(size_t from) const {
@@ -557,6 +555,7 @@ class Desk {
 
     fs::path old_;
     std::string folder_;
+    bool workerHeld_ = false;
     std::vector<std::string> layoutPaths_;
     int chosenLayout_ = 0;
     std::string chosenTimetable_;

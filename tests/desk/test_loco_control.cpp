@@ -3,6 +3,7 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -250,18 +251,11 @@ class LocoControlRestored : public LocoControlServer {
   protected:
     void SetUp() override {
         startConnected("rxv_loco_restored", [] {
-            std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
-            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-                     {"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
-                     {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
-                     {"Reg02-Lok = \r\n", "Reg02-Lok = BR 64 118\r\n"},
-                     {"Reg02-Sta = 0\r\n", "Reg02-Sta = 1\r\n"},
-                     {"RegMask = 0\r\n", "RegMask = 2\r\n"}}) {
-                const size_t at = prefs.find(from);
-                ASSERT_NE(at, std::string::npos) << from;
-                prefs.replace(at, from.size(), to);
-            }
-            std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+            ASSERT_TRUE(desktest::changeDeskPreferences({{"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                                                         {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                                                         {"Reg02-Lok = \r\n", "Reg02-Lok = BR 64 118\r\n"},
+                                                         {"Reg02-Sta = 0\r\n", "Reg02-Sta = 1\r\n"},
+                                                         {"RegMask = 0\r\n", "RegMask = 2\r\n"}}));
         });
     }
     // Waits until the server was told that controller 1 took its loco; true when it was, and
@@ -293,6 +287,37 @@ TEST_F(LocoControlRestored, StartAndArrivingDatabaseReleaseNoLoco) {
     EXPECT_TRUE(assignedWithoutRelease(from));
     EXPECT_EQ(ReglerTabelle[1].belegt, 1);
     EXPECT_EQ(ReglerTabelle[2].belegt, 0);
+}
+
+// Started without the loco database (the server sends it after the log-in), the reopened
+// controller keeps its stored loco, which the settings save, and takes it when the database comes.
+class LocoControlRestoredWithoutDatabase : public LocoControlRestored {
+  protected:
+    void SetUp() override {
+        startConnected("rxv_loco_no_db", [] {
+            ASSERT_TRUE(desktest::changeDeskPreferences({{"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                                                         {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                                                         {"RegMask = 0\r\n", "RegMask = 2\r\n"}}));
+            std::filesystem::rename(locodb::kFileName, "LokDB_spaeter.dat");
+        });
+    }
+};
+
+TEST_F(LocoControlRestoredWithoutDatabase, TheStoredLocoWaitsForTheDatabase) {
+    ASSERT_TRUE(LokListe.empty());
+    ASSERT_TRUE(plat::windowExists(controllerWindow(1)));
+    EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
+    EXPECT_EQ(plat::gadgetText(gadget(1, 1)), "BR 212 001");
+    EXPECT_EQ(ReglerTabelle[1].belegt, 0);
+    controllersToSettings();
+    EXPECT_EQ(controllerSettings[1].lok, "BR 212 001");
+
+    std::filesystem::rename("LokDB_spaeter.dat", locodb::kFileName);
+    const size_t from = peer_.receivedCount();
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    EXPECT_TRUE(assignedWithoutRelease(from));
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
 }
 
 // The bit-setter window the user has open stays open when a loco database arrives; one that is
@@ -750,7 +775,7 @@ TEST_F(LocoControl, AButtonClickDropsTheNextSpeedInputOfAnyController) {
         gadgetEvent(gadget(2, 3), 0);
         EXPECT_TRUE(controllerEventEndsPass) << k;  // the pass ends at once
         EXPECT_TRUE(queued().empty()) << k;
-        EXPECT_TRUE(controllerWindowEvent(controllerWindow(1), gadget(1, 2), 0)) << k;  // one click, one drop
+        EXPECT_TRUE(controllerWindowEvent(controllerWindow(1), gadget(1, 3), 0)) << k;  // one click, one drop
         ASSERT_EQ(queued().size(), 1u) << k;
         EXPECT_EQ(queued()[0].code, AuftragReglerEingabe) << k;
     }
@@ -1162,6 +1187,90 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
 }
 
+// ---- what the user set reaches the worker, however late it runs --------------------------------
+
+// A loco typed into a controller and the controller closed at once, before the worker got to
+// either: the controller keeps the loco typed (and the settings save it), and the window is gone
+// at once.
+TEST_F(LocoControlServer, ALocoTypedAndTheControllerClosedAtOnceIsKept) {
+    load({{"Erste", 81}, {"Zweite", 82}});
+    openWith(1, "Erste");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    clearCommandLists();
+    plat::setGadgetText(gadget(1, 1), "Zweite");
+    HauptFensterCallbackPr(controllerWindow(1), plat::WmCommand, int64_t{plat::CbnKillFocus} << 16,
+                           gadget(1, 1));
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    EXPECT_FALSE(plat::windowExists(controllerWindow(1)));
+    runQueued();
+    EXPECT_EQ(ReglerTabelle[1].lokName, "Zweite");
+    EXPECT_FALSE(controllerMasked(1));
+    controllersToSettings();
+    EXPECT_EQ(controllerSettings[1].lok, "Zweite");
+}
+
+// The functions and picture boxes ticked just before the controller closes keep their options.
+TEST_F(LocoControlServer, OptionsTickedAndTheControllerClosedAtOnceAreKept) {
+    load({{"Optionen", 83}});
+    openWith(1, "Optionen");
+    clearCommandLists();
+    for (int k : {14, 32}) {
+        QWidget* box = plat::gadgetWidget(gadget(1, k));
+        ASSERT_NE(box, nullptr) << k;
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    }
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    runQueued();
+    EXPECT_EQ(ReglerTabelle[1].funktionOption, 1);
+    EXPECT_EQ(ReglerTabelle[1].tachoOption, 1);
+}
+
+// The delay field shows the delay the controller uses and saves: the user's 9 stays over a loco's
+// database delay of 2; a field below 2 takes the loco's.
+TEST_F(LocoControlServer, TheDelayFieldShowsTheDelayTheControllerUses) {
+    load({{"Verzug", 84, 0, 0, 2}});
+    for (const auto& [stored, used] : {std::pair<int, int>{9, 9}, {1, 2}}) {
+        ReglerTabelle[1].verzoegerung = static_cast<int16_t>(stored);
+        openWith(1, "Verzug");
+        EXPECT_EQ(ReglerTabelle[1].verzoegerung, used) << stored;
+        EXPECT_EQ(plat::gadgetText(gadget(1, 12)), std::to_string(used)) << stored;
+        EXPECT_EQ(plat::gadgetState(gadget(1, 12)), used) << stored;
+        plat::closeWindow(controllerWindow(1));
+        setControllerMask(1, false);
+    }
+}
+
+// "12" typed into the speed field drives the loco to 12: its 1 is a number still being typed,
+// which drives nothing, however quickly the worker runs.
+TEST_F(LocoControlServer, ATypedSpeedDrivesTheLocoOnceItIsWhole) {
+    load({{"Tippen", 85}});
+    openWith(1, "Tippen");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    auto* spin = qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(gadget(1, 2)));
+    ASSERT_NE(spin, nullptr);
+    spin->setFocus();
+    spin->selectAll();
+    clearCommandLists();
+    for (const char* key : {"1", "2"}) {
+        QTest::keyClicks(spin, key);
+        for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+        runQueued();
+        if (std::string(key) == "1") EXPECT_EQ(busByte(0, 85) & 31, 0) << "the 1 of 12 drove the loco";
+    }
+    EXPECT_EQ(busByte(0, 85) & 31, 12);
+    // 1 then leaving the field drives to 1.
+    spin->selectAll();
+    QTest::keyClicks(spin, "1");
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    EXPECT_EQ(busByte(0, 85) & 31, 12);
+    plat::setActiveGadget(gadget(1, 12));
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    EXPECT_EQ(busByte(0, 85) & 31, 1);
+}
+
 // The server reports an SX1 loco's byte.
 void serverEchoesLoco(int address, int value) {
     ServerPaket echo;
@@ -1502,11 +1611,11 @@ TEST_F(LocoControl, SpeedInputIsTakenLongAfterTheLast) {
     const int spin = gadget(1, 2), bar = gadget(1, 3);
     plat::setManualClock(true, 5000);
     plat::setGadgetText(spin, "7");
-    ReglerFahrstufeEingabePr(spin, 2, 768, 1);
+    ReglerFahrstufeEingabePr(spin, 2, 768, 1, 7);
     ASSERT_EQ(plat::gadgetState(bar), 7);
     plat::advanceManualClock((uint64_t{1} << 31) + 1000);
     plat::setGadgetState(bar, 12);
-    ReglerFahrstufeEingabePr(bar, 3, 0, 1);
+    ReglerFahrstufeEingabePr(bar, 3, 0, 1, 12);
     plat::setManualClock(false);
     EXPECT_EQ(plat::gadgetText(spin), "12");
 }
