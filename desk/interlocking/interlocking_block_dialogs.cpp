@@ -105,7 +105,6 @@ int BlockFensterPr(int mode) {
     if (mode == 0 && blockInCapacity(GefundenerBlock)) {
         plat::setGadgetText(kBlockNummerFeld, std::to_string(GefundenerBlock));
         plat::setGadgetText(kBlockKuerzelFeld, BlockTabelle[static_cast<size_t>(GefundenerBlock)].kuerzel);
-        BlockInfoAnzeigenPr();
         plat::setActiveGadget(kBlockLokCombo);
     } else {
         plat::setActiveGadget(kBlockNummerFeld);
@@ -122,7 +121,6 @@ void setBlockDialogTexts() {
     plat::setGadgetText(kBlockLokKnopfErster + 1, languageText(235));
     plat::setGadgetText(kBlockLokKnopfLetzter, languageText(236));
     plat::setGadgetText(kBlockLokSchalter, languageText(237));
-    BlockInfoAnzeigenPr();  // the block's state in words
 }
 
 int BlockLokTextSendenPr(int mode) {
@@ -162,7 +160,8 @@ int BlockLokTextSendenPr(int mode) {
 namespace {
 
 // The block dialog's fields that show the block of its number field: state, requesting loco,
-// route and address, each with its text (empty ones for a number that names no block).
+// route and address, each with its text (empty ones for a number that names no block). They
+// follow at the main loop's refresh (the block picked, its state changed, another language).
 std::array<std::pair<int, std::string>, 4> blockInfo() {
     std::array<std::pair<int, std::string>, 4> info = {{{kBlockZustandFeld, ""},
                                                         {kBlockAnfordererFeld, ""},
@@ -269,7 +268,6 @@ int BlockStatusMeldenPr(int b) {
     if (plat::windowExists(kBlockFenster)) {
         plat::setGadgetText(kBlockNummerFeld, std::to_string(b));
         plat::setGadgetText(kBlockKuerzelFeld, blk.kuerzel);
-        BlockInfoAnzeigenPr();
     }
     return 0;
 }

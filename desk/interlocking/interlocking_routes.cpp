@@ -253,6 +253,23 @@ std::string keptItem(int combo, const std::vector<std::string>& items, const std
 
 }  // namespace
 
+namespace {
+
+// The tool bar's route combo: the route file's routes; its drop-down list shows the longest whole.
+views::View routeComboView() {
+    views::View v = views::comboView("route combo", kHauptFenster, kFahrstrassenCombo, true,
+                                     [] { return routeComboEntries; });
+    v.refresh = [refresh = v.refresh] {
+        const int before = plat::countGadgetItems(kFahrstrassenCombo);
+        refresh();
+        if (plat::countGadgetItems(kFahrstrassenCombo) != before)
+            plat::setComboListWidth(kFahrstrassenCombo, plat::comboWidestItemWidth(kFahrstrassenCombo));
+    };
+    return v;
+}
+
+}  // namespace
+
 std::vector<views::View> routeViews() {
     // The filter: every route first (then the route file's routes); a route gone lets every route
     // through again.
@@ -277,8 +294,7 @@ std::vector<views::View> routeViews() {
                              return keptItem(kFahrstrassenListeCombo, items,
                                              items.empty() ? std::string() : items.front());
                          }),
-        views::comboView("route combo", kHauptFenster, kFahrstrassenCombo, true,
-                         [] { return routeComboEntries; })};
+        routeComboView()};
 }
 
 void setRouteTraceTexts() {

@@ -21,8 +21,8 @@ int FahrstrasseFilterPr(int route);
 int FahrstrasseFensterPr();
 // Opens the route list window 18, or closes it when it is open.
 int FahrstrassenListeFensterPr();
-// The views of the routes: the route window's filter, the route list's combo and the tool bar's
-// route combo follow the route table (a layout read brings another route file).
+// The views of the routes, in this order: the route window's filter, the route list's combo and
+// the tool bar's route combo follow the route table (a layout read brings another route file).
 std::vector<views::View> routeViews();
 // The texts of the route window and its route list, when open, in the current language (a
 // language switch); the filter chosen and the trace stay as they are.

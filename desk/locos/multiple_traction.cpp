@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "common/desk_preferences.h"
@@ -91,11 +92,19 @@ bool edited(int gadget) {
     return editedGadgets.count(gadget) != 0;
 }
 
-// What a name combo shows: the user's choice, else its set's loco (" " for none).
+bool inLocoList(const std::string& name) {
+    for (const LokAuswahlDaten& e : LokAuswahlListe)
+        if (e.name == name) return true;
+    return false;
+}
+
+// What a name combo shows: the user's choice, else its set's loco (" " for none); a loco the loco
+// list lacks (the database not there yet) it cannot show, and the set keeps it.
 std::string shownName(int n, int k) {
     if (edited(nameCombo(n, k))) return plat::gadgetText(nameCombo(n, k));
     const std::string& name = DoppeltraktionTabelle[n].lok[k];
-    return name.empty() ? " " : name;
+    if (name.empty()) return " ";
+    return inLocoList(name) ? name : std::string();
 }
 
 // Each box of set n with the value its set holds.
@@ -252,16 +261,23 @@ views::View multipleTractionView() {
     views::View v;
     v.name = "multiple traction";
     v.isOpen = [] { return plat::windowExists(kDoppeltraktionFenster); };
-    v.refresh = [] {
+    // The combos' items change only with the loco list: written anew after a load, else only the
+    // names shown follow their sets.
+    auto itemsOfLoad = std::make_shared<uint64_t>(~uint64_t{0});
+    v.refresh = [itemsOfLoad] {
+        const bool sameLoad = *itemsOfLoad == locoDatabaseLoads.load();
         const std::vector<std::string> items = nameItems();
         for (int n = 1; n <= 8; ++n) {
             for (int k = 1; k <= 4; ++k) {
                 const int g = nameCombo(n, k);
                 noticeUserChange(g, true);
-                views::comboView(
-                    "", kDoppeltraktionFenster, g, false, [&items] { return items; },
-                    [n, k] { return shownName(n, k); })
-                    .refresh();
+                if (!sameLoad || plat::countGadgetItems(g) != static_cast<int>(items.size()))
+                    views::comboView(
+                        "", kDoppeltraktionFenster, g, false, [&items] { return items; },
+                        [n, k] { return shownName(n, k); })
+                        .refresh();
+                else if (plat::gadgetText(g) != shownName(n, k))
+                    plat::setGadgetText(g, shownName(n, k));
                 lastShown[g] = shownValue(g, true);
             }
             for (const auto& [gadget, value] : boxesOf(n)) {
@@ -271,6 +287,7 @@ views::View multipleTractionView() {
                 lastShown[gadget] = shownValue(gadget, false);
             }
         }
+        *itemsOfLoad = locoDatabaseLoads.load();
     };
     v.diff = []() -> std::string {
         const std::vector<std::string> items = nameItems();

@@ -137,13 +137,18 @@ void registerDeskViews() {
     views::setRefreshGuard(readWorkerTables);
     views::add(views::skippingWhileSame(addressListView(), addressListKey, kAdressListe));
     views::add(occupiedBlocksView());
-    for (const views::View& v : routeViews()) views::add(v);
+    // The routes' combos change only with a layout read (the filter's first item with the language).
+    const std::vector<views::View> routes = routeViews();
+    const int routeCombos[] = {kFahrstrassenFilterCombo, kFahrstrassenListeCombo, kFahrstrassenCombo};
+    for (size_t i = 0; i < routes.size() && i < std::size(routeCombos); ++i)
+        views::add(views::skippingWhileSame(
+            routes[i], [] { return std::to_string(layoutReads.load()) + "|" + std::to_string(Sprache); },
+            routeCombos[i]));
     for (const views::View& v : locoViews()) views::add(v);
     views::add(multipleTractionView());
     views::add(blockDialogView());
     views::add(countersView());
     views::add(flagsView());
-    views::add(timerButtonsView());
     views::add(views::titleView("timetable window", kFahrplanFenster,
                                 [] { return languageFileText(407) + FahrplanDateiName; }));
     views::add(sequenceComboView());

@@ -162,8 +162,8 @@ ProgramParts deskParts() {
     p.statusBar = kStatusLeiste;
     p.toolbar = kToolbar;
     p.diagramScroll = kGleisbildScroll;
-    p.routeCombo = kFahrstrassenCombo;
-    p.addressList = kAdressListe;
+    // The tool bar's route combo and the address usage list are views (desk_views.cpp): no read
+    // of a file fills them.
     p.messageWindow = kMeldungFenster;
     p.messageList = kMeldungListe;
     p.messagePause = kMeldungAnhalten;

@@ -78,14 +78,6 @@ void keyboardStep(int subCode) {
     plat::setGadgetState(trackBar, plat::gadgetState(trackBar) + delta);
 }
 
-// The counter's whole value, as the counters view shows it (the worker writes the counters: read
-// between its cycles, else the view's next refresh shows it).
-void showCounter(int64_t zaehler) {
-    if (!plat::windowExists(kZaehlerFenster) || zaehler < 1 || zaehler > 255) return;
-    const int n = static_cast<int>(zaehler);
-    readWorkerTables([n] { plat::setGadgetText(kZaehlerTextBasis + n, counterText(n)); });
-}
-
 // The title of the decoder-system menu (the sixth), present only with a KCU.
 void systemFormatMenue() {
     const int format = busByte(0, 110) & 0x0F;
@@ -183,7 +175,8 @@ void serverLayoutNamed(int64_t wert) {
 using MessageHandler = void (*)(int subCode, int64_t wParam);
 constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
     {FensterMeldungDoppeltraktion, [](int, int64_t) { multiTractionReports(); }},
-    {FensterMeldungZaehler, [](int, int64_t zaehler) { showCounter(zaehler); }},
+    // The counters window is a view: the main loop's refresh after this message shows the counter.
+    {FensterMeldungZaehler, [](int, int64_t) {}},
     {FensterMeldungMenue, [](int, int64_t) { systemFormatMenue(); }},
     {FensterMeldungReglerSlot, [](int, int64_t regler) { reportControllerSlot(regler); }},
     {FensterMeldungZentraleAus,
@@ -212,7 +205,8 @@ constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
      }},
     {FensterMeldungLokDbAbweichend, [](int, int64_t) { locoDbDiffers(); }},
     {FensterMeldungBusFehler, [](int, int64_t code) { busError(code); }},
-    {FensterMeldungBlockInfo, [](int, int64_t) { BlockInfoAnzeigenPr(); }},
+    // The block dialog is a view: the refresh after this message shows the block's state.
+    {FensterMeldungBlockInfo, [](int, int64_t) {}},
     {FensterMeldungNeuZeichnen, [](int, int64_t) { redrawWholeDiagram(false); }},
 };
 static_assert(dispatch::ordered(kMessageHandlers));

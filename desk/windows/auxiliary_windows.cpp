@@ -271,13 +271,6 @@ views::View flagsView() {
     return v;
 }
 
-views::View timerButtonsView() {
-    return numberedGadgetsView(
-        "timer buttons", kTimerTastenFenster, kTimerKnopfBasis, [](int n) { return plat::threeDigits(n); },
-        [](int g) { return plat::gadgetText(g); },
-        [](int g, const std::string& t) { plat::setGadgetText(g, t); });
-}
-
 std::atomic<int> addressListBus{kAllBuses};
 
 views::View addressListView() {

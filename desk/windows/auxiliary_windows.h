@@ -28,7 +28,6 @@ void flagCommandRun();
 views::View addressListView();
 views::View countersView();
 views::View flagsView();
-views::View timerButtonsView();
 int AnzeigeFensterPr(int mode);
 int SequenzAktionFensterPr();
 // Window 14's folder and file labels: the timetable's name now.

@@ -1256,7 +1256,9 @@ TEST_F(LocoControlServer, ATypedSpeedDrivesTheLocoOnceItIsWhole) {
         QTest::keyClicks(spin, key);
         for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
         runQueued();
-        if (std::string(key) == "1") EXPECT_EQ(busByte(0, 85) & 31, 0) << "the 1 of 12 drove the loco";
+        if (std::string(key) == "1") {
+            EXPECT_EQ(busByte(0, 85) & 31, 0) << "the 1 of 12 drove the loco";
+        }
     }
     EXPECT_EQ(busByte(0, 85) & 31, 12);
     // 1 then leaving the field drives to 1.

@@ -651,8 +651,9 @@ TEST_F(OperatingWindows, TheCountersWindowShowsEveryCounterWhole) {
     passes(1);
     EXPECT_EQ(shownText(kZaehlerTextBasis + 12), "4711");
     EXPECT_EQ(shownText(kZaehlerTextBasis + 123), "99999");
-    ZaehlerTabelle[123] = 100;
-    handleWindowMessage(FensterMeldungZaehler, 123);
+    ZaehlerTabelle[123] = 100;  // a counter command, which tells the window thread
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 123, FensterMeldungZaehler);
+    ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
     EXPECT_EQ(shownText(kZaehlerTextBasis + 123), "100");
     ZaehlerFensterPr();
 }
