@@ -73,7 +73,7 @@ enum Auftrag : int32_t {
     AuftragAdressListe = 38,
     AuftragTraceEin = 40,  // t1, t2: layout and timetable file names for the head (the window thread's)
     AuftragTraceAus = 41,
-    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40
+    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40; a3 1 while box 98 was checked at the click
     AuftragAutofahrt = 43,
     AuftragSequenzenAktiv = 44,
     AuftragTimerAusloesen = 45,

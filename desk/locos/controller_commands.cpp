@@ -183,8 +183,8 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
             if (meldung == 6) {
                 serverSend(proto::locoSlot(meldung, slot, c, r.licht));
             } else if (meldung == 7) {
-                const int delay =
-                    static_cast<int>(plat::parseIntPrefix(plat::gadgetText(controllerGadget(c, 12))));
+                // The controller's delay, which its field sets as the user types it.
+                const int delay = r.verzoegerung;
                 serverSend(proto::locoSlot(meldung, slot, c, r.richtung, r.aktuelleStufe, delay));
             } else if (meldung != 4 || !ReglerClientTabelle[c].meldeSperrzeit.pending()) {
                 serverSend(proto::locoSlot(meldung, slot, c, wert));
@@ -244,7 +244,7 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
                 r.aktuelleStufe = static_cast<uint8_t>(value & 31);
                 break;
             case 138: {
-                const std::string name = plat::gadgetText(controllerGadget(c, 1));
+                const std::string name = r.lokName;  // the loco on the controller
                 if ((b0 & 31) == 0) {
                     ProtokollMeldungPr(messageText(233) + " " + name + messageText(379));
                     startUncoupling(name, a, b0);
@@ -359,7 +359,8 @@ void ReglerLokByteAnzeigenPr(int c, int address, int force, int redraw) {
     r.aktuelleStufe = static_cast<uint8_t>(stufe);
     const int rampBox = controllerGadget(c, 11);
     if (!plat::gadgetExists(rampBox)) return;
-    if (force || plat::gadgetState(rampBox) == 0) {
+    // The ramp option as the user set it (its box sets the record).
+    if (force || r.rampe == 0) {
         plat::setGadgetText(controllerGadget(c, 2), std::to_string(stufe));
         plat::setGadgetState(controllerGadget(c, 2), stufe);
         plat::setGadgetState(controllerGadget(c, 3), stufe);
@@ -483,7 +484,7 @@ void ReglerSlotZustandPr(int s, int k, int v) {
                 stufe = v >= 2 ? v - 1 : 0;
             }
             text(g + 4, std::to_string(stufe));
-            if (plat::gadgetExists(g + 11) && plat::gadgetState(g + 11) == 0) {
+            if (plat::gadgetExists(g + 11) && r.rampe == 0) {
                 text(g + 2, std::to_string(stufe));
                 if (plat::gadgetExists(g + 2)) plat::setGadgetState(g + 2, stufe);
                 if (plat::gadgetExists(g + 3)) plat::setGadgetState(g + 3, stufe);

@@ -195,7 +195,9 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kSequenzAktionKnopf, [](int, int) { SequenzAktionFensterPr(); }},
     {kFahrplanProtokollSchalter,
      [](int, int) {
-         queueCommand(AuftragFahrplanProtokoll, 0, 0, 0, 0, 0, 0, GleisbildDateiName, FahrplanDateiName);
+         queueCommand(AuftragFahrplanProtokoll, 0, 0,
+                      plat::gadgetState(kFahrplanProtokollSchalter) != 0 ? 1 : 0, 0, 0, 0, GleisbildDateiName,
+                      FahrplanDateiName);
      }},
     {kVAnzeigeSetzen,
      [](int, int) {

@@ -194,10 +194,10 @@ void startTrace(const std::string& gleisbild, const std::string& fahrplan) {
     traceSwitch = true;
 }
 
-// The timetable protocol: on while box 98 of the timetable window is checked.
+// The timetable protocol: on while box 98 of the timetable window is checked, as the command
+// carries it from the moment of the click (a3; a closed window's command carries 0).
 void timetableProtocol(const AuftragDaten& a) {
-    const bool haken =
-        plat::gadgetExists(kFahrplanProtokollSchalter) && plat::gadgetState(kFahrplanProtokollSchalter) != 0;
+    const bool haken = a.a3 != 0;
     if (haken && timetableLog.reopen()) {
         timetableLog.writeLine(languageText(617) + dateTime());
         timetableLog.writeLine(languageText(583) + "4.22");

@@ -1671,6 +1671,12 @@ struct ClickFlag : Step {
 // The user stops a controller with its stop button (a slot loco's speeds are then held 3 s).
 struct StopController : ControllerStep {
     using ControllerStep::ControllerStep;
+    // Ctrl pressed since the last question (a window opened by its key) makes it a stop by a
+    // ramp: the loco brakes step by step, whatever comes meanwhile.
+    void apply(Model& m) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse && m.address(c.loco) != 0) m.rampAddresses.insert(m.address(c.loco));
+    }
     void act(const Model& m, Desk& desk) const override {
         const Model::Controller& c = m.controllers.at(controller);
         if (c.inUse && m.slotLoco(c.loco)) desk.slotStopAt[controller] = plat::msLineRead();
