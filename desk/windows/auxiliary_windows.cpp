@@ -473,7 +473,8 @@ int FahrplanFensterSchliessenPr() {
     }
     pressToolbarButton(kKnopfFahrplanFenster, false);
     FensterOffenTabelle[kTimetableWindowOpenFlag] = 0;
-    if (timetableLog.isOpen()) queueCommand(AuftragFahrplanProtokoll);
+    // The protocol ends with its window; a tick of its box still queued starts it first.
+    queueCommand(AuftragFahrplanProtokoll);
     return 0;
 }
 

@@ -974,6 +974,14 @@ struct Step : rc::state::Command<Model, Desk> {
         a.busAddresses.insert(m.address(loco));
         if (loco == kLead && m.address(kFollower) != 0) a.busAddresses.insert(m.address(kFollower));
     }
+    // What a loco database's arrival lets the desk send: the controllers put their locos on anew
+    // (`after`: the model once the step is done), a follower of the lead gets its byte.
+    static void allowDatabaseArrival(const Model& after, Allowed& a) {
+        a.anyLocoMessage = true;
+        a.slotLoco = true;
+        for (const auto& [n, c] : after.controllers)
+            if (c.inUse) allowLoco(after, c.loco, a);
+    }
     // The messages of this step that the desk sent, and whether one of them starts with `head`.
     static bool sentOne(const Desk& desk, size_t from, const std::vector<int>& head) {
         for (const Msg& msg : desk.sentFrom(from)) {
@@ -1095,14 +1103,10 @@ void DatabaseArrivesApply(Model& m, int database) {
 struct DatabaseArrives : Step {
     int database = *rc::gen::inRange(0, kDatabaseCount);
     void apply(Model& m) const override { DatabaseArrivesApply(m, database); }
-    // The controllers put their locos on anew; a follower of the lead gets its byte.
     void allow(const Model& m, Allowed& a) const override {
-        a.anyLocoMessage = true;
-        a.slotLoco = true;
         Model after = m;
         apply(after);
-        for (const auto& [n, c] : after.controllers)
-            if (c.inUse) allowLoco(after, c.loco, a);
+        allowDatabaseArrival(after, a);
     }
     void act(const Model&, Desk& desk) const override {
         desk.sendDatabase(database);
@@ -1735,6 +1739,66 @@ struct TypeDelay : ControllerStep {
     void show(std::ostream& os) const override { os << "TypeDelay(" << controller << ", " << delay << ")"; }
 };
 
+// The user puts the slot loco on a controller and stops it, and a loco database arrives while
+// the stop holds the loco's speeds: the controller takes the loco afresh, and the user's next
+// speed goes to the server at once.
+struct SlotLocoAcrossADatabase : ControllerStep {
+    explicit SlotLocoAcrossADatabase(const Model& m)
+        : ControllerStep(m), database(*rc::gen::inRange(0, kDatabaseCount)), step(*rc::gen::inRange(1, 32)) {
+        RC_PRE(m.slotLoco(kSlotLoco.name));
+    }
+    int database, step;
+    void checkPreconditions(const Model& m) const override {
+        ControllerStep::checkPreconditions(m);
+        RC_PRE(m.slotLoco(kSlotLoco.name));
+    }
+    void apply(Model& m) const override {
+        m.controllers[controller].loco = kSlotLoco.name;
+        m.assign(controller);
+        DatabaseArrivesApply(m, database);
+    }
+    void allow(const Model& m, Allowed& a) const override {
+        Model after = m;
+        apply(after);
+        allowDatabaseArrival(after, a);
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse) allowLoco(m, c.loco, a);  // the loco it held before is let go
+    }
+    void act(const Model& m, Desk& desk) const override {
+        if (m.controllers.at(controller).loco != kSlotLoco.name) {
+            Desk::nameLoco(controller, kSlotLoco.name);
+            desk.settle();
+        }
+        desk.slotStopAt[controller] = plat::msLineRead();
+        // Ctrl pressed since the desk last asked would make this stop a ramp (a question about
+        // Ctrl, as the desk's own, takes that up): the stop holds the slot loco's speeds.
+        plat::ctrlKeyState();
+        wincheck::clickGadget(Desk::controllerGadgetOf(controller, 9));
+        desk.settle();
+        desk.sendDatabase(database);
+        desk.slotStopAt.clear();  // a database arrival ends the slot locos' holds
+        desk.settle();
+        sentBefore = desk.sentCount();
+        Desk::setSpeed(controller, step);
+    }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        Model after = before;
+        apply(after);
+        const Model::Controller& c = after.controllers.at(controller);
+        if (c.inUse && !c.ramp && after.slotLoco(c.loco) && !desk.trackBarEchoDropped(controller) &&
+            !Speed::sentSlotSpeed(desk, sentBefore))
+            RC_FAIL("the speed of the slot loco on controller " + std::to_string(controller) +
+                    " was not sent to the server after the database came");
+    }
+    bool changesLocos() const override { return true; }
+    void show(std::ostream& os) const override {
+        os << "SlotLocoAcrossADatabase(" << controller << ", database " << database << ", step " << step
+           << ")";
+    }
+    mutable size_t sentBefore = 0;
+};
+
 // While the worker lags behind (a reconnect attempt holds it), the user acts on a controller or
 // the runnable sequences and closes the window at once; then the worker catches up. What the user
 // set is what the desk keeps: the loco typed, the option ticked, the boxes taken over.
@@ -1744,14 +1808,17 @@ struct ActWhileTheWorkerLags : Step {
           controller(m.controllers.empty() ? 0 : anyController(m)),
           loco(*rc::gen::elementOf(allLocoNames())),
           option(*rc::gen::element(14, 32)),
-          runnable(*rc::gen::arbitrary<bool>()) {
+          runnable(*rc::gen::arbitrary<bool>()),
+          sequence(*rc::gen::inRange(1, 100)) {
         RC_PRE(kind == 2 || controller != 0);
     }
     int kind;  // 0 a loco typed, 1 an option ticked, then the controller closed; 2 window 3
     int controller;
     std::string loco;
     int option;
-    bool runnable;  // window 3: every box ticked, or every box cleared
+    bool runnable;  // window 3: every box ticked, or every box cleared and one ticked again
+    int sequence;   // which of the boxes offered
+    mutable int tickedBox = 0;
     void checkPreconditions(const Model& m) const override {
         RC_PRE(kind == 2 || m.controllers.count(controller) != 0);
         RC_PRE(kind != 2 || m.lists.count(kSequenzenAktivFenster) == 0);
@@ -1779,6 +1846,20 @@ struct ActWhileTheWorkerLags : Step {
             desk.settle();
             RC_ASSERT(plat::windowExists(kSequenzenAktivFenster));
             wincheck::clickGadget(runnable ? kSequenzStartAlleEin : kSequenzStartAlleAus);
+            // Cleared, then one box the window offers ticked again (a sequence with a first
+            // action): the take-over keeps that one sequence.
+            tickedBox = 0;
+            if (!runnable) {
+                std::vector<int> offered;
+                for (int n = 1; n <= 99; ++n)
+                    if (plat::gadgetExists(kSequenzAktivBasis + n) &&
+                        plat::gadgetEnabled(kSequenzAktivBasis + n))
+                        offered.push_back(n);
+                if (!offered.empty()) {
+                    tickedBox = offered[static_cast<size_t>(sequence) % offered.size()];
+                    wincheck::clickGadget(kSequenzAktivBasis + tickedBox);
+                }
+            }
             wincheck::clickGadget(kSequenzenUebernehmen);
             wincheck::clickGadget(kSequenzenUebernehmen);
             wincheck::clickGadget(kSequenzenSchliessen);
@@ -1799,7 +1880,7 @@ struct ActWhileTheWorkerLags : Step {
             for (int n = 1; n <= 99; ++n) {
                 Model after = before;
                 apply(after);
-                if ((SequenzAktivTabelle[n] != 0) != (after.notRunnable.count(n) == 0))
+                if ((SequenzAktivTabelle[n] != 0) != (after.notRunnable.count(n) == 0 || n == tickedBox))
                     RC_FAIL("sequence " + std::to_string(n) +
                             (SequenzAktivTabelle[n] ? " runs" : " does not run") + " after the take-over");
             }
@@ -1814,7 +1895,8 @@ struct ActWhileTheWorkerLags : Step {
     }
     void show(std::ostream& os) const override {
         if (kind == 2)
-            os << "ActWhileTheWorkerLags(runnable boxes " << (runnable ? "ticked" : "cleared")
+            os << "ActWhileTheWorkerLags(runnable boxes "
+               << (runnable ? std::string("ticked") : "cleared but one (" + std::to_string(sequence) + ")")
                << " and taken over, window closed)";
         else if (kind == 0)
             os << "ActWhileTheWorkerLags(controller " << controller << " given " << loco << ", closed)";
@@ -1834,12 +1916,9 @@ struct ClickBehindADatabase : Step {
         m.switchTurnout(turnout);
     }
     void allow(const Model& m, Allowed& a) const override {
-        a.anyLocoMessage = true;
-        a.slotLoco = true;
         Model after = m;
         DatabaseArrivesApply(after, database);
-        for (const auto& [n, c] : after.controllers)
-            if (c.inUse) allowLoco(after, c.loco, a);
+        allowDatabaseArrival(after, a);
         if (const TurnoutDef* t = m.turnout(turnout)) a.busAddresses.insert(t->address);
     }
     void act(const Model&, Desk& desk) const override {
@@ -1915,6 +1994,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {1, G(execOneOfWithArgs<TypeDelay>()(m))},
                                   {2, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
                                   {1, G(execOneOfWithArgs<ClickBehindADatabase>()(m))},
+                                  {2, G(execOneOfWithArgs<SlotLocoAcrossADatabase>()(m))},
                               }));
     };
 }

@@ -1226,6 +1226,32 @@ TEST_F(LocoControlServer, OptionsTickedAndTheControllerClosedAtOnceAreKept) {
     EXPECT_EQ(ReglerTabelle[1].tachoOption, 1);
 }
 
+// A slot loco's direction, clicked just before its controller closes, goes to the server with
+// the delay the user set (the field was gone when the worker took the click up).
+TEST_F(LocoControlServer, ASlotLocosDirectionClickedAsItsControllerClosesCarriesItsDelay) {
+    ReglerDaten& r = slotLocoOnController1();
+    auto* delay = qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(gadget(1, 12)));
+    ASSERT_NE(delay, nullptr);
+    delay->setFocus();
+    delay->selectAll();
+    QTest::keyClicks(delay, "9");
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    ASSERT_EQ(r.verzoegerung, 9);
+    const size_t from = peer_.receivedCount();
+    QWidget* direction = plat::gadgetWidget(gadget(1, 6));
+    ASSERT_NE(direction, nullptr);
+    QTest::mouseClick(direction, Qt::LeftButton, Qt::NoModifier, direction->rect().center());
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    runQueued();
+    // "r", system 1, kind 7 (direction), slot 5, controller 1, direction, step, delay.
+    const int at = peer_.waitFor([](const testpeer::Msg& m) { return m[0] == 'r' && m[1] == 1 && m[2] == 7; },
+                                 10000, from);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<uint8_t>(peer_.received()[static_cast<size_t>(at)][7]), 9);
+}
+
 // The delay field shows the delay the controller uses and saves: the user's 9 stays over a loco's
 // database delay of 2; a field below 2 takes the loco's.
 TEST_F(LocoControlServer, TheDelayFieldShowsTheDelayTheControllerUses) {
@@ -1439,6 +1465,21 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     BeschleunigungAusfuehrenPr();
     EXPECT_EQ(busByte(0, 80), 0x00);
     EXPECT_TRUE(KupplungZeitListe.empty());
+}
+
+// An uncoupling asked for (Ctrl and the horn button) just before the controller closes uncouples
+// the controller's loco: its name is the record's, not the field's that was gone by then.
+TEST_F(LocoControl, AnUncouplingAskedForAsTheControllerClosesNamesItsLoco) {
+    load({{"Kuppel", 80}});
+    openWith(1, "Kuppel");
+    setBusByte(0, 80, 0x40);
+    clearCommandLists();
+    queueCommand(AuftragRegler, gadget(1, 8), 1, 138);  // as the click's handler queues it
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    runQueued();
+    ASSERT_FALSE(EntkuppelnListe.empty());
+    EXPECT_EQ(EntkuppelnListe.front().name, "Kuppel");
+    clearRampLists();
 }
 
 TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {

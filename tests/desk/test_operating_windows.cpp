@@ -11,6 +11,7 @@
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
@@ -688,6 +689,25 @@ TEST_F(OperatingWindows, RunnableSequencesTakenOverThenClosedKeepTheUsersBoxes) 
     clearCommandLists();
     EXPECT_EQ(SequenzAktivTabelle[7], 0);
     for (int n : {1, 6, 8, 99}) EXPECT_EQ(SequenzAktivTabelle[n], 1) << n;
+}
+
+// The timetable protocol ticked and its window closed at once, before the worker took the tick
+// up: the protocol starts as the user ticked it, and ends with its window.
+TEST_F(OperatingWindows, TheTimetableProtocolTickedThenItsWindowClosedStartsAndEnds) {
+    FahrplanFensterOeffnenPr();
+    ASSERT_TRUE(plat::windowExists(kFahrplanFenster));
+    clearCommandLists();
+    clickGadget(kFahrplanProtokollSchalter);
+    FahrplanFensterOeffnenPr();
+    ASSERT_FALSE(plat::windowExists(kFahrplanFenster));
+    for (const AuftragDaten& a : queued()) runCommand(a);
+    clearCommandLists();
+    EXPECT_FALSE(timetableLog.isOpen());
+    std::vector<std::string> lines;
+    ASSERT_EQ(plat::readLines("FP_PROTOKOLL.TXT", lines), plat::FileStatus::Ok);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().rfind(languageText(617), 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back().rfind(languageText(620), 0), 0u) << lines.back();
 }
 
 // A click queued behind the loco database's arrival is handled after it: rebuilding the
