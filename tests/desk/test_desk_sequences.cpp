@@ -351,8 +351,10 @@ class Desk {
 
     // A fresh installation with both layouts and database 0, the server serving layout A and
     // database 0; the desk started through its start-up and then stepped here, its millisecond
-    // counter starting at `counterLine` (the jumps of a sequence before moved it).
-    bool start(uint64_t counterLine = 0) {
+    // counter starting at `counterLine` (the jumps of a sequence before moved it). Started
+    // `withoutDatabase`, the installation has none yet: the desk fetches database 0 after the
+    // log-in, and its stored names (controller 1's loco, the multiple traction) wait for it.
+    bool start(uint64_t counterLine = 0, bool withoutDatabase = false) {
         plat::msCounterStartAt(counterLine);
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
@@ -378,7 +380,10 @@ class Desk {
             << replaceOnce(desktest::readFile("Stellwerk/Bahnhof.fs"), "001%1250%Einfahrt Gleis 1",
                            "001%1250%Strecke Nord 1");
         writeTimetables();
-        writeDatabase(0);
+        if (withoutDatabase)
+            fs::remove(locodb::kFileName);  // the installation's sample goes too
+        else
+            writeDatabase(0);
         std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
         for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
                  {"V1Aktiv = 0\r\n", "V1Aktiv = 1\r\n"},
@@ -400,6 +405,18 @@ class Desk {
         stopWorker();
         MeldungFensterPr();
         settle();
+        if (withoutDatabase) {
+            // 5 s after the log-in the desk finds its database differs from the server's, asks,
+            // is answered yes and asks the server for it.
+            const size_t from = sentCount();
+            jumpTo(plat::msLineRead() + 5100);
+            settle();
+            bool asked = false;
+            for (const Msg& m : sentFrom(from)) asked |= m[0] == 'D' && m[1] == 5;
+            if (!asked) return false;
+            sendDatabase(0);
+            settle();
+        }
         // The command station runs: slot locos are logged in at the server. The detector's first
         // status, which is only acknowledged, comes at the start.
         peer_.sendComStatus(1, 5);
@@ -2001,7 +2018,8 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
 
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
-    RC_ASSERT(desk.start());
+    const bool databaseAfterTheLogIn = *rc::gen::arbitrary<bool>();
+    RC_ASSERT(desk.start(0, databaseAfterTheLogIn));
     const auto commands = *rc::gen::resize(30, rc::state::gen::commands(Model{}, nextAction()));
     Model model;
     runningSteps.clear();
@@ -2014,6 +2032,7 @@ RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
         static bool written = false;
         if (!written) {
             std::cerr << "first failure, at step " << runningSteps.size() << ": " << r.description
+                      << (databaseAfterTheLogIn ? "\nthe desk fetched its database after the log-in" : "")
                       << "\nafter the steps:\n";
             for (const std::string& s : runningSteps) std::cerr << "   " << s << "\n";
         }
