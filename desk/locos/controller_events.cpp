@@ -332,8 +332,10 @@ void controllerMouseButton(int window, int message, int x, int y) {
     }
     if (message != plat::WmRButtonDown || (zone && rampeOffen)) return;
     if (plat::ctrlKeyState()) {
-        queueCommand(AuftragLokLaufzeit, n);
-        plat::sleepMs(110);
+        // The times as they are now, read here with the worker's tables in hand (waiting a fixed
+        // while for the worker to write them showed the times before when it lagged); while a
+        // long step holds the tables, the worker writes them into the open popup.
+        if (!readWorkerTables([n] { fillRunningTimes(n); })) queueCommand(AuftragLokLaufzeit, n);
         if (plat::menuExists(kRunningTimesPopup)) plat::displayPopupMenu(kRunningTimesPopup, window);
         return;
     }

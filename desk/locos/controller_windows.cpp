@@ -633,6 +633,30 @@ void controllerPopupText(int n, int position, const std::string& text) {
     if (plat::menuExists(kRunningTimesPopup)) plat::setMenuItemText(kRunningTimesPopup, position + 1, text);
 }
 
+namespace {
+
+// "00012 Min, 34 Sek    0000:12:34 Std"
+std::string runningTime(int64_t t) {
+    return plat::zeroPad(static_cast<int>(t / 60), 5) + " Min, " +
+           plat::zeroPad(static_cast<int>(t % 60), 2) + " Sek" + "    " +
+           plat::zeroPad(static_cast<int>(t / 3600), 4) + ":" +
+           plat::zeroPad(static_cast<int>(t / 60 % 60), 2) + ":" +
+           plat::zeroPad(static_cast<int>(t % 60), 2) + " Std";
+}
+
+}  // namespace
+
+void fillRunningTimes(int n) {
+    const std::string name = controllerLocoName(n);
+    const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
+    if (!found) return;
+    const LokDaten& l = *found;
+    const bool laeuft = l.laufStart.isSet();
+    const int64_t lauf = laeuft ? static_cast<int64_t>(l.laufStart.age() / 1000) : 0;
+    controllerPopupText(n, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
+    controllerPopupText(n, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));
+}
+
 int controllerLocoAddress(int n) {
     return controllerInUse(n) ? ReglerTabelle[n].adresse : 0;
 }

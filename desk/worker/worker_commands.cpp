@@ -242,26 +242,6 @@ void sequenceJump(const AuftragDaten& a) {
         SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = static_cast<int16_t>(a.a1);
 }
 
-// "00012 Min, 34 Sek    0000:12:34 Std"
-std::string runningTime(int64_t t) {
-    return plat::zeroPad(static_cast<int>(t / 60), 5) + " Min, " +
-           plat::zeroPad(static_cast<int>(t % 60), 2) + " Sek" + "    " +
-           plat::zeroPad(static_cast<int>(t / 3600), 4) + ":" +
-           plat::zeroPad(static_cast<int>(t / 60 % 60), 2) + ":" +
-           plat::zeroPad(static_cast<int>(t % 60), 2) + " Std";
-}
-
-void locoRunningTime(const AuftragDaten& a) {
-    const std::string name = controllerLocoName(a.a1);
-    const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
-    if (!found) return;
-    const LokDaten& l = *found;
-    const bool laeuft = l.laufStart.isSet();
-    const int64_t lauf = laeuft ? static_cast<int64_t>(l.laufStart.age() / 1000) : 0;
-    controllerPopupText(a.a1, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
-    controllerPopupText(a.a1, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));
-}
-
 void locoSound(const AuftragDaten& a) {
     const std::string name = controllerLocoName(a.a1);
     const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
@@ -374,7 +354,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragTimerAusloesen, fireTimer},
     {AuftragFlaggeSetzen, setFlag},
     {AuftragSequenzSprung, sequenceJump},
-    {AuftragLokLaufzeit, locoRunningTime},
+    {AuftragLokLaufzeit, [](const AuftragDaten& a) { fillRunningTimes(a.a1); }},
     {AuftragReglerOption1, AuftragReglerOption3, controllerOption},
     {AuftragReglerTacho1, AuftragReglerTacho2, [](const AuftragDaten& a) { TachoZeichnenPr(a.a2, a.a1, 1); }},
     {AuftragReglerZielstufe, [](const AuftragDaten& a) { setRunningRampDelay(a.a2, a.a1); }},

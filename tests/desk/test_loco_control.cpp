@@ -1467,6 +1467,22 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     EXPECT_TRUE(KupplungZeitListe.empty());
 }
 
+// Ctrl and a right click on a controller show its loco's running times as they are at the click,
+// whether or not the worker has come round to anything.
+TEST_F(LocoControl, CtrlAndARightClickShowTheRunningTimesAtOnce) {
+    load({{"Laufzeit", 86}});
+    LokListe.front().laufzeit = 754;
+    openWith(1, "Laufzeit");
+    clearCommandLists();
+    QWidget* client = plat::windowClientWidget(controllerWindow(1));
+    ASSERT_NE(client, nullptr);
+    QTest::mouseClick(client, Qt::RightButton, Qt::ControlModifier, QPoint(client->width() - 3, 3));
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    EXPECT_NE(plat::menuItemText(kRunningTimesPopup, 2).find("00012 Min, 34 Sek"), std::string::npos)
+        << plat::menuItemText(kRunningTimesPopup, 2);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+}
+
 // An uncoupling asked for (Ctrl and the horn button) just before the controller closes uncouples
 // the controller's loco: its name is the record's, not the field's that was gone by then.
 TEST_F(LocoControl, AnUncouplingAskedForAsTheControllerClosesNamesItsLoco) {
