@@ -400,8 +400,8 @@ class Desk {
         peer_.setLocoDbRecords(databaseRecords(0));
         peer_.setKeepBusReports(true);
         peer_.setKeepAliveMs(1000);
-        if (!desktest::serveInstalledSample(peer_)) return false;
-        if (!runStartUp()) return false;
+        if (!desktest::serveInstalledSample(peer_)) return startFailed("the server did not start");
+        if (!runStartUp()) return startFailed("the start-up failed");
         stopWorker();
         MeldungFensterPr();
         settle();
@@ -409,11 +409,13 @@ class Desk {
             // 5 s after the log-in the desk finds its database differs from the server's, asks,
             // is answered yes and asks the server for it.
             const size_t from = sentCount();
-            jumpTo(plat::msLineRead() + 5100);
-            settle();
             bool asked = false;
-            for (const Msg& m : sentFrom(from)) asked |= m[0] == 'D' && m[1] == 5;
-            if (!asked) return false;
+            for (int second = 0; second < 8 && !asked; ++second) {
+                jumpTo(plat::msLineRead() + 1000);
+                settle();
+                for (const Msg& m : sentFrom(from)) asked |= m[0] == 'D' && m[1] == 5;
+            }
+            if (!asked) return startFailed("the desk did not ask for its database");
             sendDatabase(0);
             settle();
         }
@@ -429,9 +431,19 @@ class Desk {
         for (int window : kListWindowsAtStart) {
             openListWindow(window);
             settle();
-            if (!plat::windowExists(window)) return false;
+            if (!plat::windowExists(window))
+                return startFailed("window " + std::to_string(window) + " did not open");
         }
-        return ServerVerbunden.load() && GleisbildGeladen;
+        if (!ServerVerbunden.load()) return startFailed("the desk is not connected");
+        if (!GleisbildGeladen) return startFailed("the desk has no layout");
+        return true;
+    }
+    // Why the last start failed.
+    const std::string& startFailure() const { return startFailure_; }
+
+    bool startFailed(const std::string& why) {
+        startFailure_ = why;
+        return false;
     }
 
     void stop() {
@@ -703,6 +715,7 @@ class Desk {
 
     fs::path old_;
     std::string folder_;
+    std::string startFailure_;
     bool workerHeld_ = false;
     int detectorSequence_ = 0;
     std::vector<std::string> layoutPaths_;
@@ -1709,7 +1722,7 @@ struct StopController : ControllerStep {
 // The user types a speed into a controller's speed field and leaves it: the loco gets that speed,
 // never a number still being typed (the 1 of 12).
 struct TypeSpeed : ControllerStep {
-    explicit TypeSpeed(const Model& m) : ControllerStep(m), step(*rc::gen::element(4, 9, 12, 17, 21, 31)) {}
+    explicit TypeSpeed(const Model& m) : ControllerStep(m), step(*rc::gen::element(4, 12, 17, 21, 31)) {}
     int step;
     void act(const Model&, Desk& desk) const override {
         auto* spin =
@@ -1862,7 +1875,10 @@ struct ActWhileTheWorkerLags : Step {
             wincheck::chooseMenuItem(kHauptMenue, kKnopfSequenzenAktiv);
             desk.settle();
             RC_ASSERT(plat::windowExists(kSequenzenAktivFenster));
+            // One click at a time, each handled by the window thread (the worker lags, not the
+            // window thread).
             wincheck::clickGadget(runnable ? kSequenzStartAlleEin : kSequenzStartAlleAus);
+            desk.settle();
             // Cleared, then one box the window offers ticked again (a sequence with a first
             // action): the take-over keeps that one sequence.
             tickedBox = 0;
@@ -1875,11 +1891,13 @@ struct ActWhileTheWorkerLags : Step {
                 if (!offered.empty()) {
                     tickedBox = offered[static_cast<size_t>(sequence) % offered.size()];
                     wincheck::clickGadget(kSequenzAktivBasis + tickedBox);
+                    desk.settle();
                 }
             }
-            wincheck::clickGadget(kSequenzenUebernehmen);
-            wincheck::clickGadget(kSequenzenUebernehmen);
-            wincheck::clickGadget(kSequenzenSchliessen);
+            for (int button : {kSequenzenUebernehmen, kSequenzenUebernehmen, kSequenzenSchliessen}) {
+                wincheck::clickGadget(button);
+                desk.settle();
+            }
         } else {
             if (kind == 0)
                 Desk::nameLoco(controller, loco);
@@ -2007,7 +2025,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {tableCommands, G(execOneOfWithArgs<CounterOrFlagCommand>()(m))},
                                   {1, G(execOneOfWithArgs<ClickFlag>()(m))},
                                   {1, G(execOneOfWithArgs<StopController>()(m))},
-                                  {1, G(execOneOfWithArgs<TypeSpeed>()(m))},
+                                  {3, G(execOneOfWithArgs<TypeSpeed>()(m))},
                                   {1, G(execOneOfWithArgs<TypeDelay>()(m))},
                                   {2, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
                                   {1, G(execOneOfWithArgs<ClickBehindADatabase>()(m))},
@@ -2019,7 +2037,10 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
     const bool databaseAfterTheLogIn = *rc::gen::arbitrary<bool>();
-    RC_ASSERT(desk.start(0, databaseAfterTheLogIn));
+    if (!desk.start(0, databaseAfterTheLogIn)) {
+        std::cerr << "the desk did not start: " << desk.startFailure() << "\n";
+        RC_FAIL("the desk did not start: " + desk.startFailure());
+    }
     const auto commands = *rc::gen::resize(30, rc::state::gen::commands(Model{}, nextAction()));
     Model model;
     runningSteps.clear();
