@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/files.h"
@@ -257,7 +258,7 @@ std::string twoDecimals(double value) {
 }
 
 std::string editorDrmFileName(const std::string& diagramName) {
-    const std::string wanted = replaceIgnoringCase(diagramName, ".bws", ".drm");
+    const std::string wanted = companionFileName(diagramName, ".bws", ".drm");
     // resolvePath finds an existing file in any letter case; a new one keeps the name's case.
     return plat::resolvePath(wanted);
 }

@@ -359,24 +359,37 @@ TEST_F(EditorFiles, SizesKeepTheirDecimalPointInAnyLocale) {
 // ---- commands ------------------------------------------------------------------------------
 
 struct SaveCase {
+    const char* folder;  // made below the test's folder first
     const char* typed;
     bool saved;
     const char* diagramFile;
     const char* detectorFile;
+    const char* routeFile;  // where the old layout's routes are copied to
 };
 
+// Only the file name decides: folders with dots, with ".bws" in their names and with letters
+// outside cp1252 take "plan" as any folder does, and the detector and route files go beside.
 TEST_F(EditorFiles, SaveAsAcceptsTheDiagramExtensionOnly) {
+    const std::string lodz = "\xC5\x81\xC3\xB3d\xC5\xBA.bws/";
     const std::vector<SaveCase> cases = {
-        {"plan", true, "plan.BWS", "plan.drm"},
-        {"plan.txt", false, "plan.txt", ""},
-        {"plan.bws.old", true, "plan.bws.old", "plan.drm.old"},
+        {"", "plan", true, "plan.BWS", "plan.drm", "PLAN.FS"},
+        {"", "plan.txt", false, "plan.txt", "", ""},
+        {"", "plan.bws.old", true, "plan.bws.old", "plan.drm.old", "PLAN.FS.OLD"},
+        {"Anlagen.v3/", "plan", true, "plan.BWS", "plan.drm", "PLAN.FS"},
+        {"john.doe/", "plan.txt", false, "plan.txt", "", ""},
+        {"hall.bws-files/", "Hall.bws", true, "Hall.bws", "Hall.drm", "HALL.FS"},
+        {lodz.c_str(), "Krak\xC3\xB3w", true, "Krak\xC3\xB3w.BWS", "Krak\xC3\xB3w.drm", "KRAK\xC3\xB3W.FS"},
     };
+    writeFile(path("alt.fs"), "routes");
     for (const SaveCase& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.folder) + c.typed);
+        const std::string ordner = path(c.folder);
+        ASSERT_TRUE(plat::createFolder(ordner));
         GleisbildDateiName = path("alt.bws");
         GleisbildGeaendert = true;
+        Drm1Tabelle[2][7][0] = 1;
         calls.clear();
-        answerFile(path(c.typed));
+        answerFile(ordner + c.typed);
         const DiagramWriteResult r = GleisbildSpeichernUnterPr(1);
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].kind, plat::RequesterKind::SaveFile);
