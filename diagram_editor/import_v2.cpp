@@ -151,7 +151,8 @@ void importSignal(const V2Fields& f) {
     s.zweiterBlock = cut<int16_t>(zweiter);
     if (s.adresse >= 1 && s.bit >= 1)
         addRawRegistration(s.adresse, s.bit - 1, ObjektTypSignal, int(n), s.bus);
-    if (s.adresse >= 1 && SignalZweiBitPr(s.art))
+    // A signal without a bit has no second bit either, as in the current reader.
+    if (s.adresse >= 1 && s.bit >= 1 && SignalZweiBitPr(s.art))
         addRawRegistration(s.adresse, s.bit, ObjektTypSignal, int(n), s.bus);
     if (inRange(s.ersterBlock, kMaxBlocks)) BlockTabelle[s.ersterBlock].signal = static_cast<int16_t>(n);
     if (inRange(s.zweiterBlock, kMaxBlocks)) BlockTabelle[s.zweiterBlock].signal = static_cast<int16_t>(n);
