@@ -511,13 +511,12 @@ int GleisbildV2OptionenPr() {
 
     int ergebnis = -1;
     // The window waits for its own buttons: input given elsewhere meanwhile is refused with a word.
-    const WaitHint hinweis(kWindowWaitHint);
     while (ergebnis < 0) {
-        const int art = plat::waitWindowEvent(-1);
-        if (plat::eventWindow() != kImportFenster) {
-            inputRefused(plat::currentEvent());
-            continue;
+        if (!ownWindowEvent(kImportFenster)) {
+            ergebnis = 0;
+            break;
         }
+        const int art = plat::currentEvent().kind;
         if (art == plat::EventCloseWindow) {
             ergebnis = 0;
         } else if (art == plat::EventGadget && plat::eventGadget() == 366) {
