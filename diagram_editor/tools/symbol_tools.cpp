@@ -59,9 +59,8 @@ void preview(const SymbolDaten& s, int x, int y) {
 }
 
 // Only end marks turn: the other shapes' status line (715) offers no turning, in every language.
-// A right click ends the symbol as Esc does, and the line says so (text 162).
 std::string editStatus(int form) {
-    return T(endMarkShape(form) ? 653 : 715) + " " + T(162);
+    return T(endMarkShape(form) ? 653 : 715) + " " + T(163);
 }
 
 }  // namespace

@@ -253,8 +253,8 @@ TEST_F(DecorTools, SymbolKeysStopThicknessAtTheLimitsAndLetWidthGoNegative) {
     ASSERT_EQ(formen->size(), 2u);
     EXPECT_EQ((*formen)[0], 2);
     EXPECT_EQ((*formen)[1], 30);
-    EXPECT_EQ((*status)[0], T(715) + " " + T(162));  // the circle
-    EXPECT_EQ((*status)[1], T(653) + " " + T(162));  // the line with end marks, turned round
+    EXPECT_EQ((*status)[0], T(715) + " " + T(163));  // the circle
+    EXPECT_EQ((*status)[1], T(653) + " " + T(163));  // the line with end marks, turned round
     EXPECT_FALSE(T(715).empty());
 }
 

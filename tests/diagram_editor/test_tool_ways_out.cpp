@@ -245,7 +245,7 @@ TEST_F(ToolWaysOut, WhatTheMainLoopAnswersIsAnsweredWhileAToolWaits) {
 
 // What the symbol tool's status line says of its keys holds, in both languages: D turns only
 // lines with end marks and only their line offers it; the arrow keys size the symbol, they do
-// not move it; a right click ends it as Esc does.
+// not move it.
 TEST_F(ToolWaysOut, TheSymbolToolsLineNamesTheKeysThatDoWhatItSays) {
     for (int sprache : {1, 2}) {
         GleisbildSpracheWechselnPr(sprache);
@@ -265,7 +265,7 @@ TEST_F(ToolWaysOut, TheSymbolToolsLineNamesTheKeysThatDoWhatItSays) {
                                  QTest::keyClick(plat::windowWidget(kEditorFenster), k);
                          },
                          [nachher] { *nachher = SymbolListe.back(); }});
-            EXPECT_EQ(*zeile, T(art == 30 ? 653 : 715) + " " + T(162));
+            EXPECT_EQ(*zeile, T(art == 30 ? 653 : 715) + " " + T(163));
             EXPECT_EQ(nachher->x, vorher->x);  // the arrow keys did not move it
             EXPECT_EQ(nachher->y, vorher->y);
             EXPECT_EQ(nachher->width(), vorher->width() + 1);
