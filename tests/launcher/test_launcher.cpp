@@ -188,19 +188,27 @@ TEST_F(Launcher, EachButtonsUnderlinedLetterIsItsStartKeyInEveryLanguage) {
                 const size_t amp = caption.find('&');
                 ASSERT_TRUE(amp != std::string::npos && amp + 1 < caption.size());
                 const auto key = Qt::Key(QChar(caption[amp + 1]).toUpper().unicode());
-                bool backupOpened = false;
-                if (std::string(b.started) == "backup")
-                    QTimer::singleShot(200, [&] {
-                        backupOpened = plat::windowExists(kSicherungFenster);
-                        if (backupOpened) QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
-                    });
                 QWidget* w = plat::windowWidget(kHauptFenster);
                 QWidget* target = w->focusWidget() ? w->focusWidget() : w;
-                QTest::keyPress(target, key, mod);
-                handleQueued();
-                if (!launcherEnded.load()) {
-                    QTest::keyRelease(target, key, mod);
+                const auto pressAndRelease = [&] {
+                    QTest::keyPress(target, key, mod);
                     handleQueued();
+                    if (!launcherEnded.load()) {
+                        QTest::keyRelease(target, key, mod);
+                        handleQueued();
+                    }
+                };
+                bool backupOpened = false;
+                if (std::string(b.started) == "backup") {
+                    // Closed once its loop runs, however long a busy machine takes to open it.
+                    inBackupWindow({Step([&] {
+                                       backupOpened = plat::windowExists(kSicherungFenster);
+                                       if (backupOpened)
+                                           QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+                                   })},
+                                   pressAndRelease, true);
+                } else {
+                    pressAndRelease();
                 }
                 EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
                 const std::string what = b.started;
