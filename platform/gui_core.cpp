@@ -339,6 +339,14 @@ bool textField(const QWidget* w) {
            (combo && combo->isEditable());
 }
 
+// The separator characters the field refuses (set on the field, or on the combo box whose line
+// it is).
+QString refusedSeparators(const QWidget* field) {
+    for (const QWidget* w = field; w; w = qobject_cast<const QComboBox*>(w->parentWidget()))
+        if (const QVariant v = w->property(kRefusedCharactersProperty); v.isValid()) return v.toString();
+    return {};
+}
+
 namespace {
 
 std::function<std::string()> g_refusalWord;  // GUI thread only
@@ -372,13 +380,16 @@ QWidget* editableFieldOf(QWidget* w) {
     return textField(field) && !readOnlyField(field) ? field : nullptr;
 }
 
-// Refuses `text` for `field` when a file could not store it: the characters in question beside
-// the field with the program's word, and a beep. True when refused.
+// Refuses `text` for `field` when a file could not store it, or it holds a separator the field's
+// file could not keep: the characters in question beside the field with the program's word, and
+// a beep. True when refused.
 bool refuseText(QWidget* field, const QString& text) {
-    if (text.isEmpty() || storable(text)) return false;
+    const QString separators = refusedSeparators(field);
+    const auto refused = [&separators](QChar c) { return !storable(QString(c)) || separators.contains(c); };
+    if (text.isEmpty() || std::none_of(text.begin(), text.end(), refused)) return false;
     QString shown;
     for (const QChar c : text)
-        if (!storable(QString(c)) && !shown.contains(c)) shown += c;
+        if (refused(c) && !shown.contains(c)) shown += c;
     const QString word = g_refusalWord ? QString::fromStdString(g_refusalWord()) : QString();
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), word + " \"" + shown + "\"", field);
     QApplication::beep();
@@ -733,6 +744,10 @@ int refusedCharacterCount() {
     return gui::refusalCount();
 }
 
+QString refusedSeparatorsOf(const QWidget* field) {
+    return gui::refusedSeparators(field);
+}
+
 void setEventSeenHook(std::function<void(const Event&)> hook) {
     g_eventSeen = std::move(hook);
 }
@@ -817,6 +832,9 @@ int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int time
         return e.kind;
     }
     for (;;) {
+        // A wanted event already queued is taken first, as waitWindowEvent takes its next one:
+        // what the toolkit does meanwhile (a timer's step) comes after it.
+        if (takeWanted(e, wanted)) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (takeWanted(e, wanted)) break;
         const auto left =

@@ -197,9 +197,14 @@ bool boundTypedKey(QWidget* receiver, const QKeyEvent* ke);
 bool boundTypedInput(QObject* receiver, QEvent* e);
 // The field's own menu pastes through this: true when it pasted what fits itself.
 bool pasteWithinLimit(QWidget* field, QClipboard::Mode mode);
+// The separators a field refuses (setRefusedCharacters): set on the field, or on the combo box
+// whose line it is; empty for none.
+QString refusedSeparators(const QWidget* field);
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
 // An editable combo made with GfChosenFromOpenList: its closed list is not browsed.
 inline constexpr const char* kChosenFromOpenListProperty = "rxvChosenFromOpenList";
+// The characters a field refuses besides those no file can store (setRefusedCharacters).
+inline constexpr const char* kRefusedCharactersProperty = "rxvRefusedCharacters";
 // A field made with GfWindowArrows: its arrow keys are the window's.
 inline constexpr const char* kWindowArrowsProperty = "rxvWindowArrows";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.

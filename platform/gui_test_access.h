@@ -79,5 +79,8 @@ int refusedCharacterCount();
 // and its line edit): its typing limit (setStringMaxLength), or 32767, the toolkit's own most,
 // when it has none.
 int fieldMaxLength(const QWidget* w);
+// The separators a field refuses besides them (setRefusedCharacters), on the field or the combo
+// box whose line it is.
+QString refusedSeparatorsOf(const QWidget* field);
 
 }  // namespace plat

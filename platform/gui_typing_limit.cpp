@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "platform/gui_internal.h"
 
@@ -56,9 +57,12 @@ bool pasteKey(const QKeyEvent* ke) {
            (ke->key() == Qt::Key_Insert && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
 }
 
-// A key that types its text: no Ctrl, Alt or Meta (those keys never type, see handleKey).
+// A key that types its text: plain or shifted, or with Ctrl and Alt together (AltGr where the
+// system reports it so); Alt alone is a menu key and Ctrl alone a command, which type nothing.
 bool typingKey(const QKeyEvent* ke) {
-    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const Qt::KeyboardModifiers mods = ke->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
+    if ((mods & Qt::MetaModifier) || ctrl != alt) return false;
     const QString t = ke->text();
     if (t.isEmpty()) return false;
     for (const QChar c : t)

@@ -79,7 +79,6 @@ int FahrplanSpeichernUnterPr(uint8_t neu) {
     if (plat::fileExists(name) && !askYesNo(fahrplanText(125), fahrplanText(126))) return 0;
     FahrplanDateiName = name;
     timetableFileKnown(name);
-    setEditorTitle(FahrplanGeladen != 0);
     return 1;
 }
 
@@ -92,7 +91,6 @@ int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
     if (plat::fileExists(FahrplanDateiName) && plat::resolvePath(FahrplanDateiName) != bekannteDatei &&
         !askYesNo(fahrplanText(125), fahrplanText(126)))
         return 0;
-    setEditorTitle(true);
     std::vector<std::string> lines;
     for (int s = 1; s <= kEditorSequences; ++s) {
         for (int n = 0; n < kTimetableIndexActions; ++n) {

@@ -79,6 +79,36 @@ TEST_F(LauncherPreferences, OwnFileKeepsBackupFolderAndUpdateAddresses) {
     EXPECT_NE(written.find("Adresse = https://example.invalid/rx/"), std::string::npos);
 }
 
+// A backup folder cp1252 cannot name, and a layout of the desk's recent list in such a folder,
+// come back as they were from the launcher's file and from its rewrite of the desk's file; the
+// launcher's file is cp1252 again once nothing needs more.
+TEST_F(LauncherPreferences, FoldersOutsideCp1252SurviveTheLaunchersFiles) {
+    SicherungPfad = "/media/anna/Łódź/Sicherung/";
+    Sprache = 2;
+    MenueEinstellungenSchreibenPr();
+    EXPECT_EQ(readFile("RX_PREF_Menue_Client_V3.pref").rfind("\xEF\xBB\xBF[Sprache]\r\n", 0), 0u);
+    SicherungPfad.clear();
+    Sprache = 1;
+    MenueEinstellungenLesenPr();
+    EXPECT_EQ(SicherungPfad, "/media/anna/Łódź/Sicherung/");
+    EXPECT_EQ(Sprache, 2);
+    SicherungPfad = "/media/anna/Köln/";
+    MenueEinstellungenSchreibenPr();
+    EXPECT_NE(readFile("RX_PREF_Menue_Client_V3.pref").find("Pfad = /media/anna/K\xF6ln/\r\n"),
+              std::string::npos);
+
+    writeFile("RX_PREF_Zozuririd_Client_V3.pref",
+              "\xEF\xBB\xBF[Sprache]\r\nSprache = 1\r\n[Dateien]\r\n1 = /home/anna/Łódź/Plan.bws\r\n");
+    Sprache = 2;
+    LauncherZozuriridSchreibenPr();
+    resetDeskPreferences();
+    ZozuriridEinstellungenLesenPr();
+    ASSERT_EQ(GleisbildDateiListe.size(), 1u);
+    EXPECT_EQ(GleisbildDateiListe[0], "/home/anna/Łódź/Plan.bws");
+    EXPECT_EQ(Sprache, 2);
+    Sprache = 1;
+}
+
 // The desk's file as the desk's own writer leaves it after reading `source` (or no file).
 std::vector<std::string> deskWriterForm(const std::string* source) {
     std::filesystem::remove("RX_PREF_Zozuririd_Client_V3.pref");

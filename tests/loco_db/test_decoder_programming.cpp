@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -74,6 +75,11 @@ class Programming : public ::testing::Test {
         });
     }
     void TearDown() override {
+        // A helper whose operation ended before its last tick must not run into the next test
+        // (its step reads this test's locals).
+        for (QPointer<QTimer>& t : timers_)
+            if (t) delete t.data();
+        timers_.clear();
         for (int w : {24, 27, 28, 26, 29, 23, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         decoderpeer::disconnectKcu();
@@ -127,7 +133,8 @@ class Programming : public ::testing::Test {
     void whileWaiting(
         std::function<bool()> step, std::function<void()> giveUp = [] {}) {
         auto* timer = new QTimer;
-        auto* guard = new QElapsedTimer;
+        timers_.emplace_back(timer);
+        auto guard = std::make_shared<QElapsedTimer>();
         guard->start();
         QObject::connect(timer, &QTimer::timeout, [timer, guard, step, giveUp] {
             const bool expired = guard->hasExpired(30000);
@@ -135,7 +142,6 @@ class Programming : public ::testing::Test {
             if (expired || step()) {
                 timer->stop();
                 timer->deleteLater();
-                delete guard;
             }
         });
         timer->start(20);
@@ -185,6 +191,7 @@ class Programming : public ::testing::Test {
     }
 
     std::string folder_;
+    std::vector<QPointer<QTimer>> timers_;
     std::filesystem::path old_;
     std::vector<std::string> asked;
     int answer = plat::IdYes;

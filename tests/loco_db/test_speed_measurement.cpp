@@ -517,6 +517,33 @@ TEST_F(Measurement, KcuPathRefusesWithoutAConfirmedSlot) {
     }
 }
 
+// "LokDB_V3.pref" stays cp1252 (its key "Maßstab" as the other programs read it) while its values
+// fit; a value cp1252 cannot hold makes it UTF-8 behind the byte-order mark, and it reads back.
+TEST(MeasurementPreferences, TheFileStaysCp1252UnlessAValueNeedsMore) {
+    char tmpl[] = "/tmp/rxv_measure_prefs_XXXXXX";
+    const std::string folder = mkdtemp(tmpl);
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    for (const char* scale : {"H0 (1:87)", "Łódź 1:87"}) {
+        SCOPED_TRACE(scale);
+        MessEinstellungen = MessEinstellungenDaten{};
+        MessEinstellungen.massstab = scale;
+        MessEinstellungen.strecke = 1257;
+        EinstellungenSchreibenPr();
+        const std::string bytes = readFile("LokDB_V3.pref");
+        const bool utf8 = std::string(scale).find("Ł") != std::string::npos;
+        EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, utf8);
+        EXPECT_NE(bytes.find(utf8 ? "Maßstab = " : "Ma\xDFstab = "), std::string::npos);
+        MessEinstellungen = MessEinstellungenDaten{};
+        EinstellungenLesenPr();
+        EXPECT_EQ(MessEinstellungen.massstab, scale);
+        EXPECT_EQ(MessEinstellungen.strecke, 1257);
+    }
+    MessEinstellungen = MessEinstellungenDaten{};
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

@@ -7,6 +7,7 @@
 
 #include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 using namespace plat;
@@ -150,6 +151,26 @@ TEST(GuiRequesters, ColourRequesterKeepsBgrAndCustomColours) {
     whenDialogShows<QColorDialog>([](QColorDialog* d) { d->reject(); });
     EXPECT_EQ(colourRequester(rgb(10, 20, 200)), -1);
     EXPECT_EQ(customColour(16), 0u);  // out of range
+}
+
+// The input requester's field refuses the separator it is given as the user types it, with the
+// refusal word; what else is typed comes back.
+TEST(GuiRequesters, InputRequesterRefusesTheSeparatorItIsGiven) {
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
+    const int before = refusedCharacterCount();
+    whenDialogShows<QInputDialog>([](QInputDialog* d) {
+        QLineEdit* e = d->findChild<QLineEdit*>();
+        if (e) guitest::typeText(e, "Gleis 1, West");
+        d->accept();
+    });
+    EXPECT_EQ(inputRequester("Name", "Enter a name", "", nullptr, ","), "Gleis 1 West");
+    EXPECT_EQ(refusedCharacterCount(), before + 1);
+    whenDialogShows<QInputDialog>([](QInputDialog* d) {
+        if (QLineEdit* e = d->findChild<QLineEdit*>()) guitest::typeText(e, "a,b");
+        d->accept();
+    });
+    EXPECT_EQ(inputRequester("Name", "Enter a name", ""), "a,b");
+    setRefusedCharacterWord(nullptr);
 }
 
 TEST(GuiRequesters, FontRequesterOffersScalableFacesSmallSizesAndColour) {
