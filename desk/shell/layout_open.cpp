@@ -101,11 +101,17 @@ static void forgetPreviousLayoutJobs() {
     dropQueuedCommands(namesLayoutObject);
 }
 
-void setMainWindowTitle() {
+std::atomic<uint64_t> layoutReads{0};
+
+std::string mainWindowTitle() {
     // Only a loaded layout is named: before one is, the name is a default that may not exist.
     std::string title = "   " + FensterTitelPr();
     if (!loadedLayoutName.empty()) title += "          " + loadedLayoutName;
-    plat::setWindowTitle(kHauptFenster, title);
+    return title;
+}
+
+void setMainWindowTitle() {
+    plat::setWindowTitle(kHauptFenster, mainWindowTitle());
 }
 
 // The requester reads no table: the worker runs on while it is open, so the holds it times end
@@ -148,11 +154,11 @@ static bool openLayoutFile(const std::string& bisher) {
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
+    ++layoutReads;
     carryButtonHolds(holds);
     forgetPreviousLayoutJobs();
     removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();
-    setMainWindowTitle();
     if (addRecentFile(GleisbildDateiListe, GleisbildDateiName)) HauptMenueErstellenPr();
     if (signalsFollowBlocksOn.load() && SignaleSigSchalten == 1) SignalAutomatikMeldenPr(1);
     queueCommand(AuftragClientsInformieren);
@@ -190,12 +196,8 @@ void GleisbildLadenPr(const std::string& name) {
     const bool workerLief = workerRunning();
     if (workerLief) stopWorker();
     Stoppflag = true;
-    plat::clearGadgetItems(kFahrstrassenCombo);
 
     const bool gelesen = openLayoutFile(bisher);
-    // Nothing read (cancelled, refused or unreadable): the layout on screen stays, and so do
-    // its routes in the combo.
-    if (!gelesen) fillRouteCombo(routeComboEntries);
     GleisbildZellenAufbauenPr();
     // Only a layout that was read is logged as loaded: after a cancelled, refused or unreadable
     // open the line would name a file that is not the one on screen.
@@ -226,11 +228,6 @@ void GleisbildLadenPr(const std::string& name) {
     }
     // The open windows that show the layout's tables show the new layout's rows.
     if (gelesen) registerShownBitSetterRows();
-    if (gelesen) {
-        refillRouteWindows();
-        refillOccupiedBlocks();
-        refillAddressList(kAllBuses);
-    }
     if (workerLief || StartPhase.load() == 0) startWorker();
 }
 
