@@ -2130,7 +2130,8 @@ TEST(DeskSequenceStart, EverySequenceStartsFromTheSameDesk) {
     EXPECT_EQ(deskFingerprint(), first);
 }
 
-// A whole run with the counter started 10 s before 2^31, and again before 2^32: the log-in, a
+// A whole run with the counter started a minute before 2^31, and again before 2^32 (a start on a
+// loaded machine may take seconds, and the log-in must come before the boundary): the log-in, a
 // controller's speed after the server's echo, a push-button's hold, a signal's aspect, the model
 // clock and the link's watchdog all go on across the boundary.
 class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
@@ -2138,7 +2139,7 @@ class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
 TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const uint64_t boundary = GetParam();
     Desk desk;
-    ASSERT_TRUE(desk.start(boundary - 10000));
+    ASSERT_TRUE(desk.start(boundary - 60000));
     ASSERT_LT(plat::msLineRead(), boundary - 1000);
     const auto sent = [&](size_t from, std::vector<int> head) {
         for (const Msg& m : desk.sentFrom(from)) {
