@@ -39,6 +39,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,6 +80,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
@@ -2162,8 +2164,11 @@ TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     desk.settle();
 
     // Just before the boundary: the server echoes the loco, push-button 2 (500 ms hold) is
-    // clicked, signal 1 is set and the server sends it back.
+    // clicked, signal 1 is set and the server sends it back. The clock stands meanwhile, so that
+    // a loaded machine's slow steps never run the button's hold out before the boundary.
     Desk::jumpTo(boundary - 200);
+    std::optional<testclock::HeldClock> held;
+    held.emplace();
     desk.peer().sendLocoSx1(5, 0);
     desk.settle();
     ASSERT_TRUE(desk.clickObject(ObjektTypTaster, 2));
@@ -2180,6 +2185,7 @@ TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const ModelClock before = Modelluhr;
 
     // Two seconds past it.
+    held.reset();
     Desk::jumpTo(boundary + 2000);
     desk.settle();
     EXPECT_TRUE(ServerVerbunden.load());
