@@ -94,14 +94,9 @@ bool evaluateDetectorStatus(int bus, int s, int v, int old) {
           ", bit: " + std::to_string(sub) + ",   " + ((v & 8) ? "1 = ein" : "0 = aus") + ", Dir: " +
           ((v & 16) ? "1" : "0") + ", Block: " + std::to_string(b) + ", Seq: " + std::to_string(seq));
     if (drm[1] == 0) {
-        // The detector's first status since start is only acknowledged.
-        BusSchreibDaten d;
-        d.bus = static_cast<uint8_t>(bus);
-        d.adresse = static_cast<int16_t>(s);
-        d.wert = 128;
-        addBusWrite(d);
-        setBusByte(bus, s, 128);
-        stampBusHoldOff(bus, s);
+        // The detector's first status since start is only acknowledged: the answer is written on
+        // the status address while it is evaluated, so it is stored and reported with it.
+        writeBusLocally(bus, s, 128, 0);
         drm[1] = 1;
         return true;
     }

@@ -7,6 +7,7 @@
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/server/server_link.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/object_protocol.h"
@@ -142,11 +143,10 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
     return result;
 }
 
-bool routeRequestNeedsServer(int route, int anfordern) {
+bool routeRequestNeedsServer(int route, int /*anfordern*/) {
     // Routes are set by the server, also when none is named: the desk does not set them itself.
-    if (ServerVerbunden.load()) return false;
-    MeldungEinreihenPr(messageText(anfordern ? 186 : 185) + messageText(553) + " " + plat::zeroPad(route, 3));
-    return true;
+    // The word is the one every input without the link gets.
+    return refusedWithoutLink(messageText(553) + " " + plat::zeroPad(route, 3));
 }
 
 int FahrstrassenAbbrechenPr() {

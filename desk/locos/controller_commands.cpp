@@ -19,6 +19,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
+#include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/image.h"
@@ -259,10 +260,9 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
         wertNeu = b0;
     }
     if (ziel == a) removeBusWrites(0, a, 4, 0);
-    BusMonitorEintragenPr(0, ziel, wertNeu);
-    BusDatenAuswertenPr(0, ziel, wertNeu, 1);
-    setBusByte(0, ziel, wertNeu);
-    stampBusHoldOff(0, ziel);
+    // The one write path evaluates and reports the byte (also a reversal at a standstill, which
+    // sends no loco message of its own); not written, nothing more is said or shown.
+    if (!writeBusLocally(0, ziel, wertNeu, 4, ObjektTypLok)) return;
     if (code == 49 || code == 50) return;
     if (!r.meldeSperrzeit.pending()) {
         r.meldeSperrzeit.clear();
@@ -400,16 +400,8 @@ void ReglerFunktionen2AnzeigenPr(int c) {
 
 void LokFahrstufeSchreibenPr(int address, int value) {
     if (!busAddressValid(0, address)) return;
-    BusSchreibDaten d;
-    d.bus = 0;
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    d.quelle = 11;
-    addBusWrite(d);
-    setBusByte(0, address, value);
-    stampBusHoldOff(0, address);
-    // The bus-write list never leaves the desk: the server gets the byte as a ramp step would.
-    sendSx1LocoByte(address, value);
+    // The one write path: evaluated (a controller on the loco follows it) and reported.
+    if (!writeBusLocally(0, address, value & 0xFF, 11, ObjektTypLok)) return;
     for (int n = 1; n <= kControllerCount; ++n) {
         ReglerDaten& r = ReglerTabelle[n];
         if (r.adresse != address) continue;

@@ -74,6 +74,8 @@ void busMonitorClick(int type) {
     if (address > 109) return;
     const int bit = 7 - (x % 100) / 7;
     const int bus = busMonitorBus.load();
+    // Without the server's link the click reaches no bus: refused, the monitor keeps its byte.
+    if (switchingNeedsServerFor(busWriteWords(bus, address))) return;
     const int value = type == plat::EtRightClick ? (plat::ctrlKeyState() ? 255 : 0)
                                                  : (busByte(bus, address) ^ (1 << bit)) & 0xFF;
     queueCommand(AuftragBusDatenSenden, bus, address, value, 5);

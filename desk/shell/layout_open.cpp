@@ -29,6 +29,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
+#include "layout/file_names.h"
 #include "layout/route_reader.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -127,7 +128,7 @@ static std::string askForLayoutFile() {
 static bool openLayoutFile(const std::string& bisher) {
     auto refused = [&] {
         GleisbildDateiName = bisher;
-        FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
+        FahrstrassenDateiName = routeFileNameFor(bisher);
         return false;
     };
     if (GleisbildDateiName.empty()) return refused();
@@ -143,7 +144,7 @@ static bool openLayoutFile(const std::string& bisher) {
         return refused();
     }
 
-    FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS", 1);
+    FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
     // The reader starts from empty tables, so nothing of a previous layout survives; a hold in
     // progress still ends on time on the bus.
     const std::vector<CarriedButtonHold> holds = takeButtonHolds();

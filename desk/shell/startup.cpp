@@ -176,7 +176,9 @@ ProgramParts deskParts() {
     p.reportSignal = reportSignalAspect;
     p.reportLed = reportLedState;
     p.handheldNotification = handheldNotify;
-    p.reportDisplayText = [](int display, const std::string& text) { sendDisplayText(display, text); };
+    p.reportDisplayText = [](int display, const std::string& text) {
+        return displayTextReported(display, text);
+    };
     p.controllerLocoField = [](int controller, std::string& name) {
         const int field = kReglerGadgetBasis + kReglerGadgetsJeRegler * controller + 1;  // its loco combo
         if (!plat::gadgetExists(field)) return false;
@@ -225,6 +227,7 @@ bool runStartUp() {
         action = AktuelleAktion.load();
     };
     connectSettingsWindow();
+    addBusMonitorViews();
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     buttonSize = TasterSize;
@@ -289,6 +292,7 @@ bool runStartUp() {
     if (!ServerVerbunden.load()) ProtokollMeldungPr(messageText(565));
     loadLayoutAtStart();
     if (FahrplanNachladen.load()) {
+        takeServerTimetableName();
         FahrplanDateiLesenPr();
         FahrplanNachladen = false;
     }
@@ -387,14 +391,9 @@ bool runStartUp() {
     for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
         DrehscheibeDaten& d = DrehscheibeTabelle[t];
         if (d.mitteX <= 0 || !busAddressValid(d.bus, d.adresse)) continue;
-        BusSchreibDaten e;
-        e.bus = static_cast<uint8_t>(d.bus);
-        e.adresse = d.adresse;
-        e.wert = 240;
-        e.art = 6;
-        addBusWrite(e);
         d.arbeitsWerte3[2] = 1;
-        setBusByte(d.bus, d.adresse, 240);
+        // The stop goes to the turntable through the server, as every write of the desk does.
+        writeBusLocally(d.bus, d.adresse, 240, 6, ObjektTypDrehscheibe);
     }
     // The block plates show loco names, which the worker writes in operation.
     withWorkerStopped([] { BloeckeZeichnenPr(); });

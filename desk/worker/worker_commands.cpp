@@ -10,6 +10,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/interlocking/interlocking_routes.h"
@@ -50,6 +51,8 @@ bool timetableProtocolOn = false;
 void switchTurnout(const AuftragDaten& a) {
     const int w = a.a1;
     if (!turnoutInCapacity(w)) return;
+    // The link lost between the click and this command: refused as the click would have been.
+    if (switchingNeedsServer(203, w)) return;
     const WeicheDaten& wd = WeicheTabelle[static_cast<size_t>(w)];
     // Shift, or the keypad in its turnout mode with its shift key.
     const bool uebersteuert = shiftHeld() || (TastaturAktiv != 0 && TastaturShift != 0 && TastaturModus == 3);
@@ -76,6 +79,7 @@ void switchTurnout(const AuftragDaten& a) {
 void switchSignal(const AuftragDaten& a) {
     const int s = a.a1;
     if (!signalInCapacity(s)) return;
+    if (switchingNeedsServer(205, s)) return;
     const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
     if (!sd.anforderndeLok.empty() && !shiftHeld()) {
         ProtokollMeldungPr(messageText(605) + plat::threeDigits(s) + messageText(576) + sd.anforderndeLok +
@@ -92,17 +96,20 @@ void switchSignal(const AuftragDaten& a) {
             std::to_string(a.a3) + ":" + plat::threeDigits(a.a4) + ":" + a.t1 + languageText(579) + a.t2);
 }
 
+// A value from the bus monitor, Ctrl+H or the SX state file: through the one write path, so its
+// objects follow it (the bit setter's box, a turnout, a controller's step) as they follow any
+// value the desk writes.
 void sendBusValue(const AuftragDaten& a) {
     // Values from a state file or a click: only real buses, addresses and bytes.
     if (!busAddressValid(a.a1, a.a2) || a.a2 > 127 || a.a3 < 0 || a.a3 > 255) return;
-    serverSend(proto::busData(a.a1, a.a2, a.a3));  // goes out whenever a connection is held
-    setBusByte(a.a1, a.a2, a.a3);
-    BusMonitorEintragenPr(a.a1, a.a2, a.a3);
+    if (switchingNeedsServerFor(busWriteWords(a.a1, a.a2))) return;
+    writeBusLocally(a.a1, a.a2, a.a3, a.a4);
 }
 
 void switchLed(const AuftragDaten& a) {
     const int l = a.a1;
     if (!ledInCapacity(l)) return;
+    if (switchingNeedsServer(208, l)) return;
     LedDaten& ld = LedTabelle[static_cast<size_t>(l)];
     ld.zustand = ld.zustand ? 0 : 1;
     LedZeichnenPr(l, 1, 1);

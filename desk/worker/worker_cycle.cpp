@@ -114,6 +114,8 @@ namespace {
 std::vector<CarriedButtonHold> carriedHolds;
 
 void endCarriedHolds(uint64_t now) {
+    // A hold ends on the bus only through the server: without the link it waits for the log-in.
+    if (serverLinkDown()) return;
     for (auto it = carriedHolds.begin(); it != carriedHolds.end();) {
         if (!it->faellig.passedAt(now)) {
             ++it;
@@ -154,20 +156,24 @@ void forgetCarriedButtonHolds() {
 int TasterZeitRueckstellenPr() {
     const uint64_t now = plat::msLineRead();
     endCarriedHolds(now);
-    for (auto it = TasterZeitListe.begin(); it != TasterZeitListe.end(); ++it) {
-        const int n = it->taster;
+    for (size_t i = 0; i < TasterZeitListe.size(); ++i) {
+        const int n = TasterZeitListe[i].taster;
         if (n > 9555) break;
         // Turntable buttons and barrier switches keep their entries.
-        if (n < 1 || n > 9500 || !it->faellig.passedAt(now)) continue;
-        TasterZeitListe.erase(it);
+        if (n < 1 || n > 9500 || !TasterZeitListe[i].faellig.passedAt(now)) continue;
         TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
-        t.zustand = 0;
-        TasterZeichnenEinzelnPr(n, 1);
+        // A held button on the bus goes off through the server: without the link (or when its
+        // write cannot go out) its entry stays, and the button goes off after the log-in.
         if (t.adresse > 0) {
+            if (serverLinkDown()) break;
             int wert = busByte(t.bus, t.adresse);
             if (t.bit >= 1 && t.bit <= 8) wert &= ~(1 << (t.bit - 1));
-            writeBusLocally(t.bus, t.adresse, wert, 10);
+            if (!writeBusLocally(t.bus, t.adresse, wert, 10)) break;
         }
+        // The evaluation may only have added entries behind this one.
+        TasterZeitListe.erase(TasterZeitListe.begin() + static_cast<std::ptrdiff_t>(i));
+        t.zustand = 0;
+        TasterZeichnenEinzelnPr(n, 1);
         break;
     }
     return 0;

@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
+#include "tests/desk/bus_write_record.h"
 #include "tests/support/server_peer.h"
 
 extern int commandStationWaitMs;
@@ -217,7 +218,7 @@ class InstalledDeskTest : public ::testing::Test {
 };
 
 // The desk started for its parts (startDeskForParts) with no layout and a clear bus image, before
-// and after each test.
+// and after each test; its writes are recorded in `busWrites`.
 class DeskPartsTest : public InstalledDeskTest {
   protected:
     using InstalledDeskTest::InstalledDeskTest;
@@ -226,12 +227,14 @@ class DeskPartsTest : public InstalledDeskTest {
         ASSERT_TRUE(startDeskForParts());
         GleisbildTabellenLeerenPr();
         clearBusImage();
+        busWrites.clear();
     }
     void TearDown() override {
         GleisbildTabellenLeerenPr();
         clearBusImage();
         InstalledDeskTest::TearDown();
     }
+    BusWriteRecord busWrites;
 };
 
 }  // namespace desktest

@@ -245,8 +245,8 @@ TEST_F(DeskLanguageSwitch, TheStatusLinesMessageIsWrittenAnewFromItsTexts) {
     bus.setU8(2, 1);
     const Case cases[] = {
         {"route refused", [] { routeRequestNeedsServer(1, 1); },
-         "Ohne Server kann keine Fahrstraße gestellt werden: Fahrstraße 001",
-         "Without the server no route can be set: route 001"},
+         "Ohne Server wird nichts geschaltet: Fahrstraße 001",
+         "Without the server nothing is switched: route 001"},
         {"timetable loaded", [] { FahrplanLadenPr("Fahrplan\\Bahnhof.fp3"); },
          "Fahrplan geladen: Fahrplan\\Bahnhof.fp3", "Timetable loaded: Fahrplan\\Bahnhof.fp3"},
         {"bus data", [&bus] { applyServerPaket(bus); },

@@ -243,6 +243,9 @@ struct Model {
     // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
     // controller closed, another database or layout read).
     std::set<int> rampAddresses;
+    // The addresses of locos with an electric coupling whose coupling bit came on: the desk
+    // switches it off 8 s later, in any later step (every changed bit of a byte is evaluated).
+    std::set<int> couplingAddresses;
     // Sequence 4's wait for a typed loco name (the timetable actions below): 0 none, 1 window 11
     // asks, 2 a name was chosen and the sequence has not yet taken it.
     int nameWait = 0;
@@ -997,6 +1000,7 @@ struct Step : rc::state::Command<Model, Desk> {
         for (const auto& [n, c] : m.controllers)
             if (c.inUse && c.ramp) allowLoco(m, c.loco, a);
         for (int address : m.rampAddresses) a.busAddresses.insert(address);
+        for (int address : m.couplingAddresses) a.busAddresses.insert(address);
         if (!m.rampAddresses.empty() && m.address(kFollower) != 0)
             a.busAddresses.insert(m.address(kFollower));
     }
@@ -1098,6 +1102,9 @@ struct OutsideChange : Step {
         }
         if (address >= 20 && address <= 23) m.image[address] = value;
         for (int c : follow) m.switchTurnout(c);
+        for (const LocoDef& l : kDatabases[m.database])
+            if (l.address == address && l.coupling && (value & 0x80) != 0)
+                m.couplingAddresses.insert(address);
     }
     void allow(const Model& m, Allowed& a) const override {
         Model after = m;

@@ -122,6 +122,7 @@ class LocoControl : public ::testing::Test {
   protected:
     std::filesystem::path old_;
     std::string folder_;
+    desktest::BusWriteRecord busWrites;
 
     void SetUp() override {
         old_ = std::filesystem::current_path();
@@ -133,7 +134,7 @@ class LocoControl : public ::testing::Test {
         GleisbildTabellenLeerenPr();
         AdressIndexAufbauenPr();
         clearBusImage();
-        clearBusWriteList();
+        busWrites.clear();
         clearRampLists();
         BusZuordnungTabelle[0].aktiv = 1;
         ServerVerbunden = false;
@@ -466,6 +467,27 @@ TEST_F(LocoControl, DirectionArrowsFollowTheBlockShowingTheAddress) {
     setBusByte(0, 30, evaluateBusValue(0, 30, 0x20, 1));
     EXPECT_TRUE(area(1) == vorher[0]) << "the block that only names the address's first loco was redrawn";
     EXPECT_FALSE(area(2) == vorher[1]) << "the block that shows the address kept its arrows";
+    // The direction changed together with the speed: every changed bit is evaluated, the arrows
+    // follow as well.
+    ASSERT_TRUE(plat::startDrawing(kDiagramImage));
+    plat::box(0, 0, 120, 80, 0x203040);
+    plat::stopDrawing();
+    setBusByte(0, 30, 0);
+    setBusByte(0, 30, evaluateBusValue(0, 30, 0x25, 0));
+    EXPECT_FALSE(area(2) == vorher[1]) << "a direction changed with the speed left the arrows stale";
+}
+
+// A loco byte in which the speed and the coupling bit change together schedules the coupling's
+// switch-off, as the coupling bit alone does (every changed bit of the byte is evaluated).
+TEST_F(LocoControl, ACouplingSwitchedOnWithTheSpeedIsSwitchedOffLater) {
+    load({{"Kuppel", 80}});
+    LokListe[0].elektrischeKupplung = 1;
+    openWith(1, "Kuppel");
+    KupplungZeitListe.clear();
+    setBusByte(0, 80, 0x00);
+    BusDatenAuswertenPr(0, 80, 0x81, 0);
+    EXPECT_EQ(KupplungZeitListe.size(), 1u);
+    KupplungZeitListe.clear();
 }
 
 TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
@@ -1182,13 +1204,26 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     size_t from = peer_.receivedCount();
     ReglerKommandoPr(5, 1, 56);
     EXPECT_EQ(busByte(0, 99), 0xE5);
-    // The controller's own loco entry ends the evaluation before its bus report: the server
-    // learns the byte from the loco report.
+    // The byte goes the one write path (its bus report) and as the loco report.
+    EXPECT_TRUE(received({20, 99, 0xE5}, from));
     EXPECT_TRUE(received({114, 0, 99, 0xE5}, from));
-    // A byte written for a coupled loco reaches the server as a ramp step does.
+    // A byte written for a coupled loco reaches the server through the one write path.
     from = peer_.receivedCount();
     LokFahrstufeSchreibenPr(98, 0x47);
-    EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
+    EXPECT_TRUE(received({20, 98, 0x47}, from));
+}
+
+// A standing SX1 loco reversed by its direction button: the new byte reaches the server through
+// the one write path, though the command sends no loco report for a direction change.
+TEST_F(LocoControlServer, AReversalAtAStandstillReachesTheServer) {
+    load({{"Gemeldet", 99}});
+    openWith(1, "Gemeldet");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    setBusByte(0, 99, 0x40);  // light on, standing
+    const size_t from = peer_.receivedCount();
+    ReglerKommandoPr(0, 1, 49);
+    EXPECT_EQ(busByte(0, 99), 0x60);
+    EXPECT_TRUE(received({20, 99, 0x60}, from));
 }
 
 // ---- what the user set reaches the worker, however late it runs --------------------------------
@@ -1447,7 +1482,7 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     EXPECT_EQ(bytes.front(), 0x60);
     EXPECT_EQ(bytes[4], 0xE0);      // speed 0, coupling on
     EXPECT_EQ(bytes.back(), 0x40);  // direction and light as after the second flip
-    EXPECT_EQ(copyBusWrites().size(), 16u) << copyBusWrites().front().quelle;
+    EXPECT_EQ(busWrites.writes().size(), 16u) << busWrites.writes().front().quelle;
     EntkuppelnListe.front().faellig.clear();
     BeschleunigungAusfuehrenPr();
     EXPECT_TRUE(EntkuppelnListe.empty());
@@ -1738,7 +1773,7 @@ TEST_F(LocoControl, ASetFollowsItsLeadOnTheAddressOfTheArrivingDatabase) {
 
     writeDatabase({{"Lead", 30}, {"Folger", 5}});
     handleWindowMessage(FensterMeldungLokDbGeladen, 0);
-    clearBusWriteList();
+    busWrites.clear();
     setBusByte(0, 5, 0);
     evaluateBusValue(0, 12, 0x07, 0);
     EXPECT_EQ(busByte(0, 5), 0) << "the old address drove the coupled loco";
@@ -1763,7 +1798,7 @@ TEST_F(LocoControl, ASetWaitsForItsDatabase) {
 
     writeDatabase({{"Lead", 30}, {"Folger", 5}});
     handleWindowMessage(FensterMeldungLokDbGeladen, 0);
-    clearBusWriteList();
+    busWrites.clear();
     evaluateBusValue(0, 30, 0x46, 0);
     EXPECT_EQ(busByte(0, 5), 0x06);
 }

@@ -124,6 +124,10 @@ void ServerPeer::stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     closeClient();
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_.clear();  // a server started anew knows no controller's loco
+    }
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -158,6 +162,15 @@ void ServerPeer::setRunningTimetable(const std::string& name) {
 void ServerPeer::setBusValue(int bus, int address, int value) {
     std::lock_guard<std::mutex> l(mx_);
     bus_[static_cast<size_t>(bus * 112 + address)] = static_cast<uint8_t>(value);
+}
+int ServerPeer::putOnAddress(int controller) const {
+    std::lock_guard<std::mutex> l(mx_);
+    const auto it = putOns_.find(controller);
+    return it == putOns_.end() ? -1 : it->second;
+}
+int ServerPeer::busValue(int bus, int address) const {
+    std::lock_guard<std::mutex> l(mx_);
+    return bus_[static_cast<size_t>(bus * 112 + address)];
 }
 void ServerPeer::setStatus(int power, int timetable, int signalsFollow) {
     std::lock_guard<std::mutex> l(mx_);
@@ -307,7 +320,10 @@ void ServerPeer::sendDisplayText(int display, const std::string& text) {
     sendRaw(m);
 }
 void ServerPeer::announceLayout() {
-    post([](ServerPeer& p) {
+    announceLayoutCut(-1);
+}
+void ServerPeer::announceLayoutCut(int lines) {
+    post([lines](ServerPeer& p) {
         TextFile layout, route;
         {
             std::lock_guard<std::mutex> l(p.mx_);
@@ -319,7 +335,9 @@ void ServerPeer::announceLayout() {
         const std::string text = "!" + layout.name + "!";
         std::memcpy(&m[8], text.data(), text.size());
         p.write(m);
+        p.linesUntilCut_ = lines;
         p.sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
+        p.linesUntilCut_ = -1;
     });
 }
 void ServerPeer::announceTimetable() {
@@ -567,6 +585,18 @@ void ServerPeer::handle(const Msg& m) {
         if (m[1] == 1) announceLayout();
         if (m[1] == 3) announceTimetable();
         if (m[1] == 5) sendLocoDb();
+    } else if (m[0] == 'r' && m[2] == 3) {
+        // A release (an SX1 controller's has the SX1 form of address 3; taken as the release).
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_.erase(static_cast<uint8_t>(m[5]));
+    } else if (m[0] == 'r' && m[1] == 0) {
+        // An SX1 loco's byte (address, byte): the server puts it on bus 0 too.
+        std::lock_guard<std::mutex> l(mx_);
+        const int address = static_cast<uint8_t>(m[2]);
+        if (keepBusReports_ && address < 112) bus_[static_cast<size_t>(address)] = static_cast<uint8_t>(m[3]);
+    } else if (m[0] == 'r' && m[1] == 1 && m[2] == 10) {
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_[static_cast<uint8_t>(m[5])] = static_cast<uint8_t>(m[4]);
     } else if (static_cast<uint8_t>(m[0]) == 'r' && m[2] == 1) {
         // A slot log-in (system, loco index at 3, controller at 5): the next free slot is
         // assigned, the loco standing with its light off.
@@ -686,7 +716,15 @@ void ServerPeer::sendButtonStates() {
 
 // One line goes out as "<len>!<line>!"; the next only after the desk's acknowledgement.
 void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextFile* route) {
+    // A cut transfer: after the lines it was to send, the link drops without a word.
+    const auto cut = [this] {
+        if (linesUntilCut_ < 0) return false;
+        if (linesUntilCut_-- > 0) return false;
+        closeClient();
+        return true;
+    };
     auto sendLine = [&](const std::string& line) -> bool {
+        if (cut()) return false;
         const std::string framed = "!" + line + "!";
         if (!write(std::to_string(framed.size()) + framed)) return false;
         Msg a;
@@ -702,6 +740,7 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
         write(std::to_string(end.size()) + end);
         return;
     }
+    if (cut()) return;
     if (route == nullptr) {
         write("!S-ENDE!" + dates + "! !");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -712,6 +751,7 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const auto& line : route->lines)
         if (!sendLine(line)) return;
+    if (cut()) return;
     const std::string fend = "!F-ENDE!" + dates + "  !";
     write(std::to_string(fend.size()) + fend);
 }

@@ -53,6 +53,10 @@ class ServerPeer {
     void setTimetable(const TextFile& timetable);
     void setRunningTimetable(const std::string& name);  // "Y9" answer
     void setBusValue(int bus, int address, int value);  // bus image answer "Y1" to "Y5"
+    int busValue(int bus, int address) const;           // what the server's bus image holds
+    // The SX1 loco's address the desk last put on `controller` ("r" kind 10; a release takes it
+    // off), -1 for none. A server stopped forgets them.
+    int putOnAddress(int controller) const;
     void setStatus(int power, int timetable, int signalsFollow);
     void setBlockState(int block, int state, const std::string& text);
     void setButtonState(int button, int state);
@@ -65,8 +69,8 @@ class ServerPeer {
     void setAnswerSlotLogIns(bool on);
     void setSilent(bool on);      // true: no answers, no keep-alives (the desk still gets read)
     void setKeepAliveMs(int ms);  // "d" every ms while connected (0: none)
-    // true: the desk's bus-data reports change the bus image the server answers with, as the
-    // server's image follows what it writes to the bus (default false)
+    // true: the desk's bus-data reports and SX1 loco reports change the bus image the server
+    // answers with, as the server's image follows what it writes to the bus (default false)
     void setKeepBusReports(bool on);
 
     // ---- actions, run on the peer thread in call order
@@ -86,7 +90,10 @@ class ServerPeer {
                           int f9);
     void sendSlotState(int system, int slot, int controller, int speed, int light, int f1, int f9);
     void sendDisplayText(int display, const std::string& text);
-    void announceLayout();     // "D" 11 + the layout and route files
+    void announceLayout();  // "D" 11 + the layout and route files
+    // The same, the link dropped after `lines` lines (the layout's, its end line, the route
+    // file's) without a word.
+    void announceLayoutCut(int lines);
     void announceTimetable();  // "D" 13 + the timetable
     void sendLayoutFile();     // the layout and route files line by line, without an announcement
     // "D" 11 (or 13, a timetable) naming `field`; no file follows.
@@ -145,6 +152,7 @@ class ServerPeer {
     std::atomic<int> acks_{0};
     std::string pending_;      // bytes of a message not yet complete (peer thread only)
     bool afterLogin_ = false;  // peer thread only
+    int linesUntilCut_ = -1;   // peer thread only
 
     mutable std::mutex mx_;
     mutable std::condition_variable cv_;
@@ -167,6 +175,7 @@ class ServerPeer {
     int nextSlot_ = 3;  // the slot the next log-in is given
     std::map<int, std::pair<int, std::string>> blocks_;
     std::map<int, int> buttons_, leds_;
+    std::map<int, int> putOns_;  // controller -> SX1 loco address
     std::array<int, 10> ports_{};
     bool answerLogin_ = true;
     bool answerSlotLogIns_ = true;
