@@ -73,7 +73,7 @@ enum Auftrag : int32_t {
     AuftragAdressListe = 38,
     AuftragTraceEin = 40,  // t1, t2: layout and timetable file names for the head (the window thread's)
     AuftragTraceAus = 41,
-    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40
+    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40; a3 1 while box 98 was checked at the click
     AuftragAutofahrt = 43,
     AuftragSequenzenAktiv = 44,
     AuftragTimerAusloesen = 45,
@@ -236,6 +236,13 @@ void redrawWholeDiagram(bool clearFirst);
 void wakeWorker();
 // Passes of the cycle since start (tests wait for a number of passes).
 extern std::atomic<uint64_t> workerCycles;
+// The tables the worker changes in its cycle (blocks, locos, controllers, the address index, the
+// counters and flags ...) are read by the window thread's views between two of its cycles: the
+// worker holds this lock for each cycle's steps, the window thread only tries it.
+extern plat::RecursiveLock workerTablesLock;
+// Runs `read` while the worker is between two cycles (or stands) and returns true; returns false
+// without running it while a cycle runs. Never waits.
+bool readWorkerTables(const std::function<void()>& read);
 
 // Reports of loco-number detectors, filled by the bus evaluation; the once-a-second detector
 // check takes them up or drops them. Worker thread only (loads run with the worker stopped).

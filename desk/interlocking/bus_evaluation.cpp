@@ -59,7 +59,6 @@ void releaseBlock(int b) {
     blk.anforderndeLok.clear();
     blk.angezeigteLok.clear();
     blk.zustand = BlockZustandFrei;
-    occupiedBlockRowFollows(b);
     WeichenLokTextLoeschenPr(b, lok);
     SignalLokTextLoeschenPr(b, lok);
     BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
@@ -158,7 +157,6 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     }
     if (farbe >= 0) {
         if (lokWeg) blk.angezeigteLok.clear();
-        occupiedBlockRowFollows(b);
         BlockZeichnenPr(b, FarbTabelle[farbe], 1);
     }
     protocolLine("Block", b, [&](const std::string& nr) {

@@ -13,6 +13,7 @@
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
+#include "layout/file_names.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -330,8 +331,8 @@ int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode) {
     // a route file that cannot be carried stops the whole transfer instead of being left out.
     std::string route, routeDatei;
     std::vector<std::string> routeZeilen;
-    if (mode == 0 && plat::toUpperAscii(nameOrText).find(".BWS") != std::string::npos) {
-        route = TextErsetzenPr(nameOrText, ".BWS", ".FS", 1);
+    if (mode == 0 && fileNameHolds(nameOrText, ".BWS")) {
+        route = companionFileName(nameOrText, ".BWS", ".FS");
         if (plat::fileExists(route)) {
             std::string ordner;
             splitFolder(route, ordner, routeDatei);

@@ -25,6 +25,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "desk/windows/bus_monitor.h"
 #include "desk/windows/clocks.h"
 #include "desk/windows/object_protocol.h"
@@ -179,7 +180,7 @@ void bitSetterBox(int gadget, int) {
         plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
         return;
     }
-    queueCommand(AuftragStellerBit, gadget, row);
+    queueBitSetterBit(gadget, row);
 }
 
 void cancelServerFile() {
@@ -196,7 +197,9 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kSequenzAktionKnopf, [](int, int) { SequenzAktionFensterPr(); }},
     {kFahrplanProtokollSchalter,
      [](int, int) {
-         queueCommand(AuftragFahrplanProtokoll, 0, 0, 0, 0, 0, 0, GleisbildDateiName, FahrplanDateiName);
+         queueCommand(AuftragFahrplanProtokoll, 0, 0,
+                      plat::gadgetState(kFahrplanProtokollSchalter) != 0 ? 1 : 0, 0, 0, 0, GleisbildDateiName,
+                      FahrplanDateiName);
      }},
     {kVAnzeigeSetzen,
      [](int, int) {
@@ -219,7 +222,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
          AnzeigeFensterPr(0);
          displayInputClosed();
      }},
-    {kSequenzenUebernehmen, [](int, int) { queueCommand(AuftragSequenzenAktiv); }},
+    {kSequenzenUebernehmen, [](int, int) { queueRunnableSequencesTakeOver(); }},
     {kSequenzenSchliessen, [](int, int) { SequenzenAktivFensterSchliessenPr(); }},
     {kBusMonitorFeld, [](int, int type) { busMonitorClick(type); }},
     {kBusMonitorBusErster, kBusMonitorBusLetzter,
@@ -256,13 +259,14 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kAdressBeobachtungSetzen, [](int, int) { AdressBeobachtungSetzenPr(1); }},
     {kAdressBeobachtungLeeren, [](int, int) { plat::clearGadgetItems(kAdressBeobachtungListe); }},
     {kGrosseUhrSchalter, kBahnhofsUhrSchalter, toggleLargeClock},
-    {kStellerZeileErster, kStellerZeileLetzter,
-     [](int gadget, int) { queueCommand(AuftragStellerZeile, gadget); }},
-    {kStellerAktivErster, kStellerAktivLetzter,
-     [](int gadget, int) { queueCommand(AuftragStellerAktiv, gadget); }},
+    {kStellerZeileErster, kStellerZeileLetzter, [](int gadget, int) { queueBitSetterRowChange(gadget); }},
+    {kStellerAktivErster, kStellerAktivLetzter, [](int gadget, int) { queueBitSetterSwitch(gadget); }},
     {kStellerBitErster, kStellerBitLetzter, bitSetterBox},
     {kDoppeltraktionUebernehmen, [](int, int) { DoppeltraktionUebernehmenPr(1); }},
     {kDoppeltraktionSchliessen, [](int, int) { DoppeltraktionUebernehmenPr(2); }},
+    // The sets' combos and boxes: what the user sets there is the user's until taken over.
+    {kDoppeltraktionSchliessen + 1, kDoppeltraktionSchliessen + 112,
+     [](int gadget, int) { multipleTractionEdited(gadget); }},
     {kSchnittstellenKnopf,
      [](int, int) {
          SchnittstellenFensterPr(kHauptFenster);
@@ -314,9 +318,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kTimerKnopfBasis, kTimerKnopfBasis + 255,
      [](int gadget, int) { queueCommand(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
     {kFlaggeSchalterBasis, kFlaggeSchalterBasis + 255,
-     [](int gadget, int) {
-         queueCommand(AuftragFlaggeSetzen, gadget - kFlaggeSchalterBasis, plat::gadgetState(gadget) ? 1 : 0);
-     }},
+     [](int gadget, int) { flagBoxClicked(gadget - kFlaggeSchalterBasis, plat::gadgetState(gadget)); }},
 };
 static_assert(dispatch::ordered(kGadgets));
 

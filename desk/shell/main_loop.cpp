@@ -494,7 +494,7 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
                 if (switchingNeedsServer(201, n))
                     plat::setGadgetText(gadget, controllerLocoName(n));
                 else
-                    queueCommand(AuftragReglerLok, n);
+                    queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, plat::gadgetText(gadget));
             }
         }
         if (code == plat::CbnSelChange && n == TastaturRegler && n <= 10 && plat::gadgetExists(gadget)) {

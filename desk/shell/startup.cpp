@@ -162,8 +162,8 @@ ProgramParts deskParts() {
     p.statusBar = kStatusLeiste;
     p.toolbar = kToolbar;
     p.diagramScroll = kGleisbildScroll;
-    p.routeCombo = kFahrstrassenCombo;
-    p.addressList = kAdressListe;
+    // The tool bar's route combo and the address usage list are views (desk_views.cpp): no read
+    // of a file fills them.
     p.messageWindow = kMeldungFenster;
     p.messageList = kMeldungListe;
     p.messagePause = kMeldungAnhalten;
@@ -209,12 +209,12 @@ void loadStateFiles() {
         // The counters window shows the values read; the counter commands compare with these.
         for (int n = 1; n <= 255; ++n) ZaehlerAnzeigeTabelle[n] = ZaehlerTabelle[static_cast<size_t>(n)];
     });
-    refillFlagsAndCountersWindows();
 }
 
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
+    registerDeskViews();
     clearRunMessages();  // a new run
     // The message window's list shows the run's messages, kept whether it is open or not.
     services.logLine = [statusBar = services.logLine](const std::string& line, bool toList) {
@@ -302,18 +302,14 @@ bool runStartUp() {
     GleisbildZellenAufbauenPr();
     startWorker();
 
-    // Wait for the command station; window events meanwhile are taken and dropped, but the
-    // reports of the worker and the server link (a question about the loco database, say)
-    // stay for the main loop.
+    // Wait for the command station; the windows repaint meanwhile, and whatever the user does
+    // and the other threads report stays queued for the main loop.
     // Nothing sets the command station's port, so the entry read is that of port 0.
     const plat::DueTime deadline =
         plat::DueTime::after(static_cast<uint64_t>(std::max(0, commandStationWaitMs)));
-    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft) {
-        plat::flushInputEvents();
-        plat::sleepMs(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
-    }
-    plat::flushInputEvents();
-    if (commandStationWaitMs > 0) plat::sleepMs(150);
+    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft)
+        plat::pauseKeepingEvents(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
+    if (commandStationWaitMs > 0) plat::pauseKeepingEvents(150);
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
     // which the worker writes in operation: they change while it stands (the state files' questions
@@ -333,14 +329,9 @@ bool runStartUp() {
         controllersFromSettings();
         resetControllerSlots();  // what the settings say was held is assigned again by the windows
     });
-    if (RegMask != 0 || RegMask1 != 0) {
-        ReglerFensterAlleOeffnenPr();
-        plat::flushInputEvents();
-    }
-    if (StMask > 0) {
-        StellerFensterPr();
-        plat::flushInputEvents();
-    }
+    // What the user does meanwhile stays queued for the main loop.
+    if (RegMask != 0 || RegMask1 != 0) ReglerFensterAlleOeffnenPr();
+    if (StMask > 0) StellerFensterPr();
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;
     // The worker resets them too, when the server switches the timetable.

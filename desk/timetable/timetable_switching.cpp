@@ -110,7 +110,6 @@ int TimerRuecksetzenPr() {
 
 int FlaggenLoeschenPr() {
     for (int32_t& f : FlaggeTabelle) f = 0;
-    refillFlagsAndCountersWindows();
     return 0;
 }
 
@@ -214,17 +213,11 @@ void fillSequenceCombo(const std::vector<std::string>& names, int shown) {
 
 }  // namespace
 
-void timetableWindowsFollow(const std::vector<std::string>& names, const std::vector<bool>& runnable) {
-    if (plat::windowExists(kFahrplanFenster)) {
-        setTimetableWindowTexts();
-        const int shown = plat::gadgetState(kSequenzCombo) + 1;
-        fillSequenceCombo(names, shown >= 1 ? shown : std::max<int>(1, AngezeigteSequenz));
-    }
-    if (plat::windowExists(kSequenzAktionFenster)) {
-        setSequenceActionFileLabels();
-        if (sequenceActionShown()) queueCommand(AuftragSequenzFenster, 0);
-    }
-    runnableSequencesFollow(runnable);
+void timetableWindowsFollow() {
+    // The action window shows its action of the new timetable; the windows' titles, names and
+    // boxes follow at the main loop's refresh.
+    if (plat::windowExists(kSequenzAktionFenster) && sequenceActionShown())
+        queueCommand(AuftragSequenzFenster, 0);
 }
 
 int FahrplanFensterOeffnenPr() {

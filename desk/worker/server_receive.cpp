@@ -76,7 +76,6 @@ void onBlock(const ServerPaket& p) {
     BlockDaten& b = BlockTabelle[static_cast<size_t>(m.block)];
     b.angezeigteLok = m.text;
     b.zustand = static_cast<int8_t>(m.state);
-    occupiedBlockRowFollows(m.block);
     int32_t farbe = 0;
     switch (m.state) {
         case 0:

@@ -201,10 +201,10 @@ void startTrace(const std::string& gleisbild, const std::string& fahrplan) {
     traceSwitch = true;
 }
 
-// The timetable protocol: on while box 98 of the timetable window is checked.
+// The timetable protocol: on while box 98 of the timetable window is checked, as the command
+// carries it from the moment of the click (a3; a closed window's command carries 0).
 void timetableProtocol(const AuftragDaten& a) {
-    const bool haken =
-        plat::gadgetExists(kFahrplanProtokollSchalter) && plat::gadgetState(kFahrplanProtokollSchalter) != 0;
+    const bool haken = a.a3 != 0;
     if (haken && timetableLog.reopen()) {
         timetableLog.writeLine(languageText(617) + dateTime());
         timetableLog.writeLine(languageText(583) + "4.22");
@@ -241,31 +241,12 @@ void fireTimer(const AuftragDaten& a) {
 void setFlag(const AuftragDaten& a) {
     if (a.a1 >= 0 && a.a1 < static_cast<int>(FlaggeTabelle.size()))
         FlaggeTabelle[static_cast<size_t>(a.a1)] = a.a2;
+    flagCommandRun();
 }
 
 void sequenceJump(const AuftragDaten& a) {
     if (a.a2 >= 1 && a.a2 < static_cast<int>(SequenzTabelle.size()))
         SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = static_cast<int16_t>(a.a1);
-}
-
-// "00012 Min, 34 Sek    0000:12:34 Std"
-std::string runningTime(int64_t t) {
-    return plat::zeroPad(static_cast<int>(t / 60), 5) + " Min, " +
-           plat::zeroPad(static_cast<int>(t % 60), 2) + " Sek" + "    " +
-           plat::zeroPad(static_cast<int>(t / 3600), 4) + ":" +
-           plat::zeroPad(static_cast<int>(t / 60 % 60), 2) + ":" +
-           plat::zeroPad(static_cast<int>(t % 60), 2) + " Std";
-}
-
-void locoRunningTime(const AuftragDaten& a) {
-    const std::string name = controllerLocoName(a.a1);
-    const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
-    if (!found) return;
-    const LokDaten& l = *found;
-    const bool laeuft = l.laufStart.isSet();
-    const int64_t lauf = laeuft ? static_cast<int64_t>(l.laufStart.age() / 1000) : 0;
-    controllerPopupText(a.a1, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
-    controllerPopupText(a.a1, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));
 }
 
 void locoSound(const AuftragDaten& a) {
@@ -281,8 +262,9 @@ void logInMultipleTraction(const AuftragDaten&) {
     refillServerLogIns(false);
 }
 
+// The box's state as the user set it (a3), whatever the window shows by now.
 void controllerOption(const AuftragDaten& a) {
-    controllerSetOption(a.a2, a.code - AuftragReglerOption1 + 1, plat::gadgetState(a.a1) != 0 ? 1 : 0);
+    controllerSetOption(a.a2, a.code - AuftragReglerOption1 + 1, a.a3 != 0 ? 1 : 0);
     ReglerFensterAnpassenPr(a.a2);
 }
 
@@ -350,11 +332,11 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
     {AuftragReglerRampeAbbrechen, [](const AuftragDaten& a) { ReglerBeschleunigungAbbrechenPr(a.a1); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
-    {AuftragReglerLok, [](const AuftragDaten& a) { ReglerLokZuweisenPr(a.a1); }},
+    {AuftragReglerLok, [](const AuftragDaten& a) { assignControllerLoco(a.a1, a.t1); }},
     {AuftragReglerFreigeben, [](const AuftragDaten& a) { ReglerFreigebenPr(a.a1, 1); }},
-    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2); }},
-    {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1); }},
-    {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1); }},
+    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2, a.a3); }},
+    {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1, a.a2, a.a3); }},
+    {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1, a.a2, a.a3, a.a4); }},
     {AuftragLokSound, locoSound},
     {AuftragBusMonitorBus,
      [](const AuftragDaten& a) {
@@ -366,20 +348,25 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      [](const AuftragDaten& a) { AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressEintragEntfernen,
      [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
-    {AuftragAdressListe, [](const AuftragDaten& a) { refillAddressList(a.a2); }},
+    // The address usage list shows the bus asked for (10: all); it follows at the next refresh.
+    {AuftragAdressListe,
+     [](const AuftragDaten& a) {
+         if ((a.a2 >= 0 && a.a2 <= 8) || a.a2 == kAllBuses) addressListBus = a.a2;
+     }},
     {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1, a.t2); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
     {AuftragFahrplanProtokoll, timetableProtocol},
     {AuftragAutofahrt, autoRun},
-    {AuftragSequenzenAktiv, [](const AuftragDaten&) { takeOverRunnableSequences(); }},
+    {AuftragSequenzenAktiv, [](const AuftragDaten& a) { takeOverRunnableSequences(a); }},
     {AuftragTimerAusloesen, fireTimer},
     {AuftragFlaggeSetzen, setFlag},
     {AuftragSequenzSprung, sequenceJump},
-    {AuftragLokLaufzeit, locoRunningTime},
+    {AuftragLokLaufzeit, [](const AuftragDaten& a) { fillRunningTimes(a.a1); }},
     {AuftragReglerOption1, AuftragReglerOption3, controllerOption},
     {AuftragReglerTacho1, AuftragReglerTacho2, [](const AuftragDaten& a) { TachoZeichnenPr(a.a2, a.a1, 1); }},
     {AuftragReglerZielstufe, [](const AuftragDaten& a) { setRunningRampDelay(a.a2, a.a1); }},
-    {AuftragReglerEingabe, [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4); }},
+    {AuftragReglerEingabe,
+     [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
     {AuftragZentraleEinstellen, [](const AuftragDaten&) { ZentraleEinstellenPr(); }},
     {AuftragServerDateiLaden, loadServerFile},

@@ -1,6 +1,7 @@
 // The worker thread's cycle. It is stopped cooperatively (Stoppflag, acknowledged by
 // StoppQuittung) and never killed; a rebuild of what it reads runs while it is gone.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 
@@ -25,6 +26,7 @@
 std::atomic<bool> Stoppflag{false};
 std::atomic<bool> StoppQuittung{false};
 std::atomic<uint64_t> workerCycles{0};
+plat::RecursiveLock workerTablesLock;
 std::deque<DetectorLoco> DrmLokListe;
 
 namespace {
@@ -75,7 +77,6 @@ void checkDetectors(uint64_t now) {
             blk.drmTeilZustand = 2;
             blk.richtungsByte = it->richtung;
             BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
-            occupiedBlockRowFollows(b);
             continue;
         }
         if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
@@ -104,7 +105,6 @@ void checkDetectors(uint64_t now) {
             blk.richtungsByte = 0;
             DrmLokListe.erase(it);
         }
-        occupiedBlockRowFollows(b);
     }
 }
 
@@ -222,12 +222,42 @@ void runSlotTimers(uint64_t now) {
     }
 }
 
+namespace {
+// The window thread's views wait for the tables: the worker lets them in between its steps.
+std::atomic<bool> tablesWanted{false};
+constexpr int kTablesWaitUs = 5000;
+
+void letViewsIn(std::unique_lock<plat::RecursiveLock>& tables) {
+    if (!tablesWanted.load() || !onWorkerThread()) return;
+    tables.unlock();
+    std::this_thread::yield();
+    tables.lock();
+}
+}  // namespace
+
+bool readWorkerTables(const std::function<void()>& read) {
+    // A few milliseconds at most: the worker lets the views in between two steps of its cycle,
+    // and one long step (a file download) leaves them for a later pass.
+    std::unique_lock<plat::RecursiveLock> tables(workerTablesLock, std::defer_lock);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kTablesWaitUs);
+    while (!tables.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        tablesWanted = true;
+        std::this_thread::yield();
+    }
+    tablesWanted = false;
+    read();
+    return true;
+}
+
 void workerCycle() {
+    std::unique_lock<plat::RecursiveLock> tables(workerTablesLock);
     const uint64_t now = plat::msLineRead();
     bool arbeit = false;
     checkDetectors(now);
     UhrSchrittPr();
     serverWatchdogStep();
+    letViewsIn(tables);
     if (!Stoppflag) {
         arbeit |= BusSchreibListeAbarbeitenPr();
         SchnittstellenAustauschPr();
@@ -239,6 +269,7 @@ void workerCycle() {
     } else {
         BeschleunigungAusfuehrenPr();
         runDueBlockReleases();
+        letViewsIn(tables);
         ServerPaketEmpfangenPr();
         TasterZeitRueckstellenPr();
         runSlotTimers(now);
@@ -246,12 +277,16 @@ void workerCycle() {
             LokDbPruefZeit.clear();
             postMainWindowMessage(FensterMeldungLokDbAbweichend, 0);
         }
+        letViewsIn(tables);
         arbeit |= commandListLength() > 0;
         commandStep(runCommand);
+        letViewsIn(tables);
         if (!Stoppflag && runWorkerJob()) arbeit = true;
+        letViewsIn(tables);
         if (!Stoppflag && runNextDrawRequest()) arbeit = true;
     }
     ++workerCycles;
+    tables.unlock();
     // The pause of the cycle: 20 ms every 100 ms. An idle cycle (nothing queued, nothing to
     // drain) waits a little more, woken at once by a new command, so an idle worker costs
     // next to nothing while a busy one keeps its pace. A cycle run on another thread (a test

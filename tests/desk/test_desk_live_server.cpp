@@ -194,7 +194,7 @@ class LiveServer : public ::testing::Test {
     void chooseLoco(int n, const std::string& loco) {
         const size_t from = peer_.receivedCount();
         plat::setGadgetText(controllerGadget(n, 1), loco);
-        queueCommand(AuftragReglerLok, n);  // what the combo's losing the focus queues
+        queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, loco);  // what the combo's losing the focus queues
         ASSERT_TRUE(
             runUntilRead([n, loco] { return ReglerTabelle[n].lokName == loco && commandListLength() == 0; }));
         // An SX1 loco put on the controller is told to the server: that message has arrived.
@@ -211,7 +211,7 @@ class LiveServer : public ::testing::Test {
         controllerWith(n, loco);
         runFor(200);  // the put-on's own rewrites of the combo have landed
         plat::setGadgetText(controllerGadget(n, 1), " ");
-        queueCommand(AuftragReglerLok, n);
+        queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, " ");
         ASSERT_TRUE(runUntilRead([n] { return !controllerMasked(n) && commandListLength() == 0; }));
         ASSERT_TRUE(plat::windowExists(controllerWindow(n)));
     }

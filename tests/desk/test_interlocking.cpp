@@ -591,10 +591,13 @@ TEST_F(Detectors, TheOccupiedBlockListShowsTheLocoLeftInTheBlock) {
     };
     const std::vector<std::pair<bool, int>> reports = {{true, 7}, {true, 8},  {false, 7}, {false, 5},
                                                        {true, 7}, {false, 8}, {false, 7}};
+    const views::View list = occupiedBlocksView();
     for (const auto& [entry, d] : reports) {
         SCOPED_TRACE(std::string(entry ? "entry " : "exit ") + std::to_string(d));
         status(entry);
         loco(d);
+        list.refresh();  // the main loop's refresh after the report
+        EXPECT_EQ(list.diff(), std::string());
         EXPECT_EQ(shown(), fromBlocks());
     }
     EXPECT_TRUE(shown().empty());

@@ -1,6 +1,7 @@
 #include "tests/support/server_peer.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -22,6 +24,33 @@ constexpr int kSize = 1024;
 int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Bytes written into socket `fd` that the other end's socket has not yet taken in (on a busy
+// machine a send returns before the bytes reach the other side).
+int bytesInFlight(int fd) {
+    int queued = 0;
+    return fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+// The same for every socket of this process connected to `port` on this machine: the desk's
+// side of the link, which lives in the test's own process.
+int bytesInFlightTo(uint16_t port) {
+    int total = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) return 0;
+    while (dirent* e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd <= 2 || fd == ::dirfd(dir)) continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port)
+            continue;
+        total += bytesInFlight(fd);
+    }
+    ::closedir(dir);
+    return total;
 }
 }  // namespace
 
@@ -201,9 +230,13 @@ bool ServerPeer::idle() const {
         std::lock_guard<std::mutex> l(mx_);
         if (tasksDone_.load() != tasksPosted_) return false;
     }
+    if (bytesDone_.load() != bytesTaken_.load()) return false;
     const int fd = client_.load();
     int unread = 0;
     if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) return false;
+    // Nothing under way in either direction: what the peer wrote has reached the desk's socket,
+    // and what the desk wrote has reached the peer's.
+    if (bytesInFlight(fd) > 0 || bytesInFlightTo(port_) > 0) return false;
     return true;
 }
 void ServerPeer::sendRaw(const std::string& bytes) {
@@ -421,6 +454,7 @@ ServerPeer::Wait ServerPeer::receiveSome(int64_t deadline, int sliceMs) {
         return Wait::Closed;
     }
     pending_.append(buf, static_cast<size_t>(n));
+    bytesTaken_ += static_cast<uint64_t>(n);
     return Wait::Received;
 }
 
@@ -496,6 +530,8 @@ void ServerPeer::run() {
         }
         Msg m;
         if (readMessage(m, 5)) handle(m);
+        // Everything taken so far is handled (a part of a message waits for its rest).
+        if (pending_.empty()) bytesDone_ = bytesTaken_.load();
     }
 }
 

@@ -102,8 +102,9 @@ class ServerPeer {
     void dropConnection();
     // Runs `f` on the peer thread (for scripted sequences); f gets the peer.
     void post(std::function<void(ServerPeer&)> f);
-    // Every posted action has run, and every byte the desk sent has been read (and recorded when
-    // it completed a message). A desk that sends nothing more and gets nothing more is then quiet.
+    // Every posted action has run, and every byte the desk sent has been read, recorded and
+    // answered (what the peer wrote back is in the desk's socket). A desk that sends nothing more
+    // and gets nothing more is then quiet.
     bool idle() const;
 
     // ---- records
@@ -159,6 +160,10 @@ class ServerPeer {
     std::deque<std::function<void(ServerPeer&)>> tasks_;
     uint64_t tasksPosted_ = 0;  // under mx_
     std::atomic<uint64_t> tasksDone_{0};
+    // Bytes taken off the socket, and of those the ones the peer has finished with (recorded and
+    // answered): equal once it is back at the top of its loop with nothing left over.
+    std::atomic<uint64_t> bytesTaken_{0};
+    std::atomic<uint64_t> bytesDone_{0};
 
     // server state (under mx_)
     TextFile layout_, route_, timetable_;
