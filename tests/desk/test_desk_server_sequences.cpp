@@ -1048,7 +1048,9 @@ struct OpenFile : Step {
                           : what == 1 ? folder + "/Fahrplan/Bahnhof.fp3"
                           : what == 3 ? folder + "/Fahrplan/Bahnhof.fp3"
                                       : "";
-        requesters.holdMessage = what == 1;
+        // A timetable the desk runs is not replaced: its message comes instead of the file
+        // requester, and is the one held open.
+        requesters.holdMessage = what == 1 || (what >= 3 && FahrplanLaeuft.load() == 1);
         requesters.heldMs = held ? kHeldOpen : 0;
         requesters.desk = &desk;
         requesters.startServer = startsServer(before);
