@@ -164,7 +164,8 @@ void writeDisplays(std::vector<std::string>& out) {
     for (int a = 1; a <= kMaxDisplay && a < static_cast<int>(VAnzeigeTabelle.size()); ++a) {
         if (zellen[a].empty()) continue;
         const VAnzeigeDaten& d = VAnzeigeTabelle[a];
-        out.push_back("1243, " + n(a) + "," + fieldText(d.name, ",") + "," + fieldText(d.zweiterText, ",") +
+        // The text keeps a comma: the reader takes the timer from the record's end.
+        out.push_back("1243, " + n(a) + "," + fieldText(d.name, ",") + "," + fieldText(d.zweiterText, "") +
                       "," + n(d.timer) + ",");
         std::string zeile;
         for (size_t i : zellen[a]) {

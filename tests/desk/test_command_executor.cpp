@@ -688,7 +688,10 @@ TEST_F(CommandExecutor, WaitsPassOnTheMsCounter) {
 }
 
 TEST_F(CommandExecutor, CounterTestsAndKeyTest) {
-    load({{1, 1, 67, "5", "", "7", 2, 3}, {1, 2, 67, "5", "", "7", 4, 3}, {2, 1, 77, "A", "", "", 5, 6}});
+    load({{1, 1, 67, "5", "", "7", 2, 3},
+          {1, 2, 67, "5", "", "7", 4, 3},
+          {2, 1, 77, "A", "", "", 5, 6},
+          {3, 1, 77, "a", "", "", 5, 6}});
     ZaehlerTabelle[5] = 0;
     runSequenceTurn(1);
     EXPECT_EQ(next(), 2);
@@ -704,6 +707,13 @@ TEST_F(CommandExecutor, CounterTestsAndKeyTest) {
     SequenzTabelle[2].naechsteAktion = 1;
     runSequenceTurn(2);
     EXPECT_EQ(next(2), 6);
+
+    // The desk keeps a letter key as its capital, shifted or not; the editor takes "a" for the
+    // key A as it takes "A".
+    LetzteTaste = 'A';
+    runSequenceTurn(3);
+    EXPECT_EQ(next(3), 5);
+    EXPECT_EQ(LetzteTaste.load(), 0);
 }
 
 TEST_F(CommandExecutor, BarrierClosesOnFirstTrainAndOpensAfterTheLast) {

@@ -805,7 +805,7 @@ TEST_F(DeskShell, DuplicateBlockSegmentsAreDroppedOnOpening) {
     EXPECT_EQ(BlockSegmentListe[2].x1, 50);
     EXPECT_EQ(BlockSegmentListe[3].x1, 100);
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Doppelt.bws");
-    EXPECT_EQ(FahrstrassenDateiName, "STELLWERK\\DOPPELT.FS");
+    EXPECT_EQ(FahrstrassenDateiName, "Stellwerk\\DOPPELT.FS");
 }
 
 // The removal on many small random blocks gives what comparing every segment with every

@@ -395,7 +395,9 @@ struct SaveCase {
 // Only the file name decides: folders with dots, with ".bws" in their names and with letters
 // outside cp1252 take "plan" as any folder does, and the detector and route files go beside.
 TEST_F(EditorFiles, SaveAsAcceptsTheDiagramExtensionOnly) {
-    const std::string lodz = "\xC5\x81\xC3\xB3d\xC5\xBA.bws/";
+    const std::string lodz =
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA.bws/";
     const std::vector<SaveCase> cases = {
         {"", "plan", true, "plan.BWS", "plan.drm", "PLAN.FS"},
         {"", "plan.txt", false, "plan.txt", "", ""},

@@ -381,10 +381,14 @@ TEST(FileNames, CompanionsComeFromTheFileNameAlone) {
          "Stellwerk\\hall.bws-files\\HALL.FS", "Stellwerk\\hall.bws-files\\Hall_BlS.dat"},
         {"/home/john.doe/Anlagen.v3/plan.BWS", "/home/john.doe/Anlagen.v3/PLAN.DRM",
          "/home/john.doe/Anlagen.v3/PLAN.FS", "/home/john.doe/Anlagen.v3/plan_BlS.dat"},
-        {"Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/Krak\xC3\xB3w.bws",
-         "Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/KRAK\xC3\xB3W.DRM",
-         "Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/KRAK\xC3\xB3W.FS",
-         "Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/Krak\xC3\xB3w_BlS.dat"},
+        {"Stellwerk/\xC5\x81\xC3\xB3"
+         "d\xC5\xBA.bws/Krak\xC3\xB3w.bws",
+         "Stellwerk/\xC5\x81\xC3\xB3"
+         "d\xC5\xBA.bws/KRAK\xC3\xB3W.DRM",
+         "Stellwerk/\xC5\x81\xC3\xB3"
+         "d\xC5\xBA.bws/KRAK\xC3\xB3W.FS",
+         "Stellwerk/\xC5\x81\xC3\xB3"
+         "d\xC5\xBA.bws/Krak\xC3\xB3w_BlS.dat"},
         {"plan.bws.old", "PLAN.DRM.OLD", "PLAN.FS.OLD", "plan.old_BlS.dat"},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QTest>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
