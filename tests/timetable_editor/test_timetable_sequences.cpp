@@ -1119,15 +1119,22 @@ struct ChooseSequence : Command {
 };
 
 // Digits typed into spin 437 one by one: each text the spin holds on the way that names a
-// sequence shows it ("100" shows 10 at its second digit; its third names none and changes nothing).
-void typeIntoSpin(Model& m, const std::string& text) {
-    for (size_t k = 1; k <= text.size(); ++k) {
-        const int n = int(num(text.substr(0, k)));
-        if (n >= 1 && n <= kEditorSequences && n != m.shown) {
+// sequence shows it ("100" shows 10 at its second digit; its third is refused as typed). Gives
+// the text the spin holds after the last digit.
+std::string typeIntoSpin(Model& m, const std::string& text) {
+    std::string field;
+    for (const char c : text) {
+        field += c;
+        const int n = int(num(field));
+        if (n > kEditorSequences) {
+            field = std::to_string(m.shown);
+        } else if (n >= 1 && n != m.shown) {
             m.shown = n;
             shown(m);
+            field = std::to_string(n);
         }
     }
+    return field;
 }
 
 // Random text typed into a random text field of the main window: the chooser takes letters and
@@ -1140,10 +1147,6 @@ struct TypeIntoField : Command {
         spin ? *rc::gen::element<std::string>("", "0", "00", "05", "07", "7", "12", "100", "3")
              : *rc::gen::element<std::string>("x", "Ab", "L\xC5\x81", "\xC3\x84\xC3\x9F ", "y\xCE\xA9") +
                    *rc::gen::element<std::string>("", "z\xC5\xBA", "09", " !?", "\xCE\xA9");
-    int number() const {
-        const std::string digits = text.substr(0, std::min<size_t>(text.size(), 3));
-        return digits.empty() ? 0 : std::stoi(digits);
-    }
     void apply(Model& m) const override {
         if (spin) typeIntoSpin(m, text);
     }
@@ -1164,9 +1167,9 @@ struct TypeIntoField : Command {
                 pump();
             }
             // A spin that shows another sequence shows its number as the program writes it.
-            const bool chooses = spin && number() >= 1 && number() <= kEditorSequences && number() != m.shown;
+            Model after = m;
             RC_ASSERT(plat::gadgetText(gadget) ==
-                      (chooses ? std::to_string(number()) : sweep::keptByCodePage(text)));
+                      (spin ? typeIntoSpin(after, text) : sweep::keptByCodePage(text)));
             click(0, 3);
         });
     }
