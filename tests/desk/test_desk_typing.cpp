@@ -1,6 +1,5 @@
 // What a user types into the desk's text fields stays in the field: no letter becomes a window
 // command or reaches the desk's key handling, in every window that has text fields.
-#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <iostream>

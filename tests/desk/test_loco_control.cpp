@@ -3,7 +3,6 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
-#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
