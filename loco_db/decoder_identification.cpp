@@ -63,7 +63,9 @@ void decoderIdentification(const DecoderSystemWerte& s) {
         const ProgAntwort maker = parameterRead(101, 100, 0);
         if (endedByCancel(maker)) return;
         if (maker.status != 1) {
-            programmingFailure(225, " 12    (" + std::to_string(maker.status) + ")");
+            // A request that got no answer has no status to show.
+            programmingFailure(225,
+                               maker.status < 0 ? " 12" : " 12    (" + std::to_string(maker.status) + ")");
             keepBudget = true;
             return;
         }

@@ -91,9 +91,8 @@ void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues) {
 }
 
 void waitEventsMs(int ms) {
-    // Until more than `ms` have passed; what the user does meanwhile is kept for the event loop.
-    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)) + 1);
-    while (!end.passed()) pauseKeepingInput(1);
+    // More than `ms` pass while the windows run; what the user does is kept for the event loop.
+    pauseKeepingInput(std::max(0, ms) + 1);
 }
 
 void programmingPause() {

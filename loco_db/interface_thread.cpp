@@ -1161,11 +1161,14 @@ void refreshInterfacePortDisplay() {
     for (auto& s : lokdb::PortAnzeigeZustand) s = 255;
 }
 
+// The thread calls the hooks inside its exchange pass, under the first lock.
 void setBeforeKcuBlockReadHook(std::function<void()> hook) {
+    std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
     beforeKcuBlockRead = std::move(hook);
 }
 
 void setKcuServingHook(std::function<void(KcuServingPoint)> hook) {
+    std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
     kcuServingHook = std::move(hook);
 }
 

@@ -142,8 +142,7 @@ ProgAntwort kcuAwait(int firstMs, int firstStepMs, float step, int stepMs) {
     w.step = step;
     w.preWaits = firstMs / std::max(1, firstStepMs);
     if (firstStepMs != stepMs) {
-        const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, firstMs)));
-        while (!end.passed())
+        for (int i = 0; i < w.preWaits; ++i)
             if (progressCancelPressed(firstStepMs)) return progCancelledAnswer(progRequestWithdraw());
         w.preWaits = 0;
     }
