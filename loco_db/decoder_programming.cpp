@@ -90,6 +90,8 @@ void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues) {
     for (const auto& av : addressValues) queueBusWriteLocked(0, av.first, av.second);
 }
 
+// The pauses keep the windows alive and leave every event in the queue: what the user does in
+// them is handled by the event loop once the operation has ended, never dropped.
 void waitEventsMs(int ms) {
     // More than `ms` pass while the windows run; what the user does is kept for the event loop.
     pauseKeepingInput(std::max(0, ms) + 1);

@@ -908,7 +908,8 @@ void pauseKeepingInput(int ms) {
 
 std::unique_lock<std::recursive_mutex> takeFirstLockPumping() {
     std::unique_lock<std::recursive_mutex> lock(lokDbErsteSperre, std::defer_lock);
-    while (!lock.try_lock()) pauseKeepingInput(1);
+    // The windows stay alive between tries; what the user does meanwhile waits for the loop.
+    while (!lock.try_lock()) plat::pauseKeepingEvents(1);
     return lock;
 }
 

@@ -117,7 +117,8 @@ void queueBusWriteLocked(int bus, int address, int value);
 // which the loop has nothing to do with later, are taken on the way.
 int waitKeepingInput(const std::function<bool(const plat::Event&)>& wanted, int timeoutMs);
 void pauseKeepingInput(int ms);
-// Takes the first lock the way producers of the window thread do: the windows run between tries.
+// Takes the first lock the way producers of the window thread do: the windows kept alive between
+// tries, every event left in the queue for the event loop.
 std::unique_lock<std::recursive_mutex> takeFirstLockPumping();
 // The event loop's step 5: the waiting writes moved over when the first lock is free.
 void moveWaitingBusWrites();

@@ -401,6 +401,7 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
             w->setWindowState(Qt::WindowMaximized);
         else if (flags & WinMinimize)
             w->setWindowState(Qt::WindowMinimized);
+        if (flags & WinModal) w->setWindowModality(Qt::ApplicationModal);
         if (!(flags & WinInvisible)) w->show();
         syncWindow(nr);
     });

@@ -370,6 +370,10 @@ void buildDialog(int kind, int number, const std::string& name, int removal, con
             for (int i = 0; i < 4; ++i)
                 plat::optionGadget(kGadOption1 + i, 90, 74 + 24 * i, 100, 20, fsText(l->optionText + i));
         }
+        // The route file separates its fields by "%": the fields whose text goes into it as a
+        // value (a display's text, a loco's name, a sound file's name) refuse it as it is typed.
+        if (kind == 17) plat::setRefusedCharacters(kGadFeld2, "%");
+        if (kind == 20 || kind == 34) plat::setRefusedCharacters(kGadFeld1, "%");
         if (l->options) plat::setGadgetState(removal && current != "0" ? kGadOption1 + 1 : kGadOption1, 1);
         // A deactivation list releases other routes only (the route file keeps no request there).
         if (kind == 16 && aktuellerTab() == 1) {

@@ -430,7 +430,7 @@ int AktionZeileSchreibenPr() {
     setCell(row, 5, a->bezeichnung1);
     if (!a->wert1Text.empty()) setCell(row, 6, a->wert1Text);
     setCell(row, 7, a->bezeichnung2);
-    setCell(row, 8, a->parameterWert2);
+    setCell(row, 8, shownParameter2(*a));
     setCell(row, 9, a->bezeichnung3);
     if (!a->wert3.empty()) setCell(row, 10, a->wert3);
     if (a->ja > 0) setCell(row, 11, std::to_string(a->ja));

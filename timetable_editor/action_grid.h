@@ -56,6 +56,13 @@ bool enteringAction(int aktion);
 // Empties the memory: another timetable, or all sequences cleared.
 void forgetUndo();
 
+// What column 8 shows for the action's value 2: a state word in the editor's language (the
+// action holds the word the desk reads), any other value as it is.
+std::string shownParameter2(const FahrplanAktionDaten& a);
+// Column 8 of the current sequence's rows shows its state words in the language now chosen
+// (a language switch, as it gives the grid's titles theirs).
+void showStateWordsInLanguage();
+
 // Builds grid 436 with its columns in the current gadget list.
 void createActionGrid(int x, int y, int w, int h);
 // The column titles of the action grid in the current language.

@@ -187,7 +187,8 @@ int SequenzLoeschenPr(int modus) {
 int SequenzNamenSetzenPr() {
     const std::string shown = plat::gadgetText(kSequenceChooser);
     const std::string current = plat::utf8Mid(shown, 4, 50);
-    std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current);
+    // The timetable file separates its fields by commas: the name refuses them as it is typed.
+    std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current, nullptr, ",");
     if (name.empty()) return 0;
     name = textWithoutCommas(name);
     ListenVerweis head = timetableAction(GewaehlteSequenz, 0);

@@ -22,6 +22,7 @@
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
+#include "layout/timetable_states.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
@@ -50,10 +51,6 @@ namespace {
 const char* const kFormats[] = {"SX1-31",  "SX2-127",  "DCCK-14", "DCCK-28", "DCCK-126",
                                 "DCCL-28", "DCCL-126", "MOTA-14", "MOTN-14"};
 
-std::string lower(const std::string& s) {
-    return QString::fromStdString(s).toLower().toStdString();
-}
-
 std::string joinLines(const std::vector<std::string>& items) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) out += (i ? "\n" : "") + items[i];
@@ -80,17 +77,17 @@ void loadLocoList() {
 
 // Step 13.
 void buildChoiceLists() {
-    const auto t = [](int n) { return lower(fahrplanText(n)); };
     AuswahlListen.sounds = joinLines(plat::filesWithSuffix("Sound", ".wav"));
     std::vector<std::string> names;
     for (const LokDaten& l : LokListe) names.push_back(l.name);
     AuswahlListen.locos = joinLines(names);
-    AuswahlListen.blocks = t(193) + "\n" + t(194) + "\n" + t(195) + "\n" + t(196) + "\n";
-    AuswahlListen.tests = t(208) + "\n" + t(209) + "\n" + t(195) + "\n";
-    AuswahlListen.turnouts = "\n" + t(205) + "\n" + t(206) + "\n";
-    AuswahlListen.signalStates = fahrplanText(199) + "\n" + fahrplanText(200) + "\n" + fahrplanText(201) +
-                                 "\n" + fahrplanText(202) + "\n" + t(195) + "\n";
-    AuswahlListen.comparisons = "=\n" + t(212) + "\n" + t(213) + "\n";
+    // The state words of TB, TS, TW, TZ and the turnout commands, as their table has them.
+    const auto shown = [](int n) { return fahrplanText(n); };
+    AuswahlListen.blocks = stateChoiceList(KommandoTesteBlock, shown);
+    AuswahlListen.tests = stateChoiceList(KommandoTesteWeiche, shown);
+    AuswahlListen.turnouts = stateChoiceList(KommandoWeicheGerade, shown);
+    AuswahlListen.signalStates = stateChoiceList(KommandoTesteSignal, shown);
+    AuswahlListen.comparisons = stateChoiceList(KommandoTesteZaehlerstand, shown);
     AuswahlListen.buses.clear();
     for (int b = 0; b <= 8; ++b) AuswahlListen.buses += std::to_string(b) + "\n";
     // The weekdays 1 (Monday) to 7 by number and name (texts 59..65); the number leads, since
@@ -633,6 +630,7 @@ void renewEditorTexts() {
     labelCommandBars();
     buildCommandMaskTable();
     buildChoiceLists();
+    showStateWordsInLanguage();
 }
 
 int FahrplanGadgetsErstellenPr() {
@@ -664,6 +662,7 @@ int FahrplanGadgetsErstellenPr() {
     plat::textGadget(kLocoLabel, 722, 0, 32, 14, "");
     plat::textGadget(kNameLabel, 722, 14, 32, 14, "");
     plat::comboGadget(kLocoChooser, 754, 4, 130, 21, plat::GfEditable);
+    plat::setRefusedCharacters(kLocoChooser, ",");  // the timetable file's separator
     plat::setComboListWidth(kLocoChooser, 174);
     plat::checkBoxGadget(kRoutesCheck, 902, 6, 140, 20, "");
     plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, "");

@@ -149,6 +149,7 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
     plat::textGadget(-1, 20, 42, 200, 18, fahrplanText(245));
     plat::comboGadget(462, 70, 15, 140, 21, plat::GfEditable);
     plat::comboGadget(463, 70, 65, 140, 21, plat::GfEditable);
+    plat::setRefusedCharacters(463, ",");  // the new name goes into the timetable file
     for (const LokDaten& l : LokListe) {
         plat::addGadgetItem(462, -1, l.name);
         plat::addGadgetItem(463, -1, l.name);

@@ -296,8 +296,8 @@ class ProgrammingSequences : public durmalettest::Durmalet {
                       << peer->blockWithheld() << " passes " << passes << " frames "
                       << peer->served().size() - framesAtStart << " lateHeld " << lateHeld << " asked "
                       << asked.size() << " polls " << peer->polls() << " expected "
-                      << lokdb::ErwarteteLaenge.load() << " waiting " << PortTabelle[1].handle->bytesWaiting()
-                      << std::endl;
+                      << lokdb::ErwarteteLaenge.load() << " waiting "
+                      << (PortTabelle[1].handle ? PortTabelle[1].handle->bytesWaiting() : -1) << std::endl;
         }
         noteWindow23();
         const int frames = static_cast<int>(peer->served().size()) - framesAtStart.load();
@@ -429,15 +429,26 @@ class ProgrammingSequences : public durmalettest::Durmalet {
         handleInput();
     }
     // The decoder system chosen in the form with the arrow keys.
+    // Leaving the parameter list's system closes the list, which first asks about values read and
+    // not taken over, and about a mapping not written: answered No, they belong to the switch.
     void chooseSystem(int system) {
         QWidget* w = plat::gadgetWidget(1003);
         RC_ASSERT(w != nullptr);
         w->setFocus();
+        const size_t before = asked.size();
         for (int from = plat::gadgetState(1003); from != system; from += from < system ? 1 : -1) {
             QTest::keyClick(w, from < system ? Qt::Key_Down : Qt::Key_Up);
             handleInput();
         }
         RC_ASSERT(plat::gadgetState(1003) == system);
+        for (size_t i = before; i < asked.size();) {
+            const std::string& b = asked[i];
+            const bool listQuestion =
+                b.rfind(P(490) + "|", 0) == 0 && (b.find("\n\n" + U(571)) != std::string::npos ||
+                                                  b.find("\n\n" + U(573)) != std::string::npos);
+            RC_ASSERT(listQuestion);
+            asked.erase(asked.begin() + static_cast<long>(i));
+        }
     }
     void parameterWindow() {
         if (plat::windowExists(26)) return;

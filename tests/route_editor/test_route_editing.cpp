@@ -245,7 +245,7 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
         {kMenuFahrstrasse, "1000", "", false}, {kMenuFahrstrasse, "0", "", false},
         {kMenuFahrstrasse, "12", "", true},    {kMenuPause, "99.9", "", true},
         {kMenuPause, "100", "", false},        {kMenuPause, "-1", "", false},
-        {kMenuLok, "ICE%1", "5", false},       {kMenuLok, "ICE", "5", true},
+        {kMenuLok, "ICE%1", "5", true},        {kMenuLok, "ICE", "5", true},
         {kMenuSound, "../x.wav", "", false},   {kMenuSound, "pfiff.wav", "", true},
         {kMenuSxAdresse, "112", "0", false},   {kMenuSxAdresse, "12", "9", false},
     };
@@ -265,6 +265,9 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
         EXPECT_EQ(calls_.size() > messages, !c.accepted);
         EXPECT_FALSE(plat::windowExists(kZustandFenster));
     }
+    // The file's separator is refused where it is typed: "ICE%1" came in as "ICE1".
+    const std::vector<std::string> taken = elements(7, 0);
+    EXPECT_NE(std::find(taken.begin(), taken.end(), "20:5=ICE1"), taken.end());
     // A pause typed with the German comma keeps its fraction.
     dialog = [&](int) {
         type(kGadFeld1, "2,5");

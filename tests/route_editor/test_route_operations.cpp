@@ -495,6 +495,8 @@ TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
     EXPECT_EQ(ends_, 1);
     EXPECT_TRUE(fahrstrasseEnded.load());
     EXPECT_NE(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").find("Sprache = 2"), std::string::npos);
+    // Numbers only: the file stays cp1252, without the byte-order mark.
+    EXPECT_EQ(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").rfind("[Sprache]\r\n", 0), 0u);
 }
 
 // A language chosen whose file is there but cannot be read: the error is shown and the editor

@@ -1280,6 +1280,21 @@ TEST_F(ActionGrid, ALocoStillInTheChooserIsAskedAboutAndSaved) {
     endAsksAndSaveWrites(" 3,     0,,Lok 7,");
 }
 
+// The sequence's loco goes into the timetable file, whose fields commas separate: the chooser
+// refuses a comma as it is typed, with the refusal word.
+TEST_F(ActionGrid, TheLocoChooserRefusesTheFilesSeparatorAsTyped) {
+    QWidget* chooser = plat::gadgetWidget(kLocoChooser);
+    chooser->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser->window()));
+    chooser->setFocus();
+    plat::setGadgetText(kLocoChooser, "");
+    const int refusals = plat::refusedCharacterCount();
+    typeText(chooser->window()->focusWidget(), "Lok,7");
+    runLoop();
+    EXPECT_EQ(plat::gadgetText(kLocoChooser), "Lok7");
+    EXPECT_EQ(plat::refusedCharacterCount(), refusals + 1);
+}
+
 }  // namespace
 
 // An installation without the loco database: the start warns of it (text 120) and the loco

@@ -91,6 +91,21 @@ TEST_F(EditorPreferencesTest, WrittenAndReadBack) {
     EXPECT_EQ(LetzteDateienListe.back(), "f10.fp3");
 }
 
+// A timetable in a folder cp1252 cannot name stays in the recent list as it was.
+TEST_F(EditorPreferencesTest, RecentFilesOutsideCp1252SurviveWriteAndRead) {
+    LetzteDateienListe = {"/home/anna/Łódź/Tag.fp3", "Fahrplan\\Köln.fp3"};
+    FahrplanEinstellungenSchreibenPr();
+    EXPECT_EQ(TempFolder::read(kFahrplanEinstellungenDatei).rfind("\xEF\xBB\xBF[WinPos]", 0), 0u);
+    LetzteDateienListe.clear();
+    FahrplanEinstellungenLesenPr();
+    EXPECT_EQ(LetzteDateienListe,
+              (std::vector<std::string>{"/home/anna/Łódź/Tag.fp3", "Fahrplan\\Köln.fp3"}));
+    LetzteDateienListe = {"Fahrplan\\Köln.fp3"};
+    FahrplanEinstellungenSchreibenPr();
+    EXPECT_NE(TempFolder::read(kFahrplanEinstellungenDatei).find("1 = Fahrplan\\K\xF6ln.fp3\r\n"),
+              std::string::npos);
+}
+
 TEST_F(EditorPreferencesTest, LanguageFile) {
     FahrplanSpracheLesenPr();
     ASSERT_EQ(boxes.size(), 1u);
