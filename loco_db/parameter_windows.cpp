@@ -672,10 +672,14 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     const int column = parameters ? 3 : 2;
     std::string padded = entry;
     while (padded.size() < 3) padded = "0" + padded;
+    const std::string before = cell(row, column);
     setCell(row, column, padded);
     const int value = static_cast<int>(plat::parseIntPrefix(entry));
     const ProgAntwort written = progWrite(s, n, value);
     if (endedByCancel(written, true) || written.status != 0) {
+        // The decoder did not confirm the value: the cell shows what it held, never a value that
+        // a take-over would store as read.
+        setCell(row, column, before);
         if (!written.cancelled) programmingFailure(233, "");
         AntwortBudgetMs = 350;
         return;

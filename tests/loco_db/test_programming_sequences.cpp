@@ -585,6 +585,7 @@ class ProgrammingSequences : public durmalettest::Durmalet {
     void editValue(int value) {
         parameterWindow();
         plat::setGadgetState(1264, 0);  // parameter 1
+        editedBefore = plat::gadgetItemText(1264, 0, 3);
         // Typed and confirmed once window 28 waits for it, and again while it stands: its opening
         // drops what came before its wait.
         int tries = 0;
@@ -663,6 +664,13 @@ class ProgrammingSequences : public durmalettest::Durmalet {
         for (const std::string& b : asked)
             SEQ_ASSERT(b.find("(-1)") == std::string::npos && b.find(U(474) + "0\n") == std::string::npos,
                        where + ": a value never read is reported:" + shown);
+        // A value the decoder never confirmed is not shown as read (a take-over would store it).
+        const bool editUnconfirmed =
+            s.op == Op::ValueEdit &&
+            (cancelClicked ? cancelledWrite : s.decoder != Decoder::Now && s.decoder != Decoder::Slow);
+        SEQ_ASSERT(!editUnconfirmed || plat::gadgetItemText(1264, 0, 3) == editedBefore,
+                   where + ": the list shows " + plat::gadgetItemText(1264, 0, 3) +
+                       " as read after a write the decoder never confirmed");
         if (cancelClicked) {
             saw({P(470) + "|" + P(cancelledWrite && cancelSent ? 541 : 540)});
             const int sentBefore = cancelSent ? s.request + 1 : s.request;
@@ -823,6 +831,7 @@ class ProgrammingSequences : public durmalettest::Durmalet {
     std::vector<std::string> titles;  // window 23's title of each request (the interface thread's)
     std::mutex titlesLock;
     std::string window23Problem, gridBefore, gridAfter;
+    std::string editedBefore;  // the edited row's read value before the edit
     int parameter = 0;
     int busWritesBefore = 0;
     size_t commandsBefore = 0;
