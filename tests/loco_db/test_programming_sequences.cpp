@@ -358,10 +358,15 @@ class ProgrammingSequences : public durmalettest::Durmalet {
             pollsAtTick = peer->polls();
             plat::advanceManualClock(10);
         }
-        // A request that stays pending while the KCU answers: its wait ends at its limit.
-        if (progSelector() != 0 && !peer->blockWithheld() && peer->heldAnswers() == 0 && !held) {
-            if (pendingSince < 0) pendingSince = passes;
-            if (passes - pendingSince >= 60) {
+        // A request that stays pending while the KCU answers: its wait ends at its limit. Pending
+        // is its phase too, so that a request whose selector another cleared counts.
+        const uint64_t request = ProgAuftrag.load();
+        const bool pending = (request & 0xFF) != 0 || ((request >> 8) & 0xFF) == 1;
+        if (pending && !peer->blockWithheld() && peer->heldAnswers() == 0 && !held) {
+            // Counted in the KCU's answered polls, not the thread's passes: a busy machine may
+            // let the thread pass many times before a block has arrived whole.
+            if (pendingSince < 0) pendingSince = peer->polls();
+            if (peer->polls() - pendingSince >= 4) {
                 neverSent = true;
                 plat::advanceManualClock(20001);
                 pendingSince = -1;
