@@ -344,9 +344,13 @@ class ProgrammingSequences : public durmalettest::Durmalet {
         // The block after a frame comes once the thread made two passes with nothing to read,
         // and a request waits for it or the operation ended: a thread that counts the KCU as
         // silent then has had its chance.
+        // Pending is the request's phase too, so that a request whose selector another cleared
+        // counts.
+        const uint64_t request = ProgAuftrag.load();
+        const bool pending = (request & 0xFF) != 0 || ((request >> 8) & 0xFF) == 1;
         if (peer->blockWithheld()) {
             if (withheldSince < 0) withheldSince = passes;
-            if (passes - withheldSince >= 2 && (progSelector() != 0 || opEnded || !requestOp(step.op))) {
+            if (passes - withheldSince >= 2 && (pending || opEnded || !requestOp(step.op))) {
                 if (PortTabelle[1].zustand.load() != PortZustandLaeuft || !PortTabelle[1].isOpen())
                     silentNoted = true;
                 peer->releaseBlock();
@@ -358,10 +362,7 @@ class ProgrammingSequences : public durmalettest::Durmalet {
             pollsAtTick = peer->polls();
             plat::advanceManualClock(10);
         }
-        // A request that stays pending while the KCU answers: its wait ends at its limit. Pending
-        // is its phase too, so that a request whose selector another cleared counts.
-        const uint64_t request = ProgAuftrag.load();
-        const bool pending = (request & 0xFF) != 0 || ((request >> 8) & 0xFF) == 1;
+        // A request that stays pending while the KCU answers: its wait ends at its limit.
         if (pending && !peer->blockWithheld() && peer->heldAnswers() == 0 && !held) {
             // Counted in the KCU's answered polls, not the thread's passes: a busy machine may
             // let the thread pass many times before a block has arrived whole.
