@@ -25,6 +25,10 @@ struct View {
 void add(View view);
 // The one point: every open view follows its data. Cheap when nothing changed.
 void refreshViews();
+// The program's guard around each refresh, for tables another thread changes: it runs the
+// refresh it is given and returns true, or returns false without running it when the tables
+// cannot be read now (the next pass refreshes). Unset: every refresh runs.
+void setRefreshGuard(std::function<bool(const std::function<void()>&)> guard);
 // What every open view shows apart from a fresh fill of it: "name: what differs", one line each.
 std::vector<std::string> differences();
 // The names of the views added.
@@ -42,11 +46,39 @@ Rows shownRows(int gadget);
 void showRows(int gadget, const Rows& want);
 // "" when `gadget` shows `want`; else the first difference, readable.
 std::string rowsDiff(int gadget, const Rows& want);
+// The same for a gadget's rows alone, whichever row is chosen (a combo whose chosen item or typed
+// text is the user's): its rows become `want`, changing only those that differ, and a combo's
+// own text stays.
+void showItems(int gadget, const std::vector<std::string>& want);
+std::string itemsDiff(int gadget, const std::vector<std::string>& want);
 
 // A view of one list or combo gadget whose rows `fill` computes from the tables.
 View listView(std::string name, int window, int gadget, std::function<Rows()> fill);
+// A view of a list or combo gadget's rows alone (see showItems).
+View itemsView(std::string name, int window, int gadget, std::function<std::vector<std::string>()> fill);
 // A view of a window's title.
 View titleView(std::string name, int window, std::function<std::string()> title);
+
+// The row `shown` chose, where `want` still has it: the same row at the same place, else the first
+// row of the same text, else none (a list rebuilt never leaves its choice on another record).
+int keptChoice(const Rows& shown, const std::vector<std::string>& want);
+
+// A view of a combo's items, which `items` computes (a sorted combo sorts them itself: their
+// order is not compared). What the combo shows stays what the user chose; where `shown` is given
+// it shows that instead (a combo bound to a record), and on rewritten items the choice made
+// stays where the items still hold it.
+View comboView(std::string name, int window, int gadget, bool sorted,
+               std::function<std::vector<std::string>()> items, std::function<std::string()> shown = {});
+// The items a combo shows.
+std::vector<std::string> shownItems(int gadget);
+
+// The same view, its refresh skipped while `key` (a cheap summary of everything it shows) stays
+// what it was at its last refresh and `gadget` holds as many rows as it did then. Its diff still
+// compares a fresh fill in full.
+View skippingWhileSame(View view, std::function<std::string()> key, int gadget);
+
+// The rows as a list gadget of `gadget`'s columns holds them: each padded with empty columns.
+std::vector<std::string> paddedToColumns(int gadget, std::vector<std::string> rows);
 
 // For the tests that show a random-sequence test finds a view left stale: the names in the
 // environment variable RXV_VIEWS_OFF (separated by commas) are never refreshed.

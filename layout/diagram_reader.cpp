@@ -8,6 +8,7 @@
 
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
+#include "layout/file_names.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
@@ -123,14 +124,6 @@ std::string replaceIgnoringCase(const std::string& text, const std::string& from
         pos = p + from.size();
     }
     return out + text.substr(pos);
-}
-
-std::string drmFileNameFor(const std::string& layoutName) {
-    return replaceIgnoringCase(plat::toUpperAscii(layoutName), ".BWS", ".DRM");
-}
-
-std::string routeFileNameFor(const std::string& layoutName) {
-    return replaceIgnoringCase(plat::toUpperAscii(layoutName), ".BWS", ".FS");
 }
 
 int SignalZweiBitPr(int art) {
@@ -716,8 +709,21 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
 void readDisplay(const std::string& line, plat::LineReader& in) {
     Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number();
-    const std::string name = f.text(), second = f.text();
-    const long long timer = f.number();
+    const std::string name = f.text();
+    const int textStart = f.next;
+    std::string second = f.text();
+    long long timer = f.number();
+    // A text holding the separator (typed before the field refused it) leaves separators after
+    // the timer's: the timer is the record's last field, the text everything before it.
+    const size_t closing = line.find_last_of(',');
+    if (FeldPosition > 0 && closing != std::string::npos && closing + 1 > static_cast<size_t>(FeldPosition)) {
+        const size_t beforeTimer = line.rfind(',', closing - 1);
+        const size_t from = static_cast<size_t>(textStart - 1);
+        if (beforeTimer != std::string::npos && beforeTimer >= from) {
+            second = line.substr(from, beforeTimer - from);
+            timer = layoutNumber(line.substr(beforeTimer + 1, closing - beforeTimer - 1));
+        }
+    }
     const std::string cells = in.next();
     if (!inRange(n, kMaxDisplay)) return;
     VAnzeigeDaten& a = VAnzeigeTabelle[n];

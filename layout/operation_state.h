@@ -140,12 +140,20 @@ constexpr int kFlagTableSize = 256;      // flags 1..255
 constexpr int kSequenceTableSize = 100;  // sequences 1..99
 constexpr int kKcuSlots = 32;            // slots 0..31
 
+// Life: a new run; switching the timetable on ends every wait and running timer; a state-file
+// read takes the timers it holds.
 extern std::vector<TimerDaten> TimerTabelle;
 // Views: the desk's counters window 22 (fields) and flags window 21 (boxes); a command writes
 // its own one, a timetable switch-on (flags) and a state-file read refill them all.
+// Life of the counters: a new run; a state-file read takes them; they outlive a timetable load,
+// which is how one timetable hands values to the next.
 extern std::vector<int32_t> ZaehlerTabelle;
+// Life: a new run; switching the timetable on clears them; a state-file read takes them.
 extern std::vector<int32_t> FlaggeTabelle;
+// Life: a timetable load makes it anew (the sequences are the timetable's); command 49 keeps
+// where each sequence stands.
 extern std::vector<SequenzDaten> SequenzTabelle;
+// Life: a timetable load, switching the timetable on and a layout read empty it.
 extern std::vector<SubroutineEntry> UnterprogrammListe;
 extern ModelClock Modelluhr;
 extern std::vector<KcuSlot> KcuSlotTabelle;

@@ -61,8 +61,8 @@ enum WindowFlag : int {
     WinStayOnTop = 0x400,
     WinBorderless = 0x800,
     WinMinimize = 0x1000,  // open minimised
-    // While it is open the program's other windows take no input, and the window system shows
-    // them so (a window with a loop of its own that handles only its own events).
+    // Modal: while it is open the program's other windows take no input (the window system
+    // shows them as blocked), so that nothing the user does there waits unseen behind it.
     WinModal = 0x2000,
 };
 // The window states as stored in the preference files.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <functional>
 
+#include "common/views.h"
 #include "layout/timetable_commands.h"
 #include "layout/timetable_states.h"
 #include "platform/gui.h"
@@ -26,7 +27,6 @@ std::string LetzterLokname;
 int32_t LetzteSxAdresse = 1;
 int32_t LetzterBus = 1;
 std::vector<int32_t> SprungListe;
-bool sequenceChooserTyping = false;
 
 namespace {
 
@@ -168,7 +168,9 @@ std::string firstItem(const std::string& list) {
     return list.substr(0, list.find('\n'));
 }
 
-std::string rowText(int aktion) {
+}  // namespace
+
+std::string actionRowText(int aktion) {
     std::string num = std::to_string(aktion);
     num = std::string(num.size() < 4 ? 4 - num.size() : 0, ' ') + num;
     const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, aktion);
@@ -183,6 +185,8 @@ std::string rowText(int aktion) {
     return out;
 }
 
+namespace {
+
 void error(const std::string& title, const std::string& text) {
     plat::messageRequester(title, text, plat::MbOk | plat::MbIconError);
 }
@@ -193,9 +197,9 @@ void noteReturn(int row, int column, int focus) {
     AktionsGitterFehlerFokus = focus;
 }
 
+// The loco chooser 440 shows it (a view).
 void setLocoName(const std::string& name) {
     LetzterLokname = name;
-    plat::setGadgetText(kLocoChooser, name);
 }
 
 bool ctrlHeld() {
@@ -399,7 +403,6 @@ void goBack(int targetRow) {
 }
 
 int moveToAllowed(EingabeGitterEreignisDaten* b) {
-    plat::setGadgetText(kActionNumber, std::to_string(b->row + 1));
     if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences)
         SequenzZeilenTabelle[GewaehlteSequenz] = b->row;
     const int currentRow = EingabeGitterZeileHolenPr(kActionGrid);
@@ -487,7 +490,6 @@ int moveToAllowed(EingabeGitterEreignisDaten* b) {
                         b->row = jump - 1;
                         b->column = 3;
                         AktionsGitterZeile = b->row;
-                        plat::setGadgetText(kActionNumber, std::to_string(jump));
                         AktionSpalteEingebenPr(3, b);
                         return 1;
                     }
@@ -518,7 +520,6 @@ int moveTo(EingabeGitterEreignisDaten* b) {
     const int shown = answer == 1 ? b->row : EingabeGitterZeileHolenPr(kActionGrid);
     if (shown >= 0) {
         AktionsGitterZeile = shown;
-        plat::setGadgetText(kActionNumber, std::to_string(shown + 1));
         if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences)
             SequenzZeilenTabelle[GewaehlteSequenz] = shown;
     }
@@ -654,45 +655,54 @@ void labelActionGrid() {
 int SequenzAnzeigenPr(uint8_t voll) {
     // The rows show other actions now, or the same ones moved.
     enteredNowRow = -1;
-    std::vector<std::string> rows;
-    rows.reserve(kActionCount);
-    for (int i = 1; i <= kActionCount; ++i) rows.push_back(rowText(i));
+    // The full mode builds the rows anew for another sequence; otherwise the rows, the chooser,
+    // the loco chooser and the title follow the timetable as views (editor_views.h).
     if (voll) {
-        withdrawJumpTargetWindow();
+        std::vector<std::string> rows;
+        rows.reserve(kActionCount);
+        for (int i = 1; i <= kActionCount; ++i) rows.push_back(actionRowText(i));
         plat::hideGadget(kActionGrid, true);
         plat::editGridClear(kActionGrid);
         plat::editGridSetRows(kActionGrid, rows);
         plat::hideGadget(kActionGrid, false);
-    } else {
-        plat::editGridSetRows(kActionGrid, rows);
     }
     if (AktionsGitterZeile != 0 || EingabeGitterZeileHolenPr(kActionGrid) != 0) setActionCell(0, 3, 0);
-    plat::setGadgetText(kActionNumber, "1");
     const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
     setLocoName(head ? head->gruppe : std::string());
-    if (!sequenceChooserTyping) showSequenceInChooser();
-    setEditorTitle(!FahrplanDateiName.empty());
     return 0;
 }
 
-void showSequenceInChooser() {
+std::string sequenceChooserText() {
     const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
     const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
-    plat::setGadgetText(kSequenceChooser, head ? nr + "  " + head->kommandoText : nr);
+    return head ? nr + "  " + head->kommandoText : nr;
+}
+
+std::string sequenceChooserItem(int s) {
+    const ListenVerweis head = timetableAction(s, 0);
+    return plat::zeroPad(s, 2) + "  " + (head ? head->kommandoText : std::string());
 }
 
 int SequenzAuswahlFuellenPr() {
-    plat::clearGadgetItems(kSequenceChooser);
-    for (int s = 1; s <= kEditorSequences; ++s) {
-        const ListenVerweis head = timetableAction(s, 0);
-        plat::addGadgetItem(kSequenceChooser, -1,
-                            plat::zeroPad(s, 2) + "  " + (head ? head->kommandoText : std::string()));
-    }
+    std::vector<std::string> items;
+    for (int s = 1; s <= kEditorSequences; ++s) items.push_back(sequenceChooserItem(s));
+    views::showItems(kSequenceChooser, items);
     return 0;
 }
 
+namespace {
+
+// What the grid's owner does happens inside the grid's own handling of a key or click, which
+// brings the main loop no event: one is posted, so that the loop's views follow it.
+void wakeMainLoop() {
+    plat::postEvent(plat::Event{plat::EventGadget, kEditorWindow, kActionGrid, kGridHandled, 0, 0});
+}
+
+}  // namespace
+
 int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
     if (!b) return 0;
+    if (ereignis != EingabeGitterEreignisArt && ereignis != EingabeGitterEreignisStil) wakeMainLoop();
     switch (ereignis) {
         case EingabeGitterEreignisZeichen:
             if (b->key == 127) {
@@ -1075,10 +1085,7 @@ int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando) {
 
 int setActionCell(int row, int column, int focus) {
     const int result = EingabeGitterZelleSetzenPr(kActionGrid, row, column, focus);
-    if (result == 0) {
-        AktionsGitterZeile = row;
-        plat::setGadgetText(kActionNumber, std::to_string(row + 1));
-    }
+    if (result == 0) AktionsGitterZeile = row;
     return result;
 }
 

@@ -172,8 +172,12 @@ bool testHolds(int kommando) {
             const std::string key = cmd::p1Text();
             if (key.empty()) return false;
             std::lock_guard<std::recursive_mutex> lock(TastenMutex);
+            // The desk keeps a letter key as its capital, shifted or not: "a" names the key A, as
+            // the editor, which takes the letters A to Z in either case, means it.
             const int32_t last = LetzteTaste.load();
-            if (last == 0 || last != static_cast<unsigned char>(key[0])) return false;
+            const unsigned char first = static_cast<unsigned char>(key[0]);
+            const int32_t wanted = first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first;
+            if (last == 0 || last != wanted) return false;
             LetzteTaste = 0;
             return true;
         }

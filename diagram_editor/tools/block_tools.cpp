@@ -627,9 +627,6 @@ void BlockDurchgehenPr() {
                 stopp = true;
                 break;
             }
-            if ((e.kind == plat::EventCloseWindow && e.window == kEditorFenster) ||
-                (e.kind == plat::EventMenu && e.gadget == 84))
-                GleisbildBeendenPr();
         }
         drawBlock(b, 1);
     }
@@ -732,8 +729,6 @@ void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
                        e.type == plat::EtLeftClick) {
                 uebernehmen = true;
                 fertig = true;
-            } else {
-                exitRequestHandled(e);
             }
         }
         if (uebernehmen) {
@@ -814,8 +809,6 @@ void BlockKopierenPr(int8_t pick, int8_t ganz) {
                         e.wParam == plat::VkEscape)) {
                 GummibandListe.clear();
                 fertig = true;
-            } else {
-                exitRequestHandled(e);
             }
         }
         editorRedraw();

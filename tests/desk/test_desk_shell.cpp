@@ -805,7 +805,7 @@ TEST_F(DeskShell, DuplicateBlockSegmentsAreDroppedOnOpening) {
     EXPECT_EQ(BlockSegmentListe[2].x1, 50);
     EXPECT_EQ(BlockSegmentListe[3].x1, 100);
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Doppelt.bws");
-    EXPECT_EQ(FahrstrassenDateiName, "STELLWERK\\DOPPELT.FS");
+    EXPECT_EQ(FahrstrassenDateiName, "Stellwerk\\DOPPELT.FS");
 }
 
 // The removal on many small random blocks gives what comparing every segment with every
@@ -924,14 +924,14 @@ TEST_F(DeskShell, LocoListGivesTheLocoToTheFirstFreeControllerWindow) {
         ASSERT_TRUE(plat::openWindow(150 + n, 0, 0, 100, 60, "R", plat::WinTitleBar | plat::WinInvisible));
     const int combo32 = 650 + 34 * 32 + 1;
     ASSERT_TRUE(plat::comboGadget(combo32, 2, 2, 90, 21, plat::GfEditable));
-    ASSERT_TRUE(plat::openWindow(70, 0, 0, 200, 200, "Loks", plat::WinTitleBar));
-    ASSERT_TRUE(plat::listViewGadget(677, 0, 0, 200, 200, "Lok", 150));
-    plat::addGadgetItem(677, -1, "BR 01");
-    plat::addGadgetItem(677, -1, "V 200");
+    ASSERT_GE(LokListe.size(), 2u);
+    const std::string loco = LokListe[1].name;
+    LokListeFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(70));
     plat::selectListRow(677, 1);
     plat::postEvent(plat::Event{plat::EventGadget, 70, 677, plat::EtLeftClick, 0, 0});
     for (int i = 0; i < 3; ++i) mainLoopStep(5);
-    EXPECT_EQ(plat::gadgetText(combo32), "V 200");
+    EXPECT_EQ(plat::gadgetText(combo32), loco);
     EXPECT_EQ(RegMask1, 2);
     EXPECT_EQ(RegMask, static_cast<int32_t>(0xFFFFFFFEu));
     for (int n = 1; n <= 32; ++n) plat::closeWindow(150 + n);

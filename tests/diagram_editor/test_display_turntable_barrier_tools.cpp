@@ -1,8 +1,12 @@
 // Displays, turntables and barriers: shaped with the mouse and keys, picked, edited in their
 // dialogs and deleted, as the user does it.
+#include <algorithm>
+
 #include "diagram_editor/editor_calls_ahead.h"
 #include "layout/diagram_reader.h"
 #include "layout/diagram_writer.h"
+#include "layout/operation_state.h"
+#include "platform/files.h"
 #include "platform/gui_test_access.h"
 #include "platform/paths.h"
 #include "tests/diagram_editor/object_tools_test_util.h"
@@ -134,6 +138,39 @@ TEST_F(DecorTools, TheDisplayTextRefusesTheFilesSeparatorAsTyped) {
     VAnzeigeTabelle[3] = VAnzeigeDaten{};
     ASSERT_TRUE(GleisbildDateiLesenPr());
     EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Gleis 1 West");
+}
+
+// A diagram written before the field refused the comma holds it in a display's text. The timer is
+// the record's last field, so the text is read whole and the timer kept; the dialog shows what
+// the file holds, and OK without a change writes the file back as it was.
+TEST_F(DecorTools, ADisplayTextWithTheFilesSeparatorFromAFileStaysWholeThroughTheDialog) {
+    const std::string file = plat::currentFolder() + "/Stellwerk/AnzeigeKomma.bws";
+    const std::string record = "1243, 3,Nm,Gleis 1, West,5,";
+    ASSERT_EQ(plat::writeLines(file, {"RXV-GB-V3", record, " 106, 102, 60, 12, 0, 0, 0, 0, 0;"}),
+              plat::FileStatus::Ok);
+    GleisbildDateiName = file;
+    ASSERT_TRUE(GleisbildDateiLesenPr());
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Gleis 1, West");
+    EXPECT_EQ(VAnzeigeTabelle[3].timer, 5);
+    EXPECT_EQ(TimerTabelle[5].anzeige, 3);
+    VAnzeigeZelleAktuell = 0;
+    std::string shownText, shownTimer;
+    whenWindow(48, [this, &shownText, &shownTimer] {
+        shownText = plat::gadgetText(799);
+        shownTimer = plat::gadgetText(800);
+        press(829);
+    });
+    EXPECT_EQ(VAnzeigeEigenschaftenPr(3, 1), 3);
+    EXPECT_EQ(shownText, "Gleis 1, West");
+    EXPECT_EQ(shownTimer, "5");
+    ASSERT_EQ(GleisbildDateiSchreibenPr(), DiagramWriteResult::Written);
+    std::vector<std::string> written;
+    ASSERT_EQ(plat::readLines(file, written), plat::FileStatus::Ok);
+    EXPECT_NE(std::find(written.begin(), written.end(), record), written.end());
+    VAnzeigeTabelle[3] = VAnzeigeDaten{};
+    ASSERT_TRUE(GleisbildDateiLesenPr());
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Gleis 1, West");
+    EXPECT_EQ(VAnzeigeTabelle[3].timer, 5);
 }
 
 TEST_F(DecorTools, TurntableRadiusMoveAndDeletion) {

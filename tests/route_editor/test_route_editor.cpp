@@ -26,7 +26,7 @@ TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     EXPECT_EQ(plat::windowWidth(kFahrstrasseFenster), 816);
     EXPECT_EQ(plat::windowHeight(kFahrstrasseFenster), 608);
     EXPECT_EQ(plat::windowTitle(kFahrstrasseFenster),
-              " RX-VELON Client  " + fsText(55) + "          V4.22      STELLWERK\\BAHNHOF.FS");
+              " RX-VELON Client  " + fsText(55) + "          V4.22      Stellwerk\\BAHNHOF.FS");
     EXPECT_EQ(plat::gadgetText(kGadFahrstrasse), "1");
     EXPECT_EQ(plat::gadgetText(kGadGrosseNummer), "1");
     EXPECT_EQ(plat::gadgetText(kGadName), "Einfahrt Gleis 1");

@@ -131,15 +131,13 @@ TEST_F(EditorPreferencesTest, LanguageFile) {
     EXPECT_EQ(fahrplanText(120), "neu");
     EXPECT_EQ(fahrplanText(130), std::string(200, 'x'));
 
-    std::vector<std::string> titles;
-    services.windowTitle = [&](const std::string& t) { titles.push_back(t); };
     FahrplanGeladen = 1;
     FahrplanDateiName = "a.fp3";
     FahrplanSpracheWechselnPr(2);
     EXPECT_EQ(fahrplanText(55), "Timetable editor");
     EXPECT_EQ(fahrplanText(105), "hne Blank");  // a number the new file lacks keeps its text
-    ASSERT_EQ(titles.size(), 1u);
-    EXPECT_EQ(titles[0], "    RX-VELON Client  Timetable editor          V4.22         a.fp3");
+    // The title the main window's title view shows now.
+    EXPECT_EQ(editorTitle(), "    RX-VELON Client  Timetable editor          V4.22         a.fp3");
 }
 
 // The language menu names each language in its own spelling, read from the single-byte files.
