@@ -132,6 +132,10 @@ using WindowCallback = std::function<void(int window, int message, std::int64_t 
 void setWindowCallback(WindowCallback cb);
 // The window procedure set now (GUI thread), so that a new one can hand on what it does not handle.
 WindowCallback windowCallback();
+// A procedure of window `window`'s own: its messages go there instead of to the program's
+// procedure, whatever that is set to later; it ends when the window closes. An empty function
+// hands the window back to the program's procedure.
+void setWindowCallback(int window, WindowCallback cb);
 
 // ---- Gadgets ------------------------------------------------------------------------------
 
@@ -472,6 +476,9 @@ int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int time
 // them stay queued for the main loop. The current event stays the current event.
 void pauseKeepingEvents(int ms);
 const Event& currentEvent();
+// Makes `e` the current event again: a wait that took events on its way gives its caller back
+// the event it is handling.
+void setCurrentEvent(const Event& e);
 int eventWindow();
 int eventGadget();
 int eventMenu();   // = eventGadget() for menu events
