@@ -6,9 +6,13 @@
 #include <utility>
 
 #include "common/geometry.h"
+#include "common/language.h"
+#include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/editor_views.h"
+#include "diagram_editor/tools/tools.h"
 #include "layout/address_index.h"
 #include "layout/diagram_writer.h"
 #include "layout/tables.h"
@@ -27,6 +31,7 @@ int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
 // A diagram just read or made new shows the table's marks; an edit within one diagram keeps the
 // marks the user set in the list and has not yet confirmed with OK.
 bool detectorMarksFromTable = true;
+int drmSprache = 0;  // the language of the detector list's texts
 
 // A detector list row's bus and address, as its columns show them.
 std::pair<int, int> detectorRow(int zeile) {
@@ -167,14 +172,6 @@ void busWindowsInNewLanguage() {
         plat::resizeWindow(kFenster65, breite, plat::windowHeight(kFenster65));
         busWechselGadgetsPlatzieren(breite);
     }
-    if (plat::windowExists(kDrmListeFenster)) {
-        plat::setWindowTitle(kDrmListeFenster, drmListeTitel());
-        plat::setListColumnTitle(kDrmListe, 0, T(drmTabelle ? 618 : 994));
-        plat::setListColumnTitle(kDrmListe, 1, T(92));
-        plat::setListColumnTitle(kDrmListe, 2, T(88));
-        plat::setListColumnTitle(kDrmListe, 3, T(995));
-        plat::setGadgetText(kDrmOk, T(121));
-    }
 }
 
 void BusWechselFensterPr(int32_t art) {
@@ -236,7 +233,6 @@ void BusWechselAusfuehrenPr() {
             for (int n = von; n <= bis; ++n)
                 if (busTauschen(busWechselArt, n, alt, neu)) ++gezaehlt;
         if (gezaehlt > 0) GleisbildGeaendert = true;
-        listWindowsFollowTables();
         editorRedraw();
         const std::vector<std::string> m = stuecke(zeilenUmbruch(T(991)), 2);
         plat::messageRequester(T(657), m[0] + std::to_string(gezaehlt) + " " + T(w.titel) + m[1], plat::MbOk);
@@ -249,9 +245,22 @@ void NummernWaehlerPr() {
 }
 
 void DrmListeFensterPr(int8_t tabelle) {
+    // The open list keeps the marks the user set and has not confirmed: for the same table it
+    // stays as it is; for the other table the user decides whether they go.
+    if (plat::windowExists(kDrmListeFenster)) {
+        const bool gleich = (tabelle != 0) == (drmTabelle != 0);
+        if (gleich || (detectorListHoldsChanges() &&
+                       plat::messageRequester(T(136), meldungText(1060, {}),
+                                              plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)) {
+            plat::activateWindow(kDrmListeFenster);
+            StatusMeldungPr(drmListeTitel());
+            return;
+        }
+        plat::closeWindow(kDrmListeFenster);
+    }
     drmTabelle = tabelle;
+    detectorMarksFromTable = true;
     const std::string titel = drmListeTitel();
-    if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
     if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel,
                           plat::WinSystemMenu | plat::WinTitleBar, kEditorFenster))
@@ -265,6 +274,7 @@ void DrmListeFensterPr(int8_t tabelle) {
     plat::addListColumn(kDrmListe, -1, T(995), 394);
     plat::buttonGadget(kDrmOk, 270, 285, 80, 22, T(121));
     StatusMeldungPr(titel);
+    drmSprache = Sprache;
     fillDetectorList();
 }
 
@@ -272,15 +282,16 @@ void detectorListMarksFromTable() {
     detectorMarksFromTable = true;
 }
 
-void fillDetectorList() {
-    const int8_t tabelle = drmTabelle;
-    std::map<std::pair<int, int>, bool> gezeigt;  // (bus, address) -> the mark shown
-    if (!detectorMarksFromTable)
-        for (int i = 0; i < plat::countGadgetItems(kDrmListe); ++i)
-            gezeigt[detectorRow(i)] = plat::gadgetItemState(kDrmListe, i) != 0;
-    detectorMarksFromTable = false;
-    plat::clearGadgetItems(kDrmListe);
-    int zeile = 0;
+namespace {
+
+// The rows of the detector list: per bus and address with blocks, "\n" address "\n" bus "\n" the
+// blocks on its bits, with the bus and the address.
+struct DrmZeile {
+    int bus, adresse;
+    std::string text;
+};
+std::vector<DrmZeile> drmZeilen() {
+    std::vector<DrmZeile> zeilen;
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a <= 111 && a < kAddressTableAddresses; ++a) {
             std::string bloecke;
@@ -291,17 +302,92 @@ void fillDetectorList() {
                 if (!bloecke.empty()) bloecke += ", ";
                 bloecke += std::to_string(c.erster->nummer);
             }
-            if (bloecke.empty()) continue;
-            plat::addGadgetItem(kDrmListe, -1,
-                                "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke);
-            const auto alt = gezeigt.find({bus, a});
-            const bool gesetzt = alt != gezeigt.end()
-                                     ? alt->second
-                                     : a < kDetectorAddresses &&
-                                           (tabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
-            plat::setGadgetItemState(kDrmListe, zeile, gesetzt ? 1 : 0);
-            ++zeile;
+            if (!bloecke.empty())
+                zeilen.push_back(
+                    {bus, a, "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke});
         }
+    return zeilen;
+}
+
+bool tableFlag(int bus, int a) {
+    return a >= 0 && a < kDetectorAddresses &&
+           (drmTabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
+}
+
+uint64_t drmStand() {
+    views::Fingerprint f;
+    for (const DrmZeile& z : drmZeilen()) f.add(z.text);
+    f.add(drmTabelle).add(detectorMarksFromTable).add(Sprache);
+    return f.value();
+}
+
+uint64_t drmGezeigt = 0;
+
+void drmFolgen() {
+    if (drmSprache != Sprache) {
+        plat::setWindowTitle(kDrmListeFenster, drmListeTitel());
+        plat::setListColumnTitle(kDrmListe, 0, T(drmTabelle ? 618 : 994));
+        plat::setListColumnTitle(kDrmListe, 1, T(92));
+        plat::setListColumnTitle(kDrmListe, 2, T(88));
+        plat::setListColumnTitle(kDrmListe, 3, T(995));
+        plat::setGadgetText(kDrmOk, T(121));
+        drmSprache = Sprache;
+    }
+    if (drmStand() != drmGezeigt) fillDetectorList();
+}
+
+// The rows as a fresh fill shows them; the marks are the user's where he set them and the
+// table's for a diagram just read.
+std::string drmUnterschied() {
+    views::Rows soll;
+    for (const DrmZeile& z : drmZeilen()) soll.rows.push_back(z.text);
+    const views::Rows gezeigt = views::shownRows(kDrmListe);
+    soll.chosen = gezeigt.chosen < static_cast<int>(soll.rows.size()) ? gezeigt.chosen : -1;
+    std::string d = views::rowsDiff(kDrmListe, soll);
+    if (d.empty() && detectorMarksFromTable) d = "the marks of the diagram read last are not shown";
+    if (d.empty() && plat::windowTitle(kDrmListeFenster) != drmListeTitel())
+        d = "titled \"" + plat::windowTitle(kDrmListeFenster) + "\", a fresh fill \"" + drmListeTitel() +
+            "\"";
+    return d;
+}
+
+}  // namespace
+
+bool detectorListHoldsChanges() {
+    if (!plat::windowExists(kDrmListeFenster)) return false;
+    for (int i = 0; i < plat::countGadgetItems(kDrmListe); ++i) {
+        const auto [bus, a] = detectorRow(i);
+        if (bus < 0 || bus >= kBusCount) continue;
+        if ((plat::gadgetItemState(kDrmListe, i) != 0) != tableFlag(bus, a)) return true;
+    }
+    return false;
+}
+
+void addDetectorView() {
+    views::View v;
+    v.name = "detectors";
+    v.isOpen = [] { return plat::windowExists(kDrmListeFenster) && plat::gadgetExists(kDrmListe); };
+    v.refresh = drmFolgen;
+    v.diff = drmUnterschied;
+    views::add(v);
+}
+
+void fillDetectorList() {
+    std::map<std::pair<int, int>, bool> gezeigt;  // (bus, address) -> the mark shown
+    if (!detectorMarksFromTable)
+        for (int i = 0; i < plat::countGadgetItems(kDrmListe); ++i)
+            gezeigt[detectorRow(i)] = plat::gadgetItemState(kDrmListe, i) != 0;
+    detectorMarksFromTable = false;
+    plat::clearGadgetItems(kDrmListe);
+    int zeile = 0;
+    for (const DrmZeile& z : drmZeilen()) {
+        plat::addGadgetItem(kDrmListe, -1, z.text);
+        const auto alt = gezeigt.find({z.bus, z.adresse});
+        const bool gesetzt = alt != gezeigt.end() ? alt->second : tableFlag(z.bus, z.adresse);
+        plat::setGadgetItemState(kDrmListe, zeile, gesetzt ? 1 : 0);
+        ++zeile;
+    }
+    drmGezeigt = drmStand();
 }
 
 void DrmListeOkPr() {

@@ -6,6 +6,7 @@
 #include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/picture_strips.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/draw_diagram.h"
@@ -213,6 +214,7 @@ int editorRedraw() {
                       static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     }
     BildZeichnenPr();
+    noteDiagramDrawn();
     if (!GummibandListe.empty()) GummibandZeichnenPr(0, 1);
     refreshDrawingArea();
     return 0;

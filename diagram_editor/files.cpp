@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "common/message_log.h"
+#include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
@@ -33,6 +35,9 @@ size_t savedContentHash() {
 }
 
 size_t gespeicherterStand = 0;
+// The title of a diagram made new names the program's version as the new command gives it;
+// opening or saving gives the program title again.
+bool titelNachNeu = false;
 
 void afterOpening(const std::string& name) {
     GleisbildGeaendert = false;
@@ -90,7 +95,13 @@ void emptyDiagram() {
 }
 
 void setEditorTitle(const std::string& name) {
-    plat::setWindowTitle(kEditorHauptFenster, "   " + FensterTitelPr() + "          " + name);
+    (void)name;  // the title view names GleisbildDateiName, which the opener and saver have set
+    titelNachNeu = false;
+}
+
+std::string editorTitle() {
+    if (titelNachNeu) return "   " + t(40) + "     V4.00          " + GleisbildDateiName;
+    return editorWindowCaption();
 }
 
 void editorIndexSteps() {
@@ -119,7 +130,6 @@ void editorIndexLastSteps() {
     TasterZellenSortierenPr();
     LedZellenSortierenPr();
     detectorListMarksFromTable();
-    listWindowsFollowTables();
 }
 
 void GleisbildEditorLadenPr(const std::string& name) {
@@ -150,10 +160,9 @@ void GleisbildNeuPr() {
     if (plat::messageRequester(t(23), t(24), plat::MbYesNo) != plat::IdYes) return;
     GleisbildDateiName = "Noname.bws";
     emptyDiagram();
-    listWindowsFollowTables();
     GleisbildGeaendert = false;
     rememberSavedDiagram();
-    plat::setWindowTitle(kEditorHauptFenster, "   " + t(40) + "     V4.00          " + GleisbildDateiName);
+    titelNachNeu = true;
     GleisbildZellenAufbauenPr();
     BildNeuZeichnenPr();
 }

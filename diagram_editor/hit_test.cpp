@@ -716,7 +716,6 @@ void BlockEigenschaftenReihumPr() {
         BlockDialogBlock = b;
         BlockEigenschaftenPr(b);
         BlockDialogBlock = 0;
-        if (plat::windowExists(kBlockListeFenster)) BlockListeFensterPr(0);
         BlockFarbigZeichnenPr(b, 1, 1);
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/message_log.h"
+#include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
@@ -519,6 +520,7 @@ int GleisbildV2OptionenPr() {
     // The window waits for its own buttons: input given elsewhere meanwhile is refused with a word.
     const WaitHint hinweis(kWindowWaitHint);
     while (ergebnis < 0) {
+        editorViewsFollow();
         const int art = plat::waitWindowEvent(-1);
         if (plat::eventWindow() != kImportFenster) {
             inputRefused(plat::currentEvent());

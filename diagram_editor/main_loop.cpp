@@ -9,6 +9,7 @@
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"
@@ -401,6 +402,11 @@ void editorLoopStep(int waitMs) {
                         e.kind == plat::EventMessage || e.kind == plat::EventStatusBar ||
                         (e.kind == plat::EventGadget && e.type != plat::EtMouseMove && !scrolling);
     if (!editorEnded && befehl) noteDiagramChanges();
+    editorViewsFollow();
+}
+
+void editorViewsFollow() {
+    if (!editorEnded && plat::windowExists(kEditorFenster)) views::refreshViews();
 }
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {

@@ -210,7 +210,6 @@ bool blockCommand(int32_t n) {
             // With no block under the mouse the item ends; block 0 would open the new-block dialog.
             if (b <= 0) return true;
             BlockEigenschaftenPr(b);
-            if (BlockListeOffen) BlockListeFensterPr(0);
             return true;
         case 442:
             BlockVerschiebenPr(1, 1);
@@ -792,6 +791,7 @@ void MarkierteBloeckeLoeschenPr() {
     plat::buttonGadget(875, 40 + dx, 159, 80, 30, T(14));
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
+        editorViewsFollow();
         if (plat::waitWindowEvent(50) == plat::EventNone) {
             if (editorEnded) return;
             continue;
@@ -815,7 +815,6 @@ void MarkierteBloeckeLoeschenPr() {
                  l = static_cast<int8_t>(plat::gadgetState(873));
     for (const MarkiertesObjekt& m : MarkierteObjektListe) BlockEntfernenPr(m.nummer, 1, 0, w, s, t, l);
     GleisbildZellenAufbauenPr();
-    listWindowsFollowTables();
     editorRedraw();
     plat::closeWindow(kBlockLoeschenFenster);
     MarkierteObjektListe.clear();

@@ -56,10 +56,6 @@ void drawBlock(int block, int32_t farbe) {
     if (blockInCapacity(block)) BlockFarbigZeichnenPr(block, farbe, 1);
 }
 
-void refreshBlockList() {
-    listWindowsFollowTables();
-}
-
 // The first segment of the block's run in the list, or -1.
 int firstSegmentOf(int block) {
     for (size_t i = 0; i < BlockSegmentListe.size(); ++i)
@@ -370,7 +366,6 @@ int addBandToExistingBlock(int m) {
         return 0;
     }
     storeRubberBand(m, false);
-    refreshBlockList();
     return -1;
 }
 
@@ -393,7 +388,6 @@ int storeNewBlock(int m, const Eingabe& e) {
     storeEntries(BlockTabelle[m], e);
     registerAddress(m, e);
     storeRubberBand(m, true);
-    refreshBlockList();
     return m;
 }
 
@@ -418,7 +412,6 @@ int changeBlock(int n, const Eingabe& e) {
     storeEntries(d, e);
     GleisbildGeaendert = true;
     drawBlock(n, 1);
-    refreshBlockList();
     return -1;
 }
 
@@ -488,7 +481,6 @@ int renumberBlock(int n, int m, const Eingabe& e) {
     GleisbildZellenAufbauenPr();
     BlockMarkenZellenAufbauenPr();
     drawBlock(m, 1);
-    refreshBlockList();
     return -1;
 }
 
@@ -929,7 +921,6 @@ void BlockLoeschenPr(int8_t pick) {
         StatusMeldungPr(vorher);
         if (plat::windowExists(kBlockLoeschFenster)) plat::closeWindow(kBlockLoeschFenster);
         drawBlock(block, 1);
-        refreshBlockList();
         if (!pick || editorEnded) return;
     }
 }

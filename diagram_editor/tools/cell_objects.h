@@ -69,12 +69,6 @@ std::string labelText(const Kind<Cell, Record>& k, int n) {
     return k.tabelle[n].name.empty() ? std::to_string(n) : k.tabelle[n].name;
 }
 
-template <class Cell, class Record>
-void refreshList(const Kind<Cell, Record>& k) {
-    (void)k;
-    listWindowsFollowTables();
-}
-
 // The address index follows every address the dialog writes, for a new object and for a changed
 // one as for a renumbered one: the address overview and the conflict check read the index, and a
 // later delete takes out only the entry it finds there.
@@ -155,7 +149,6 @@ void placeCell(const Kind<Cell, Record>& k, int n, int x, int y, int32_t aus, in
             k.aktuell = static_cast<int32_t>(i);
     if (celltools::firstLabelAtPointer(x, y, std::to_string(n))) k.bezeichnerVerschieben(n);
     GleisbildZellenAufbauenPr();
-    refreshList(k);
 }
 
 // Takes the current cell of object n out of the grid: the cells of the footprint that hold it.
@@ -199,7 +192,6 @@ void deleteObject(const Kind<Cell, Record>& k, int n) {
     celltools::removeCells(k.zellen, k.aktuell, k.besitzer, n, r, k.aktuell);
     k.sortieren();
     GleisbildZellenAufbauenPr();
-    refreshList(k);
     k.markierungEntfernen();
     editorRedraw();
     StatusMeldungPr(vorher);
@@ -295,7 +287,6 @@ int renumber(const Kind<Cell, Record>& k, int alt, int n, TakeOver uebernehmen) 
     k.leeren(a);
     k.sortieren();
     GleisbildZellenAufbauenPr();
-    refreshList(k);
     editorRedraw();
     return n;
 }

@@ -330,7 +330,6 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
             if (step.ok) {
                 const bool ersteAdresse = n > 0 && LedTabelle[n].adresse == 0 && fieldNumber(794) != 0;
                 const int r = LedUebernehmenPr(n);
-                cellobjects::refreshList(kind());
                 if (n > 0) {
                     if (ersteAdresse || LedMarkiert == 0) {
                         redrawWithoutMarkers();

@@ -80,13 +80,12 @@ struct AddressDialog {
 enum class DialogEnd { Taken, Cancelled, Closed };
 // Runs the dialog's loop for object `nummer` (0: a new one), `markiert` being the object the
 // dialog marked (0 none): `adresseVorher` gives the stored address before OK, `uebernehmen`
-// takes the fields (the number, 0 keeps the dialog open), `markenWeg` removes the rings and
-// `liste` refreshes the kind's list window. The closed window puts `vorher` back into the
-// status line. `ergebnis` receives the number taken.
+// takes the fields (the number, 0 keeps the dialog open) and `markenWeg` removes the rings.
+// The closed window puts `vorher` back into the status line. `ergebnis` receives the number
+// taken.
 DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
                            const std::function<int()>& adresseVorher, const std::function<int()>& uebernehmen,
-                           const std::function<void()>& markenWeg, const std::function<void()>& liste,
-                           const std::string& vorher, int& ergebnis);
+                           const std::function<void()>& markenWeg, const std::string& vorher, int& ergebnis);
 
 // The language text.
 const std::string& t(int n);

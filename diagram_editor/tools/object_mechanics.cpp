@@ -195,6 +195,7 @@ void dropLeftoverEvents(int n) {
 DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
+        editorViewsFollow();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         DialogStep step;
         step.event = plat::currentEvent();
@@ -215,6 +216,7 @@ DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
 bool toolWaitEvent() {
     for (;;) {
         if (editorEnded || !plat::windowExists(kEditorFenster)) return false;
+        editorViewsFollow();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
         // A tool in its own loop takes no menu command but the exit: the user is told why.

@@ -43,10 +43,6 @@ SignalCell* currentCell() {
     return &SignalZellenListe[SignalZelleAktuell];
 }
 
-void refreshList() {
-    listWindowsFollowTables();
-}
-
 std::string namingLabel(int s) {
     return objtools::numberAndName(s, SignalTabelle[s].name);
 }
@@ -239,7 +235,6 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     }
     if (celltools::firstLabelAtPointer(x, y, std::to_string(s), kSignalPalette))
         SignalBezeichnerVerschiebenPr(s);
-    refreshList();
     return 1;
 }
 
@@ -526,7 +521,7 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
         if (objtools::runAddressDialog(
                 {kSignalFenster, 751, 752, 753, 738, 736, {738, 736, 737}, false}, s, markiert,
                 [s] { return static_cast<int>(SignalTabelle[s].adresse); },
-                [s] { return SignalUebernehmenPr(s); }, SignalMarkierungEntfernenPr, refreshList, vorher,
+                [s] { return SignalUebernehmenPr(s); }, SignalMarkierungEntfernenPr, vorher,
                 ergebnis) == objtools::DialogEnd::Closed) {
             confinePointer(false);
             return 0;
@@ -560,7 +555,6 @@ void deleteSignal(int s) {
         celltools::removeCells(SignalZellenListe, SignalZelleAktuell, &SignalCell::signal, s, r, zelle);
         SignalZellenSortierenPr();
         GleisbildZellenAufbauenPr();
-        refreshList();
         editorRedraw();
     }
 }

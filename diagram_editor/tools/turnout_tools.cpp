@@ -51,10 +51,6 @@ TurnoutCell* currentCell() {
     return &WeicheZellenListe[WeicheZelleAktuell];
 }
 
-void refreshList() {
-    listWindowsFollowTables();
-}
-
 void rings(int x, int y, int from, int to) {
     plat::DrawPass pass(kDiagrammBild);
     if (!pass) return;
@@ -217,7 +213,6 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
     // The label is placed at once, starting 10 pixels below the cell.
     const std::string label = labelText(w);
     if (celltools::firstLabelAtPointer(x, y, label, kWeichenPalette)) WeicheBezeichnerVerschiebenPr(label);
-    refreshList();
     return 1;
 }
 
@@ -239,8 +234,7 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
     objtools::runAddressDialog(
         {kWeicheFenster, 706, 707, 708, 699, 696, {699, 696, 698, 697}, true}, weiche, markiert,
         [weiche] { return static_cast<int>(WeicheTabelle[weiche].adresse); },
-        [weiche] { return WeicheUebernehmenPr(weiche); }, WeicheMarkierungEntfernenPr, refreshList, vorher,
-        ergebnis);
+        [weiche] { return WeicheUebernehmenPr(weiche); }, WeicheMarkierungEntfernenPr, vorher, ergebnis);
     StatusMeldungPr(vorher);
     confinePointer(false);
     return ergebnis;
@@ -318,7 +312,6 @@ void WeichenEigenschaftenReihumPr() {
         const int w = WeicheAnklickenPr(t(271));
         if (w == 0) break;
         WeicheEigenschaftenPr(w, 0);
-        refreshList();
     }
 }
 
@@ -375,7 +368,6 @@ void deleteTurnout(int w) {
         celltools::removeCells(WeicheZellenListe, WeicheZelleAktuell, &TurnoutCell::weiche, w, r, zelle);
         WeicheZellenSortierenPr();
         GleisbildZellenAufbauenPr();
-        refreshList();
         editorRedraw();
     }
 }
@@ -397,7 +389,6 @@ void coupleTurnout(int w) {
         if (askYesNo(262, withNumbers(299, w, zweite))) {
             d.gekoppelteWeiche = static_cast<int16_t>(zweite);
             WeicheTabelle[zweite].gekoppelteWeiche = static_cast<int16_t>(w);
-            refreshList();
         }
     } else if (turnoutValid(zweite)) {
         infoBox(262, withNumbers(297, zweite, WeicheTabelle[zweite].gekoppelteWeiche));
@@ -414,7 +405,6 @@ void uncoupleTurnout(int w) {
     if (askYesNo(281, withNumbers(380, w, d.gekoppelteWeiche))) {
         if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
         d.gekoppelteWeiche = 0;
-        refreshList();
     }
 }
 

@@ -195,7 +195,6 @@ void turntableInAddressIndex(int n, bool eintragen) {
         eintrag(ObjektTypDrehscheibe, d.adresse);
         if (d.zweitePosition) eintrag(ObjektTypDrehscheibePosition, d.adresse + 1);
     }
-    listWindowsFollowTables();
 }
 }  // namespace
 

@@ -256,9 +256,11 @@ bool cellOnBlock(const std::vector<Cell>& cells, int16_t Cell::*owner, int objec
     return false;
 }
 
-// The events still queued taken, the list windows' own among them (a refill sends some).
+// The events still queued taken, the list windows' own among them (a refill sends some); a
+// step that called a tool directly ends, as the event that ran it would, at the refresh point.
 void settleEvents() {
     for (int i = 0; i < 5 || (i < 200 && plat::pendingEvents() > 0); ++i) editorLoopStep(0);
+    editorViewsFollow();
 }
 
 void checkInvariants(const Model& m) {
