@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+struct Event;
+}
+
 // ---- numbers ---------------------------------------------------------------------------------
 constexpr int kEditorFenster = 0;
 constexpr int kEinstellungenFenster = 13;
@@ -96,6 +100,9 @@ void handleEditorEvent();
 // would show. The main loop reaches it after every event, and every loop of a tool or dialog
 // each time before it waits for the next: no site that changes a table refills a view.
 void editorViewsFollow();
+// Events every loop that waits handles as the main loop does (an object popup that closed):
+// true when `e` was one of them.
+bool handledInEveryLoop(const plat::Event& e);
 // Whether a key typed in `window` serves the drawing area and its tools: only the main window's
 // keys do. Every other window's keys are its own, a window added later included.
 bool keyOfDrawing(int window);

@@ -522,11 +522,13 @@ int GleisbildV2OptionenPr() {
     while (ergebnis < 0) {
         editorViewsFollow();
         const int art = plat::waitWindowEvent(-1);
+        if (handledInEveryLoop(plat::currentEvent())) continue;
         if (plat::eventWindow() != kImportFenster) {
             inputRefused(plat::currentEvent());
             continue;
         }
-        if (art == plat::EventCloseWindow) {
+        if (art == plat::EventCloseWindow || (art == plat::EventKey && plat::eventType() == plat::WmKeyDown &&
+                                              plat::eventwParam() == plat::VkEscape)) {
             ergebnis = 0;
         } else if (art == plat::EventGadget && plat::eventGadget() == 366) {
             ergebnis = 0;

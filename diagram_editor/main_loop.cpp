@@ -14,6 +14,7 @@
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/tables.h"
@@ -317,6 +318,13 @@ void rightClick() {
 
 }  // namespace
 
+bool handledInEveryLoop(const plat::Event& e) {
+    if (e.kind != plat::EventMessage || e.type != plat::WmUnInitMenuPopup) return false;
+    // An object's popup has closed, chosen or not: the block it showed red is plain again.
+    if (HervorgehobenerBlock > 0) BlockFarbigZeichnenPr(HervorgehobenerBlock, 1, 1);
+    return true;
+}
+
 bool keyOfDrawing(int window) {
     return window == kEditorFenster;
 }
@@ -368,6 +376,7 @@ void handleEditorEvent() {
             break;
         case plat::EventMessage:
             if (e.type == plat::WmFensterMeldung && e.lParam == 29) DrmListeFensterPr(1);
+            handledInEveryLoop(e);
             break;
         case plat::EventKey:
             // Esc in the settings window closes it without taking the values.
@@ -389,7 +398,11 @@ void handleEditorEvent() {
 }
 
 void editorLoopStep(int waitMs) {
-    if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
+    // A wait that ends without an event finds the views as the last event left them.
+    if (plat::waitWindowEvent(waitMs) == plat::EventNone) {
+        editorViewsFollow();
+        return;
+    }
     const plat::Event e = plat::currentEvent();
     handleEditorEvent();
     noteShownTool();

@@ -797,11 +797,13 @@ void MarkierteBloeckeLoeschenPr() {
             continue;
         }
         const plat::Event e = plat::currentEvent();
+        if (handledInEveryLoop(e)) continue;
         if (e.window != kBlockLoeschenFenster) {
             inputRefused(e);
             continue;
         }
-        if (e.kind == plat::EventCloseWindow) {
+        if (e.kind == plat::EventCloseWindow ||
+            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
             plat::closeWindow(kBlockLoeschenFenster);
             MarkierteObjekteAufhebenPr();
             MarkierteObjektListe.clear();

@@ -524,7 +524,8 @@ int BlockEigenschaftenPr(int32_t block) {
             plat::comboAutoComplete(e.gadget);
             continue;
         }
-        if (e.kind == plat::EventGadget && e.gadget == 669) {
+        const bool esc = e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape;
+        if ((e.kind == plat::EventGadget && e.gadget == 669) || esc) {
             plat::closeWindow(kBlockFenster);
             drawBlock(BlockDialogBlock, 1);
             StatusMeldungPr(vorher);
@@ -895,7 +896,9 @@ void BlockLoeschenPr(int8_t pick) {
                 inputRefused(e);
                 continue;
             }
-            if (e.kind == plat::EventCloseWindow) knopf = 437;
+            if (e.kind == plat::EventCloseWindow ||
+                (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape))
+                knopf = 437;
             if (e.kind == plat::EventGadget && e.window == kBlockLoeschFenster &&
                 (e.gadget == 436 || e.gadget == 437 || e.gadget == 438))
                 knopf = e.gadget;

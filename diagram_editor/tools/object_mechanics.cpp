@@ -200,13 +200,15 @@ DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
         DialogStep step;
         step.event = plat::currentEvent();
         const plat::Event& e = step.event;
+        if (handledInEveryLoop(e)) continue;
         if (e.window != window) {
             inputRefused(e);
             continue;
         }
         const bool gadget = e.kind == plat::EventGadget;
         step.ok = (gadget && e.gadget == okGadget) || keyDownEvent(e, plat::VkReturn);
-        step.cancelled = gadget && e.gadget == cancelGadget;
+        // Esc cancels a dialog as its cancel button does.
+        step.cancelled = (gadget && e.gadget == cancelGadget) || keyDownEvent(e, plat::VkEscape);
         step.closed = e.kind == plat::EventCloseWindow;
         if (step.cancelled || step.closed) plat::closeWindow(window);
         return step;
@@ -219,6 +221,7 @@ bool toolWaitEvent() {
         editorViewsFollow();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
+        if (handledInEveryLoop(e)) continue;
         // A tool in its own loop takes no menu command but the exit: the user is told why.
         if (commandRefused(e)) continue;
         // A tool's own dialog takes its window's keys (Return confirms); a side window's keys
