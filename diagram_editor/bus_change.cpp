@@ -12,6 +12,7 @@
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/editor_views.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/address_index.h"
 #include "layout/diagram_writer.h"
@@ -66,42 +67,24 @@ int letzterBusDerArt(int art) {
     }
 }
 
-// Moves the address-index entries of object n of the given kinds from bus `alt` to `neu`.
-void indexEintraegeUmziehen(std::initializer_list<int> arten, int n, int alt, int neu) {
-    std::vector<AdressEintragDaten> umziehen;
-    for (const AdressEintragDaten& e : AdressEintragListe)
-        if (e.nummer == n && e.bus == alt && std::find(arten.begin(), arten.end(), e.art) != arten.end())
-            umziehen.push_back(e);
-    for (const AdressEintragDaten& e : umziehen) {
-        AdressEintragEntfernenPr(e.art, n, alt, e.adresse, e.bit);
-        AdressEintragHinzufuegenPr(e.art, n, neu, e.adresse, e.bit, e.kupplung);
-    }
-}
-
 // Moves object n of the kind from bus `alt` to `neu` when it is on the diagram and on that bus.
 bool busTauschen(int art, int n, int alt, int neu) {
-    auto tausch = [&](auto& feld, bool belegt, std::initializer_list<int> arten) {
+    auto tausch = [&](auto& feld, bool belegt) {
         if (!belegt || feld != alt) return false;
         feld = static_cast<std::remove_reference_t<decltype(feld)>>(neu);
-        indexEintraegeUmziehen(arten, n, alt, neu);
         return true;
     };
     switch (art) {
         case 1:
-            return blockInCapacity(n) &&
-                   tausch(BlockTabelle[n].bus, BlockTabelle[n].segmentAnzahl > 0, {ObjektTypBlock});
+            return blockInCapacity(n) && tausch(BlockTabelle[n].bus, BlockTabelle[n].segmentAnzahl > 0);
         case 2:
-            return turnoutInCapacity(n) && tausch(WeicheTabelle[n].bus, WeicheTabelle[n].zellenAnzahl > 0,
-                                                  {ObjektTypWeiche, ObjektTypWeicheRM});
+            return turnoutInCapacity(n) && tausch(WeicheTabelle[n].bus, WeicheTabelle[n].zellenAnzahl > 0);
         case 3:
-            return signalInCapacity(n) &&
-                   tausch(SignalTabelle[n].bus, SignalTabelle[n].zellenAnzahl > 0, {ObjektTypSignal});
+            return signalInCapacity(n) && tausch(SignalTabelle[n].bus, SignalTabelle[n].zellenAnzahl > 0);
         case 4:
-            return buttonInCapacity(n) && tausch(TasterTabelle[n].bus, TasterTabelle[n].zellenAnzahl > 0,
-                                                 {ObjektTypTaster, ObjektTypTasterMulti});
+            return buttonInCapacity(n) && tausch(TasterTabelle[n].bus, TasterTabelle[n].zellenAnzahl > 0);
         case 5:
-            return ledInCapacity(n) &&
-                   tausch(LedTabelle[n].bus, LedTabelle[n].zellenAnzahl > 0, {ObjektTypLed});
+            return ledInCapacity(n) && tausch(LedTabelle[n].bus, LedTabelle[n].zellenAnzahl > 0);
         default:
             return false;
     }
@@ -228,6 +211,9 @@ void BusWechselAusfuehrenPr() {
     const std::string frage =
         f[0] + std::to_string(alt) + f[1] + T(w.titel) + f[2] + std::to_string(neu) + f[3];
     if (plat::messageRequester(T(657), frage, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+        // The index follows the objects to their new bus.
+        const IndexFollows index(
+            {ObjektTypBlock, ObjektTypWeiche, ObjektTypSignal, ObjektTypTaster, ObjektTypLed});
         int gezaehlt = 0;
         if (bis <= w.anzahl)
             for (int n = von; n <= bis; ++n)
@@ -392,6 +378,8 @@ void fillDetectorList() {
 
 void DrmListeOkPr() {
     if (!plat::windowExists(kDrmListeFenster)) return;
+    // A detector flag of the first table registers its block's detector addresses.
+    const IndexFollows index({ObjektTypBlockDrm1});
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a < kDetectorAddresses; ++a) {
             if (drmTabelle)

@@ -10,6 +10,7 @@
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_objects.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -92,10 +93,6 @@ ButtonCell* currentCell() {
     return cellobjects::current(kind());
 }
 
-void addressEntry(int n, bool add) {
-    cellobjects::addressEntry(kind(), n, add);
-}
-
 }  // namespace
 
 // ---- picks, label move, step-through -----------------------------------------------------------
@@ -144,6 +141,8 @@ void TasterDurchgehenPr() {
 
 int TasterPlatzierenPr(int32_t x, int32_t y) {
     loadColours();
+    // The new object is on the diagram, and in the index, once its first cell is placed.
+    const IndexFollows index({ObjektTypTaster});
     const int n = TasterEigenschaftenPr(0, 0, 0);
     if (n == 0) return 0;
     const TasterDaten& d = TasterTabelle[n];
@@ -336,6 +335,7 @@ void writeFields(int n) {
 }  // namespace
 
 int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
+    const IndexFollows index({ObjektTypTaster});
     int n = fieldNumber(782);
     if (schranke) n += 9522;
     const auto refuse = [](int textNr) {
@@ -378,7 +378,6 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
     if (alt < 1) {
         if (d.zellenAnzahl == 0) {
             writeFields(n);
-            addressEntry(n, true);
             TasterLetzterBus = d.bus;
             return n;
         }

@@ -13,6 +13,7 @@
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/address_index.h"
@@ -67,19 +68,6 @@ Cell* current(const Kind<Cell, Record>& k) {
 template <class Cell, class Record>
 std::string labelText(const Kind<Cell, Record>& k, int n) {
     return k.tabelle[n].name.empty() ? std::to_string(n) : k.tabelle[n].name;
-}
-
-// The address index follows every address the dialog writes, for a new object and for a changed
-// one as for a renumbered one: the address overview and the conflict check read the index, and a
-// later delete takes out only the entry it finds there.
-template <class Cell, class Record>
-void addressEntry(const Kind<Cell, Record>& k, int n, bool add) {
-    const Record& d = k.tabelle[n];
-    if (d.adresse < 1 || d.bit < 1) return;
-    if (add)
-        AdressEintragHinzufuegenPr(k.objektTyp, n, d.bus, d.adresse, d.bit - 1);
-    else
-        AdressEintragEntfernenPr(k.objektTyp, n, d.bus, d.adresse, d.bit - 1);
 }
 
 // The pick of a cell by a click: the object and the cell's ordinal, 0 when cancelled.
@@ -170,6 +158,7 @@ template <class Cell, class Record>
 void deleteObject(const Kind<Cell, Record>& k, int n) {
     using objtools::t;
     using objtools::withTexts;
+    const IndexFollows index({k.objektTyp});
     Record& d = k.tabelle[n];
     k.markieren(n);
     StatusMeldungPr(t(k.text.wort) + " " + t(147));
@@ -184,7 +173,6 @@ void deleteObject(const Kind<Cell, Record>& k, int n) {
         return;
     }
     if (r == celltools::Removal::Whole) {
-        addressEntry(k, n, false);
         k.leeren(d);
     } else {
         clearFromGrid(k, n);
@@ -254,13 +242,11 @@ void objectCommand(const Kind<Cell, Record>& k, int aktion, int nummer, PickCell
     confinePointer(false);
 }
 
-// The dialog's values for the object it was opened for (same number): the address entry follows
-// them, `schreiben` writes the fields, the current cell takes the dialog's colours.
+// The dialog's values for the object it was opened for (same number): `schreiben` writes the
+// fields, the current cell takes the dialog's colours.
 template <class Cell, class Record, class Write>
 Cell* takeSameNumber(const Kind<Cell, Record>& k, int n, Write schreiben, int32_t aus, int32_t ein) {
-    addressEntry(k, n, false);
     schreiben(n);
-    addressEntry(k, n, true);
     Cell* c = current(k);
     if (c) {
         c->colourOff = aus;
@@ -270,8 +256,8 @@ Cell* takeSameNumber(const Kind<Cell, Record>& k, int n, Write schreiben, int32_
 }
 
 // Object `alt` gets the free number n: its cells follow, `uebernehmen` (new record, old record)
-// takes the fields the kind keeps, the address entry moves, the old number becomes free. The
-// result is n, or 0 when `alt` has no cells.
+// takes the fields the kind keeps, the old number becomes free. The result is n, or 0 when `alt`
+// has no cells.
 template <class Cell, class Record, class TakeOver>
 int renumber(const Kind<Cell, Record>& k, int alt, int n, TakeOver uebernehmen) {
     Record& a = k.tabelle[alt];
@@ -279,11 +265,9 @@ int renumber(const Kind<Cell, Record>& k, int alt, int n, TakeOver uebernehmen) 
     if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(k.zellen.size()) || a.zellenAnzahl < 1) return 0;
     for (Cell& c : k.zellen)
         if (c.*k.besitzer == alt) c.*k.besitzer = static_cast<int16_t>(n);
-    addressEntry(k, alt, false);
     uebernehmen(d, a);
     d.ersteZelle = a.ersteZelle;
     d.zellenAnzahl = a.zellenAnzahl;
-    addressEntry(k, n, true);
     k.leeren(a);
     k.sortieren();
     GleisbildZellenAufbauenPr();

@@ -6,6 +6,7 @@
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -60,19 +61,6 @@ void rings(int x, int y, int from, int to) {
 // Turnout w lies on another block already: a turnout lies on one block only.
 std::string onAnotherBlock(int w) {
     return withNumbers(256, w) + t(257) + "\n" + t(259);
-}
-
-void addressEntries(int w, bool add) {
-    // A turnout without a switching address can still report its position: the feedback
-    // entry does not depend on the switching address (the index skips an address of 0).
-    const WeicheDaten& d = WeicheTabelle[w];
-    if (add) {
-        AdressEintragHinzufuegenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-        if (d.rmAdresse > 0) AdressEintragHinzufuegenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
-    } else {
-        AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-        if (d.rmAdresse > 0) AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
-    }
 }
 
 void writeFields(int w) {
@@ -179,6 +167,8 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
         return 0;
     }
     WeichePlatzierBlock = z->nummer;
+    // The new turnout is on the diagram, and in the index, once its cell is placed.
+    const IndexFollows index({ObjektTypWeiche});
     {
         objtools::ToolDrawing pass(kDiagrammBild);
         if (pass) {
@@ -241,6 +231,7 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
 }
 
 int WeicheUebernehmenPr(int32_t geoeffnet) {
+    const IndexFollows index({ObjektTypWeiche});
     const int n = fieldNumber(694);
     if (n <= 0) {
         infoBox(221, t(246) + "     ");
@@ -257,7 +248,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     if (geoeffnet == 0) {
         if (d.zellenAnzahl == 0) {
             writeFields(n);
-            addressEntries(n, true);
             NeueWeicheBus = d.bus;
             NeueWeicheAntrieb = d.antriebsArt;
             NeueWeicheInvertiert = d.invertiert;
@@ -275,9 +265,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
         return 0;
     }
     if (n == geoeffnet) {
-        addressEntries(n, false);
         writeFields(n);
-        addressEntries(n, true);
         return n;
     }
     if (d.zellenAnzahl > 0) {
@@ -287,7 +275,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     WeicheDaten& alt = WeicheTabelle[geoeffnet];
     for (TurnoutCell& c : WeicheZellenListe)
         if (c.weiche == geoeffnet) c.weiche = static_cast<int16_t>(n);
-    addressEntries(geoeffnet, false);
     writeFields(n);
     d.block = alt.block;
     d.ersteZelle = alt.ersteZelle;
@@ -299,7 +286,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     // Signals naming the turnout follow it, so no reference to the old number is written.
     for (size_t s = 1; s < SignalTabelle.size(); ++s)
         if (SignalTabelle[s].weiche == geoeffnet) SignalTabelle[s].weiche = static_cast<int16_t>(n);
-    addressEntries(n, true);
     alt = WeicheDaten{};
     WeicheZellenSortierenPr();
     GleisbildZellenAufbauenPr();
@@ -344,6 +330,7 @@ void moveLabel(int w) {
 }
 
 void deleteTurnout(int w) {
+    const IndexFollows index({ObjektTypWeiche});
     WeicheDaten& d = WeicheTabelle[w];
     WeicheMarkierenPr(w);
     MarkierteWeiche = w;
@@ -353,11 +340,6 @@ void deleteTurnout(int w) {
         celltools::askRemoval(277, objtools::withTexts(295, objtools::numberAndName(w, d.name)),
                               withNumbers(296, w, d.zellenAnzahl), d.zellenAnzahl);
     if (r == celltools::Removal::Whole) {
-        if (d.bit >= 1) {
-            if (d.adresse >= 1) AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-            if (d.rmAdresse >= 1)
-                AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
-        }
         if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
         const int16_t signal = d.abhaengigesSignal;
         d = WeicheDaten{};
