@@ -213,7 +213,7 @@ void BusWechselAusfuehrenPr() {
     if (plat::messageRequester(T(657), frage, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
         // The index follows the objects to their new bus.
         const IndexFollows index(
-            {ObjektTypBlock, ObjektTypWeiche, ObjektTypSignal, ObjektTypTaster, ObjektTypLed});
+            "bus-change", {ObjektTypBlock, ObjektTypWeiche, ObjektTypSignal, ObjektTypTaster, ObjektTypLed});
         int gezaehlt = 0;
         if (bis <= w.anzahl)
             for (int n = von; n <= bis; ++n)
@@ -379,7 +379,7 @@ void fillDetectorList() {
 void DrmListeOkPr() {
     if (!plat::windowExists(kDrmListeFenster)) return;
     // A detector flag of the first table registers its block's detector addresses.
-    const IndexFollows index({ObjektTypBlockDrm1});
+    const IndexFollows index("detector-list", {ObjektTypBlockDrm1});
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a < kDetectorAddresses; ++a) {
             if (drmTabelle)

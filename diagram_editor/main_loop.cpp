@@ -319,10 +319,25 @@ void rightClick() {
 }  // namespace
 
 bool handledInEveryLoop(const plat::Event& e) {
-    if (e.kind != plat::EventMessage || e.type != plat::WmUnInitMenuPopup) return false;
-    // An object's popup has closed, chosen or not: the block it showed red is plain again.
-    if (HervorgehobenerBlock > 0) BlockFarbigZeichnenPr(HervorgehobenerBlock, 1, 1);
-    return true;
+    if (e.kind == plat::EventMessage && e.type == plat::WmUnInitMenuPopup) {
+        // An object's popup has closed, chosen or not: the block it showed red is plain again.
+        if (HervorgehobenerBlock > 0) BlockFarbigZeichnenPr(HervorgehobenerBlock, 1, 1);
+        return true;
+    }
+    if (e.kind == plat::EventMessage && e.type == plat::WmFensterMeldung) {
+        // The end's detector question answered Yes: the list opens beside whatever waits.
+        if (e.lParam == 29) DrmListeFensterPr(1);
+        return true;
+    }
+    // What a side window shows of its own fields (the settings' line previews, spin limits and
+    // baud lists, the address overview's bus) follows them at once; none changes the diagram.
+    const bool anzeige = (e.gadget >= 145 && e.gadget <= 146) || (e.gadget >= 155 && e.gadget <= 157) ||
+                         (e.gadget >= 195 && e.gadget <= 202) || e.gadget == 841;
+    if (e.kind == plat::EventGadget && sideWindow(e.window) && anzeige) {
+        gadgetEvent(e.gadget, e.type);
+        return true;
+    }
+    return false;
 }
 
 bool keyOfDrawing(int window) {
@@ -375,7 +390,6 @@ void handleEditorEvent() {
             GleisbildMenueAuswertenPr(e.gadget);
             break;
         case plat::EventMessage:
-            if (e.type == plat::WmFensterMeldung && e.lParam == 29) DrmListeFensterPr(1);
             handledInEveryLoop(e);
             break;
         case plat::EventKey:

@@ -253,7 +253,7 @@ void SchrankeLoeschenPr(int32_t schranke) {
         confinePointer(false);
         SchrankeDaten& d = SchrankeTabelle[n];
         // The switch goes with its barrier, or with the element whose switch cell it is.
-        const IndexFollows index({ObjektTypTaster});
+        const IndexFollows index("barrier-delete", {ObjektTypTaster});
         if (askYesNo(622, withNumbers(640, n))) {
             const bool ganz = d.elementAnzahl <= 1 || askYesNo(622, withNumbers(641, n, d.elementAnzahl));
             if (ganz) {
@@ -300,7 +300,7 @@ void SchrankeEigenschaftenAufrufenPr() {
 
 int SchrankeTasterNeuPr(int32_t schranke) {
     // The switch is on the diagram, and in the index, once its cell is placed.
-    const IndexFollows index({ObjektTypTaster});
+    const IndexFollows index("switch-placing", {ObjektTypTaster});
     int px = 0, py = 0;
     bool gesetzt = false;
     while (!gesetzt && toolWaitEvent()) {
@@ -461,7 +461,7 @@ void SchrankeTasterLoeschenPr(int32_t schranke) {
     if (!barrierValid(n) || SchrankeTabelle[n].elementAnzahl == 0 || !switchHasCell(n)) return;
     firstElementCurrent(n);
     if (!askYesNo(632, t(633))) return;
-    const IndexFollows index({ObjektTypTaster});
+    const IndexFollows index("switch-delete", {ObjektTypTaster});
     removeSwitch(n);
     GleisbildZellenAufbauenPr();
     if (BarrierCell* c = currentElement()) {

@@ -237,14 +237,14 @@ void openBlockWindow(int block) {
     } else {
         const BlockDaten& d = BlockTabelle[block];
         plat::setGadgetText(655, std::to_string(block));
-        plat::setGadgetText(656, d.kuerzel);
+        objtools::setStoredText(656, 3, d.kuerzel);
         plat::setGadgetText(657, std::to_string(d.adresse));
         plat::setGadgetText(658, std::to_string(d.bit));
         plat::setGadgetText(659, std::to_string(d.bus));
-        if (d.length() > 0) plat::setGadgetText(660, std::to_string(d.length()));
+        if (d.length() > 0) objtools::setStoredText(660, 6, std::to_string(d.length()));
         if (d.automatikGeschwindigkeit > 0)
-            plat::setGadgetText(661, std::to_string(d.automatikGeschwindigkeit));
-        plat::setGadgetText(662, d.name);
+            objtools::setStoredText(661, 4, std::to_string(d.automatikGeschwindigkeit));
+        objtools::setStoredText(662, 30, d.name);
         plat::setGadgetState(663, d.drmOption != 0);
         plat::setGadgetState(664, d.pfeilOption != 0);
     }
@@ -474,7 +474,7 @@ int renumberBlock(int n, int m, const Eingabe& e) {
 // The dialog's OK: a new block from the rubber band (block 0), an existing block changed, or an
 // existing block renumbered. 0 keeps the dialog open.
 int BlockUebernehmenPr(int32_t block) {
-    const IndexFollows index({ObjektTypBlock});
+    const IndexFollows index("block-dialog", {ObjektTypBlock});
     const Eingabe e = readBlockDialog();
     if (numberRefused(e) || valuesRefused(e)) return 0;
     const int m = static_cast<int>(e.nummer);
@@ -935,7 +935,7 @@ void BlockLoeschenPr(int8_t pick) {
             GleisbildGeaendert = true;
             editorRedraw();
         } else if (knopf == 438 && BlockTabelle[block].segmentAnzahl >= 2) {
-            const IndexFollows index({ObjektTypBlock, ObjektTypWeiche});
+            const IndexFollows index("segment-delete", {ObjektTypBlock, ObjektTypWeiche});
             for (size_t i = 0; i < BlockSegmentListe.size(); ++i) {
                 if (BlockSegmentListe[i].block != block ||
                     BlockSegmentListe[i].teil != MausTreffer.BlockSegment)
@@ -961,7 +961,7 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                       int8_t taster, int8_t leds) {
     if (!blockInCapacity(block)) return;
     const IndexFollows index(
-        {ObjektTypBlock, ObjektTypWeiche, ObjektTypSignal, ObjektTypTaster, ObjektTypLed});
+        "block-delete", {ObjektTypBlock, ObjektTypWeiche, ObjektTypSignal, ObjektTypTaster, ObjektTypLed});
     BlockDaten& d = BlockTabelle[block];
     GleisbildGeaendert = true;
     if (segmente) {

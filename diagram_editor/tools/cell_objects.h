@@ -158,7 +158,8 @@ template <class Cell, class Record>
 void deleteObject(const Kind<Cell, Record>& k, int n) {
     using objtools::t;
     using objtools::withTexts;
-    const IndexFollows index({k.objektTyp});
+    const IndexFollows index(k.objektTyp == ObjektTypLed ? "LED-delete" : "push-button-delete",
+                             {k.objektTyp});
     Record& d = k.tabelle[n];
     k.markieren(n);
     StatusMeldungPr(t(k.text.wort) + " " + t(147));

@@ -1,5 +1,10 @@
 #include "diagram_editor/tools/index_follows.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
 #include "layout/tables.h"
 
 namespace {
@@ -98,7 +103,20 @@ AddressEntries objectAddressEntries(int art, int n) {
     return n >= 0 && static_cast<size_t>(n) < alle.size() ? alle[static_cast<size_t>(n)] : AddressEntries{};
 }
 
-IndexFollows::IndexFollows(std::initializer_list<int> arten) : aussen_(tiefe++ == 0) {
+bool switchedOff(const char* where) {
+    static const std::vector<std::string> off = [] {
+        std::vector<std::string> namen;
+        const char* env = std::getenv("RXV_INDEX_OFF");
+        std::stringstream liste(env ? env : "");
+        for (std::string name; std::getline(liste, name, ',');)
+            if (!name.empty()) namen.push_back(name);
+        return namen;
+    }();
+    return std::find(off.begin(), off.end(), where) != off.end();
+}
+
+IndexFollows::IndexFollows(const char* where, std::initializer_list<int> arten)
+    : aussen_(tiefe++ == 0 && !switchedOff(where)) {
     if (!aussen_) return;
     for (int art : arten) vorher_.emplace_back(art, alleEintraege(art));
 }

@@ -14,9 +14,12 @@
 // ObjektTypBlockDrm1, n is bus * 1000 + address of a detector flag of the first table.
 AddressEntries objectAddressEntries(int art, int n);
 
+// `where` names the edit for the tests that show a random-sequence test finds an edit whose index
+// is left behind: the names in the environment variable RXV_INDEX_OFF (separated by commas) leave
+// the index as it is.
 class IndexFollows {
   public:
-    explicit IndexFollows(std::initializer_list<int> arten);
+    IndexFollows(const char* where, std::initializer_list<int> arten);
     ~IndexFollows();
     IndexFollows(const IndexFollows&) = delete;
     IndexFollows& operator=(const IndexFollows&) = delete;

@@ -120,7 +120,7 @@ void LedDurchgehenPr() {
 int LedPlatzierenPr(int32_t x, int32_t y) {
     loadColours();
     // The new object is on the diagram, and in the index, once its first cell is placed.
-    const IndexFollows index({ObjektTypLed});
+    const IndexFollows index("LED-placing", {ObjektTypLed});
     const int n = LedEigenschaftenPr(0, 0);
     if (n == 0) return 0;
     {
@@ -211,7 +211,7 @@ void writeFields(int n) {
 }  // namespace
 
 int LedUebernehmenPr(int32_t alt) {
-    const IndexFollows index({ObjektTypLed});
+    const IndexFollows index("LED-dialog", {ObjektTypLed});
     const int n = fieldNumber(792);
     const auto refuse = [](int textNr) {
         infoBox(527, t(textNr) + "     ");
@@ -285,7 +285,7 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                 LedZelleAktuell = idx;
                 LedMarkierenPr(n);
                 plat::setGadgetText(792, std::to_string(n));
-                objtools::setNameField(793, 6, LedTabelle[n].name);
+                objtools::setStoredText(793, 6, LedTabelle[n].name);
                 const LedDaten& d = LedTabelle[n];
                 if (d.adresse > 0) {
                     plat::setGadgetText(794, std::to_string(d.adresse));

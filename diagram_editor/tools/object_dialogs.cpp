@@ -9,6 +9,7 @@
 #include "layout/draw_diagram.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace objtools {
 
@@ -105,10 +106,9 @@ int strictFieldNumber(int gadget) {
     return static_cast<int>(v);
 }
 
-void setNameField(int gadget, int limit, const std::string& name) {
-    // The byte count bounds the character count of the UTF-8 text.
-    plat::setStringMaxLength(gadget, std::max(limit, static_cast<int>(name.size())));
-    plat::setGadgetText(gadget, name);
+void setStoredText(int gadget, int limit, const std::string& text) {
+    plat::setStringMaxLength(gadget, std::max(limit, static_cast<int>(plat::utf8Length(text))));
+    plat::setGadgetText(gadget, text);
 }
 
 bool nameAcceptable(int titleNr, int gadget) {

@@ -42,9 +42,10 @@ bool askYesNo(int titleNr, const std::string& text);
 int fieldNumber(int gadget);
 // The decimal value, or -1 when the field holds anything else than digits (blank is 0).
 int strictFieldNumber(int gadget);
-// Puts a stored name into a name field whose typing stops at `limit` characters: a longer name
-// from the file widens the limit so that it is shown, and kept on OK, whole.
-void setNameField(int gadget, int limit, const std::string& name);
+// Puts a stored text into a field whose typing stops at `limit` characters: a longer text the
+// program holds (from a file, or a number wider than the field) widens the limit so that it is
+// shown, and kept on OK, whole.
+void setStoredText(int gadget, int limit, const std::string& name);
 // Refuses a name with a comma (the files separate fields with it); true when the name is fine.
 bool nameAcceptable(int titleNr, int gadget);
 // The refusal of a value outside lo..hi, naming the field by its label.

@@ -113,7 +113,7 @@ namespace {
 bool sideWindowButton(int gadget) {
     return (gadget >= 118 && gadget <= 133) || gadget == kEditorSettingsNumbers.extra(674) ||
            gadget == kEditorSettingsNumbers.extra(675) || gadget == 190 || gadget == 191 || gadget == 435 ||
-           gadget == 883 || (gadget >= 834 && gadget <= 841) || gadget == 854;
+           gadget == 883 || (gadget >= 834 && gadget <= 840) || gadget == 854;
 }
 }  // namespace
 

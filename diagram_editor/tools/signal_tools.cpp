@@ -205,7 +205,7 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     const int richtung = SignalRichtung;
     shiftPosition(typ, richtung, x, y);
     // The new signal is on the diagram, and in the index, once its cell is placed.
-    const IndexFollows index({ObjektTypSignal});
+    const IndexFollows index("signal-placing", {ObjektTypSignal});
     {
         objtools::ToolDrawing pass(kDiagrammBild);
         if (pass)
@@ -305,7 +305,7 @@ void fillDialog(int s) {
         const SignalDaten& d = SignalTabelle[s];
         dialogTyp = d.art;
         plat::setGadgetText(734, std::to_string(s));
-        objtools::setNameField(735, 6, d.name);
+        objtools::setStoredText(735, 6, d.name);
         if (d.adresse > 0) {
             plat::setGadgetText(738, std::to_string(d.bus));
             plat::setGadgetText(736, std::to_string(d.adresse));
@@ -418,7 +418,7 @@ bool addressAcceptedBeside(int s, int bus, int adr, int bit) {
 }  // namespace
 
 int SignalUebernehmenPr(int32_t geoeffnet) {
-    const IndexFollows index({ObjektTypSignal});
+    const IndexFollows index("signal-dialog", {ObjektTypSignal});
     const int n = fieldNumber(734);
     if (n <= 0 || n > kMaxSignals) {
         infoBox(313, t(n <= 0 ? 321 : 365) + "     ");
@@ -537,7 +537,7 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
 namespace {
 
 void deleteSignal(int s) {
-    const IndexFollows index({ObjektTypSignal});
+    const IndexFollows index("signal-delete", {ObjektTypSignal});
     SignalDaten& d = SignalTabelle[s];
     SignalMarkierenPr(s);
     MarkiertesSignal = s;

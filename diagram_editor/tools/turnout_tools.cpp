@@ -119,7 +119,7 @@ void fillDialog(int w) {
     if (w > 0) {
         const WeicheDaten& d = WeicheTabelle[w];
         plat::setGadgetText(694, std::to_string(w));
-        objtools::setNameField(695, 6, d.name);
+        objtools::setStoredText(695, 6, d.name);
         plat::setGadgetText(696, std::to_string(d.adresse));
         plat::setGadgetText(698, std::to_string(d.bit));
         plat::setGadgetText(699, std::to_string(d.bus));
@@ -168,7 +168,7 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
     }
     WeichePlatzierBlock = z->nummer;
     // The new turnout is on the diagram, and in the index, once its cell is placed.
-    const IndexFollows index({ObjektTypWeiche});
+    const IndexFollows index("turnout-placing", {ObjektTypWeiche});
     {
         objtools::ToolDrawing pass(kDiagrammBild);
         if (pass) {
@@ -231,7 +231,7 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
 }
 
 int WeicheUebernehmenPr(int32_t geoeffnet) {
-    const IndexFollows index({ObjektTypWeiche});
+    const IndexFollows index("turnout-dialog", {ObjektTypWeiche});
     const int n = fieldNumber(694);
     if (n <= 0) {
         infoBox(221, t(246) + "     ");
@@ -330,7 +330,7 @@ void moveLabel(int w) {
 }
 
 void deleteTurnout(int w) {
-    const IndexFollows index({ObjektTypWeiche});
+    const IndexFollows index("turnout-delete", {ObjektTypWeiche});
     WeicheDaten& d = WeicheTabelle[w];
     WeicheMarkierenPr(w);
     MarkierteWeiche = w;

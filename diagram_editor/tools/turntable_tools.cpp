@@ -186,7 +186,7 @@ void DrehscheibeLoeschenPr(int32_t drehscheibe) {
         int n = drehscheibe;
         if (n == 0 && (n = DrehscheibeAnklickenPr(t(552))) == 0) break;
         if (turntableValid(n) && askYesNo(557, withNumbers(590, n))) {
-            const IndexFollows index({ObjektTypDrehscheibe, ObjektTypTaster});
+            const IndexFollows index("turntable-delete", {ObjektTypDrehscheibe, ObjektTypTaster});
             DrehscheibeDaten& d = DrehscheibeTabelle[n];
             d.mitteX = d.mitteY = 0;
             d.setLabelX(0);
@@ -316,7 +316,7 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
         // Values the record cannot hold are refused as the other dialogs refuse them.
         if (!objtools::fieldWithin(561, 803, 192, 1, 111) || !objtools::fieldWithin(561, 802, 424, 0, 8))
             continue;
-        const IndexFollows index({ObjektTypDrehscheibe});
+        const IndexFollows index("turntable-dialog", {ObjektTypDrehscheibe});
         d.bus = static_cast<int8_t>(bus);
         d.adresse = static_cast<int8_t>(adresse);
         d.setPositionCount(static_cast<int16_t>(positionen));

@@ -21,9 +21,7 @@ class EditorAddressIndex : public objecttest::ObjectToolTest {
   protected:
     void SetUp() override {
         ObjectToolTest::SetUp();
-        addBlock(1, 50, 100, 600, 100);
-        BlockTabelle[1].bus = 1, BlockTabelle[1].adresse = 12, BlockTabelle[1].bit = 2;
-        AdressEintragHinzufuegenPr(ObjektTypBlock, 1, 1, 12, 1);
+        addBlockOn(1, 50, 100, 600, 100, 1, 12, 2);
         editorViewsFollow();
         answer = [](const plat::RequesterCall& c) {
             if (c.kind != plat::RequesterKind::Message) return plat::IdCancel;

@@ -36,6 +36,7 @@
 #include "layout/diagram_writer.h"
 #include "platform/text.h"
 #include "tests/diagram_editor/editor_test_install.h"
+#include "tests/diagram_editor/index_read_again.h"
 #include "tests/diagram_editor/list_views.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
@@ -44,6 +45,9 @@
 namespace {
 
 using editortest::readFile;
+
+// Where the saved file of each step's index check is written (the test's folder).
+std::string probeFolder;
 
 // ---- input while a tool waits ---------------------------------------------------------------
 
@@ -200,6 +204,25 @@ rc::Gen<std::pair<int, int>> point() {
                                        }));
 }
 
+// A bus address as a dialog is given it: none now and then, else one of a few addresses, the
+// blocks' detector addresses among them, so that objects meet on a bit.
+struct BusAddress {
+    int bus = 0, adresse = 0, bit = 0;
+    std::string text() const {
+        return std::to_string(bus) + ":" + std::to_string(adresse) + ":" + std::to_string(bit);
+    }
+};
+rc::Gen<BusAddress> anAddress() {
+    return rc::gen::map(rc::gen::tuple(anyOf(0, 2), rc::gen::element(0, 11, 12, 20, 21, 22), anyOf(0, 9)),
+                        [](const std::tuple<int, int, int>& t) {
+                            return BusAddress{std::get<0>(t), std::get<1>(t), std::get<2>(t)};
+                        });
+}
+// The dialog fields of an address: bus, address and bit gadgets.
+std::vector<std::pair<int, std::string>> addressFields(const BusAddress& a, int bus, int adresse, int bit) {
+    return {{bus, std::to_string(a.bus)}, {adresse, std::to_string(a.adresse)}, {bit, std::to_string(a.bit)}};
+}
+
 // ---- what must always hold --------------------------------------------------------------------
 
 bool placedBoth(long x, long y) {
@@ -353,9 +376,13 @@ void checkInvariants(const Model& m) {
             RC_FAIL("turntable " + std::to_string(n) + " has " + std::to_string(eintraege) +
                     " bits in the address index, " + std::to_string(soll) + " expected");
     }
-    // Every open list shows its table now.
+    // Every open view shows what opening it anew would show.
     const std::string veraltet = listviews::staleView();
-    if (!veraltet.empty()) RC_FAIL("stale list: " + veraltet);
+    if (!veraltet.empty()) RC_FAIL("stale view: " + veraltet);
+    // The index kept while editing is the one the saved file gives read again.
+    const std::string index =
+        indextest::indexDifference(indextest::liveIndex(), indextest::indexOfTheFileReadAgain(probeFolder));
+    if (!index.empty()) RC_FAIL("address index: " + index);
     settleEvents();
     // The displays keep what the user gave them.
     for (const auto& [n, d] : m.displays) {
@@ -388,9 +415,14 @@ struct PlaceTurnout : Cmd {
     int code = *rc::gen::element(1, 2, 3, 4, 5, 8, 9, 12, 20, 21);
     // Mostly a turnout of its own: a turnout with cells on one block may not move to another.
     int number = *anyOf(1, 7);
+    BusAddress adresse = *anAddress();
+    int feedback = *rc::gen::element(0, 0, 30, 31);
     void run(const Model& m, Sut&) const override {
         Feeder f;
-        answerDialog(f, 39, {{694, std::to_string(number)}}, 706, 707);
+        auto felder = addressFields(adresse, 699, 696, 698);
+        felder.insert(felder.begin(), {694, std::to_string(number)});
+        felder.push_back({697, std::to_string(feedback)});
+        answerDialog(f, 39, felder, 706, 707);
         f.when([] { return !shown(39); }, [this] { moveTo(p.first + 20, p.second + 20); });
         f.then([this] { clickAt(p.first + 20, p.second + 20); });
         runStep(m, f, [this] {
@@ -400,7 +432,8 @@ struct PlaceTurnout : Cmd {
         });
     }
     void show(std::ostream& os) const override {
-        os << "PlaceTurnout " << number << " code " << code << " at " << p.first << "," << p.second;
+        os << "PlaceTurnout " << number << " code " << code << " at " << p.first << "," << p.second << " on "
+           << adresse.text() << " feedback " << feedback;
     }
 };
 
@@ -429,12 +462,23 @@ struct PlaceCell : Cmd {
     bool led = *rc::gen::arbitrary<bool>();
     std::pair<int, int> p = *point();
     int number = *rc::gen::inRange(1, 7);
+    BusAddress adresse = *anAddress();
+    // A push-button without a bit takes a pattern now and then: a multi-bit push-button.
+    std::string muster = *rc::gen::element<std::string>("", "10XX0011", "XXXXXXX1");
     void run(const Model& m, Sut&) const override {
         Feeder f;
-        if (led)
-            answerDialog(f, 47, {{792, std::to_string(number)}}, 826, 827);
-        else
-            answerDialog(f, 46, {{782, std::to_string(number)}}, 823, 824);
+        if (led) {
+            auto felder = addressFields(adresse, 796, 794, 795);
+            felder.insert(felder.begin(), {792, std::to_string(number)});
+            answerDialog(f, 47, felder, 826, 827);
+        } else {
+            BusAddress a = adresse;
+            if (!muster.empty()) a.bit = 0;
+            auto felder = addressFields(a, 786, 784, 785);
+            felder.insert(felder.begin(), {782, std::to_string(number)});
+            if (!muster.empty()) felder.push_back({787, muster});
+            answerDialog(f, 46, felder, 823, 824);
+        }
         const int window = led ? 47 : 46;
         f.when([window] { return !shown(window); }, [this] { moveTo(p.first + 15, p.second + 25); });
         f.then([this] { clickAt(p.first + 15, p.second + 25); });
@@ -447,7 +491,9 @@ struct PlaceCell : Cmd {
         });
     }
     void show(std::ostream& os) const override {
-        os << (led ? "PlaceLed " : "PlaceButton ") << number << " at " << p.first << "," << p.second;
+        os << (led ? "PlaceLed " : "PlaceButton ") << number << " at " << p.first << "," << p.second << " on "
+           << adresse.text();
+        if (!led && !muster.empty()) os << " pattern " << muster;
     }
 };
 
@@ -590,10 +636,13 @@ struct PlaceSignal : Cmd {
     int number = *rc::gen::inRange(1, 6);
     bool toTop = *rc::gen::element(false, true);
     std::pair<int, int> top = *topRowPoint();
+    BusAddress adresse = *anAddress();
     void run(const Model& m, Sut&) const override {
         const size_t vorher = SignalZellenListe.size();
         Feeder f;
-        answerDialog(f, 40, {{734, std::to_string(number)}}, 751, 752);
+        auto felder = addressFields(adresse, 738, 736, 737);
+        felder.insert(felder.begin(), {734, std::to_string(number)});
+        answerDialog(f, 40, felder, 751, 752);
         // The label is put down above the signal, inside the drawing area as a user's click is.
         f.when([] { return !shown(40); }, [this] { moveTo(p.first + 20, labelY()); });
         f.then([this] { clickAt(p.first + 20, labelY()); });
@@ -611,7 +660,8 @@ struct PlaceSignal : Cmd {
     }
     int labelY() const { return std::max(p.second - 20, 2); }
     void show(std::ostream& os) const override {
-        os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second;
+        os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second << " on "
+           << adresse.text();
         if (toTop) os << ", moved to " << top.first << "," << top.second;
     }
 };
@@ -819,6 +869,7 @@ struct PlaceBlock : Cmd {
     int number = *rc::gen::inRange(1, 9);
     int afterwards = *anyOf(0, 3);  // nothing, one segment deleted, one segment copied
     int segment = *rc::gen::inRange(0, 3);
+    BusAddress adresse = *anAddress();
     mutable int used = 0;  // the number given, for the printed sequence
     void run(const Model& m, Sut&) const override {
         used = number;
@@ -826,7 +877,9 @@ struct PlaceBlock : Cmd {
             used = used % 9 + 1;
         const bool neu = BlockTabelle[used].segmentAnzahl <= 0;
         Feeder f;
-        answerDialog(f, 29, {{655, std::to_string(used)}}, 668, 669);
+        auto felder = addressFields(adresse, 659, 657, 658);
+        felder.insert(felder.begin(), {655, std::to_string(used)});
+        answerDialog(f, 29, felder, 668, 669);
         f.when([] { return !shown(29); }, [] { escape(); });
         f.then([] { escape(); });
         runStep(m, f, [this] {
@@ -846,7 +899,7 @@ struct PlaceBlock : Cmd {
     }
     void show(std::ostream& os) const override {
         os << "PlaceBlock " << (used != 0 ? used : number) << " at " << x << "," << y << " length " << length
-           << " direction " << direction << " segments " << segments;
+           << " direction " << direction << " segments " << segments << " on " << adresse.text();
         if (afterwards > 0)
             os << (afterwards == 1 ? ", deleting" : ", copying") << " its segment " << segment;
     }
@@ -1267,6 +1320,202 @@ struct NewDiagram : Cmd {
     void show(std::ostream& os) const override { os << "NewDiagram"; }
 };
 
+// An object's dialog opened again: its name, its address or its number changed (a renumbering
+// onto a free number), for a signal of a partner type its partner too.
+struct EditObject : Cmd {
+    int kind = *anyOf(0, 4);  // turnout, signal, push-button, LED
+    int pick = *rc::gen::inRange(0, 1000);
+    std::string name = *rc::gen::element<std::string>("", "W2", "Nord", "X");
+    BusAddress adresse = *anAddress();
+    bool renumber = *rc::gen::element(false, false, true);
+    int partner = *rc::gen::inRange(0, 7);
+    mutable int was = 0, to = 0;  // for the printed sequence
+    void run(const Model& m, Sut&) const override {
+        struct Art {
+            int fenster, ok, abbrechen, nummer, name, bus, adresse, bit;
+        };
+        static const Art kArten[4] = {{39, 706, 707, 694, 695, 699, 696, 698},
+                                      {40, 751, 752, 734, 735, 738, 736, 737},
+                                      {46, 823, 824, 782, 783, 786, 784, 785},
+                                      {47, 826, 827, 792, 793, 796, 794, 795}};
+        const Art& a = kArten[kind];
+        std::vector<int> da, frei;
+        for (int n = 1; n <= 9; ++n) {
+            const int zellen = kind == 0   ? WeicheTabelle[n].zellenAnzahl
+                               : kind == 1 ? SignalTabelle[n].zellenAnzahl
+                               : kind == 2 ? TasterTabelle[n].zellenAnzahl
+                                           : LedTabelle[n].zellenAnzahl;
+            (zellen > 0 ? da : frei).push_back(n);
+        }
+        if (da.empty()) return;
+        was = da[static_cast<size_t>(pick) % da.size()];
+        to = renumber && !frei.empty() ? frei[static_cast<size_t>(pick) % frei.size()] : was;
+        std::vector<std::pair<int, std::string>> felder = addressFields(adresse, a.bus, a.adresse, a.bit);
+        felder.insert(felder.begin(), {a.nummer, std::to_string(to)});
+        felder.push_back({a.name, name});
+        if (kind == 1) felder.push_back({749, std::to_string(partner)});
+        Feeder f;
+        answerDialog(f, a.fenster, felder, a.ok, a.abbrechen);
+        runStep(m, f, [this] {
+            MausTreffer.WeicheTeil = MausTreffer.SignalTeil = 0;
+            MausTreffer.TasterTeil = MausTreffer.LedTeil = 1;
+            switch (kind) {
+                case 0:
+                    WeicheEigenschaftenPr(was, 0);
+                    break;
+                case 1:
+                    SignalEigenschaftenPr(was, 0);
+                    break;
+                case 2:
+                    TasterEigenschaftenPr(was, 0, 0);
+                    break;
+                default:
+                    LedEigenschaftenPr(was, 0);
+                    break;
+            }
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
+        os << "Edit " << kKinds[kind] << " " << (was ? std::to_string(was) : "#" + std::to_string(pick))
+           << " as " << (to ? to : was) << " \"" << name << "\" on " << adresse.text();
+        if (kind == 1) os << " partner " << partner;
+    }
+};
+
+// The detector list's rows ticked and cleared as the mask says, then OK; the list is opened again
+// at once (it closes with OK).
+struct DetectorsOk : Cmd {
+    int mask = *rc::gen::inRange(0, 64);
+    bool second = *rc::gen::element(false, false, false, true);  // the second table's list
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [this] {
+            DrmListeFensterPr(second ? 0 : 1);
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
+            for (int r = 0; r < plat::countGadgetItems(843) && r < 6; ++r)
+                plat::setGadgetItemState(843, r, (mask >> r) & 1);
+            press(839);
+            settleEvents();
+            DrmListeFensterPr(1);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "DetectorsOk " << (second ? "table 2 " : "") << "mask " << mask;
+    }
+};
+
+// The bus change of one kind: the objects numbered 1..9 on the bus of one of them moved to
+// another bus.
+struct BusChange : Cmd {
+    int kind = *anyOf(0, 5);  // blocks, turnouts, signals, push-buttons, LEDs
+    int pick = *rc::gen::inRange(0, 1000);
+    int to = *anyOf(0, 3);
+    mutable int from = 0;
+    void run(const Model& m, Sut&) const override {
+        static const int kItems[5] = {470, 490, 509, 526, 543};
+        std::vector<int> busse;
+        for (int n = 1; n <= 9; ++n) {
+            if (kind == 0 && BlockTabelle[n].segmentAnzahl > 0) busse.push_back(BlockTabelle[n].bus);
+            if (kind == 1 && WeicheTabelle[n].zellenAnzahl > 0) busse.push_back(WeicheTabelle[n].bus);
+            if (kind == 2 && SignalTabelle[n].zellenAnzahl > 0) busse.push_back(SignalTabelle[n].bus);
+            if (kind == 3 && TasterTabelle[n].zellenAnzahl > 0) busse.push_back(TasterTabelle[n].bus);
+            if (kind == 4 && LedTabelle[n].zellenAnzahl > 0) busse.push_back(LedTabelle[n].bus);
+        }
+        from = busse.empty() ? 0 : busse[static_cast<size_t>(pick) % busse.size()];
+        // The window is one the main loop answers: its fields are typed and its button pressed
+        // as the loop runs.
+        Feeder f;
+        runStep(m, f, [this] {
+            GleisbildMenueAuswertenPr(kItems[kind]);
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
+            if (!shown(kFenster65)) return;
+            typeInto(850, std::to_string(from));
+            typeInto(851, std::to_string(to));
+            typeInto(852, "1");
+            typeInto(853, "9");
+            press(854);
+            settleEvents();
+            if (shown(kFenster65)) plat::postEvent({plat::EventCloseWindow, kFenster65, 0, 0, 0, 0});
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"blocks", "turnouts", "signals", "push-buttons", "LEDs"};
+        os << "BusChange " << kKinds[kind] << " " << from << " -> " << to;
+    }
+};
+
+// A new barrier placed with the barrier tool, with its switch on an address now and then.
+struct PlaceBarrier : Cmd {
+    std::pair<int, int> p = *point();
+    bool schalter = *rc::gen::arbitrary<bool>();
+    BusAddress adresse = *anAddress();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([this] { moveTo(p.first, p.second + 40); });
+        f.then([this] { clickAt(p.first, p.second + 40); });
+        f.when([] { return shown(67); },
+               [this] {
+                   if (!schalter) press(806);
+                   press(813);
+               });
+        f.then([] {
+            if (shown(67)) press(814);
+        });
+        if (schalter) {
+            f.then([this] { moveTo(p.first + 30, p.second + 70); });
+            f.then([this] { clickAt(p.first + 30, p.second + 70); });
+            answerDialog(f, 46, addressFields(adresse, 786, 784, 785), 823, 824);
+        }
+        runStep(m, f, [] {
+            if (QAction* a = plat::toolBarAction(kEditorToolbar, 26)) a->trigger();
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "PlaceBarrier at " << p.first << "," << p.second + 40;
+        if (schalter) os << " with its switch on " << adresse.text();
+    }
+};
+
+// A barrier deleted whole or one element of it (with the switch cell of that element), or only
+// its switch.
+struct DeleteBarrier : Cmd {
+    int pick = *rc::gen::inRange(0, 1000);
+    int how = *anyOf(0, 3);  // whole, one element, the switch
+    mutable int barrier = 0;
+    void run(const Model& m, Sut&) const override {
+        std::vector<int> da;
+        for (int n = 1; n <= kMaxBarrier; ++n)
+            if (SchrankeTabelle[n].elementAnzahl > 0) da.push_back(n);
+        if (da.empty()) return;
+        barrier = da[static_cast<size_t>(pick) % da.size()];
+        Feeder f;
+        runStep(m, f, [this] {
+            int gefragt = 0;
+            plat::setRequesterAnswerHook([this, &gefragt](const plat::RequesterCall& c) {
+                plat::RequesterAnswer a;
+                a.code = c.kind != plat::RequesterKind::Message       ? plat::IdCancel
+                         : (c.flags & plat::MbYesNo) != plat::MbYesNo ? plat::IdOk
+                         : (gefragt++ == 0 || how == 0)               ? plat::IdYes
+                                                                      : plat::IdNo;
+                return a;
+            });
+            MausTreffer.Schranke = 0;
+            SchrankeAktuellesElement = SchrankeTabelle[barrier].erstesElement;
+            if (how == 2)
+                SchrankeTasterLoeschenPr(barrier);
+            else
+                SchrankeLoeschenPr(barrier);
+            DeleteObject::installAnswers();
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kHow[] = {"whole", "one element", "its switch"};
+        os << "DeleteBarrier " << (barrier ? barrier : pick) << " " << kHow[how];
+    }
+};
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class EditorSequences : public editortest::EditorTest {
@@ -1274,6 +1523,7 @@ class EditorSequences : public editortest::EditorTest {
     void SetUp() override {
         EditorTest::SetUp();
         ASSERT_TRUE(start());
+        probeFolder = folder_;
         DeleteObject::installAnswers();
     }
 
@@ -1284,6 +1534,7 @@ class EditorSequences : public editortest::EditorTest {
         if (Sprache != 1) GleisbildSpracheWechselnPr(1, LanguageSwitch::FromMenu);
         for (const listviews::ListView& l : listviews::all())
             if (plat::windowExists(l.window)) plat::closeWindow(l.window);
+        if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
         if (plat::windowExists(kEinstellungenFenster)) EinstellungenUebernehmenPr(0);
         emptyDiagram();
         GummibandListe.clear();
@@ -1309,6 +1560,7 @@ class EditorSequences : public editortest::EditorTest {
         // The list windows open beside the diagram from the start: every step is checked
         // against what they show.
         for (const listviews::ListView& l : listviews::all()) GleisbildMenueAuswertenPr(l.menuItem);
+        DrmListeFensterPr(1);
         settleEvents();
         // The select tool, chosen on the tool bar as the user does.
         if (QAction* a = plat::toolBarAction(kEditorToolbar, 15)) a->trigger();
@@ -1330,10 +1582,14 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceBlock, MoveBlock, DeleteBlock, Shift, PickEnded, ChooseTool, SwitchLanguage,
                         SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
                         RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram, OneSegment,
+                        EditObject, DetectorsOk, BusChange, PlaceBarrier, DeleteBarrier,
                         // Twice as likely: a block drawn in the sequence and then cut or copied
                         // one segment at a time, a block renumbered onto a taken address, and a
-                        // turntable deleted.
-                        PlaceBlock, RenumberBlock, DeleteTurntable>()));
+                        // turntable deleted. Three times: what gives objects their addresses and
+                        // takes them away, in every dialog.
+                        PlaceBlock, RenumberBlock, DeleteTurntable, PlaceCell, EditObject, BusChange,
+                        PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
+                        PlaceBarrier, DeleteBarrier, DetectorsOk>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);

@@ -25,13 +25,8 @@ class EditorViews : public objecttest::ObjectToolTest {
   protected:
     void SetUp() override {
         ObjectToolTest::SetUp();
-        addBlock(1, 50, 100, 600, 100);
-        addBlock(2, 50, 200, 600, 200);
-        for (int b = 1; b <= 2; ++b) {
-            BlockTabelle[b].bus = 0, BlockTabelle[b].adresse = static_cast<int8_t>(10 + b),
-            BlockTabelle[b].bit = 2;
-            AdressEintragHinzufuegenPr(ObjektTypBlock, b, 0, 10 + b, 1);
-        }
+        addBlockOn(1, 50, 100, 600, 100, 0, 11, 2);
+        addBlockOn(2, 50, 200, 600, 200, 0, 12, 2);
         editorViewsFollow();
     }
     void TearDown() override {
