@@ -98,8 +98,12 @@ void handleEditorEvent();
 // The one point where the views follow their tables (common/views.h): the list windows, the
 // address overview, the detector list, the drawing and the title show what opening them anew
 // would show. The main loop reaches it after every event, and every loop of a tool or dialog
-// each time before it waits for the next: no site that changes a table refills a view.
+// each time before it waits for the next: no site that changes a table refills a view. A view
+// compares itself with its tables only after an event that may have changed one (every event
+// but pointer moves over the drawing, scrolling and key releases), noted by noteEventForViews.
 void editorViewsFollow();
+void noteEventForViews(const plat::Event& e);
+void viewsFollowWhenStale();
 // Events every loop that waits handles as the main loop does (an object popup that closed):
 // true when `e` was one of them.
 bool handledInEveryLoop(const plat::Event& e);

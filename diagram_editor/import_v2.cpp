@@ -503,8 +503,9 @@ int GleisbildV2OptionenPr() {
     // The window waits for its own buttons: input given elsewhere meanwhile is refused with a word.
     const WaitHint hinweis(kWindowWaitHint);
     while (ergebnis < 0) {
-        editorViewsFollow();
+        viewsFollowWhenStale();
         const int art = plat::waitWindowEvent(-1);
+        noteEventForViews(plat::currentEvent());
         if (handledInEveryLoop(plat::currentEvent())) continue;
         if (plat::eventWindow() != kImportFenster) {
             inputRefused(plat::currentEvent());

@@ -412,12 +412,9 @@ void handleEditorEvent() {
 }
 
 void editorLoopStep(int waitMs) {
-    // A wait that ends without an event finds the views as the last event left them.
-    if (plat::waitWindowEvent(waitMs) == plat::EventNone) {
-        editorViewsFollow();
-        return;
-    }
+    if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
     const plat::Event e = plat::currentEvent();
+    noteEventForViews(e);
     handleEditorEvent();
     noteShownTool();
     // Every command is dispatched here, the tools' own loops included. Pointer moves and the
@@ -429,11 +426,32 @@ void editorLoopStep(int waitMs) {
                         e.kind == plat::EventMessage || e.kind == plat::EventStatusBar ||
                         (e.kind == plat::EventGadget && e.type != plat::EtMouseMove && !scrolling);
     if (!editorEnded && befehl) noteDiagramChanges();
-    editorViewsFollow();
+    viewsFollowWhenStale();
+}
+
+namespace {
+// An event has come since the views last followed their tables that may have changed one.
+bool viewsMayBeStale = true;
+}  // namespace
+
+void noteEventForViews(const plat::Event& e) {
+    // The pointer moving over the drawing area, scrolling and key releases change no table;
+    // they come in floods, and comparing every view with its tables must not be paid for each.
+    const bool zeiger =
+        e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove;
+    const bool rollen = e.kind == plat::EventGadget && e.gadget == kZeichenScrollGadget;
+    const bool loslassen = e.kind == plat::EventKey && e.type != plat::WmKeyDown;
+    if (!zeiger && !rollen && !loslassen) viewsMayBeStale = true;
+}
+
+void viewsFollowWhenStale() {
+    if (viewsMayBeStale) editorViewsFollow();
 }
 
 void editorViewsFollow() {
-    if (!editorEnded && plat::windowExists(kEditorFenster)) views::refreshViews();
+    if (editorEnded || !plat::windowExists(kEditorFenster)) return;
+    viewsMayBeStale = false;
+    views::refreshViews();
 }
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {

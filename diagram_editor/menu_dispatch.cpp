@@ -791,12 +791,13 @@ void MarkierteBloeckeLoeschenPr() {
     plat::buttonGadget(875, 40 + dx, 159, 80, 30, T(14));
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
-        editorViewsFollow();
+        viewsFollowWhenStale();
         if (plat::waitWindowEvent(50) == plat::EventNone) {
             if (editorEnded) return;
             continue;
         }
         const plat::Event e = plat::currentEvent();
+        noteEventForViews(e);
         if (handledInEveryLoop(e)) continue;
         if (e.window != kBlockLoeschenFenster) {
             inputRefused(e);

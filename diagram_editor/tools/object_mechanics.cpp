@@ -195,11 +195,12 @@ void dropLeftoverEvents(int n) {
 DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
-        editorViewsFollow();
+        viewsFollowWhenStale();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         DialogStep step;
         step.event = plat::currentEvent();
         const plat::Event& e = step.event;
+        noteEventForViews(e);
         if (handledInEveryLoop(e)) continue;
         if (e.window != window) {
             inputRefused(e);
@@ -218,9 +219,10 @@ DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
 bool toolWaitEvent() {
     for (;;) {
         if (editorEnded || !plat::windowExists(kEditorFenster)) return false;
-        editorViewsFollow();
+        viewsFollowWhenStale();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
+        noteEventForViews(e);
         if (handledInEveryLoop(e)) continue;
         // A tool in its own loop takes no menu command but the exit: the user is told why.
         if (commandRefused(e)) continue;
