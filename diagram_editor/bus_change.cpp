@@ -157,6 +157,23 @@ void busWindowsInNewLanguage() {
     }
 }
 
+void addBusChangeView() {
+    views::View v;
+    v.name = "bus change";
+    v.isOpen = [] { return plat::windowExists(kFenster65); };
+    // Its texts are the language's; the choices in its fields are the user's and stay.
+    const auto titel = [] { return busWechselTitel(artWerte(busWechselArt)); };
+    v.refresh = [titel] {
+        if (plat::windowTitle(kFenster65) != titel()) busWindowsInNewLanguage();
+    };
+    v.diff = [titel] {
+        const std::string gezeigt = plat::windowTitle(kFenster65);
+        return gezeigt == titel() ? std::string()
+                                  : "titled \"" + gezeigt + "\", a fresh fill \"" + titel() + "\"";
+    };
+    views::add(v);
+}
+
 void BusWechselFensterPr(int32_t art) {
     const ArtWerte w = artWerte(art);
     if (w.anzahl == 0) return;

@@ -136,9 +136,8 @@ void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
     }
     GleisbildMenueErstellenPr();
     furnitureInNewLanguage();
-    palettesInNewLanguage();
-    // The list windows, the detector list and the title follow at the refresh point.
-    busWindowsInNewLanguage();
+    // The list windows, the detector list, the palettes, the bus change and the title follow at
+    // the refresh point.
     reopenSettingsWindowKeepingInput(kEditorFenster);
     for (int item = 29; item <= 32; ++item) plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
     showPageStatus(pageStatusText());

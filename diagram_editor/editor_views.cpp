@@ -148,6 +148,8 @@ void noteDiagramDrawn() {
 void addEditorViews() {
     addListViews();
     addDetectorView();
+    addPaletteViews();
+    addBusChangeView();
     views::add(views::titleView("title", kEditorFenster, titleShown));
     views::View drawing;
     drawing.name = "drawing";

@@ -14,6 +14,9 @@ void addEditorViews();
 // (bus_change.cpp).
 void addListViews();
 void addDetectorView();
+// The palettes (edit_modes.cpp) and the bus change window (bus_change.cpp): their texts.
+void addPaletteViews();
+void addBusChangeView();
 // The address overview as a view, and its window opened anew (address_list.cpp).
 views::View addressOverviewView();
 void addressOverviewOpened();

@@ -410,8 +410,17 @@ using Cmd = rc::state::Command<Model, Sut>;
 
 // ---- the steps ----------------------------------------------------------------------------------
 
+// A point on the three blocks' track, where a turnout may stand.
+rc::Gen<std::pair<int, int>> onTrack() {
+    return rc::gen::map(rc::gen::tuple(rc::gen::inRange(10, 121), anyOf(0, 3)),
+                        [](const std::tuple<int, int>& t) {
+                            return std::make_pair(5 * std::get<0>(t), kRows[std::get<1>(t)]);
+                        });
+}
+
 struct PlaceTurnout : Cmd {
-    std::pair<int, int> p = *point();
+    // Mostly on track, now and then beside it, where it is refused.
+    std::pair<int, int> p = *rc::gen::weightedOneOf<std::pair<int, int>>({{3, onTrack()}, {1, point()}});
     int code = *rc::gen::element(1, 2, 3, 4, 5, 8, 9, 12, 20, 21);
     // Mostly a turnout of its own: a turnout with cells on one block may not move to another.
     int number = *anyOf(1, 7);
@@ -533,12 +542,17 @@ struct DeleteObject : Cmd {
     int kind = *anyOf(0, 4);
     int cell = *rc::gen::inRange(0, 50);
     bool whole = *rc::gen::arbitrary<bool>();
+    mutable int used = -1;  // the kind deleted, for the printed sequence
     void run(const Model& m, Sut&) const override {
         Feeder f;
         runStep(m, f, [this] {
             const size_t counts[] = {WeicheZellenListe.size(), SignalZellenListe.size(),
                                      TasterZellenListe.size(), LedZellenListe.size()};
-            if (counts[kind] == 0) return;
+            // The kind drawn, or the next one that has objects on the diagram.
+            used = -1;
+            for (int i = 0; i < 4 && used < 0; ++i)
+                if (counts[(kind + i) % 4] > 0) used = (kind + i) % 4;
+            if (used < 0) return;
             // The first question is answered Yes, the second as `whole` says: a sequence of answers.
             answers.yes = true;
             int asked = 0;
@@ -551,7 +565,7 @@ struct DeleteObject : Cmd {
                         : plat::IdCancel;
                 return a;
             });
-            switch (kind) {
+            switch (used) {
                 case 0: {
                     const TurnoutCell& c = WeicheZellenListe[cell % WeicheZellenListe.size()];
                     MausTreffer.WeicheTeil = static_cast<int32_t>(&c - &WeicheZellenListe[0]) -
@@ -586,7 +600,8 @@ struct DeleteObject : Cmd {
     }
     void show(std::ostream& os) const override {
         static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
-        os << "Delete " << kKinds[kind] << " cell " << cell << (whole ? " whole" : " one cell");
+        os << "Delete " << kKinds[used >= 0 ? used : kind] << " cell " << cell
+           << (whole ? " whole" : " one cell");
     }
     static void installAnswers();
 };
@@ -1586,10 +1601,11 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         // Twice as likely: a block drawn in the sequence and then cut or copied
                         // one segment at a time, a block renumbered onto a taken address, and a
                         // turntable deleted. Three times: what gives objects their addresses and
-                        // takes them away, in every dialog.
+                        // takes them away, in every dialog and deletion.
                         PlaceBlock, RenumberBlock, DeleteTurntable, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
-                        PlaceBarrier, DeleteBarrier, DetectorsOk>()));
+                        PlaceBarrier, DeleteBarrier, DetectorsOk, DeleteObject, DeleteObject, PlaceTurnout,
+                        PlaceSignal, PlaceTurnout, PlaceSignal>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
