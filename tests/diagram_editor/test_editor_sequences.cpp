@@ -1033,19 +1033,38 @@ struct ChooseTool : Cmd {
                 plat::postEvent(
                     {plat::EventCloseWindow, tool == 17 ? kWeichenPalette : kSignalPalette, 0, 0, 0, 0});
                 for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            } else if (switchLanguage && (tool == 17 || tool == 18)) {
+                // The language switched while the palette is open: it follows.
+                GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+                settleEvents();
             }
             answers.inputs.clear();
         });
     }
-    void show(std::ostream& os) const override { os << "Tool " << tool << (closeBox ? " closed" : ""); }
+    bool switchLanguage = *rc::gen::arbitrary<bool>();
+    void show(std::ostream& os) const override {
+        os << "Tool " << tool << (closeBox ? " closed" : switchLanguage ? ", language switched" : "");
+    }
 };
 
+// The language switched, now and then with a palette open (its tool chosen before).
 struct SwitchLanguage : Cmd {
+    int palette = *anyOf(0, 3);  // none, the turnouts', the signals'
     void run(const Model& m, Sut&) const override {
         Feeder f;
-        runStep(m, f, [] { GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29); });
+        runStep(m, f, [this] {
+            if (palette > 0) {
+                if (QAction* a = plat::toolBarAction(kEditorToolbar, palette == 1 ? 17 : 18)) a->trigger();
+                settleEvents();
+            }
+            GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+        });
     }
-    void show(std::ostream& os) const override { os << "SwitchLanguage"; }
+    void show(std::ostream& os) const override {
+        static const char* kPalettes[] = {"", " with the turnout palette open",
+                                          " with the signal palette open"};
+        os << "SwitchLanguage" << kPalettes[palette];
+    }
 };
 
 std::string savedBytes() {
@@ -1426,6 +1445,8 @@ struct BusChange : Cmd {
     int kind = *anyOf(0, 5);  // blocks, turnouts, signals, push-buttons, LEDs
     int pick = *rc::gen::inRange(0, 1000);
     int to = *anyOf(0, 3);
+    bool switchLanguage = *rc::gen::element(false, false, true);
+    bool leaveOpen = *rc::gen::element(false, false, true);
     mutable int from = 0;
     void run(const Model& m, Sut&) const override {
         static const int kItems[5] = {470, 490, 509, 526, 543};
@@ -1445,18 +1466,30 @@ struct BusChange : Cmd {
             GleisbildMenueAuswertenPr(kItems[kind]);
             for (int i = 0; i < 5; ++i) editorLoopStep(0);
             if (!shown(kFenster65)) return;
+            if (switchLanguage) {
+                // The language switched while the window is open: its texts follow, its fields stay.
+                GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+                settleEvents();
+            }
+            // Now and then the user leaves the window open for later.
+            if (leaveOpen) return;
             typeInto(850, std::to_string(from));
             typeInto(851, std::to_string(to));
             typeInto(852, "1");
             typeInto(853, "9");
             press(854);
             settleEvents();
-            if (shown(kFenster65)) plat::postEvent({plat::EventCloseWindow, kFenster65, 0, 0, 0, 0});
+            // A range the dialog refuses leaves it open: its close box ends it.
+            if (shown(kFenster65)) {
+                plat::postEvent({plat::EventCloseWindow, kFenster65, 0, 0, 0, 0});
+                settleEvents();
+            }
         });
     }
     void show(std::ostream& os) const override {
         static const char* kKinds[] = {"blocks", "turnouts", "signals", "push-buttons", "LEDs"};
-        os << "BusChange " << kKinds[kind] << " " << from << " -> " << to;
+        os << "BusChange " << kKinds[kind] << " " << from << " -> " << to
+           << (switchLanguage ? ", language switched" : "") << (leaveOpen ? ", left open" : "");
     }
 };
 
@@ -1549,7 +1582,8 @@ class EditorSequences : public editortest::EditorTest {
         if (Sprache != 1) GleisbildSpracheWechselnPr(1, LanguageSwitch::FromMenu);
         for (const listviews::ListView& l : listviews::all())
             if (plat::windowExists(l.window)) plat::closeWindow(l.window);
-        if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
+        for (int w : {kDrmListeFenster, kFenster65})
+            if (plat::windowExists(w)) plat::closeWindow(w);
         if (plat::windowExists(kEinstellungenFenster)) EinstellungenUebernehmenPr(0);
         emptyDiagram();
         GummibandListe.clear();
@@ -1605,7 +1639,7 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceBlock, RenumberBlock, DeleteTurntable, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, DeleteObject, DeleteObject, PlaceTurnout,
-                        PlaceSignal, PlaceTurnout, PlaceSignal>()));
+                        PlaceSignal, PlaceTurnout, PlaceSignal, SwitchLanguage, SwitchLanguage>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
