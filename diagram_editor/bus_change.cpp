@@ -253,7 +253,7 @@ void DrmListeFensterPr(int8_t tabelle) {
     if (plat::windowExists(kDrmListeFenster)) {
         const bool gleich = (tabelle != 0) == (drmTabelle != 0);
         if (gleich || (detectorListHoldsChanges() &&
-                       plat::messageRequester(T(136), meldungText(1060, {}),
+                       plat::messageRequester(drmListeTitel(), meldungText(1060, {}),
                                               plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)) {
             plat::activateWindow(kDrmListeFenster);
             StatusMeldungPr(drmListeTitel());

@@ -55,7 +55,7 @@ void GleisbildBeendenPr() {
     // whether they are taken over, dropped, or the editor keeps running.
     if (detectorListHoldsChanges()) {
         const int antwort =
-            plat::messageRequester(T(136), meldungText(1061, {}), plat::MbYesNoCancel | plat::MbIconQuestion);
+            plat::messageRequester(T(399), meldungText(1061, {}), plat::MbYesNoCancel | plat::MbIconQuestion);
         if (antwort == plat::IdCancel) return;
         if (antwort == plat::IdYes) DrmListeOkPr();
     }

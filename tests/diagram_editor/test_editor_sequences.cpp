@@ -1444,26 +1444,31 @@ struct DetectorsOk : Cmd {
 struct BusChange : Cmd {
     int kind = *anyOf(0, 5);  // blocks, turnouts, signals, push-buttons, LEDs
     int pick = *rc::gen::inRange(0, 1000);
-    int to = *anyOf(0, 3);
+    int step = *anyOf(1, 3);  // the new bus lies this many buses on
     bool switchLanguage = *rc::gen::element(false, false, true);
-    bool leaveOpen = *rc::gen::element(false, false, true);
-    mutable int from = 0;
+    bool leaveOpen = *rc::gen::element(false, false, false, true);
+    mutable int used = -1, from = 0, to = 0;  // for the printed sequence
     void run(const Model& m, Sut&) const override {
         static const int kItems[5] = {470, 490, 509, 526, 543};
+        // The kind drawn, or the next one that has objects on the diagram (blocks always have).
         std::vector<int> busse;
-        for (int n = 1; n <= 9; ++n) {
-            if (kind == 0 && BlockTabelle[n].segmentAnzahl > 0) busse.push_back(BlockTabelle[n].bus);
-            if (kind == 1 && WeicheTabelle[n].zellenAnzahl > 0) busse.push_back(WeicheTabelle[n].bus);
-            if (kind == 2 && SignalTabelle[n].zellenAnzahl > 0) busse.push_back(SignalTabelle[n].bus);
-            if (kind == 3 && TasterTabelle[n].zellenAnzahl > 0) busse.push_back(TasterTabelle[n].bus);
-            if (kind == 4 && LedTabelle[n].zellenAnzahl > 0) busse.push_back(LedTabelle[n].bus);
+        for (int i = 0; i < 5 && busse.empty(); ++i) {
+            used = (kind + i) % 5;
+            for (int n = 1; n <= 9; ++n) {
+                if (used == 0 && BlockTabelle[n].segmentAnzahl > 0) busse.push_back(BlockTabelle[n].bus);
+                if (used == 1 && WeicheTabelle[n].zellenAnzahl > 0) busse.push_back(WeicheTabelle[n].bus);
+                if (used == 2 && SignalTabelle[n].zellenAnzahl > 0) busse.push_back(SignalTabelle[n].bus);
+                if (used == 3 && TasterTabelle[n].zellenAnzahl > 0) busse.push_back(TasterTabelle[n].bus);
+                if (used == 4 && LedTabelle[n].zellenAnzahl > 0) busse.push_back(LedTabelle[n].bus);
+            }
         }
         from = busse.empty() ? 0 : busse[static_cast<size_t>(pick) % busse.size()];
+        to = (from + step) % 3;
         // The window is one the main loop answers: its fields are typed and its button pressed
         // as the loop runs.
         Feeder f;
         runStep(m, f, [this] {
-            GleisbildMenueAuswertenPr(kItems[kind]);
+            GleisbildMenueAuswertenPr(kItems[used]);
             for (int i = 0; i < 5; ++i) editorLoopStep(0);
             if (!shown(kFenster65)) return;
             if (switchLanguage) {
@@ -1488,7 +1493,7 @@ struct BusChange : Cmd {
     }
     void show(std::ostream& os) const override {
         static const char* kKinds[] = {"blocks", "turnouts", "signals", "push-buttons", "LEDs"};
-        os << "BusChange " << kKinds[kind] << " " << from << " -> " << to
+        os << "BusChange " << kKinds[used >= 0 ? used : kind] << " " << from << " -> " << to
            << (switchLanguage ? ", language switched" : "") << (leaveOpen ? ", left open" : "");
     }
 };
