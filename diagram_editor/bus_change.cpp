@@ -366,6 +366,12 @@ bool detectorListHoldsChanges() {
     return false;
 }
 
+bool detectorTicksMayBeDropped() {
+    return !detectorListHoldsChanges() ||
+           plat::messageRequester(drmListeTitel(), meldungText(1060, {}),
+                                  plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes;
+}
+
 void addDetectorView() {
     views::View v;
     v.name = "detectors";

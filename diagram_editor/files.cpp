@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/message_log.h"
+#include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/editor_views.h"
@@ -81,6 +82,7 @@ void noteDiagramChanges() {
 }
 
 bool changesMayBeDropped() {
+    if (!detectorTicksMayBeDropped()) return false;
     noteDiagramChanges();
     if (!GleisbildGeaendert) return true;
     return plat::messageRequester("RX-VELON", t(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) ==
@@ -158,6 +160,7 @@ void GleisbildAusListeLadenPr(const std::string& itemText) {
 
 void GleisbildNeuPr() {
     if (plat::messageRequester(t(23), t(24), plat::MbYesNo) != plat::IdYes) return;
+    if (!detectorTicksMayBeDropped()) return;
     GleisbildDateiName = "Noname.bws";
     emptyDiagram();
     GleisbildGeaendert = false;

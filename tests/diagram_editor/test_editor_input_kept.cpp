@@ -165,6 +165,31 @@ TEST_F(EditorInputKept, TheEndsDetectorQuestionKeepsTheTicksNotYetConfirmed) {
     EXPECT_FALSE(exits_.empty());
 }
 
+// A diagram made new while the detector list holds ticks not yet confirmed asks first: No keeps the
+// diagram and the ticks, Yes lets them go with it.
+TEST_F(EditorInputKept, ANewDiagramAsksBeforeTheTicksNotYetConfirmedGo) {
+    GleisbildMenueAuswertenPr(468);
+    loop();
+    ASSERT_EQ(plat::countGadgetItems(843), 2);
+    plat::setGadgetItemState(843, 1, 1);
+    bool behalten = true;
+    answer = [&behalten](const plat::RequesterCall& c) {
+        if (c.text.find(meldungText(1060, {})) != std::string::npos)
+            return behalten ? plat::IdNo : plat::IdYes;
+        return (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+    };
+    GleisbildNeuPr();
+    loop();
+    EXPECT_GT(BlockTabelle[1].segmentAnzahl, 0);
+    ASSERT_EQ(plat::countGadgetItems(843), 2);
+    EXPECT_EQ(plat::gadgetItemState(843, 1), 1);
+    behalten = false;
+    GleisbildNeuPr();
+    loop();
+    EXPECT_EQ(BlockTabelle[1].segmentAnzahl, 0);
+    EXPECT_EQ(plat::countGadgetItems(843), 0);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
