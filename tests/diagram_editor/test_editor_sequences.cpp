@@ -19,6 +19,7 @@
 //  - every open list window shows exactly its table's rows, and a click on a row acts on the
 //    object the row names;
 //  - text typed into a field of an open window changes that field only.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -828,6 +829,10 @@ void oneSegmentCommand(const Model& m, int b, int segment, bool copy) {
     const int cy = s.y1 / 5 + n * ((s.y2 > s.y1) - (s.y2 < s.y1));
     MausTreffer = MausTrefferDaten{};
     ObjektUnterMausPr(5 * cx + 2, 5 * cy + 2, 0, 0);
+    // A turntable over the track shows its popup at every hit test: the user closes it before
+    // he goes on.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    settleEvents();
     if (MausTreffer.Block != b || MausTreffer.BlockSegment != k + 1) return;
     Feeder f;
     if (copy) {
@@ -885,10 +890,18 @@ struct PlaceBlock : Cmd {
     int afterwards = *anyOf(0, 3);  // nothing, one segment deleted, one segment copied
     int segment = *rc::gen::inRange(0, 3);
     BusAddress adresse = *anAddress();
+    // The track drawn joins a block on the diagram, a turnout's block where there is one, and
+    // then the block's old track is cut: what stood on it goes with it.
+    bool join = *rc::gen::element(false, false, true);
     mutable int used = 0;  // the number given, for the printed sequence
     void run(const Model& m, Sut&) const override {
         used = number;
-        for (int i = 0; afterwards > 0 && i < 9 && BlockTabelle[used].segmentAnzahl > 0; ++i)
+        if (join && !WeicheZellenListe.empty()) {
+            const int b = WeicheZellenListe[static_cast<size_t>(number) % WeicheZellenListe.size()].block;
+            if (b >= 1 && b <= 9 && BlockTabelle[b].segmentAnzahl > 0) used = b;
+        }
+        if (join && BlockTabelle[used].segmentAnzahl <= 0) used = (number - 1) % 3 + 1;
+        for (int i = 0; !join && afterwards > 0 && i < 9 && BlockTabelle[used].segmentAnzahl > 0; ++i)
             used = used % 9 + 1;
         const bool neu = BlockTabelle[used].segmentAnzahl <= 0;
         Feeder f;
@@ -909,13 +922,17 @@ struct PlaceBlock : Cmd {
             }
             if (BlockEigenschaftenPr(0) == 0) GummibandListe.clear();
         });
-        if (neu && afterwards > 0 && BlockTabelle[used].segmentAnzahl > 0)
+        if (join && BlockTabelle[used].segmentAnzahl > 0)
+            oneSegmentCommand(m, used, 0, false);
+        else if (neu && afterwards > 0 && BlockTabelle[used].segmentAnzahl > 0)
             oneSegmentCommand(m, used, segment, afterwards == 2);
     }
     void show(std::ostream& os) const override {
         os << "PlaceBlock " << (used != 0 ? used : number) << " at " << x << "," << y << " length " << length
            << " direction " << direction << " segments " << segments << " on " << adresse.text();
-        if (afterwards > 0)
+        if (join)
+            os << ", joining it, deleting its segment 0";
+        else if (afterwards > 0)
             os << (afterwards == 1 ? ", deleting" : ", copying") << " its segment " << segment;
     }
 };
