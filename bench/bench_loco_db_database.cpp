@@ -1,9 +1,10 @@
 // Durmalet on a generated database of 10,000 records, each with its own name and texts of
 // varied length, in no order: the start-up through its own procedure (budget 1 s), the list
-// window filled (200 ms), the list sorted by a clicked column (200 ms) and the save from the
-// form (300 ms). Each runs on an eighth of the records too; the full size may take at most 12
-// times as long. That growth holds on a busy machine and is judged ("OVER LIMIT"); the budgets
-// are printed for scripts/bench.sh, which judges them on a quiet one.
+// window filled (200 ms), the list sorted by a clicked column (200 ms), the save from the
+// form (300 ms), and a browsing key with the loco list, the measurement window and the
+// parameter list open, its views brought up to date after it (100 ms). Each runs on an eighth of the records
+// too; the full size may take at most 12 times as long. That growth holds on a busy machine and is judged
+// ("OVER LIMIT"); the budgets are printed for scripts/bench.sh, which judges them on a quiet one.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
 #include "platform/gui.h"
 #include "support/budget.h"
 #include "support/installation.h"
@@ -34,7 +36,7 @@ constexpr int kEighth = 8;
 constexpr double kGrowthLimit = 12.0;
 
 const std::map<std::string, double> kBudgets = {
-    {"start-up", 1000.0}, {"list filled", 200.0}, {"list sorted", 200.0}, {"save", 300.0}};
+    {"start-up", 1000.0}, {"list filled", 200.0}, {"list sorted", 200.0}, {"save", 300.0}, {"browse", 100.0}};
 
 std::string& folder() {
     static std::string f;
@@ -49,13 +51,14 @@ std::string word(unsigned i) {
     return kWords[i % std::size(kWords)];
 }
 
-// Record i of n: its name is unique, the records stand in no order of any column.
-locodb::LocoEntry record(int i, int n) {
+// Record i of n: its name is unique, the records stand in no order of any column. With `sx2`
+// every loco has an SX2 decoder, whose parameter list follows the loco browsed to.
+locodb::LocoEntry record(int i, int n, bool sx2 = false) {
     const unsigned k = static_cast<unsigned>((static_cast<long long>(i) * 7919) % n);
     locodb::LocoEntry e;
     // A name holds ten characters: a word's start of 1 to 4 letters and the record's own number.
     e.name = word(k).substr(0, 1 + k % 4) + " " + std::to_string(k);
-    e.decoderSystem = static_cast<uint8_t>(k % 5 == 0 ? 0 : k % 10);
+    e.decoderSystem = static_cast<uint8_t>(sx2 ? 1 : k % 5 == 0 ? 0 : k % 10);
     if (e.decoderSystem == 0) {
         e.sxAddress = static_cast<int16_t>(k % 104);
     } else {
@@ -73,13 +76,13 @@ locodb::LocoEntry record(int i, int n) {
     return e;
 }
 
-bool writeDatabase(int n) {
+bool writeDatabase(int n, bool sx2 = false) {
     std::string bytes(static_cast<size_t>(n) * locodb::kRecordSize, '\0');
     for (int i = 0; i < n; ++i) {
         std::array<float, 32> points{};
         for (int p = 1; p < 32; p += 1 + i % 3)
             points[static_cast<size_t>(p)] = static_cast<float>(p * 3 + i % 7);
-        locodb::encodeEntry(record(i, n), points,
+        locodb::encodeEntry(record(i, n, sx2), points,
                             reinterpret_cast<uint8_t*>(&bytes[static_cast<size_t>(i) * locodb::kRecordSize]));
     }
     std::ofstream f(locodb::kFileName, std::ios::binary);
@@ -100,14 +103,14 @@ bool enter() {
 
 void closeProgram() {
     stopInterfaceThread(true);
-    for (int w : {kLokListeFenster, kDoppeltFenster, kStartFenster, kLokDbFenster})
+    for (int w : {26, 22, kLokListeFenster, kDoppeltFenster, kStartFenster, kLokDbFenster})
         if (plat::windowExists(w)) plat::closeWindow(w);
     QCoreApplication::processEvents();
 }
 
 // The program started on a fresh database of n records, showing `shown` when not empty.
-bool start(int n, const std::string& shown) {
-    if (!writeDatabase(n)) return false;
+bool start(int n, const std::string& shown, bool sx2 = false) {
+    if (!writeDatabase(n, sx2)) return false;
     LokDbDateiName = locodb::kFileName;
     LokDbListe.clear();
     LokAngezeigt = 0;
@@ -194,6 +197,37 @@ void BM_Save(benchmark::State& state) {
     closeProgram();
 }
 
+// A browsing key (Right or Left arrow, by turns) as the event loop takes it, with the loco list,
+// the measurement window and the parameter list open: the form shows the next loco and every
+// open view follows it before the loop waits again.
+void BM_Browse(benchmark::State& state) {
+    if (!enter() || !start(records(state), "", true)) return state.SkipWithError("not started");
+    label(state, "browse");
+    LokBlaetternPr(3);
+    if (LokAngezeigt == 0) return state.SkipWithError("no loco shown");
+    LokDbListeFensterPr(0);  // the list: the form's name is not empty, so the question comes first
+    if (!plat::windowExists(kLokListeFenster)) openLocoListWindow();
+    MessFensterPr();
+    SchnittstelleLaeuft = 1;
+    lokdb::KcuVorhanden = 1;
+    DecoderProgrammierenPr(5, 0);
+    if (!plat::windowExists(kLokListeFenster) || !plat::windowExists(22) || !plat::windowExists(26))
+        return state.SkipWithError("a window did not open");
+    int key = 12;
+    for (auto _ : state) {
+        plat::postEvent(plat::Event{plat::EventMenu, kLokDbFenster, key, 0, 0, 0});
+        const auto t0 = Clock::now();
+        eventLoopPass(0);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        key = key == 12 ? 13 : 12;
+    }
+    if (!plat::windowExists(26)) state.SkipWithError("the parameter list closed");
+    SchnittstelleLaeuft = 0;
+    lokdb::KcuVorhanden = 0;
+    closeProgram();
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(kEighth)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -202,6 +236,7 @@ BENCHMARK(BM_ListFilled)->Apply(sizes);
 BENCHMARK(BM_ListSorted)->Apply(sizes);
 // Each save ends in the disk's flush, whose time varies from run to run: the median of three.
 BENCHMARK(BM_Save)->Apply(sizes)->Repetitions(3);
+BENCHMARK(BM_Browse)->Apply(sizes);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "common/preferences.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/files.h"
@@ -35,12 +36,7 @@ bool Reader::open(const std::string& path) {
 
 void Reader::load(const std::string& bytes) {
     lines_.clear();
-    static const std::string bom = "\xEF\xBB\xBF";
-    std::string text;
-    if (bytes.compare(0, bom.size(), bom) == 0)
-        text = bytes.substr(bom.size());
-    else
-        text = plat::cp1252ToUtf8(bytes);
+    const std::string text = plat::textFileToUtf8(bytes);
 
     size_t start = 0;
     while (start <= text.size()) {
@@ -147,7 +143,15 @@ void Writer::keyText(const std::string& name, const std::string& value) {
 }
 
 bool Writer::save(const std::string& path) const {
-    return plat::writeLines(path, lines_) == plat::FileStatus::Ok;
+    // cp1252, which every reader of the suite and of other programs takes; a value cp1252
+    // cannot hold (a folder "Łódź" picked in a requester) would become "?" there, so such a
+    // file is written whole as UTF-8 behind the byte-order mark, which every reader takes too.
+    const bool cp1252 =
+        std::all_of(lines_.begin(), lines_.end(), [](const std::string& l) { return plat::cp1252Holds(l); });
+    if (cp1252) return plat::writeLines(path, lines_) == plat::FileStatus::Ok;
+    std::string bytes = plat::kUtf8Bom;
+    for (const std::string& l : lines_) bytes += l + "\r\n";
+    return plat::writeBytes(path, bytes) == plat::FileStatus::Ok;
 }
 
 Group& Group::add(Key k) {

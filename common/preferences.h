@@ -4,8 +4,9 @@
 // services, help files, tooltips, the start notice and loco-picture decoding.
 //
 // The preference file form every program of the suite reads and writes: group lines
-// "[name]", key lines "name = value", comment lines "; text", cp1252 with CRLF (a file
-// starting with the UTF-8 byte-order mark is read as UTF-8).
+// "[name]", key lines "name = value", comment lines "; text", cp1252 with CRLF. A file
+// starting with the UTF-8 byte-order mark is read as UTF-8, and a file holding a value that
+// cp1252 cannot hold is written so.
 //
 // Reading: group and key names match without regard to case; a key is looked up only in the
 // group chosen last (from its line to the next group line) and the first match wins. A
@@ -73,7 +74,8 @@ class Reader {
 };
 
 // Builds a file in memory; save() replaces the file whole (temporary file and rename), so
-// groups, keys and comments not written are gone afterwards.
+// groups, keys and comments not written are gone afterwards. The file is cp1252, or UTF-8
+// behind the byte-order mark when a line holds a letter cp1252 cannot.
 class Writer {
   public:
     void comment(const std::string& text);                 // "; " + text

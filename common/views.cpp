@@ -82,12 +82,14 @@ Rows shownRows(int gadget) {
     return shown;
 }
 
-void showRows(int gadget, const Rows& want) {
+namespace {
+
+void setRows(int gadget, const std::vector<std::string>& want) {
     const int columns = std::max(1, plat::countListColumns(gadget));
     int n = plat::countGadgetItems(gadget);
-    const int wanted = int(want.rows.size());
+    const int wanted = int(want.size());
     for (int i = 0; i < std::min(n, wanted); ++i) {
-        const std::string& row = want.rows[size_t(i)];
+        const std::string& row = want[size_t(i)];
         if (rowText(gadget, i, columns) == row) continue;
         size_t from = 0;
         for (int c = 0; c < columns; ++c) {
@@ -99,8 +101,27 @@ void showRows(int gadget, const Rows& want) {
         }
     }
     for (; n > wanted; --n) plat::removeGadgetItem(gadget, n - 1);
-    for (; n < wanted; ++n) plat::addGadgetItem(gadget, n, want.rows[size_t(n)]);
+    for (; n < wanted; ++n) plat::addGadgetItem(gadget, n, want[size_t(n)]);
+}
+
+}  // namespace
+
+void showRows(int gadget, const Rows& want) {
+    setRows(gadget, want.rows);
     if (plat::gadgetState(gadget) != want.chosen) plat::setGadgetState(gadget, want.chosen);
+}
+
+void showItems(int gadget, const std::vector<std::string>& want) {
+    // A combo's own text is not one of its rows: it stays what it is.
+    const bool combo = plat::gadgetKind(gadget) == plat::GadgetKind::Combo;
+    const std::string text = combo ? plat::gadgetText(gadget) : std::string();
+    setRows(gadget, want);
+    if (combo && plat::gadgetText(gadget) != text) plat::setGadgetText(gadget, text);
+}
+
+std::string itemsDiff(int gadget, const std::vector<std::string>& want) {
+    Rows w{want, shownRows(gadget).chosen};
+    return rowsDiff(gadget, w);
 }
 
 std::string rowsDiff(int gadget, const Rows& want) {
@@ -130,6 +151,15 @@ View listView(std::string name, int window, int gadget, std::function<Rows()> fi
     v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
     v.refresh = [gadget, fill] { showRows(gadget, fill()); };
     v.diff = [gadget, fill] { return rowsDiff(gadget, fill()); };
+    return v;
+}
+
+View itemsView(std::string name, int window, int gadget, std::function<std::vector<std::string>()> fill) {
+    View v;
+    v.name = std::move(name);
+    v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
+    v.refresh = [gadget, fill] { showItems(gadget, fill()); };
+    v.diff = [gadget, fill] { return itemsDiff(gadget, fill()); };
     return v;
 }
 

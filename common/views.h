@@ -43,9 +43,16 @@ Rows shownRows(int gadget);
 void showRows(int gadget, const Rows& want);
 // "" when `gadget` shows `want`; else the first difference, readable.
 std::string rowsDiff(int gadget, const Rows& want);
+// The same for a gadget's rows alone, whichever row is chosen (a combo whose chosen item or typed
+// text is the user's): its rows become `want`, changing only those that differ, and a combo's
+// own text stays.
+void showItems(int gadget, const std::vector<std::string>& want);
+std::string itemsDiff(int gadget, const std::vector<std::string>& want);
 
 // A view of one list or combo gadget whose rows `fill` computes from the tables.
 View listView(std::string name, int window, int gadget, std::function<Rows()> fill);
+// A view of a list or combo gadget's rows alone (see showItems).
+View itemsView(std::string name, int window, int gadget, std::function<std::vector<std::string>()> fill);
 // A view of a window's title.
 View titleView(std::string name, int window, std::function<std::string()> title);
 

@@ -46,8 +46,8 @@ bool GleisbildFensterEinrichtenPr() {
         plat::imageGadget(kGleisbildBildGadget, 0, 0, w, h, kDiagramImage);
         plat::closeGadgetList();
     }
-    // Lets the window paint before the caller goes on (51 rounds of 21 events at most).
-    for (int i = 0; i < 1071 && plat::windowEvent() != plat::EventNone; ++i) {
-    }
+    // Lets the window paint before the caller goes on; what the user did meanwhile stays queued
+    // for the program's loop.
+    plat::pauseKeepingEvents(0);
     return true;
 }

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/views.h"
 #include "launcher/launcher.h"
 #include "platform/file_marks.h"
 #include "platform/files.h"
@@ -302,10 +304,9 @@ void runBackup() {
     }
     // The restore tab opens at the backup just written, unless the user has picked a folder
     // there himself; the folder it shows lists what a backup into it has just written.
+    // (A backup into the folder the restore tab shows already: its lists follow at the one point.)
     if (!restoreTreeChosen) {
         plat::setFolderTreePath(kQuellBaum, ziel);
-        SicherungListenFuellenPr();
-    } else if (!restoreSource.empty() && std::filesystem::equivalent(ziel, restoreSource, ec)) {
         SicherungListenFuellenPr();
     }
 }
@@ -396,8 +397,11 @@ void takeRestoredPreferences(RestoredPrefs restored) {
 }
 
 void createWindow() {
+    // Modal: while it runs its own loop the main window's buttons, keys and menu take nothing,
+    // and the window system shows them so.
     plat::openWindow(kSicherungFenster, 0, 0, 750, 530, t(192),
-                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible,
+                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible |
+                         plat::WinModal,
                      kHauptFenster);
     plat::buttonGadget(kAusfuehren, 270, 490, 80, 28, t(193));
     plat::buttonGadget(kSchliessen, 370, 490, 80, 28, t(194));
@@ -452,6 +456,61 @@ void createWindow() {
 
 }  // namespace
 
+namespace {
+
+// The restore tab's lists follow the files of the folder it shows; the ticks are the user's.
+views::View restoreListView(std::string name, int list, const char* folder, const char* ext) {
+    const auto fill = [folder, ext] {
+        return restoreSource.empty() ? std::vector<std::string>() : listFiles(restoreSource + folder, ext);
+    };
+    views::View v;
+    v.name = std::move(name);
+    v.isOpen = [list] { return plat::windowExists(kSicherungFenster) && plat::gadgetExists(list); };
+    v.diff = [list, fill] {
+        return views::rowsDiff(list, views::Rows{fill(), views::shownRows(list).chosen});
+    };
+    v.refresh = [list, fill] {
+        const std::vector<std::string> names = fill();
+        if (views::shownRows(list).rows == names) return;
+        std::set<std::string> tickedNames;
+        for (int i = 0; i < plat::countGadgetItems(list); ++i)
+            if (ticked(list, i)) tickedNames.insert(plat::gadgetItemText(list, i));
+        plat::clearGadgetItems(list);
+        for (const std::string& name : names) {
+            plat::addGadgetItem(list, -1, name);
+            if (tickedNames.count(name)) plat::setGadgetItemState(list, plat::countGadgetItems(list) - 1, 1);
+        }
+    };
+    return v;
+}
+
+// The restore box of the locomotive database is offered where the folder shown has its folder.
+bool lokDbFolderShown() {
+    std::error_code ec;
+    return !restoreSource.empty() && std::filesystem::is_directory(restoreSource + "LokDB", ec);
+}
+
+}  // namespace
+
+void addBackupViews() {
+    views::add(restoreListView("restore: layouts", kHolenGleisbilder, "Stellwerk", ".bws"));
+    views::add(restoreListView("restore: timetables", kHolenFahrplaene, "Fahrplan", ".fp3"));
+    views::View box;
+    box.name = "restore: database box";
+    box.isOpen = [] { return plat::windowExists(kSicherungFenster); };
+    box.diff = [] {
+        return plat::gadgetEnabled(kHolenLokDb) == lokDbFolderShown() ? std::string()
+                                                                      : std::string("enabled wrongly");
+    };
+    box.refresh = [] {
+        if (plat::gadgetEnabled(kHolenLokDb) != lokDbFolderShown()) {
+            plat::disableGadget(kHolenLokDb, !lokDbFolderShown());
+            if (!lokDbFolderShown()) plat::setGadgetState(kHolenLokDb, 0);
+        }
+    };
+    views::add(box);
+}
+
 void SicherungListenFuellenPr() {
     plat::clearGadgetItems(kHolenGleisbilder);
     plat::clearGadgetItems(kHolenFahrplaene);
@@ -479,8 +538,15 @@ void SicherungFensterPr() {
     plat::showWindow(kSicherungFenster, true);
 
     RestoredPrefs restored = RestoredPrefs::None;
+    // The loop takes the window's own events and every close request (a second start's for the
+    // main window closes only this window); whatever else comes meanwhile (a posted message, a
+    // timer) stays queued for the main loop. After each event the views follow their data, as
+    // after each of the main loop's.
+    const auto own = [](const plat::Event& e) {
+        return e.window == kSicherungFenster || e.kind == plat::EventCloseWindow;
+    };
     for (;;) {
-        plat::waitWindowEvent(-1);
+        plat::waitWindowEventFor(own, -1);
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventCloseWindow) break;
         // Esc closes the window as its close button does (a message box takes its own Esc).
@@ -532,6 +598,7 @@ void SicherungFensterPr() {
             default:
                 break;
         }
+        views::refreshViews();
     }
     plat::closeWindow(kSicherungFenster);
     if (restored != RestoredPrefs::None) takeRestoredPreferences(restored);

@@ -18,15 +18,25 @@ void openPage(const std::string& address) {
 }
 }  // namespace
 
-void StatusTextPr() {
-    plat::setStatusBarText(kStatusLeiste, 2,
-                           "   " + languageFileText(115) + std::string(20, ' ') + languageFileText(137));
-}
-
+namespace {
 // After a language is chosen in the menu the status line says where that language goes: the
 // control desk takes it when the settings are confirmed, every other program keeps its own.
+// The note stays until the status text is set anew (the launcher built anew).
+bool languageNoteShown = false;
+}  // namespace
+
+std::string statusTextNow() {
+    if (languageNoteShown) return "   " + languageFileText(345);
+    return "   " + languageFileText(115) + std::string(20, ' ') + languageFileText(137);
+}
+
+void StatusTextPr() {
+    languageNoteShown = false;
+    plat::setStatusBarText(kStatusLeiste, 2, statusTextNow());
+}
+
 void showLanguageNote() {
-    plat::setStatusBarText(kStatusLeiste, 2, "   " + languageFileText(345));
+    languageNoteShown = true;
 }
 
 void AenderungenFensterPr() {

@@ -71,9 +71,9 @@ int FtdiTreiberPruefenPr() {
 int ComPortStoppenPr() {
     ThreadStopp = true;
     const bool fenster = plat::windowExists(kHauptFenster);
-    if (fenster) handleEventsFor(300, 20);
+    if (fenster) handleEventsFor(300);
     stopWatcherThread();
     ComPortSchliessenPr(0);
-    if (fenster) handleEventsFor(200, 20);
+    if (fenster) handleEventsFor(200);
     return 0;
 }

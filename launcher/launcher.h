@@ -1,5 +1,13 @@
 // The launcher Fenwarly: its global values, window and gadget numbers, and the procedures
 // its parts call of one another.
+//
+// Views follow their data at one point: what a window shows from a table (the panel's buttons,
+// the menus and the status line in the language the launcher runs in, the window titles, the
+// settings window's interface and baud-rate boxes and its clients, the restore lists of the
+// folder the backup window shows) is a view, added once at the entry (addLauncherViews). The main
+// loop, and the backup window's own loop, call views::refreshViews() after every event they
+// handle; there each open view is compared with what showing it anew would give and changed where
+// it differs. A site that changes a table refills nothing; a new view joins by being added.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -35,11 +43,18 @@ constexpr int kHilfeBild = 278;
 constexpr int kPanelFont = 3;
 constexpr int kPanelUeberschrift = 1;
 
+// The panel's buttons: gadget, y, caption and tooltip text numbers.
+struct LauncherButton {
+    int gadget, y, caption, tooltip;
+};
+const std::vector<LauncherButton>& launcherButtons();
+
 // Settings window gadgets the launcher's loop handles.
 constexpr int kEinstellungenOk = 118;
 constexpr int kEinstellungenAbbruch = 119;
 constexpr int kGeraeteManager = 435;
 constexpr int kEinstellungenHilfe = 442;
+constexpr int kLauncherClientList = 272;  // the clients of the shared settings
 
 // ---- global values ---------------------------------------------------------------------------
 extern std::string ProgrammTabelle[8];  // entries 1..6
@@ -91,12 +106,13 @@ bool launcherReinitialise(ReinitLanguage language);
 bool launcherFromPanelPoint();
 // One pass of the event loop: waits up to waitMs for one event and dispatches it.
 void launcherLoopStep(int waitMs = 300);
-// Handles every pending window event (pausing `pauseMs` after each); close requests are kept
-// for the loop that owns them.
+// The pauses of the start-up, the ends, the interface tool, the update check and the backup's
+// copying: the windows are drawn and take input, and every event stays queued, in its order,
+// for the loop that runs after the pause (the main loop, or the backup window's own).
+// Lets the toolkit handle what is pending, then pauses `pauseMs`.
 void handlePendingEvents(int pauseMs = 0);
-// Handles window events for `ms` milliseconds, each wait at most `slice` ms (close requests
-// kept as above).
-void handleEventsFor(int ms, int slice = 20);
+// Lets the toolkit run for `ms` milliseconds.
+void handleEventsFor(int ms);
 // Stops the watcher thread (joins it); also at the end of tests.
 void stopWatcherThread();
 // Where the panel window lies for a main window at (x, y): at start-up and afterwards.
@@ -156,8 +172,16 @@ bool loadJpegImage(int nr, const std::string& path);
 
 // ---- information windows (info_windows.cpp) ---------------------------------------------------
 void StatusTextPr();
-// The note on where a language chosen in the menu goes, in the status line.
+// The note on where a language chosen in the menu goes, shown in the status line from now on.
 void showLanguageNote();
+// What the status line's field 2 shows now: the status text, or the note.
+std::string statusTextNow();
+
+// ---- views (launcher_views.cpp) ---------------------------------------------------------------
+// Adds the launcher's views (once at the entry; again replaces them).
+void addLauncherViews();
+// The backup window's (backup.cpp).
+void addBackupViews();
 void AenderungenFensterPr();
 void WebFensterPr();
 void UpgradeFensterPr();

@@ -9,6 +9,7 @@
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "editors/diagram_open.h"
 #include "editors/settings_takeover.h"
 #include "launcher/launcher.h"
@@ -65,13 +66,10 @@ void lineWidthField(int gadget, int type) {
     paintLineWidthPreview();
 }
 
-// Interface type of a port chosen: its baud rates fill the port's baud box.
+// Interface type of a port chosen: the port's baud box chooses its first rate (its rates follow
+// the type chosen at the one point, as a view).
 void interfaceTypeChosen(int gadget) {
-    const int combo = gadget + 8;
-    plat::clearGadgetItems(combo);
-    for (int32_t baud : interfaceBaudRates(plat::gadgetState(gadget) + 1))
-        plat::addGadgetItem(combo, -1, std::to_string(baud));
-    plat::setGadgetState(combo, 0);
+    plat::setGadgetState(gadget + 8, 0);
 }
 
 void confirmSettings() {
@@ -163,12 +161,9 @@ void closeRequest(int window) {
 void menuChosen(int item) {
     if (item >= 1 && item <= 4) {
         if (item == Sprache || !languageInstalled(item)) return;
+        // The menu, the popup, the buttons and the status line follow the texts as views.
         Sprache = int8_t(item);
         LauncherSpracheLesenPr();
-        LauncherMenueErstellenPr();
-        LauncherPopupErstellenPr();
-        ProgrammKnoepfeErstellenPr();
-        StatusTextPr();
         showLanguageNote();
         reopenSettingsWindowKeepingInput(kHauptFenster);
     } else if (item == 5) {
@@ -230,6 +225,10 @@ void LauncherFensterProcPr(int, int message, int64_t, int64_t lParam) {
         plat::displayPopupMenu(kPopupMenue, kHauptFenster);
 }
 
+namespace {
+void dispatch(const plat::Event& e);
+}  // namespace
+
 void launcherLoopStep(int waitMs) {
     if (KcuVorhanden != KcuVorhandenAlt) {
         KcuVorhandenAlt = KcuVorhanden;
@@ -242,6 +241,13 @@ void launcherLoopStep(int waitMs) {
     }
     if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
     const plat::Event e = plat::currentEvent();
+    dispatch(e);
+    // The one point where every open view follows its data.
+    views::refreshViews();
+}
+
+namespace {
+void dispatch(const plat::Event& e) {
     switch (e.kind) {
         case plat::EventKey:
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp(2);
@@ -258,6 +264,9 @@ void launcherLoopStep(int waitMs) {
             menuChosen(e.gadget);
             break;
         case plat::EventGadget:
+            // A gadget's event that waited in the queue while its window was closed (the settings
+            // window goes when window 0 is built anew) has nothing left to act on.
+            if (plat::gadgetWindow(e.gadget) != e.window) break;
             if (plat::gadgetWindow(e.gadget) == kPanelFenster)
                 buttonClicked(e.gadget);
             else
@@ -284,3 +293,4 @@ void launcherLoopStep(int waitMs) {
             break;
     }
 }
+}  // namespace

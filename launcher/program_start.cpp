@@ -62,7 +62,7 @@ bool EinzelStartPruefenPr() {
         plat::sendCloseRequest(kInstanzName);
         plat::openWindow(kZweitstartFenster, 0, 0, 150, 0, languageFileText(305),
                          plat::WinTitleBar | plat::WinScreenCentered);
-        handleEventsFor(5500, 20);
+        handleEventsFor(5500);
         plat::closeWindow(kZweitstartFenster);
     }
 }
@@ -90,9 +90,9 @@ void InterfaceToolStartenPr() {
     plat::setWindowTopmost(kHauptFenster, false);
     ComPortStoppenPr();
     plat::startProgram("Holvenstad.exe", "", true);
-    handleEventsFor(400, 20);
+    handleEventsFor(400);
     AlleEinstellungenLesenPr();
-    handleEventsFor(200, 20);
+    handleEventsFor(200);
     plat::setWindowTopmost(kHauptFenster, true);
     ThreadStopp = false;
     if (!launcherReinitialise(ReinitLanguage::Kept)) launcherEnded = true;

@@ -50,14 +50,6 @@ std::thread watcher;
 constexpr plat::Colour kHellgrau = plat::rgb(240, 240, 240);
 constexpr plat::Colour kGrau = plat::rgb(128, 128, 128);
 
-// The buttons of the panel: gadget, y, caption and tooltip text numbers.
-struct Knopf {
-    int gadget, y, caption, tooltip;
-};
-constexpr Knopf kKnoepfe[] = {{2, 25, 116, 117},  {3, 55, 118, 119},  {4, 85, 120, 121},
-                              {5, 115, 122, 123}, {6, 145, 124, 125}, {11, 175, 126, 127},
-                              {8, 205, 190, 191}, {12, 235, 128, 129}};
-
 std::string withoutAmpersands(const std::string& s) {
     std::string out;
     for (char c : s)
@@ -96,6 +88,13 @@ bool openPanel() {
 
 }  // namespace
 
+const std::vector<LauncherButton>& launcherButtons() {
+    static const std::vector<LauncherButton> kKnoepfe = {
+        {2, 25, 116, 117},  {3, 55, 118, 119},   {4, 85, 120, 121},  {5, 115, 122, 123},
+        {6, 145, 124, 125}, {11, 175, 126, 127}, {8, 205, 190, 191}, {12, 235, 128, 129}};
+    return kKnoepfe;
+}
+
 // Steps 14 to 21 (from the panel point on).
 bool launcherFromPanelPoint() {
     if (!openPanel()) return false;
@@ -103,7 +102,7 @@ bool launcherFromPanelPoint() {
     if (plat::windowExists(kStartFenster)) plat::closeWindow(kStartFenster);
     plat::activateWindow(kHauptFenster);
     plat::setWindowTopmost(kHauptFenster, true);
-    handleEventsFor(1, 1);
+    handleEventsFor(1);
     // The owner first: a window system learns a window's owner as the window shows.
     plat::showWindow(kHauptFenster, true);
     plat::showWindow(kPanelRahmen, true);
@@ -111,7 +110,7 @@ bool launcherFromPanelPoint() {
     plat::setWindowTopmost(kHauptFenster, false);
     plat::activateWindow(kPanelFenster);
     plat::activateWindow(kPanelFenster);
-    handleEventsFor(1, 1);
+    handleEventsFor(1);
     plat::activateWindow(kHauptFenster);
     if (KcuVorhanden) {
         KcuMenueTitelPr();
@@ -162,7 +161,7 @@ void LauncherMenueErstellenPr() {
 void ProgrammKnoepfeErstellenPr() {
     if (!plat::windowExists(kPanelFenster)) return;
     plat::useGadgetList(kPanelFenster);
-    for (const Knopf& k : kKnoepfe) {
+    for (const LauncherButton& k : launcherButtons()) {
         const std::string caption = languageFileText(k.caption);
         // The underlined letter is the button's start key, served by the event loop in either
         // window, with or without Alt; a click of its own besides would start twice (and the
@@ -205,24 +204,12 @@ void placePanelWindows(bool atStart) {
 }
 
 void handlePendingEvents(int pauseMs) {
-    std::vector<plat::Event> closeRequests;
-    for (int kind; (kind = plat::windowEvent()) != plat::EventNone;) {
-        if (kind == plat::EventCloseWindow) closeRequests.push_back(plat::currentEvent());
-        if (pauseMs > 0) plat::sleepMs(pauseMs);
-    }
-    for (const plat::Event& e : closeRequests) plat::postEvent(e);
+    plat::pauseKeepingEvents(0);
+    if (pauseMs > 0) plat::pauseKeepingEvents(pauseMs);
 }
 
-void handleEventsFor(int ms, int slice) {
-    // A close request that arrives meanwhile (the second start's) is kept for the loop.
-    std::vector<plat::Event> closeRequests;
-    const plat::DueTime ende = plat::DueTime::after(uint64_t(std::max(0, ms)));
-    do {
-        if (plat::waitWindowEvent(int(std::min<uint64_t>(uint64_t(std::max(0, slice)), ende.remaining()))) ==
-            plat::EventCloseWindow)
-            closeRequests.push_back(plat::currentEvent());
-    } while (!ende.passed());
-    for (const plat::Event& e : closeRequests) plat::postEvent(e);
+void handleEventsFor(int ms) {
+    plat::pauseKeepingEvents(std::max(0, ms));
 }
 
 void launcherEntryTables() {
@@ -247,6 +234,7 @@ void launcherEntryTables() {
     PanelNeuAufgebaut = 0;
     KcuVorhanden = KcuVorhandenAlt = 0;
     launcherEnded = false;
+    addLauncherViews();
 }
 
 void closeOwnedWindows() {

@@ -476,6 +476,48 @@ void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
 
 namespace {
 
+// A second record of an object replaces the first: the object takes only its own line's
+// elements, none where that line holds none. The first one's elements stay in their lists
+// (positions of other objects point behind them) but belong to no object any more, so that no
+// walk over a whole list (labels, the turnout chain of a block, drawing by list) finds them.
+// `base` is 1 for runs counted from 1.
+template <class Element, class Field>
+void forgetRun(std::vector<Element>& list, int32_t& erster, int32_t& anzahl, int base,
+               Field Element::*owner) {
+    for (int32_t i = 0; i < anzahl && erster - base >= 0; ++i) {
+        const size_t at = static_cast<size_t>(erster - base + i);
+        if (at >= list.size()) break;
+        list[at].*owner = 0;
+    }
+    anzahl = 0;
+}
+
+// The objects a record of the file being read has named already, by table: a second record of
+// one replaces the first's registrations and links as well. Life: one read of a file.
+struct SeenObjects {
+    std::vector<uint8_t> block, weiche, signal, taster, anzeige, drehscheibe, led;
+} seen;
+
+// True when an earlier record of this read named object n of the table.
+bool namedBefore(std::vector<uint8_t>& table, long long n) {
+    if (n < 0) return false;
+    if (table.size() <= static_cast<size_t>(n)) table.resize(static_cast<size_t>(n) + 1, 0);
+    const bool before = table[static_cast<size_t>(n)] != 0;
+    table[static_cast<size_t>(n)] = 1;
+    return before;
+}
+
+// The raw registrations an earlier record of object n made under these kinds: the second
+// record registers the object anew where its own fields say.
+void forgetRegistrations(std::initializer_list<int> kinds, long long n) {
+    AdressRohListe.erase(std::remove_if(AdressRohListe.begin(), AdressRohListe.end(),
+                                        [&](const AdressRohDaten& r) {
+                                            return r.nummer == n && std::find(kinds.begin(), kinds.end(),
+                                                                              r.art) != kinds.end();
+                                        }),
+                         AdressRohListe.end());
+}
+
 void readBlock(const std::string& line, plat::LineReader& in) {
     Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number();
@@ -486,6 +528,10 @@ void readBlock(const std::string& line, plat::LineReader& in) {
     const std::string labels = in.next(), arrows = in.next(), segments = in.next();
     if (!inRange(n, blockCount)) return;
     BlockDaten& b = BlockTabelle[n];
+    if (namedBefore(seen.block, n)) forgetRegistrations({ObjektTypBlock}, n);
+    forgetRun(BlockBezeichnerListe, b.ersterBezeichner, b.bezeichnerAnzahl, 0, &BlockLabel::block);
+    forgetRun(BlockPfeilListe, b.ersterPfeil, b.pfeilAnzahl, 0, &BlockArrow::block);
+    forgetRun(BlockSegmentListe, b.ersterSegment, b.segmentAnzahl, 0, &BlockSegmentEntry::block);
     b.bus = cut<int8_t>(bus);
     letzterBus.block = static_cast<int8_t>(b.bus);
     b.adresse = cut<int8_t>(adr);
@@ -509,6 +555,8 @@ void readTurnout(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, turnoutCount)) return;
     WeicheDaten& w = WeicheTabelle[n];
+    if (namedBefore(seen.weiche, n)) forgetRegistrations({ObjektTypWeiche, ObjektTypWeicheRM}, n);
+    forgetRun(WeicheZellenListe, w.ersteZelle, w.zellenAnzahl, 1, &TurnoutCell::weiche);
     w.bus = cut<int8_t>(bus);
     GleisbildBus = w.bus;
     letzterBus.weiche = static_cast<int8_t>(w.bus);
@@ -537,6 +585,21 @@ void readSignal(const std::string& line, plat::LineReader& in) {
     const long long n = num(3);
     if (!inRange(n, signalCount)) return;
     SignalDaten& s = SignalTabelle[n];
+    if (namedBefore(seen.signal, n)) {
+        // The blocks, the turnout and the partners the first record linked to this signal.
+        forgetRegistrations({ObjektTypSignal}, n);
+        for (const int16_t blk : {s.ersterBlock, s.zweiterBlock})
+            if (inRange(blk, blockCount) && BlockTabelle[blk].signal == n) BlockTabelle[blk].signal = 0;
+        if (inRange(s.weiche, turnoutCount) && WeicheTabelle[s.weiche].abhaengigesSignal == n)
+            WeicheTabelle[s.weiche].abhaengigesSignal = 0;
+        if (s.art > 5) {
+            if (inRange(s.ersterPartner, signalCount) && SignalTabelle[s.ersterPartner].ersterPartner == n)
+                SignalTabelle[s.ersterPartner].ersterPartner = 0;
+            if (inRange(s.zweiterPartner, signalCount) && SignalTabelle[s.zweiterPartner].zweiterPartner == n)
+                SignalTabelle[s.zweiterPartner].zweiterPartner = 0;
+        }
+    }
+    forgetRun(SignalZellenListe, s.ersteZelle, s.zellenAnzahl, 1, &SignalCell::signal);
     const long long v = num(5), T = num(8), B = num(9);
     s.bus = cut<int8_t>(num(2));
     letzterBus.signal = static_cast<int8_t>(s.bus);
@@ -613,6 +676,8 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, kMaxButton)) return;
     TasterDaten& t = TasterTabelle[n];
+    if (namedBefore(seen.taster, n)) forgetRegistrations({ObjektTypTaster, ObjektTypTasterMulti}, n);
+    forgetRun(TasterZellenListe, t.ersteZelle, t.zellenAnzahl, 0, &ButtonCell::taster);
     t.adresse = cut<int16_t>(adr);
     t.bit = cut<int8_t>(bit);
     t.bus = cut<int8_t>(bus);
@@ -639,6 +704,11 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, kMaxDisplay)) return;
     VAnzeigeDaten& a = VAnzeigeTabelle[n];
+    // The timer the first record linked shows its seconds here no more.
+    if (namedBefore(seen.anzeige, n) && a.timer >= 1 && a.timer <= 255 &&
+        a.timer < static_cast<int>(TimerTabelle.size()) && TimerTabelle[a.timer].anzeige == n)
+        TimerTabelle[a.timer].anzeige = 0;
+    forgetRun(VAnzeigeZellenListe, a.ersteZelle, a.zellenAnzahl, 0, &DisplayCell::anzeige);
     a.name = name;
     a.zweiterText = second;
     // The value number stays as read (a save writes it back); only 1..255 name a timer.
@@ -661,6 +731,8 @@ void readTurntable(const std::string& line) {
     const long long second = f.number();
     if (!inRange(n, kMaxTurntable)) return;
     DrehscheibeDaten& d = DrehscheibeTabelle[n];
+    const bool again = namedBefore(seen.drehscheibe, n);
+    if (again) forgetRegistrations({ObjektTypDrehscheibe, ObjektTypDrehscheibePosition}, n);
     d.bus = cut<int8_t>(bus);
     letzterBus.drehscheibe = static_cast<int8_t>(d.bus);
     d.mitteX = cut<int32_t>(cx);
@@ -672,7 +744,8 @@ void readTurntable(const std::string& line) {
     d.setLabelX(cut<int32_t>(d3));
     d.setLabelY(cut<int32_t>(d4));
     d.zweitePosition = cut<int8_t>(second);
-    DrehscheibeTasterAnlegenPr(int(n), 1);
+    // A second record moves the control buttons the first one placed.
+    DrehscheibeTasterAnlegenPr(int(n), again ? 0 : 1);
     addRawRegistrations(turntableAddressEntries(int(n), d));
 }
 
@@ -684,6 +757,8 @@ void readLed(const std::string& line, plat::LineReader& in) {
     const std::string cells = in.next();
     if (!inRange(n, kLedMax)) return;
     LedDaten& l = LedTabelle[n];
+    if (namedBefore(seen.led, n)) forgetRegistrations({ObjektTypLed}, n);
+    forgetRun(LedZellenListe, l.ersteZelle, l.zellenAnzahl, 0, &LedCell::led);
     l.name = name;
     l.bus = cut<int16_t>(bus);
     letzterBus.led = static_cast<int8_t>(l.bus);
@@ -701,6 +776,7 @@ void readBarrier(const std::string& line, plat::LineReader& in) {
     const std::string elements = in.next();
     if (!inRange(n, kMaxBarrier)) return;
     SchrankeDaten& s = SchrankeTabelle[n];
+    forgetRun(SchrankeZellenListe, s.erstesElement, s.elementAnzahl, 0, &BarrierCell::schranke);
     for (int i = 0; i < 6; ++i) s.werte[i] = cut<int16_t>(v[i]);
     SchrankeZellenLesenPr(elements, int(n));
     s.konfiguriert =
@@ -731,6 +807,7 @@ bool GleisbildDateiLesenPr() {
         return false;
     // A layout is always read into empty tables, so nothing of the previous one survives.
     clearLayoutForReading();
+    seen = SeenObjects{};
     DrmDateiLesenPr();
     while (!in.atEnd()) {
         const std::string line = in.next();

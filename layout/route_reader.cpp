@@ -148,7 +148,10 @@ void addStateRow(bool activation, bool lookUpLocos, int r, int code, int n, cons
     z.art = kStateKinds[code % 1000];
     const size_t pct = value.find('%');
     const std::string word = value.substr(0, pct);
-    const std::string after = pct == std::string::npos ? std::string() : value.substr(pct + 1, 20);
+    // The row stands after the line's fourth "%" and its last: taken from there, a row whose name
+    // fills the value's 15 columns keeps its number (the columns cut the "%" and the row off).
+    std::string after = pct == std::string::npos ? std::string() : value.substr(pct + 1, 20);
+    if (std::count(line.begin(), line.end(), '%') >= 4) after = line.substr(line.rfind('%') + 1);
     // A row beyond 16 bits stays beyond the rows 1..16 instead of wrapping onto one.
     z.zeile = static_cast<int16_t>(std::clamp<long long>(layoutNumber(after), INT16_MIN, INT16_MAX));
     if (z.art == ObjektTypSxAdresse) {

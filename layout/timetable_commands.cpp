@@ -351,23 +351,18 @@ std::string help2(const CommandRow& r) {
             return " Name der zu ladenden Fahrplandatei eingeben (ohne .FPW)";
         case KommandoParameterTypBus:
             return range("Busnummer", "0", "8");
+        // The state columns: the editor adds the words it offers (layout/timetable_states.h).
         case KommandoParameterTypBlockzustand:
-            return "ob   -B- belegt    oder    -F- frei    oder    -A- angefordert    oder    -V- verfügbar "
-                   "(frei "
-                   "und nicht angefordert)";
+            return " Ob der Block ist:";
         case KommandoParameterTypLokOptional:
             return " OPTIONAL:  Loknamen eingeben";
         case KommandoParameterTypSignalzustand:
-            return "ob   -0- HP0    oder    -1- HP1    oder    -2- HP2    oder    -S- SH1    oder    -A- "
-                   "angefordert";
+            return " Ob das Signal zeigt:";
         case KommandoParameterTypWeichenzustand:
-            if (c == "TW") return "ob   -G- gerade    oder    -R- rund    oder    -A- angefordert";
-            return " OPTIONAL:  Nach Schalten - W - für Warten nn mSek   oder  - T - für Teste ob Weiche "
-                   "geschaltet hat";
+            if (c == "TW") return " Ob die Weiche steht:";
+            return " OPTIONAL:  Nach dem Schalten (Zeit in Zehntelsekunden bei KZt):";
         case KommandoParameterTypVergleich:
-            return " OPTIONAL:  Zum Testen ob größer = G, zum Testen ob kleiner = K      (zum Testen ob "
-                   "gleich = "
-                   "leer)";
+            return " Vergleich des Zählers mit dem Wert (leer = gleich):";
         case KommandoParameterTypText:
             return " Text eingeben, der gesprochen werden soll";
         case KommandoParameterTypWochentag:

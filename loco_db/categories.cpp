@@ -1,5 +1,8 @@
 // The category names of "LokKategorien.dat" with their window 25, and the import of the
 // version-2 database.
+#include <map>
+
+#include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/files.h"
@@ -13,6 +16,10 @@ namespace {
 
 const char* const kCategoryFile = "LokKategorien.dat";
 constexpr int kCategoryWindow = 25;
+
+// Names taken into window 25's list (row -> name) and not yet applied: the table takes the list
+// when the window closes.
+std::map<int, std::string> takenNames;
 
 // No registry exists here: the version-2 folder cannot be looked up.
 bool versionTwoFolder(std::string& folder) {
@@ -53,14 +60,25 @@ void KategorienFensterPr() {
     plat::textGadget(1244, 10, 320, 60, 20, "", plat::GfCenter | plat::GfBorder);
     plat::stringGadget(1243, 72, 320, 116, 20, "");
     plat::buttonGadget(1245, 60, 348, 80, 26, lokDbText(302));
-    for (int n = 1; n <= 50; ++n)
-        plat::addGadgetItem(1242, -1, "   " + plat::zeroPad(n, 2) + "\n" + KategorienTabelle[n]);
+    takenNames.clear();
+    for (const std::string& row : categoryWindowRows().rows) plat::addGadgetItem(1242, -1, row);
     plat::useGadgetList(20);
+}
+
+views::Rows categoryWindowRows() {
+    views::Rows r;
+    for (int n = 1; n <= 50; ++n) {
+        const auto taken = takenNames.find(n - 1);
+        r.rows.push_back("   " + plat::zeroPad(n, 2) + "\n" +
+                         (taken != takenNames.end() ? taken->second : KategorienTabelle[n]));
+    }
+    return r;
 }
 
 void categoryWindowClosed() {
     if (!plat::windowExists(kCategoryWindow)) return;
     for (int row = 0; row < 50; ++row) KategorienTabelle[row + 1] = plat::gadgetItemText(1242, row, 1);
+    takenNames.clear();
     plat::closeWindow(kCategoryWindow);
 }
 
@@ -80,8 +98,10 @@ bool categoryWindowEvent(int event, int gadget) {
         }
     } else if (gadget == 1245) {
         const int64_t row = plat::parseIntPrefix(plat::gadgetText(1244)) - 1;
-        if (row >= 0 && row < 50)
+        if (row >= 0 && row < 50) {
+            takenNames[static_cast<int>(row)] = plat::gadgetText(1243);
             plat::setGadgetItemText(1242, static_cast<int>(row), plat::gadgetText(1243), 1);
+        }
         plat::setGadgetText(1244, "");
         plat::setGadgetText(1243, "");
     }
@@ -116,7 +136,6 @@ void LokDbV2ImportPr() {
     LokDbEinlesenPr(lokDbText(229));
     sortLokDbListe();
     LokDbImportFlag = 0;
-    fillLocoNameCombo();
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
     // The form still shows a loco of the replaced list: a save must not write it over an
     // imported one.

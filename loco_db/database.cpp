@@ -124,7 +124,6 @@ void eraseLoco(size_t position) {
     const int32_t keep = currentRecordNumber();
     LokDbListe.erase(LokDbListe.begin() + static_cast<std::ptrdiff_t>(position));
     findCurrentAgain(keep);
-    locoTableViewsFollow();
 }
 
 void sortLokDbListe() {
@@ -136,7 +135,6 @@ void sortLokDbListe() {
         return key;
     });
     findCurrentAgain(keep);
-    locoTableViewsFollow();
 }
 
 bool writeLokDbFile() {

@@ -69,14 +69,16 @@ void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues) {
     for (const auto& av : addressValues) queueBusWriteLocked(0, av.first, av.second);
 }
 
+// The pauses keep the windows alive and leave every event in the queue: what the user does in
+// them is handled by the event loop once the operation has ended, never dropped.
 void waitEventsMs(int ms) {
     // Until more than `ms` have passed.
     const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)) + 1);
-    while (!end.passed()) plat::waitWindowEvent(1);
+    while (!end.passed()) plat::pauseKeepingEvents(1);
 }
 
 void programmingPause() {
-    for (int i = 0; i < 201; ++i) plat::waitWindowEvent(2);
+    for (int i = 0; i < 201; ++i) plat::pauseKeepingEvents(2);
 }
 
 namespace {

@@ -2,11 +2,13 @@
 // decoder system, picture and sound, browsing, finding and renaming, and the field checks.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/loco_pictures.h"
+#include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
@@ -243,9 +245,27 @@ void refreshLocoNameCombo() {
         plat::countGadgetItems(1000) == static_cast<int>(LokDbListe.size()) &&
         std::equal(LokDbListe.begin(), LokDbListe.end(), comboFilledFrom.begin(), comboFilledFrom.end(),
                    [](const LokDbEintragDaten& e, const std::string& n) { return e.name == n; });
-    if (!same) return fillLocoNameCombo();
-    // As after a fill: no item chosen.
-    if (plat::gadgetState(1000) != -1) plat::setGadgetState(1000, -1);
+    if (same) return;
+    // Only the box's list follows the locos: what is typed in it stays.
+    const std::string typed = plat::gadgetText(1000);
+    fillLocoNameCombo();
+    if (plat::gadgetText(1000) != typed) plat::setGadgetText(1000, typed);
+}
+
+std::string locoNameComboDiff() {
+    // The box sorts its items itself: it shows the names of the locos, each once per loco.
+    std::vector<std::string> shown, names;
+    for (int i = 0; i < plat::countGadgetItems(1000); ++i) shown.push_back(plat::gadgetItemText(1000, i));
+    for (const LokDbEintragDaten& e : LokDbListe) names.push_back(e.name);
+    std::sort(shown.begin(), shown.end());
+    std::sort(names.begin(), names.end());
+    if (shown == names) return "";
+    std::vector<std::string> extra, missing;
+    std::set_difference(shown.begin(), shown.end(), names.begin(), names.end(), std::back_inserter(extra));
+    std::set_difference(names.begin(), names.end(), shown.begin(), shown.end(), std::back_inserter(missing));
+    return std::to_string(shown.size()) + " names shown, the list has " + std::to_string(names.size()) +
+           (extra.empty() ? "" : " (first extra '" + extra[0] + "')") +
+           (missing.empty() ? "" : " (first missing '" + missing[0] + "')");
 }
 
 // ---- creation --------------------------------------------------------------------------------
@@ -557,6 +577,12 @@ void DecoderParameterZeigenPr() {
     const LokDbEintragDaten* e = current();
     if (!e) return;
     for (int n = 0; n <= 103; ++n) ParTextTabelle[n][3] = std::to_string(e->params0[static_cast<size_t>(n)]);
+    // The parameters a take-over stores beyond 103 as well, so that the parameter list shows the
+    // loco's own and never those of the loco shown before.
+    for (int n = 311; n <= 377; ++n)
+        ParTextTabelle[n][3] = std::to_string(e->params311[static_cast<size_t>(n - 311)]);
+    for (int n = 900; n <= 965; ++n)
+        ParTextTabelle[n][3] = std::to_string(e->params900[static_cast<size_t>(n - 900)]);
 }
 
 void FahrstufenBeschriftenPr(int system) {
@@ -721,8 +747,8 @@ void LokZeigenPr(int setName) {
                             row < GeschwindigkeitTabelle.size()
                                 ? oneDecimalText(GeschwindigkeitTabelle[row][static_cast<size_t>(k)])
                                 : "");
+    // Step 15's count follows the list at the refresh point.
     LokBildZeigenPr();
-    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     updateCurrentLocoSnapshot();
     noteFormAsShown();
     testControllerFollowsForm(e->name, true);
@@ -747,7 +773,6 @@ void FormularLeerenPr(int mode) {
     LokBildZeigenPr();
     for (int k = 0; k < 31; ++k) plat::setGadgetText(1123 + k, "");
     plat::setStatusBarText(kLokDbStatusBar, 0, "");
-    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     plat::setGadgetText(1069, shownDatabasePath());
     SystemFormularPr(0);
     applyAddressLimit(0);

@@ -829,7 +829,8 @@ void queueBusWriteLocked(int bus, int address, int value) {
 
 std::unique_lock<std::recursive_mutex> takeFirstLockPumping() {
     std::unique_lock<std::recursive_mutex> lock(lokDbErsteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    // The windows stay alive between tries; what the user does meanwhile waits for the loop.
+    while (!lock.try_lock()) plat::pauseKeepingEvents(1);
     return lock;
 }
 

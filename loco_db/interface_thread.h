@@ -107,8 +107,8 @@ plat::DueTime lokDbHoldOff(int bus, int address);
 // Appends a write to BusSchreibListe, stores it in the bus image and holds the address off for
 // 200 ms; the caller holds the first lock.
 void queueBusWriteLocked(int bus, int address, int value);
-// Takes the first lock the way producers of the window thread do: one window event pumped
-// between tries.
+// Takes the first lock the way producers of the window thread do: the windows kept alive between
+// tries, every event left in the queue for the event loop.
 std::unique_lock<std::recursive_mutex> takeFirstLockPumping();
 // The event loop's step 5: the waiting writes moved over when the first lock is free.
 void moveWaitingBusWrites();

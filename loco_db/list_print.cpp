@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/loco_pictures.h"
+#include "common/views.h"
+#include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/clock.h"
@@ -214,36 +216,119 @@ void DruckEndePr() {
     plat::endPrintJob();
 }
 
+namespace {
+
+// The rows list 1188 shows, as the view last made them (its cache): a row of n columns is its
+// texts joined by '\n'. Refreshing compares the fresh rows with these, not with the widget.
+std::vector<std::string> shownLocoRows;
+
+constexpr int kListColumns = 12;
+
+// The row the view last marked as chosen; a row the user chose since is left to its event, which
+// sets this to kClickHandled so that the next refresh marks the shown loco's row again.
+constexpr int kClickHandled = -2;
+int markedRow = -1;
+
+std::string locoRowText(const LokDbEintragDaten& e) {
+    const std::string cols[kListColumns] = {e.name,
+                                            e.text119,
+                                            numberText(e),
+                                            e.decoderSystem == 0 ? std::to_string(e.sxAddress) : " - ",
+                                            e.decoderSystem != 0 ? std::to_string(e.secondAddress) : " - ",
+                                            systemName(e),
+                                            e.text14,
+                                            std::to_string(e.delay),
+                                            std::to_string(e.runningTime / 60),
+                                            std::to_string(e.runningTimeLimit),
+                                            speedTableState(e),
+                                            ""};
+    std::string text;
+    text.reserve(96);
+    for (int c = 0; c < kListColumns; ++c) {
+        if (c) text += '\n';
+        text += cols[c];
+    }
+    return text;
+}
+
+// Row `row`'s colours: alternating backgrounds, the running-time columns red once the limit is
+// reached (black again when it is not).
+void rowColours(int row) {
+    plat::setGadgetItemBackColour(1188, row, kRowColours[row % 2]);
+    const bool red =
+        row < static_cast<int>(LokDbListe.size()) && limitReached(LokDbListe[static_cast<size_t>(row)]);
+    for (int c : {8, 9}) plat::setGadgetItemCellFrontColour(1188, row, c, red ? plat::rgb(255, 0, 0) : 0);
+}
+
+std::string columnOf(const std::string& row, int column) {
+    size_t from = 0;
+    for (int c = 0; c < column && from != std::string::npos; ++c) {
+        from = row.find('\n', from);
+        if (from != std::string::npos) ++from;
+    }
+    if (from == std::string::npos) return "";
+    const size_t end = row.find('\n', from);
+    return row.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+}  // namespace
+
+views::Rows locoListRows() {
+    views::Rows r;
+    r.rows.reserve(std::max<size_t>(LokDbListe.size(), 18));
+    for (const LokDbEintragDaten& e : LokDbListe) r.rows.push_back(locoRowText(e));
+    // With 16 locos or fewer, empty rows fill the list to 18.
+    if (LokDbListe.size() <= 16)
+        while (r.rows.size() < 18) r.rows.push_back(std::string(kListColumns - 1, '\n'));
+    // The row of the loco the form shows is the chosen one; none for a new loco.
+    if (LokAngezeigt && !plat::gadgetState(1001) && LokDbAktuell >= 0 &&
+        LokDbAktuell < static_cast<int>(LokDbListe.size()))
+        r.chosen = LokDbAktuell;
+    return r;
+}
+
 void LokDbListeFuellenPr() {
     plat::clearGadgetItems(1188);
+    const views::Rows fresh = locoListRows();
+    shownLocoRows = fresh.rows;
     int row = 0;
-    for (const LokDbEintragDaten& e : LokDbListe) {
-        const std::string cols[] = {e.name,
-                                    e.text119,
-                                    numberText(e),
-                                    e.decoderSystem == 0 ? std::to_string(e.sxAddress) : " - ",
-                                    e.decoderSystem != 0 ? std::to_string(e.secondAddress) : " - ",
-                                    systemName(e),
-                                    e.text14,
-                                    std::to_string(e.delay),
-                                    std::to_string(e.runningTime / 60),
-                                    std::to_string(e.runningTimeLimit),
-                                    speedTableState(e),
-                                    ""};
-        std::string text;
-        for (size_t c = 0; c < 12; ++c) text += (c ? "\n" : "") + cols[c];
+    for (const std::string& text : shownLocoRows) {
         plat::addGadgetItem(1188, -1, text);
-        plat::setGadgetItemBackColour(1188, row, kRowColours[row % 2]);
-        if (limitReached(e)) {
-            plat::setGadgetItemCellFrontColour(1188, row, 8, plat::rgb(255, 0, 0));
-            plat::setGadgetItemCellFrontColour(1188, row, 9, plat::rgb(255, 0, 0));
+        rowColours(row++);
+    }
+    // The shown loco's row is marked, as the list marks it whenever the form shows another.
+    if (fresh.chosen >= 0) plat::setGadgetState(1188, fresh.chosen);
+    markedRow = fresh.chosen;
+}
+
+void refreshLocoList() {
+    const views::Rows want = locoListRows();
+    // What another hand put into the list since is read back once.
+    if (plat::countGadgetItems(1188) != static_cast<int>(shownLocoRows.size()))
+        shownLocoRows = views::shownRows(1188).rows;
+    const int have = static_cast<int>(shownLocoRows.size());
+    const int wanted = static_cast<int>(want.rows.size());
+    for (int i = 0; i < std::min(have, wanted); ++i) {
+        const std::string& now = shownLocoRows[static_cast<size_t>(i)];
+        const std::string& next = want.rows[static_cast<size_t>(i)];
+        if (now == next) continue;
+        for (int c = 0; c < kListColumns; ++c) {
+            const std::string cell = columnOf(next, c);
+            if (columnOf(now, c) != cell) plat::setGadgetItemText(1188, i, cell, c);
         }
-        ++row;
+        rowColours(i);
     }
-    for (; row < 18 && LokDbListe.size() <= 16; ++row) {
-        plat::addGadgetItem(1188, -1, "");
-        plat::setGadgetItemBackColour(1188, row, kRowColours[row % 2]);
+    for (int n = have; n > wanted; --n) plat::removeGadgetItem(1188, n - 1);
+    for (int n = have; n < wanted; ++n) {
+        plat::addGadgetItem(1188, -1, want.rows[static_cast<size_t>(n)]);
+        rowColours(n);
     }
+    shownLocoRows = want.rows;
+    // A row clicked whose event waits in the queue is not undone before it is handled.
+    const int state = plat::gadgetState(1188);
+    if (markedRow != kClickHandled && state != markedRow) return;
+    if (state != want.chosen) plat::setGadgetState(1188, want.chosen);
+    markedRow = want.chosen;
 }
 
 void LokDbListeSortierenPr() {
@@ -251,40 +336,29 @@ void LokDbListeSortierenPr() {
     const int32_t keep = currentRecordNumber();
     sortBy(SortierSpalte);
     findCurrentAgain(keep);
-    if (LokAngezeigt && LokDbAktuell >= 0) plat::setGadgetText(1281, std::to_string(LokDbAktuell + 1));
     LokDbListeFuellenPr();
 }
 
-void locoTableViewsFollow() {
-    if (plat::windowExists(kLokListeFenster)) LokDbListeFuellenPr();
-}
-
 void listRowChosen() {
+    markedRow = kClickHandled;
     const int row = plat::gadgetState(1188);
     if (row < 0) return;
     const std::string name = plat::gadgetItemText(1188, row, 0);
     // A row names a loco of the list, or none (the rows added below the last loco); a click on
     // a row whose loco has gone (also by the save the question below offers) leaves the form as
-    // it is and shows the list as it is now.
+    // it is (the list follows its locos after the event).
     const auto listed = [&name] {
         return std::any_of(LokDbListe.begin(), LokDbListe.end(),
                            [&name](const LokDbEintragDaten& e) { return e.name == name; });
     };
-    if (!listed()) {
-        LokDbListeFuellenPr();
-        return;
-    }
+    if (!listed()) return;
     // The loco shown is not shown again: that would drop what was typed into it. Another one,
     // or the shown one while the form is a new loco: typed input is saved or dropped first, as
     // the user says.
     const bool shown = LokAngezeigt && !plat::gadgetState(1001) && LokDbAktuell >= 0 &&
                        LokDbAktuell < static_cast<int>(LokDbListe.size()) &&
                        LokDbListe[static_cast<size_t>(LokDbAktuell)].name == name;
-    if (shown || !formMayBeLeft()) return;
-    if (!listed()) {
-        LokDbListeFuellenPr();
-        return;
-    }
+    if (shown || !formMayBeLeft() || !listed()) return;
     plat::setGadgetText(1000, name);
     if (LokDbSuchenPr()) LokZeigenPr(0);
 }

@@ -1,5 +1,14 @@
 // Durmalet, the locomotive database: its program-wide tables and the procedures its parts
 // call across files. The record layout and its codec live in common/loco_db_file.h.
+//
+// Views follow their data at one point. Every window that shows a table (the loco list, the name
+// box, the count, the category names) or is bound to the loco the form shows (the parameter and
+// CV lists with the function mapping, the measurement window) is registered once at the start
+// (database_views.h). After every event it handles, the event loop, and every nested loop that
+// handles events as it would, calls views::refreshViews(): each open view is brought to what
+// opening it anew would show. A window bound to a loco follows the loco the form shows now, or
+// closes, asking first about what it holds that was not confirmed. No site that changes a table
+// refills a view; a new view joins by being registered.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -18,12 +27,9 @@ using LokDbEintragDaten = locodb::LocoEntry;
 // The database in memory: one element per record in use, sorted by name after every reading.
 // Life: read at the start, after every save and by the import; changed by a save (new loco,
 // rename, any field), a deletion, the duplicate check and a sort.
-// Views: the loco list (window 21, list 1188). Every change ends in a sort or an erase, which
-// refill the open list (`locoTableViewsFollow`); the name box 1000 and the count 1068 follow
-// when the save shows the saved loco.
+// Views: the loco list (window 21, list 1188), the name box 1000, the count 1068 and the shown
+// loco's position 1281, and the windows bound to the shown loco; all at the one refresh point.
 extern std::vector<LokDbEintragDaten> LokDbListe;
-// Refills every open view of LokDbListe with what it holds now.
-void locoTableViewsFollow();
 // Index of the current element (the loco the form shows); -1 when none. Every reorder or erase
 // finds the current loco again by its record number, so the index never names another loco.
 extern int LokDbAktuell;

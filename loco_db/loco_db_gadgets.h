@@ -4,10 +4,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace plat {
+struct Event;
+}
 
 constexpr int kLokDbFenster = 20;
 constexpr int kLokListeFenster = 21;
@@ -26,9 +31,6 @@ extern int SortierSpalte;
 
 void FormularGadgetsErstellenPr();
 void fillLocoNameCombo();
-// The combo filled again only when the list's names changed since the last fill (a save that
-// kept every name leaves it as it is); either way no item is chosen afterwards.
-void refreshLocoNameCombo();
 void LokZeigenPr(int setName);
 void FormularLeerenPr(int mode);
 void SystemFormularPr(int system);
@@ -131,6 +133,11 @@ void HauptfensterOeffnenPr();
 void ProgrammBeendenPr();
 // One pass of the event loop (waits up to `waitMs`).
 void eventLoopPass(int waitMs);
+// The wait of a loop of its own (a window waiting for its buttons, a measurement run): up to
+// `timeoutMs` (< 0: no limit) for an event `wanted` takes, whose kind it returns (EventNone at
+// the time-out). The background threads' reports are handled meanwhile as the event loop handles
+// them; every other event stays in the queue, in its order, for the event loop after it.
+int waitForOwnEvent(const std::function<bool(const plat::Event&)>& wanted, int timeoutMs);
 // Steps 1..15 of the start-up, without the event loop; false when window 20 could not open.
 bool lokDbStartUp(const std::string& argument);
 // Set by the exit: the event loop ends and the program returns from main.

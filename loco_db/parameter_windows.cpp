@@ -1,6 +1,9 @@
 // The decoder's parameter list (window 26), CV list (window 29), function mapping (window 27)
 // and value window (window 28): reading, taking over, writing and exporting the lists.
+#include <map>
+
 #include "common/tooltips.h"
+#include "loco_db/database_views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -51,15 +54,7 @@ void button(int nr, int x, int width, const std::string& text, int tip) {
     TooltipSetzenPr(0, nr, lokDbText(tip), "", 0);
 }
 
-template <class... Columns>
-void addRow(plat::Colour back, const Columns&... columns) {
-    std::string text;
-    bool first = true;
-    for (const std::string& c : {std::string(columns)...}) {
-        if (!first) text += '\n';
-        text += c;
-        first = false;
-    }
+void addRow(plat::Colour back, const std::string& text) {
     plat::addGadgetItem(1264, -1, text);
     plat::setGadgetItemBackColour(1264, plat::countGadgetItems(1264) - 1, back);
 }
@@ -70,15 +65,119 @@ void restoreGadgetList(int list) {
 
 // ---- Window 26 ----------------------------------------------------------------------------
 
+// The loco the parameter list is for (the form's when it opened or last followed) and the decoder
+// type its rows were made for.
+BoundLoco listLoco;
+std::string listType;
+
+// The colours of the values read into column 3 (row -> colour): a list built anew in another
+// language gets them back.
+std::map<int, plat::Colour> readColours;
+
+void setReadColour(int row, plat::Colour colour) {
+    readColours[row] = colour;
+    plat::setGadgetItemCellFrontColour(1264, row, 3, colour);
+}
+
+// The stored value of parameter n as the list shows it (the loco's, the form keeps them in the
+// table when it shows a loco).
+std::string storedValue(int n) {
+    return plat::threeDigits(plat::numberInText(ParTextTabelle[n][3]));
+}
+
+// Row texts of window 26 for the decoder type, with their background colours.
+std::vector<std::pair<std::string, plat::Colour>> parameterRows(const std::string& type) {
+    std::vector<std::pair<std::string, plat::Colour>> rows;
+    const auto row = [&rows](plat::Colour back, std::initializer_list<std::string> columns) {
+        std::string text;
+        for (const std::string& c : columns) text += (&c == columns.begin() ? "" : "\n") + c;
+        rows.emplace_back(text, back);
+    };
+    const plat::Colour a = plat::rgb(255, 255, 225), b = plat::rgb(239, 239, 239);
+    int shade = 0;
+    for (int n = 1; n <= 106; ++n, ++shade) {
+        const plat::Colour back = shade % 2 ? b : a;
+        const std::string number = "Par " + plat::zeroPad(n, 3);
+        const std::string name = plat::trimBlanks(ParTextTabelle[n][0]);
+        if (name.empty())
+            row(back, {number});
+        else if (readOnlyRow(ParTextTabelle[n][1], ParTextTabelle[n][2]))
+            row(back, {number, name, storedValue(n), "", lokDbText(430), lokDbText(430)});
+        else
+            row(back, {number, name, storedValue(n), "", plat::trimBlanks(ParTextTabelle[n][2]),
+                       plat::trimBlanks(ParTextTabelle[n][1])});
+    }
+    row(plat::rgb(128, 128, 128), {""});
+    shade = 0;
+    if (type.rfind("SD", 0) == 0) {
+        const plat::Colour c = plat::rgb(240, 240, 224), d = plat::rgb(224, 224, 239);
+        for (int n = 311; n <= 377; ++n, ++shade) {
+            const plat::Colour back = shade % 2 ? d : c;
+            const std::string number = "Par " + plat::zeroPad(n, 3);
+            const std::string name = plat::trimBlanks(ParTextTabelle3[n][2]);
+            if (name.empty())
+                row(back, {number, name});
+            else
+                row(back, {number, name, storedValue(n), "",
+                           plat::threeDigits(plat::numberInText(ParTextTabelle3[n][1])),
+                           plat::threeDigits(plat::numberInText(ParTextTabelle3[n][0]))});
+        }
+    } else {
+        for (int n = 900; n <= 965; ++n, ++shade) {
+            const plat::Colour back = shade % 2 ? b : a;
+            const std::string number = "Par " + plat::zeroPad(n, 3);
+            const std::string name = plat::trimBlanks(ParTextTabelle9[n][0]);
+            if (name.empty())
+                row(back, {number});
+            else if (plat::numberInText(ParTextTabelle9[n][1]) == 0 &&
+                     plat::numberInText(ParTextTabelle9[n][2]) == 255)
+                row(back, {number, name, storedValue(n), "", lokDbText(430), lokDbText(430)});
+            else
+                row(back, {number, name, storedValue(n), "", plat::trimBlanks(ParTextTabelle9[n][2]),
+                           plat::trimBlanks(ParTextTabelle9[n][1])});
+        }
+    }
+    return rows;
+}
+
+std::string parameterTitle(const std::string& type) {
+    return progText(470) + progText(487) + type;
+}
+
+// The list's rows made anew for the form's loco (a new decoder type changes them).
+void fillParameterList() {
+    plat::clearGadgetItems(1264);
+    readColours.clear();
+    for (const auto& [text, back] : parameterRows(listType)) addRow(back, text);
+    for (int r = 0; r <= 100 && r < plat::countGadgetItems(1264); ++r) {
+        if (cell(r, 0) == "Par 061") {
+            if (r <= 90) FunktionsStartZeile = r;
+            break;
+        }
+    }
+}
+
+void openParameterWindow(const std::string& type, const BoundLoco& loco);
+
+// The decoder type the form names (field 1005), as the list's title and rows take it.
+std::string formDecoderType() {
+    std::string type = plat::toUpperAscii(plat::trimBlanks(plat::gadgetText(1005)));
+    return type.empty() ? progText(488) : type;
+}
+
 void parameterWindow() {
     if (plat::windowExists(26)) {
         plat::closeWindow(26);
         return;
     }
-    std::string type = plat::toUpperAscii(plat::trimBlanks(plat::gadgetText(1005)));
-    if (type.empty()) type = progText(488);
+    openParameterWindow(formDecoderType(), formLoco());
+}
+
+void openParameterWindow(const std::string& type, const BoundLoco& loco) {
+    listType = type;
+    listLoco = loco;
     const int list = plat::currentGadgetListWindow();
-    if (!plat::openWindow(26, 0, 0, 800, 638, progText(470) + progText(487) + type,
+    if (!plat::openWindow(26, 0, 0, 800, 638, parameterTitle(listType),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kLokDbFenster))
         return;
     plat::listViewGadget(1264, 0, 0, 792, 584, progText(471), 90,
@@ -95,62 +194,38 @@ void parameterWindow() {
     button(1270, 532, 85, progText(483), 329);
     button(1272, 619, 85, progText(482), 328);
     button(1274, 706, 88, progText(486), 359);
-    const plat::Colour a = plat::rgb(255, 255, 225), b = plat::rgb(239, 239, 239);
-    int shade = 0;
-    for (int n = 1; n <= 106; ++n, ++shade) {
-        const plat::Colour back = shade % 2 ? b : a;
-        const std::string number = "Par " + plat::zeroPad(n, 3);
-        const std::string name = plat::trimBlanks(ParTextTabelle[n][0]);
-        if (name.empty()) {
-            addRow(back, number);
-        } else if (readOnlyRow(ParTextTabelle[n][1], ParTextTabelle[n][2])) {
-            addRow(back, number, name, plat::threeDigits(plat::numberInText(ParTextTabelle[n][3])), "",
-                   lokDbText(430), lokDbText(430));
-        } else {
-            addRow(back, number, name, plat::threeDigits(plat::numberInText(ParTextTabelle[n][3])), "",
-                   plat::trimBlanks(ParTextTabelle[n][2]), plat::trimBlanks(ParTextTabelle[n][1]));
-        }
-    }
-    addRow(plat::rgb(128, 128, 128), "");
-    shade = 0;
-    if (type.rfind("SD", 0) == 0) {
-        const plat::Colour c = plat::rgb(240, 240, 224), d = plat::rgb(224, 224, 239);
-        for (int n = 311; n <= 377; ++n, ++shade) {
-            const plat::Colour back = shade % 2 ? d : c;
-            const std::string number = "Par " + plat::zeroPad(n, 3);
-            const std::string name = plat::trimBlanks(ParTextTabelle3[n][2]);
-            if (name.empty())
-                addRow(back, number, name);
-            else
-                addRow(back, number, name, "000", "",
-                       plat::threeDigits(plat::numberInText(ParTextTabelle3[n][1])),
-                       plat::threeDigits(plat::numberInText(ParTextTabelle3[n][0])));
-        }
-    } else {
-        for (int n = 900; n <= 965; ++n, ++shade) {
-            const plat::Colour back = shade % 2 ? b : a;
-            const std::string number = "Par " + plat::zeroPad(n, 3);
-            const std::string name = plat::trimBlanks(ParTextTabelle9[n][0]);
-            if (name.empty())
-                addRow(back, number);
-            else if (plat::numberInText(ParTextTabelle9[n][1]) == 0 &&
-                     plat::numberInText(ParTextTabelle9[n][2]) == 255)
-                addRow(back, number, name, "000", "", lokDbText(430), lokDbText(430));
-            else
-                addRow(back, number, name, "000", "", plat::trimBlanks(ParTextTabelle9[n][2]),
-                       plat::trimBlanks(ParTextTabelle9[n][1]));
-        }
-    }
-    for (int r = 0; r <= 100 && r < plat::countGadgetItems(1264); ++r) {
-        if (cell(r, 0) == "Par 061") {
-            if (r <= 90) FunktionsStartZeile = r;
-            break;
-        }
-    }
+    fillParameterList();
     restoreGadgetList(list);
 }
 
 // ---- Window 29 ----------------------------------------------------------------------------
+
+// Row texts of window 29 with their background colours; column 2, the values read or to be
+// written, starts empty.
+std::vector<std::pair<std::string, plat::Colour>> cvRows() {
+    std::vector<std::pair<std::string, plat::Colour>> rows;
+    int shade = 0;
+    auto row = [&](int n) {
+        const plat::Colour back = shade++ % 2 ? plat::rgb(223, 223, 223) : plat::rgb(239, 239, 209);
+        const std::string number = "CV " + plat::zeroPad(n, 3);
+        const std::string name = plat::trimBlanks(CvTextTabelle[n][0]);
+        if (name.size() < 2)
+            rows.emplace_back(number + "\n" + name, back);
+        else if (readOnlyRow(CvTextTabelle[n][2], CvTextTabelle[n][1]))
+            rows.emplace_back(number + "\n" + name + "\n\n" + lokDbText(430) + "\n" + lokDbText(430), back);
+        else
+            rows.emplace_back(number + "\n" + name + "\n\n" + plat::trimBlanks(CvTextTabelle[n][1]) + "\n" +
+                                  plat::trimBlanks(CvTextTabelle[n][2]),
+                              back);
+    };
+    for (int n = 1; n <= 144; ++n) row(n);
+    for (int n = 260; n <= 265; ++n) row(n);
+    return rows;
+}
+
+bool dccSystem(int system) {
+    return (system >= 2 && system <= 6) || system == 9;
+}
 
 void cvWindow() {
     if (plat::windowExists(29)) {
@@ -172,21 +247,7 @@ void cvWindow() {
     button(1271, 184, 85, progText(481), 324);
     button(1272, 271, 85, progText(482), 328);
     button(1274, 358, 88, progText(486), 359);
-    int shade = 0;
-    auto row = [&](int n) {
-        const plat::Colour back = shade++ % 2 ? plat::rgb(223, 223, 223) : plat::rgb(239, 239, 209);
-        const std::string number = "CV " + plat::zeroPad(n, 3);
-        const std::string name = plat::trimBlanks(CvTextTabelle[n][0]);
-        if (name.size() < 2)
-            addRow(back, number, name);
-        else if (readOnlyRow(CvTextTabelle[n][2], CvTextTabelle[n][1]))
-            addRow(back, number, name, "", lokDbText(430), lokDbText(430));
-        else
-            addRow(back, number, name, "", plat::trimBlanks(CvTextTabelle[n][1]),
-                   plat::trimBlanks(CvTextTabelle[n][2]));
-    };
-    for (int n = 1; n <= 144; ++n) row(n);
-    for (int n = 260; n <= 265; ++n) row(n);
+    for (const auto& [text, back] : cvRows()) addRow(back, text);
     restoreGadgetList(list);
 }
 
@@ -241,12 +302,11 @@ void readAll(const DecoderSystemWerte& s) {
             setCell(r, 3, plat::zeroPad(a.value, 3));
             plat::selectListRow(1264, r);
             if (n >= 900) {
-                plat::setGadgetItemCellFrontColour(
-                    1264, r, 3, a.value != plat::numberInText(ParTextTabelle9[n][2]) ? kBlue : kBlack);
+                setReadColour(r, a.value != plat::numberInText(ParTextTabelle9[n][2]) ? kBlue : kBlack);
             } else if (a.value == plat::numberInText(cell(r, 4))) {
-                plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+                setReadColour(r, kBlack);
             } else if (n < 100) {
-                plat::setGadgetItemCellFrontColour(1264, r, 3, kBlue);
+                setReadColour(r, kBlue);
             }
         } else {
             setCell(r, 3, lokDbText(429));
@@ -278,18 +338,17 @@ void readFunctionBlock(const DecoderSystemWerte& s) {
             setCell(r, 3, plat::zeroPad(a.value, 3));
             plat::selectListRow(1264, r);
             if (n >= 900) {
-                if (a.value == plat::numberInText(ParTextTabelle9[n][2]))
-                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+                if (a.value == plat::numberInText(ParTextTabelle9[n][2])) setReadColour(r, kBlack);
             } else if (LokAngezeigt) {
                 if (a.value == plat::numberInText(cell(r, 2)))
-                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+                    setReadColour(r, kBlack);
                 else if (n < 100)
-                    plat::setGadgetItemCellFrontColour(1264, r, 3, kRed);
+                    setReadColour(r, kRed);
             } else if (dhType) {
                 if (a.value == plat::numberInText(ParTextTabelle[n][2]))
-                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+                    setReadColour(r, kBlack);
                 else if (n < 100)
-                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlue);
+                    setReadColour(r, kBlue);
             }
         } else {
             const std::string text =
@@ -408,6 +467,12 @@ void exportList() {
 
 plat::WindowCallback otherCallback;
 
+// The values the function mapping took when it opened, one per grid row: what differs from them
+// is not written yet.
+std::vector<std::string> mappingSource;
+// The colours the clicks gave the grid's values (row -> colour).
+std::map<int, plat::Colour> mappingColours;
+
 struct FunctionGridCallback {
     void operator()(int window, int message, int64_t wParam, int64_t lParam) const {
         if (window == 27)
@@ -446,15 +511,19 @@ void functionWindow() {
             r = i;
             break;
         }
+    mappingSource.clear();
     if (r < 0 || r > 90) return;
     FunktionsStartZeile = r;
     FunktionsQuelleGespeichert = 0;
     for (int i = 0; i < 14; ++i)
         if (plat::trimBlanks(cell(r + i, 3)).empty()) FunktionsQuelleGespeichert = 1;
     const int source = FunktionsQuelleGespeichert ? 2 : 3;
+    mappingSource.clear();
+    mappingColours.clear();
     for (int i = 0; i < 14; ++i) {
         plat::setWindowTitle(27, progText(500) + lokDbText(FunktionsQuelleGespeichert ? 472 : 473));
         const std::string text = cell(r + i, source);
+        mappingSource.push_back(text);
         plat::setGadgetItemText(1275, i, text, 1);
         const int64_t value = plat::numberInText(text);
         for (int bit = 0; bit < 8; ++bit)
@@ -507,7 +576,8 @@ void FunktionsZuordnungKlickPr(int window, int message, int64_t wParam, int64_t 
         if (plat::gadgetItemText(1275, row, c) == "X") value += 128 >> (c - 2);
     plat::setGadgetItemText(1275, row, plat::zeroPad(value, 3), 1);
     const bool changed = value != plat::numberInText(cell(FunktionsStartZeile + row, 2));
-    plat::setGadgetItemCellFrontColour(1275, row, 1, changed ? kRed : kBlack);
+    mappingColours[row] = changed ? kRed : kBlack;
+    plat::setGadgetItemCellFrontColour(1275, row, 1, mappingColours[row]);
 }
 
 // ---- Window 28 ----------------------------------------------------------------------------
@@ -565,8 +635,7 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     plat::buttonGadget(1278, 90, y, 60, 28, lokDbText(383));
     plat::buttonGadget(1279, 150, y, 60, 28, lokDbText(384));
     restoreGadgetList(list);
-    while (plat::windowEvent() != plat::EventNone) {
-    }
+    plat::pauseKeepingEvents(0);
     plat::setActiveGadget(1277);
     plat::activateWindow(28);
     plat::setWindowTopmost(28, true);
@@ -574,11 +643,16 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
         if (n >= 900 && n <= 1024) return plat::numberInText(ParTextTabelle9[n][1]);
         return plat::numberInText(cell(row, parameters ? 5 : 4));
     };
+    // The window waits for its own input; what the user does in the other windows meanwhile is
+    // handled by the event loop once it has closed, so nothing can take the list from under it.
+    const auto own = [](const plat::Event& e) {
+        return (e.kind == plat::EventCloseWindow || e.kind == plat::EventGadget) && e.window == 28;
+    };
     std::string entry;
     for (;;) {
-        const int kind = plat::waitWindowEvent(-1);
+        const int kind = waitForOwnEvent(own, -1);
         const plat::Event& e = plat::currentEvent();
-        if (kind == plat::EventCloseWindow && e.window == 28) break;
+        if (kind == plat::EventCloseWindow) break;
         if (kind != plat::EventGadget) continue;
         if (e.gadget == 1278) {
             entry = plat::gadgetText(1277);
@@ -664,4 +738,287 @@ void programmingListOperation(int operation, const DecoderSystemWerte& s) {
         default:
             break;
     }
+}
+
+// ---- Following the form's loco ---------------------------------------------------------------
+//
+// The parameter list shows the stored values of the loco the form shows and takes read values
+// over into it; the function mapping compares with those. Both follow the form's loco, after a
+// question about what they hold that was not taken over or written. The CV list holds the
+// decoder's values, which belong to no loco: it stays while the form shows a DCC system.
+
+namespace {
+
+std::string padded3(std::string value) {
+    while (value.size() < 3) value = "0" + value;
+    return value;
+}
+
+// A row's columns, as its text joins them with '\n'; at least `count` of them.
+std::vector<std::string> columnsOf(const std::string& text, size_t count) {
+    std::vector<std::string> columns;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = text.find('\n', from);
+        columns.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    if (columns.size() < count) columns.resize(count);
+    return columns;
+}
+
+// "" when list 1264 shows `rows` in the columns named; else the first difference.
+std::string listDiff(const std::vector<std::pair<std::string, plat::Colour>>& rows,
+                     std::initializer_list<int> columns) {
+    if (static_cast<int>(rows.size()) != plat::countGadgetItems(1264))
+        return std::to_string(plat::countGadgetItems(1264)) + " rows, a fresh fill has " +
+               std::to_string(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<std::string> want = columnsOf(rows[r].first, 6);
+        for (int c : columns)
+            if (cell(static_cast<int>(r), c) != want[static_cast<size_t>(c)])
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + " shows '" +
+                       cell(static_cast<int>(r), c) + "', a fresh fill '" + want[static_cast<size_t>(c)] +
+                       "'";
+    }
+    return "";
+}
+
+bool readValue(const std::string& text) {
+    return !text.empty() && text != lokDbText(429);
+}
+
+// Values read into window 26 and not taken over: column 3 holds one that column 2 does not.
+bool readValuesNotTakenOver() {
+    for (int r = 0; r < plat::countGadgetItems(1264); ++r)
+        if (readValue(cell(r, 3)) && padded3(cell(r, 3)) != cell(r, 2)) return true;
+    return false;
+}
+
+// The read values into the entry of the loco the list was for, as its take-over stores them; the
+// table of stored values is the loco's the form shows now and stays as it is.
+void takeOverInto(const BoundLoco& loco) {
+    const int at = locoNamed(loco.name);
+    if (at < 0) return;
+    LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(at)];
+    for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
+        if (!readValue(cell(r, 3))) continue;
+        const int n = parameterNumber(cell(r, 0));
+        const auto byte = static_cast<uint8_t>(plat::numberInText(cell(r, 3)));
+        if ((n >= 0 && n <= 99) || (n >= 101 && n <= 103))
+            e.params0[static_cast<size_t>(n)] = byte;
+        else if (n >= 311 && n <= 377)
+            e.params311[static_cast<size_t>(n - 311)] = byte;
+        else if (n >= 900 && n <= 965)
+            e.params900[static_cast<size_t>(n - 900)] = byte;
+    }
+    plat::messageRequester(progText(490), progText(496) + "\n" + progText(497));
+}
+
+bool mappingChanged() {
+    if (!plat::windowExists(27) || !plat::gadgetExists(1275)) return false;
+    for (size_t i = 0; i < mappingSource.size() && i < 14; ++i)
+        if (plat::numberInText(plat::gadgetItemText(1275, static_cast<int>(i), 1)) !=
+            plat::numberInText(mappingSource[i]))
+            return true;
+    return false;
+}
+
+bool asked(const std::string& text, const std::string& question, const std::string& loco) {
+    return plat::messageRequester(progText(490), withHashes(text, {loco}) + "\n\n" + question,
+                                  plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes;
+}
+
+// The stored values of window 26's rows as the table holds them now.
+void storedColumnFollows() {
+    for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
+        const std::string c0 = cell(r, 0);
+        if (c0.rfind("Par ", 0) != 0 || cell(r, 1).empty()) continue;
+        const std::string want = storedValue(parameterNumber(c0));
+        if (cell(r, 2) != want) setCell(r, 2, want);
+    }
+}
+
+}  // namespace
+
+void parameterListFollows() {
+    const BoundLoco now = formLoco();
+    const bool sx2 = AktuellesDecoderSystem == 1;
+    if (listLoco == now && sx2) {
+        storedColumnFollows();
+        if (plat::windowTitle(26) != parameterTitle(listType))
+            plat::setWindowTitle(26, parameterTitle(listType));
+        return;
+    }
+    // The function mapping writes against the list's columns: it is asked about first.
+    if (mappingChanged() && asked(lokDbText(572), lokDbText(573), listLoco.described()))
+        functionWrite(decoderSystemValues(1));
+    // Values read for a loco of the list go into it or are dropped, as the user says; values read
+    // while the form showed none (or for a loco since deleted) stay with the decoder they came
+    // from, for the loco shown now.
+    const bool forALoco = listLoco.shown && locoNamed(listLoco.name) >= 0;
+    if (forALoco && readValuesNotTakenOver() && asked(lokDbText(570), lokDbText(571), listLoco.described()))
+        takeOverInto(listLoco);
+    std::map<std::string, std::pair<std::string, plat::Colour>> carried;
+    for (int r = 0; !forALoco && r < plat::countGadgetItems(1264); ++r)
+        if (readValue(cell(r, 3)) || cell(r, 3) == lokDbText(429)) {
+            const auto colour = readColours.find(r);
+            carried[cell(r, 0)] = {cell(r, 3), colour == readColours.end() ? kBlack : colour->second};
+        }
+    if (plat::windowExists(27)) plat::closeWindow(27);
+    if (!sx2) {
+        plat::closeWindow(26);
+        return;
+    }
+    listLoco = now;
+    listType = formDecoderType();
+    plat::setWindowTitle(26, parameterTitle(listType));
+    fillParameterList();
+    for (int r = 0; r < plat::countGadgetItems(1264) && !carried.empty(); ++r) {
+        const auto value = carried.find(cell(r, 0));
+        if (value == carried.end() || cell(r, 0).empty()) continue;
+        setCell(r, 3, value->second.first);
+        setReadColour(r, value->second.second);
+    }
+}
+
+std::string parameterListDiff() {
+    if (listLoco != formLoco())
+        return "for " + listLoco.described() + ", the form shows " + formLoco().described();
+    if (AktuellesDecoderSystem != 1)
+        return "open while the form shows decoder system " + std::to_string(AktuellesDecoderSystem.load());
+    if (plat::windowTitle(26) != parameterTitle(listType)) return "titled '" + plat::windowTitle(26) + "'";
+    // Every column but the values read, which are the decoder's.
+    return listDiff(parameterRows(listType), {0, 1, 2, 4, 5});
+}
+
+void parameterListRenamed(const std::string& from, const std::string& to) {
+    if (listLoco.shown && listLoco.name == from) listLoco.name = to;
+}
+
+void cvListFollows() {
+    if (dccSystem(AktuellesDecoderSystem)) return;
+    bool values = false;
+    for (int r = 0; r < plat::countGadgetItems(1264) && !values; ++r) values = !cell(r, 2).empty();
+    if (values && plat::messageRequester(progText(469), lokDbText(574) + "\n\n" + lokDbText(575),
+                                         plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
+        exportList();
+    plat::closeWindow(29);
+}
+
+std::string cvListDiff() {
+    if (!dccSystem(AktuellesDecoderSystem))
+        return "open while the form shows decoder system " + std::to_string(AktuellesDecoderSystem.load());
+    // Every column but the values read or to be written, which are the decoder's.
+    return listDiff(cvRows(), {0, 1, 3, 4});
+}
+
+// ---- Through a language switch ---------------------------------------------------------------
+//
+// The switch ends the lists with the main window; they open again in the new language with what
+// they held: the values read (a failed read by its meaning, not its word), their colours, the
+// chosen row, the function mapping's changes, and where they stood.
+
+namespace {
+
+const std::string kFailedRead = "\x01";
+
+struct ProgrammingWindowsTaken {
+    bool parameters = false, cvs = false, mapping = false;
+    int x26 = 0, y26 = 0, x27 = 0, y27 = 0, x29 = 0, y29 = 0;
+    BoundLoco loco;
+    std::string type;
+    std::vector<std::string> values;  // column 3 of window 26, column 2 of window 29
+    std::map<int, plat::Colour> colours;
+    int chosen = -1;
+    std::vector<std::string> grid;  // the function mapping's values
+    std::vector<std::string> gridSource;
+    std::map<int, plat::Colour> gridColours;
+    bool gridFromStored = false;
+};
+ProgrammingWindowsTaken taken;
+
+void takeValues(int column) {
+    for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
+        const std::string v = cell(r, column);
+        taken.values.push_back(v == lokDbText(429) ? kFailedRead : v);
+    }
+    taken.chosen = plat::gadgetState(1264);
+}
+
+void putValues(int column) {
+    for (int r = 0; r < plat::countGadgetItems(1264) && r < static_cast<int>(taken.values.size()); ++r) {
+        const std::string& v = taken.values[static_cast<size_t>(r)];
+        if (!v.empty()) setCell(r, column, v == kFailedRead ? lokDbText(429) : v);
+    }
+    if (taken.chosen >= 0) plat::selectListRow(1264, taken.chosen);
+}
+
+}  // namespace
+
+void takeProgrammingWindows() {
+    taken = ProgrammingWindowsTaken{};
+    if (plat::windowExists(26) && plat::gadgetWindow(1264) == 26) {
+        taken.parameters = true;
+        taken.x26 = plat::windowX(26);
+        taken.y26 = plat::windowY(26);
+        taken.loco = listLoco;
+        taken.type = listType;
+        takeValues(3);
+        taken.colours = readColours;
+        if (plat::windowExists(27) && plat::gadgetExists(1275)) {
+            taken.mapping = true;
+            taken.x27 = plat::windowX(27);
+            taken.y27 = plat::windowY(27);
+            for (int i = 0; i < plat::countGadgetItems(1275); ++i)
+                taken.grid.push_back(plat::gadgetItemText(1275, i, 1));
+            taken.gridSource = mappingSource;
+            taken.gridColours = mappingColours;
+            taken.gridFromStored = FunktionsQuelleGespeichert != 0;
+        }
+    } else if (plat::windowExists(29) && plat::gadgetWindow(1264) == 29) {
+        taken.cvs = true;
+        taken.x29 = plat::windowX(29);
+        taken.y29 = plat::windowY(29);
+        takeValues(2);
+    }
+    // The value window runs its own loop: no language switch reaches the program while it is open.
+    for (int w : {28, 27, 26, 29})
+        if (plat::windowExists(w)) plat::closeWindow(w);
+}
+
+void reopenProgrammingWindows() {
+    const int list = plat::currentGadgetListWindow();
+    if (taken.parameters) {
+        openParameterWindow(taken.type, taken.loco);
+        putValues(3);
+        for (const auto& [row, colour] : taken.colours) setReadColour(row, colour);
+        plat::moveWindow(26, taken.x26, taken.y26);
+        if (taken.mapping) {
+            functionWindow();
+            const bool saved = taken.gridFromStored;
+            FunktionsQuelleGespeichert = saved ? 1 : 0;
+            plat::setWindowTitle(27, progText(500) + lokDbText(saved ? 472 : 473));
+            for (int i = 0; i < static_cast<int>(taken.grid.size()) && i < plat::countGadgetItems(1275);
+                 ++i) {
+                const int64_t value = plat::numberInText(taken.grid[static_cast<size_t>(i)]);
+                plat::setGadgetItemText(1275, i, taken.grid[static_cast<size_t>(i)], 1);
+                for (int bit = 0; bit < 8; ++bit)
+                    plat::setGadgetItemText(1275, i, (value >> bit) & 1 ? "X" : "", 9 - bit);
+            }
+            mappingSource = taken.gridSource;
+            mappingColours = taken.gridColours;
+            for (const auto& [row, colour] : mappingColours)
+                plat::setGadgetItemCellFrontColour(1275, row, 1, colour);
+            plat::moveWindow(27, taken.x27, taken.y27);
+        }
+    }
+    if (taken.cvs) {
+        cvWindow();
+        putValues(2);
+        plat::moveWindow(29, taken.x29, taken.y29);
+    }
+    taken = ProgrammingWindowsTaken{};
+    restoreGadgetList(list);
 }

@@ -69,6 +69,10 @@ WindowContents takeComPortWindow();
 void reopenComPortWindow(const WindowContents& contents);
 WindowContents takeMeasurementWindow();
 void reopenMeasurementWindow(const WindowContents& contents);
+// The parameter list (with its function mapping) or the CV list, taken with what they hold
+// before a language switch ends them, and opened again with it afterwards.
+void takeProgrammingWindows();
+void reopenProgrammingWindows();
 
 // State and helpers of those Parts that the dispatch uses.
 extern int messLokAdresse;       // the measured loco's address (window 22)
@@ -170,12 +174,12 @@ extern uint8_t FunktionsQuelleGespeichert;
 const std::string& progText(int number);
 std::string upperTitle(int uiText);
 void programmingFailure(int uiText, const std::string& code);
-// Takes the bus write queue's lock by tries, fetching one window event before each, and
-// appends the writes to bus 0 (address, value) under one holding of the lock.
+// Takes the bus write queue's lock by tries (takeFirstLockPumping) and appends the writes to
+// bus 0 (address, value) under one holding of the lock.
 void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues);
-// Event waits until `ms` have passed on the millisecond clock.
+// Pauses until `ms` have passed on the millisecond clock; events stay queued for the loop.
 void waitEventsMs(int ms);
-// 201 waits of up to 2 ms for a window event.
+// 201 pauses of 2 ms; events stay queued for the loop.
 void programmingPause();
 // One request of the request cycle with its waits; the answer's status is -1 after a cancel
 // or a time-out. `title2` is the second title part of window 23.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/gui.h"
@@ -193,12 +194,11 @@ void formToEntry(LokDbEintragDaten& e, const LokDbEintragDaten* asRead,
     }
 }
 
-// Step 14: the combo, the count and the saved loco current again (found by its name) and shown
-// as saved, so that the form and its position always belong to the loco a next save writes.
+// Step 14: the saved loco current again (found by its name) and shown as saved, so that the form
+// and its position always belong to the loco a next save writes. The name box's list and the
+// count follow at the refresh point.
 void showSaved(const std::string& keptName) {
-    refreshLocoNameCombo();
     plat::setGadgetText(1000, storedName(keptName));
-    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
     if (LokDbSuchenPr()) LokZeigenPr(0);
     updateCurrentLocoSnapshot();
@@ -250,6 +250,8 @@ void LokDbSpeichernPr(int mode) {
         const size_t row = static_cast<size_t>(e.recordNumber);
         std::array<float, 32> points{};
         formToEntry(e, asRead ? &*asRead : nullptr, &pointsAsRead, points);
+        // The windows bound to the shown loco know it by its name: a rename carries them over.
+        if (!fresh && asRead && asRead->name != e.name) boundLocoRenamed(asRead->name, e.name);
         if (row < GeschwindigkeitTabelle.size())
             for (int k = 1; k <= 31; ++k)
                 GeschwindigkeitTabelle[row][static_cast<size_t>(k)] = points[static_cast<size_t>(k)];
@@ -300,8 +302,13 @@ int LokDoppeltPruefenPr(int mode) {
     if (a == LokDbListe.size()) return 1;
     showDuplicateWindow(a, b);
     int chosen = 0;
+    // The window waits for one of its buttons; what the user does elsewhere meanwhile is handled
+    // by the event loop after it.
+    const auto ownButton = [](const plat::Event& e) {
+        return e.kind == plat::EventGadget && e.window == kDoppeltFenster;
+    };
     while (chosen == 0 && plat::windowExists(kDoppeltFenster)) {
-        if (plat::waitWindowEvent(2) == plat::EventGadget && plat::eventWindow() == kDoppeltFenster) {
+        if (waitForOwnEvent(ownButton, 2) == plat::EventGadget) {
             if (plat::eventGadget() == 1283) chosen = 1;
             if (plat::eventGadget() == 1284) chosen = 2;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/language.h"
+#include "loco_db/database_views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -36,6 +37,19 @@ plat::Colour background() {
 int lastKind = 0;
 int state34 = 0, state14 = 0;
 int labelNumber = 3300;
+// The label naming the address's kind and the field of the highest speed step: they follow the
+// form's decoder system.
+int addressLabel = 0, highestField = 0;
+// The loco the results list holds the measurements of.
+BoundLoco measuredLoco;
+
+int addressCaption(int system) {
+    return system == 0 ? 100 : system == 1 ? 291 : (system == 7 || system == 8) ? 293 : 292;
+}
+
+std::string highestStep(int system) {
+    return std::to_string(system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 0);
+}
 
 std::unique_ptr<std::ofstream> logFile;
 std::mutex logMutex;
@@ -147,11 +161,8 @@ void openMeasurementWindow() {
         const int system = AktuellesDecoderSystem;
         label(20, 22, 80, 20, lokDbText(99));
         plat::stringGadget(1193, 110, 20, 110, 20, "", plat::GfReadOnly);
-        label(230, 22, 90, 20,
-              lokDbText(system == 0                    ? 100
-                        : system == 1                  ? 291
-                        : (system == 7 || system == 8) ? 293
-                                                       : 292));
+        addressLabel = labelNumber;
+        label(230, 22, 90, 20, lokDbText(addressCaption(system)));
         plat::stringGadget(1194, 330, 20, 50, 20, "", plat::GfReadOnly);
         label(410, 22, 90, 20, lokDbText(170));
         plat::comboGadget(1195, 510, 20, 80, 21);
@@ -198,8 +209,8 @@ void openMeasurementWindow() {
         label(480, 446, 80, 30, lokDbText(173));
         numberField(1198, 570, 450, 3);
         label(620, 446, 80, 30, lokDbText(341));
-        const int highest = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 0;
-        plat::stringGadget(labelNumber++, 710, 450, 50, 20, std::to_string(highest), plat::GfReadOnly);
+        highestField = labelNumber++;
+        plat::stringGadget(highestField, 710, 450, 50, 20, highestStep(system), plat::GfReadOnly);
         plat::frameGadget(labelNumber++, 100, 480, 600, 60, " " + lokDbText(168) + " ");
         plat::buttonGadget(1199, 110, 504, 70, 26, lokDbText(211));
         plat::textGadget(1200, 185, 506, 430, 22, "", plat::GfBorder);
@@ -214,6 +225,7 @@ void openMeasurementWindow() {
         plat::setGadgetText(1193, plat::gadgetText(1000));
         plat::setGadgetText(1194, plat::gadgetText(1002));
         messLokAdresse = static_cast<int>(plat::gadgetNumber(1002));
+        measuredLoco = formLoco();
         for (const char* s : kScales) plat::addGadgetItem(1195, -1, s);
         if (!plat::trimBlanks(m.massstab).empty()) {
             for (int i = 0; i < 8; ++i)
@@ -349,8 +361,15 @@ void appendSlotSpeed(int value) {
 
 void slotSend(int value) {
     std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    // A stop click or a close while the lock is tried stays queued for the run's next wait.
+    while (!lock.try_lock()) plat::pauseKeepingEvents(1);
     appendSlotSpeed(value);
+}
+
+// What the run itself waits for: a window closed or its stop button. Every other event waits in
+// the queue until the run has ended.
+bool runEvent(const plat::Event& e) {
+    return e.kind == plat::EventCloseWindow || (e.kind == plat::EventGadget && e.gadget == 1201);
 }
 
 void sendStep(const Run& r, int v) {
@@ -371,7 +390,7 @@ struct SeenWhileLocking {
 std::unique_lock<std::recursive_mutex> takeLockWatching(std::recursive_mutex& m, SeenWhileLocking& seen) {
     std::unique_lock<std::recursive_mutex> lock(m, std::defer_lock);
     do {
-        const int e = plat::waitWindowEvent(2);
+        const int e = waitForOwnEvent(runEvent, 2);
         if (e == plat::EventCloseWindow)
             seen.close = true;
         else if (e == plat::EventGadget && plat::eventGadget() == 1201)
@@ -396,7 +415,7 @@ WaitEnd waitMs(Run& r, int ms, bool refresh = true) {
     const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
     WaitEnd result = WaitEnd::Done;
     while (!end.passed()) {
-        const int e = plat::waitWindowEvent(2);
+        const int e = waitForOwnEvent(runEvent, 2);
         if (e == plat::EventCloseWindow) {
             r.stop = true;
             result = WaitEnd::Closed;
@@ -434,7 +453,7 @@ void stopTheLoco(const Run& r) {
 int MeldungWartenPr(int kind) {
     if (kind < 1 || kind > 4 || !feedbackSettingsValid()) return 0;
     for (;;) {
-        const int e = plat::waitWindowEvent(2);
+        const int e = waitForOwnEvent(runEvent, 2);
         if (e == plat::EventCloseWindow) return 1;
         if (e == plat::EventGadget && plat::eventGadget() == 1201) return 2;
         const bool occupied = sectionBit(kind <= 2 ? MessEinstellungen.bit2 : MessEinstellungen.bit1);
@@ -665,7 +684,7 @@ bool refuseWithoutSlot() {
 
 void queueLogIn(int protocol) {
     std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    while (!lock.try_lock()) plat::pauseKeepingEvents(1);
     KcuSlotKommandoDaten k;
     k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
     k.addressHigh = reglerAdresseHigh;
@@ -994,4 +1013,54 @@ void GeschwindigkeitMessenPr() {
     if (!takeOverAndCheck(r) || !bringToEndStep(r) || !firstLap(r)) return;
     measureSteps(r);
     endRun(r);
+}
+
+// ---- Following the form's loco ---------------------------------------------------------------
+//
+// The window measures the loco the form shows: its name, address and decoder system as the form
+// shows them (a run drives that address by that system and offers its results for that loco's
+// speed table). Results measured for another loco go when the form shows the next one.
+
+namespace {
+
+// The window's fields that follow the form, with what they show following it.
+std::vector<std::pair<int, std::string>> followingFields() {
+    const int system = AktuellesDecoderSystem;
+    return {{1193, plat::gadgetText(1000)},
+            {1194, plat::gadgetText(1002)},
+            {addressLabel, lokDbText(addressCaption(system))},
+            {highestField, highestStep(system)}};
+}
+
+}  // namespace
+
+bool measurementWindowOpen() {
+    return plat::windowExists(kMessFenster) && plat::gadgetExists(1193);
+}
+
+void measurementWindowFollows() {
+    for (const auto& [gadget, text] : followingFields())
+        if (plat::gadgetText(gadget) != text) plat::setGadgetText(gadget, text);
+    messLokAdresse = static_cast<int>(plat::gadgetNumber(1194));
+    if (measuredLoco != formLoco()) {
+        measuredLoco = formLoco();
+        plat::clearGadgetItems(1202);
+    }
+}
+
+std::string measurementWindowDiff() {
+    for (const auto& [gadget, text] : followingFields())
+        if (plat::gadgetText(gadget) != text)
+            return "field " + std::to_string(gadget) + " shows '" + plat::gadgetText(gadget) +
+                   "', the form '" + text + "'";
+    if (messLokAdresse != static_cast<int>(plat::gadgetNumber(1002)))
+        return "measures address " + std::to_string(messLokAdresse) + ", the form shows " +
+               plat::gadgetText(1002);
+    if (measuredLoco != formLoco() && plat::countGadgetItems(1202) > 0)
+        return "results of " + measuredLoco.described() + ", the form shows " + formLoco().described();
+    return "";
+}
+
+void measurementLocoRenamed(const std::string& from, const std::string& to) {
+    if (measuredLoco.shown && measuredLoco.name == from) measuredLoco.name = to;
 }

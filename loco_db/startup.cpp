@@ -1,4 +1,5 @@
 // Durmalet's entry, start-up, main window 20 with its menu, the event loop and the exit.
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
 #include "common/start_notice.h"
+#include "loco_db/database_views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -27,9 +29,9 @@ namespace {
 
 const char* const kSuffix[] = {"", "DE", "EN", "IT", "FR"};
 
+// The windows stay alive for `ms`; every event waits in the queue for the event loop.
 void handleEventsFor(int ms) {
-    const plat::DueTime until = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
-    while (!until.passed()) plat::waitWindowEvent(20);
+    plat::pauseKeepingEvents(ms);
 }
 
 void openHelp(int column) {
@@ -347,8 +349,8 @@ ReopenedWindows closeOwnedWindows() {
     if (plat::windowExists(24)) testControllerWindowClosed();
     if (plat::windowExists(22)) measurementWindowClosed();
     if (plat::windowExists(13)) comPortWindowClosed();
-    for (int w : {26, 27, 28, 29, kDoppeltFenster})
-        if (plat::windowExists(w)) plat::closeWindow(w);
+    takeProgrammingWindows();
+    if (plat::windowExists(kDoppeltFenster)) plat::closeWindow(kDoppeltFenster);
     return r;
 }
 
@@ -366,6 +368,7 @@ void reopenWindows(const ReopenedWindows& r) {
     // The large measurement window first: the small interface settings opened after it lie on
     // top, where a later one would hide them whole.
     reopenMeasurementWindow(r.measurement);
+    reopenProgrammingWindows();
     reopenComPortWindow(r.comPort);
 }
 
@@ -459,6 +462,7 @@ void LokDbStartPr(const std::string& argument) {
 }
 
 bool lokDbStartUp(const std::string& argument) {
+    registerDatabaseViews();
     ReglerSlot = 255;
     AntwortBudgetMs = 350;
     plat::msCounterStart();
@@ -539,7 +543,11 @@ int LokDbMainPr(const std::string& argument) {
 void eventLoopPass(int waitMs) {
     SortierSpalte = -1;
     const int event = plat::waitWindowEvent(waitMs);
-    if (SortierSpalte != -1) LokDbListeSortierenPr();
+    // Handlers may wait for events of their own: what this pass handles is noted now.
+    const plat::Event handled = plat::currentEvent();
+    // The column click comes through the list's callback during the wait, not through the queue.
+    const bool sorted = SortierSpalte != -1;
+    if (sorted) LokDbListeSortierenPr();
     switch (event) {
         case plat::EventMessage:
             if (plat::eventType() == plat::WmFensterMeldung)
@@ -562,6 +570,29 @@ void eventLoopPass(int waitMs) {
         default:
             moveWaitingBusWrites();
             break;
+    }
+    // The one refresh point: after every event handled, every open view follows its data. The
+    // interface thread's picture refresh of the measuring track changes no table.
+    const bool pictureRefresh =
+        event == plat::EventMessage && handled.type == plat::WmFensterMeldung && handled.lParam == 19;
+    if ((event != plat::EventNone && !pictureRefresh) || sorted) views::refreshViews();
+}
+
+int waitForOwnEvent(const std::function<bool(const plat::Event&)>& wanted, int timeoutMs) {
+    const auto message = [](const plat::Event& e) {
+        return e.kind == plat::EventMessage && e.type == plat::WmFensterMeldung;
+    };
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, timeoutMs)));
+    for (;;) {
+        const int left = timeoutMs < 0 ? -1 : static_cast<int>(end.remaining());
+        const int kind = plat::waitWindowEventFor(
+            [&](const plat::Event& e) { return message(e) || (wanted && wanted(e)); }, left);
+        if (kind == plat::EventNone) return kind;
+        const plat::Event e = plat::currentEvent();
+        if (!message(e)) return kind;
+        // The background threads' reports are handled as the event loop handles them.
+        windowMessage(e.lParam);
+        if (timeoutMs >= 0 && end.passed()) return plat::EventNone;
     }
 }
 

@@ -90,10 +90,11 @@ void frame(int x, int y, int w, int h, const std::string& text) {
     plat::frameGadget(labelNumber++, x, y, w, h, text);
 }
 
-// Takes the second lock, pumping one window event between tries.
+// Takes the second lock; between tries the windows stay alive and what the user does meanwhile
+// waits in the queue for the event loop (a slider moved, Stop, a close box).
 std::unique_lock<std::recursive_mutex> takeSecondLock() {
     std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    while (!lock.try_lock()) plat::pauseKeepingEvents(1);
     return lock;
 }
 
@@ -487,8 +488,8 @@ void ReglerSendenPr(int what) {
         if (protocol == 2 && step > 0) {
             appendSlotCommand(3, 0, slot);
             lock.unlock();
-            const plat::DueTime end = plat::DueTime::after(100);
-            while (!end.passed()) plat::waitWindowEvent(5);
+            // The loco stops before it turns; input in the pause is handled after the change.
+            plat::pauseKeepingEvents(100);
             lock = takeSecondLock();
         }
         appendSlotCommand(4, what == 1219 ? 128 : 0, slot);

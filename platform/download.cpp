@@ -29,7 +29,13 @@ bool allowed(const QUrl& u) {
 
 namespace {
 std::function<bool()> g_networkConnectedHook;  // GUI thread only
+constexpr int kStallLimitMs = 60000;
+int g_stallLimitMs = kStallLimitMs;  // GUI thread only
 }  // namespace
+
+void setDownloadStallLimit(int ms) {
+    g_stallLimitMs = ms > 0 ? ms : kStallLimitMs;
+}
 
 void setNetworkConnectedHook(std::function<bool()> hook) {
     g_networkConnectedHook = std::move(hook);
@@ -55,7 +61,8 @@ bool downloadAddressAllowed(const std::string& url) {
     return allowed(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-bool downloadFile(const std::string& url, const std::string& target, std::string* error, int timeoutMs) {
+bool downloadFile(const std::string& url, const std::string& target, std::string* error, int stallMs) {
+    if (stallMs <= 0) stallMs = g_stallLimitMs;
     const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
     if (!allowed(u)) {
         if (error) *error = "address refused";
@@ -70,16 +77,27 @@ bool downloadFile(const std::string& url, const std::string& target, std::string
     for (int hop = 0; hop < 5; ++hop) {
         request.setUrl(current);
         QNetworkReply* reply = manager.get(request);
+        // The user's input waits for the loop after the download; a transfer fails only once
+        // nothing has come for the stall limit, however long it takes as a whole.
         QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+        QTimer stall;
+        stall.setSingleShot(true);
+        bool stalled = false;
+        QObject::connect(&stall, &QTimer::timeout, reply, [reply, &stalled] {
+            stalled = true;
+            reply->abort();
+        });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        timer.start(timeoutMs);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &stall,
+                         [&stall, stallMs] { stall.start(stallMs); });
+        QObject::connect(reply, &QIODevice::readyRead, &stall, [&stall, stallMs] { stall.start(stallMs); });
+        stall.start(stallMs);
         if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError) {
-            if (error) *error = reply->errorString().toStdString();
+            if (error)
+                *error = stalled ? "no data for " + std::to_string(stallMs) + " ms"
+                                 : reply->errorString().toStdString();
             reply->deleteLater();
             return false;
         }

@@ -97,6 +97,9 @@ int editGridColumnWidth(int nr, int column);
 // with Ctrl pressed in the editor (22: Ctrl+V pastes). Nothing for other cells.
 void editGridTypeIntoEditor(int nr, int character);
 
+// The current cell holds a text other than the one its editing began with (or that was last
+// taken), which the next move or commit takes: typed by the user, or set there by the program.
+bool editGridCellTyped(int nr);
 // Current cell, -1 when there is none (the column reads -1 without a current row too).
 int editGridRow(int nr);
 int editGridColumn(int nr);

@@ -122,7 +122,7 @@ FileStatus readFirstLine(const std::string& path, std::string& line) {
     if (st != FileStatus::Ok) return st;
     bytes.erase(std::min(bytes.find('\n'), bytes.size()));
     if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-    line = cp1252ToUtf8(bytes);
+    line = textFileToUtf8(bytes);
     return FileStatus::Ok;
 }
 
@@ -131,13 +131,15 @@ FileStatus readLines(const std::string& path, std::vector<std::string>& lines) {
     std::string bytes;
     FileStatus st = readBytes(path, bytes);
     if (st != FileStatus::Ok) return st;
+    // A file with the UTF-8 byte-order mark is UTF-8 (a line break is the same byte in both).
+    const std::string text = textFileToUtf8(bytes);
     size_t i = 0;
-    while (i < bytes.size()) {
-        size_t nl = bytes.find('\n', i);
-        size_t end = nl == std::string::npos ? bytes.size() : nl;
+    while (i < text.size()) {
+        size_t nl = text.find('\n', i);
+        size_t end = nl == std::string::npos ? text.size() : nl;
         size_t cut = end;
-        if (cut > i && bytes[cut - 1] == '\r') --cut;
-        lines.push_back(cp1252ToUtf8(bytes.substr(i, cut - i)));
+        if (cut > i && text[cut - 1] == '\r') --cut;
+        lines.push_back(text.substr(i, cut - i));
         if (nl == std::string::npos) break;
         i = nl + 1;
     }

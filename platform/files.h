@@ -9,7 +9,8 @@ namespace plat {
 
 enum class FileStatus { Ok, Missing, Unreadable, WriteFailed };
 
-// Reads every line, converted to UTF-8, CR/LF stripped. A missing or unreadable file gives
+// Reads every line, converted to UTF-8, CR/LF stripped (a file that begins with the UTF-8
+// byte-order mark is read as UTF-8, see textFileToUtf8). A missing or unreadable file gives
 // Missing / Unreadable and no lines.
 FileStatus readLines(const std::string& path, std::vector<std::string>& lines);
 // Raw bytes of the whole file.

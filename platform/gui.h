@@ -61,6 +61,9 @@ enum WindowFlag : int {
     WinStayOnTop = 0x400,
     WinBorderless = 0x800,
     WinMinimize = 0x1000,  // open minimised
+    // Modal: while it is open the program's other windows take no input (the window system
+    // shows them as blocked), so that nothing the user does there waits unseen behind it.
+    WinModal = 0x2000,
 };
 // The window states as stored in the preference files.
 constexpr int WindowStateNormal = 0;
@@ -278,7 +281,14 @@ int gadgetState(int nr);
 void setSpinText(int nr, const std::string& text);
 // Range of spin, track bar, progress.
 void setGadgetRange(int nr, int minimum, int maximum);
-void setStringMaxLength(int nr, int maxLength);  // string, editable combo; 0 = no limit
+// The most characters the user can type or paste into a string or an editable combo (0: no
+// limit). It bounds typing only: a longer text the program sets is shown and read back whole.
+void setStringMaxLength(int nr, int maxLength);
+int stringMaxLength(int nr);  // 0 when the field has no limit
+// Characters a string field, an editable combo or an editor refuses besides those no file can
+// store (the separator of the file its value goes into): typed, pasted, dropped or composed,
+// they are refused in the same way, with the program's refusal word. Empty: none.
+void setRefusedCharacters(int nr, const std::string& characters);
 void setStringReadOnly(int nr, bool readOnly);
 
 // Items of combo, list view (rows; columns separated by character 10) and panel (tabs).
@@ -720,9 +730,11 @@ struct FontChoice {
 // Starts on `choice`; true and `choice` updated when the user chose a font. Sizes are limited to
 // minSize..maxSize.
 bool fontRequester(FontChoice& choice, int minSize = 4, int maxSize = 40);
-// Text the user typed, or `defaultText` unchanged when cancelled (`cancelled` tells which).
+// Text the user typed, or `defaultText` unchanged when cancelled (`cancelled` tells which). The
+// field refuses `refused` as a field given setRefusedCharacters does.
 std::string inputRequester(const std::string& title, const std::string& prompt,
-                           const std::string& defaultText, bool* cancelled = nullptr);
+                           const std::string& defaultText, bool* cancelled = nullptr,
+                           const std::string& refused = std::string());
 
 // Qt filter list for a pattern text: "Text|*.drm;*.DRM|All|*.*" -> {"Text (*.drm *.DRM)",
 // "All (*)"}; each pattern also in lower and upper case so that matching ignores case.

@@ -128,7 +128,7 @@ class App : public QApplication {
         if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType())
             if (handleKey(receiver, static_cast<QKeyEvent*>(e))) return true;
-        if (refuseUnstorableInput(receiver, e)) return true;
+        if (refuseUnstorableInput(receiver, e) || boundTypedInput(receiver, e)) return true;
         return QApplication::notify(receiver, e);
     }
 };
@@ -140,7 +140,7 @@ class AppFilter : public QObject {
     bool eventFilter(QObject* receiver, QEvent* e) override {
         noteInput(receiver, e);
         if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
-        if (refuseUnstorableInput(receiver, e)) return true;
+        if (refuseUnstorableInput(receiver, e) || boundTypedInput(receiver, e)) return true;
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType()) {
             if (e == last_ && e->type() == lastType_) return false;
             last_ = e;
@@ -254,12 +254,18 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
     if (refuseUnstorableCharacter(static_cast<QWidget*>(receiver), ke)) return true;
+    if (boundTypedKey(static_cast<QWidget*>(receiver), ke)) return true;
     // A field's key that is the window's never acts on the field as well.
     const bool windowKey = windowKeyOfField(static_cast<QWidget*>(receiver), ke);
     if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
     if (keyTakenByHook(static_cast<QWidget*>(receiver), ke)) return true;
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
-    if (win < 0) return windowKey;
+    // Alt with a letter is a menu key: it never types its letter into a field, also not in a
+    // requester's field (a requester's own letters are its buttons', taken before the key comes).
+    const Qt::KeyboardModifiers held = ke->modifiers();
+    const bool altLetter = (held & Qt::AltModifier) && !(held & Qt::ControlModifier) &&
+                           textField(static_cast<QWidget*>(receiver)) && typedText(ke);
+    if (win < 0) return windowKey || (altLetter && ke->type() == QEvent::KeyPress);
     int vk = keyEventToVk(*ke);
     if (vk == 0) return windowKey;
     int mods = modifierBits(ke->modifiers());
@@ -276,8 +282,7 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
             return true;  // the shortcut takes the key, as an accelerator does
         }
         pushEvent(Event{EventKey, win, -1, systemKey ? WmSysKeyDown : WmKeyDown, vk, mods});
-        // Alt with a letter is a menu key: it never types its letter into the field as well.
-        if (systemKey && textField(static_cast<QWidget*>(receiver)) && typedText(ke)) return true;
+        if (altLetter) return true;
     } else {
         if (ke->isAutoRepeat()) return windowKey;
         pushEvent(Event{EventKey, win, -1, systemKey ? WmSysKeyUp : WmKeyUp, vk, mods});
@@ -334,6 +339,14 @@ bool textField(const QWidget* w) {
            (combo && combo->isEditable());
 }
 
+// The separator characters the field refuses (set on the field, or on the combo box whose line
+// it is).
+QString refusedSeparators(const QWidget* field) {
+    for (const QWidget* w = field; w; w = qobject_cast<const QComboBox*>(w->parentWidget()))
+        if (const QVariant v = w->property(kRefusedCharactersProperty); v.isValid()) return v.toString();
+    return {};
+}
+
 namespace {
 
 std::function<std::string()> g_refusalWord;  // GUI thread only
@@ -367,13 +380,16 @@ QWidget* editableFieldOf(QWidget* w) {
     return textField(field) && !readOnlyField(field) ? field : nullptr;
 }
 
-// Refuses `text` for `field` when a file could not store it: the characters in question beside
-// the field with the program's word, and a beep. True when refused.
+// Refuses `text` for `field` when a file could not store it, or it holds a separator the field's
+// file could not keep: the characters in question beside the field with the program's word, and
+// a beep. True when refused.
 bool refuseText(QWidget* field, const QString& text) {
-    if (text.isEmpty() || storable(text)) return false;
+    const QString separators = refusedSeparators(field);
+    const auto refused = [&separators](QChar c) { return !storable(QString(c)) || separators.contains(c); };
+    if (text.isEmpty() || std::none_of(text.begin(), text.end(), refused)) return false;
     QString shown;
     for (const QChar c : text)
-        if (!storable(QString(c)) && !shown.contains(c)) shown += c;
+        if (refused(c) && !shown.contains(c)) shown += c;
     const QString word = g_refusalWord ? QString::fromStdString(g_refusalWord()) : QString();
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), word + " \"" + shown + "\"", field);
     QApplication::beep();
@@ -395,6 +411,7 @@ void guardContextMenuPaste(QMenu* menu) {
         QPointer<QWidget> target(field);
         QObject::connect(a, &QAction::triggered, field, [target] {
             if (!target || refuseText(target, QApplication::clipboard()->text())) return;
+            if (pasteWithinLimit(target, QClipboard::Clipboard)) return;
             QMetaObject::invokeMethod(target, "paste");
         });
     }
@@ -727,6 +744,10 @@ int refusedCharacterCount() {
     return gui::refusalCount();
 }
 
+QString refusedSeparatorsOf(const QWidget* field) {
+    return gui::refusedSeparators(field);
+}
+
 void setEventSeenHook(std::function<void(const Event&)> hook) {
     g_eventSeen = std::move(hook);
 }
@@ -811,6 +832,9 @@ int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int time
         return e.kind;
     }
     for (;;) {
+        // A wanted event already queued is taken first, as waitWindowEvent takes its next one:
+        // what the toolkit does meanwhile (a timer's step) comes after it.
+        if (takeWanted(e, wanted)) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (takeWanted(e, wanted)) break;
         const auto left =

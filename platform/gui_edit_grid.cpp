@@ -1023,6 +1023,11 @@ int editGridColumnWidth(int nr, int column) {
     return g ? g->view->columnWidth(column) : 0;
 }
 
+bool editGridCellTyped(int nr) {
+    Grid* g = gridOf(nr);
+    return g && g->curRow >= 0 && g->model->text(g->curRow, g->curCol) != g->textAtStart;
+}
+
 int editGridRow(int nr) {
     Grid* g = gridOf(nr);
     return g ? g->curRow : -1;

@@ -786,15 +786,19 @@ class FolderKeeper : public QObject {
 // and sorts a folder's rows only after they came in, while the tree keeps its scroll position
 // in rows: the folder is opened and scrolled to the top again as each folder on its way has
 // been read and after each new layout, until the user moves in the tree or it is opened at
-// another folder. `expandItself` opens the folder too, not only the folders on its way.
-void openFolderInTree(QTreeView* v, QFileSystemModel* m, const QString& path, bool expandItself) {
+// another folder. `expandItself` opens the folder too, not only the folders on its way. A folder
+// `chosen` stays the tree's current one meanwhile: the model may give its row anew as it reads
+// (the row it had goes), and the keys move from the folder the program chose, as it says.
+void openFolderInTree(QTreeView* v, QFileSystemModel* m, const QString& path, bool expandItself,
+                      bool chosen = false) {
     const QString name = QStringLiteral("folderKeeper");
     delete v->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
     auto* keeper = new FolderKeeper(v);
     keeper->setObjectName(name);
-    auto open = [v, m, path, expandItself] {
+    auto open = [v, m, path, expandItself, chosen] {
         ApplyGuard quiet;
         const QModelIndex i = m->index(path);
+        if (chosen && v->currentIndex() != i) v->setCurrentIndex(i);
         for (QModelIndex p = expandItself ? i : i.parent(); p.isValid(); p = p.parent()) v->expand(p);
         // Scrolled once the tree is laid out (and again once it is first shown).
         QTimer::singleShot(0, v,
@@ -806,6 +810,12 @@ void openFolderInTree(QTreeView* v, QFileSystemModel* m, const QString& path, bo
         if (dir == path || path.startsWith(withSlash)) open();
     });
     QObject::connect(m, &QAbstractItemModel::layoutChanged, keeper, [open] { open(); });
+    if (chosen)
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, keeper, [v, m, path] {
+            ApplyGuard quiet;
+            const QModelIndex i = m->index(path);
+            if (v->currentIndex() != i) v->setCurrentIndex(i);
+        });
 }
 }  // namespace
 
@@ -826,7 +836,7 @@ void setFolderTreePath(int nr, const std::string& folder) {
             return;
         }
         v->setCurrentIndex(m->index(path));
-        openFolderInTree(v, m, path, false);
+        openFolderInTree(v, m, path, false, true);
     });
 }
 
@@ -1229,11 +1239,19 @@ void setGadgetRange(int nr, int minimum, int maximum) {
 }
 
 void setStringMaxLength(int nr, int maxLength) {
+    writeGadgetValue(nr, [maxLength](GadgetRec& g) { g.typingLimit = std::max(0, maxLength); });
     applyGadget(nr, [maxLength](GadgetRec& g, QWidget* w) {
-        QLineEdit* e = g.kind == GadgetKind::String  ? static_cast<QLineEdit*>(w)
-                       : g.kind == GadgetKind::Combo ? static_cast<QComboBox*>(w)->lineEdit()
-                                                     : nullptr;
-        if (e) e->setMaxLength(maxLength > 0 ? maxLength : 32767);
+        if (g.kind == GadgetKind::String || g.kind == GadgetKind::Combo) setTypingLimit(w, maxLength);
+    });
+}
+
+int stringMaxLength(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.typingLimit; });
+}
+
+void setRefusedCharacters(int nr, const std::string& characters) {
+    applyGadget(nr, [characters](GadgetRec&, QWidget* w) {
+        w->setProperty(kRefusedCharactersProperty, QString::fromStdString(characters));
     });
 }
 

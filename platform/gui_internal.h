@@ -1,6 +1,7 @@
 // Shared state of the GUI layer's source files (not for callers outside platform/).
 #pragma once
 
+#include <QClipboard>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -48,6 +49,7 @@ struct GadgetRec {
     int scrollX = 0, scrollY = 0;
     int innerW = 0, innerH = 0;
     int imageNr = -1;
+    int typingLimit = 0;  // string, editable combo: setStringMaxLength
     bool mouseMoves = false;
     bool rightUpEvents = false;
     int overlayNr = -1;
@@ -183,9 +185,26 @@ bool refuseUnstorableCharacter(QWidget* receiver, const QKeyEvent* ke);
 bool refuseUnstorableInput(QObject* receiver, QEvent* e);
 void setRefusalWord(std::function<std::string()> word);
 int refusalCount();
+// A typing limit (setStringMaxLength) bounds what the user puts into a single-line field by keys,
+// pasting, a drop or an input method, never what the program sets or reads back (see
+// gui_typing_limit.cpp). 0 or less removes it.
+inline constexpr const char* kTypingLimitProperty = "rxvTypingLimit";
+void setTypingLimit(QWidget* w, int limit);
+// A key press that would type or paste beyond the field's limit: what fits is inserted, the key
+// goes no further (true).
+bool boundTypedKey(QWidget* receiver, const QKeyEvent* ke);
+// The same for an input method's commit, a drop and a middle-button paste.
+bool boundTypedInput(QObject* receiver, QEvent* e);
+// The field's own menu pastes through this: true when it pasted what fits itself.
+bool pasteWithinLimit(QWidget* field, QClipboard::Mode mode);
+// The separators a field refuses (setRefusedCharacters): set on the field, or on the combo box
+// whose line it is; empty for none.
+QString refusedSeparators(const QWidget* field);
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
 // An editable combo made with GfChosenFromOpenList: its closed list is not browsed.
 inline constexpr const char* kChosenFromOpenListProperty = "rxvChosenFromOpenList";
+// The characters a field refuses besides those no file can store (setRefusedCharacters).
+inline constexpr const char* kRefusedCharactersProperty = "rxvRefusedCharacters";
 // A field made with GfWindowArrows: its arrow keys are the window's.
 inline constexpr const char* kWindowArrowsProperty = "rxvWindowArrows";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.

@@ -94,8 +94,10 @@ std::vector<PatternPair> parsePattern(const std::string& pattern) {
 }  // namespace
 
 // Requesters are owned by the program's main window, so that they never open behind it; a
-// program without one lends them its active window.
+// program without one lends them its active window. While a modal window of the program is open
+// (a window running a loop of its own), they are that window's: above it, not behind it.
 QWidget* requesterOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && windowOfWidget(modal) >= 0) return modal;
     if (QWidget* w = windowWidget(mainWindow())) return w;
     int nr = activeWindow();
     return nr >= 0 ? windowWidget(nr) : nullptr;
@@ -448,20 +450,27 @@ bool fontRequester(FontChoice& choice, int minSize, int maxSize) {
 }
 
 std::string inputRequester(const std::string& title, const std::string& prompt,
-                           const std::string& defaultText, bool* cancelled) {
+                           const std::string& defaultText, bool* cancelled, const std::string& refused) {
     RequesterCall call;
     call.kind = RequesterKind::Input;
     call.title = title;
     call.text = defaultText;
     call.pattern = prompt;
     RequesterAnswer a = ask(call, [=] {
-        bool ok = false;
-        QString t =
-            QInputDialog::getText(owner(), qs(title), qs(prompt), QLineEdit::Normal, qs(defaultText), &ok);
+        QInputDialog d(owner());
+        d.setWindowTitle(qs(title));
+        d.setLabelText(qs(prompt));
+        d.setTextValue(qs(defaultText));
+        // The dialog makes its field as it opens: it is given its refused characters then.
+        if (!refused.empty())
+            QTimer::singleShot(0, &d, [&d, refused] {
+                for (QLineEdit* e : d.findChildren<QLineEdit*>())
+                    e->setProperty(kRefusedCharactersProperty, qs(refused));
+            });
         RequesterAnswer r;
-        if (ok) {
+        if (d.exec() == QDialog::Accepted) {
             r.code = IdOk;
-            r.text = us(t);
+            r.text = us(d.textValue());
         }
         return r;
     });

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,5 +75,12 @@ void setScreenSizeForTests(int width, int height);
 void setEventSeenHook(std::function<void(const Event&)> hook);
 // How many typed or pasted characters the fields refused so far (those no file can store).
 int refusedCharacterCount();
+// The most characters the user can type into a field widget (a line edit, or an editable combo
+// and its line edit): its typing limit (setStringMaxLength), or 32767, the toolkit's own most,
+// when it has none.
+int fieldMaxLength(const QWidget* w);
+// The separators a field refuses besides them (setRefusedCharacters), on the field or the combo
+// box whose line it is.
+QString refusedSeparatorsOf(const QWidget* field);
 
 }  // namespace plat

@@ -318,7 +318,12 @@ void closeWindowNow(int nr) {
         if (!rec->widget) return;
         WinWidget* w = rec->widget;
         w->closingByProgram = true;
+        // A modal window gives the keyboard back to its owner, as the window system does when the
+        // user closes it.
+        const bool giveBack = (rec->flags & WinModal) != 0;
         w->hide();
+        if (giveBack)
+            if (WinWidget* owner = winWidget(rec->owner)) owner->activateWhenOnScreen();
         if (g_inCallback)
             w->deleteLater();
         else
@@ -374,6 +379,7 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
         }
         if (flags & WinStayOnTop) f |= Qt::WindowStaysOnTopHint;
         auto* w = new WinWidget(nr, parent, f);
+        if (flags & WinModal) w->setWindowModality(Qt::ApplicationModal);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->setWindowTitle(qs(title));
         w->resize(innerW, innerH);
@@ -400,6 +406,7 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
             w->setWindowState(Qt::WindowMaximized);
         else if (flags & WinMinimize)
             w->setWindowState(Qt::WindowMinimized);
+        if (flags & WinModal) w->setWindowModality(Qt::ApplicationModal);
         if (!(flags & WinInvisible)) w->show();
         syncWindow(nr);
     });

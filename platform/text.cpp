@@ -58,49 +58,53 @@ std::string cp1252ToUtf8(const std::string& bytes) {
     return out;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at text[i]; its length in bytes, or 0 where the bytes
+// there are no whole sequence (a stray continuation byte, an invalid lead byte, a cut end).
+size_t decodeUtf8(const std::string& text, size_t i, uint32_t& cp) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t len = 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > text.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(text[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    return len;
+}
+
+}  // namespace
+
 std::string utf8ToCp1252(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    const size_t n = text.size();
     size_t i = 0;
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int len = 0;
+    while (i < text.size()) {
         uint32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            out += '?';  // stray continuation or invalid lead byte
-            ++i;
-            continue;
-        }
-        bool ok = i + len <= n;
-        for (int k = 1; ok && k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
+        const size_t len = decodeUtf8(text, i, cp);
+        if (len == 0) {
             out += '?';
             ++i;
-            continue;
+        } else {
+            out += len == 1 ? static_cast<char>(cp) : encodeCodePoint(cp);
+            i += len;
         }
-        out += encodeCodePoint(cp);
-        i += len;
     }
     return out;
 }
@@ -322,6 +326,26 @@ std::string trimSpaces(const std::string& s) {
 
 bool cp1252Holds(const std::string& text) {
     return cp1252ToUtf8(utf8ToCp1252(text)) == text;
+}
+
+bool validUtf8(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        uint32_t cp = 0;
+        const size_t len = decodeUtf8(bytes, i, cp);
+        // Overlong forms, surrogates and values beyond Unicode are not UTF-8 either.
+        static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (len == 0 || cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string textFileToUtf8(const std::string& bytes) {
+    const std::string bom = kUtf8Bom;
+    if (bytes.compare(0, bom.size(), bom) != 0) return cp1252ToUtf8(bytes);
+    std::string rest = bytes.substr(bom.size());
+    return validUtf8(rest) ? rest : cp1252ToUtf8(rest);
 }
 
 }  // namespace plat

@@ -14,6 +14,14 @@ std::string cp1252ToUtf8(const std::string& bytes);
 std::string utf8ToCp1252(const std::string& text);
 // Whether cp1252 holds every character of the UTF-8 text.
 bool cp1252Holds(const std::string& text);
+// Whether the bytes are well-formed UTF-8.
+bool validUtf8(const std::string& bytes);
+// The UTF-8 byte-order mark: a text file that begins with it holds UTF-8 (a preference file
+// that holds a letter cp1252 cannot); every other text file is cp1252.
+inline constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+// A text file's bytes as UTF-8 text: after a byte-order mark the rest as it is (read as cp1252
+// should it not be UTF-8), else converted from cp1252.
+std::string textFileToUtf8(const std::string& bytes);
 
 // Decimal text read as the files write it: optional blanks, optional sign, digits up to
 // the first non-digit; no digits gives 0. Values beyond the type saturate.

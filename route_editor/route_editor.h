@@ -94,14 +94,17 @@ constexpr int kMaxListenZeilen = 64;
 constexpr const char* kWerkzeugStreifenDatei = "Elvorant_Werkzeugleiste.png";
 
 // ---- global state ------------------------------------------------------------------------------
-// Views: the tables the route editor edits and the windows that show them. Each change goes
-// through the routine named here, which brings its views along.
-// - FahrstrasseTabelle (layout/tables.h), a route's name: the route combo 800's list
-//   (fillRouteComboItems at a read, copy or deletion; setRouteName for one name) and the name
-//   field 801; delay and Rangierblock: spin 856 and check box 857 (FahrstrasseAnzeigenPr).
-// - The activation and deactivation lists: list views 803/804, the count 848 and the markers on
-//   the diagram (FahrstrasseAnzeigenPr after every add, move, sort, delete, copy and read).
-// - The two state lists: the row combos 805..836 (FahrstrasseAnzeigenPr).
+// Views: no operation that changes the routes refills a window. The main loop handles each event
+// and then calls views::refreshViews() (fahrstrasseLoopStep): every open view compares what it
+// shows with what showing it anew would show and changes what differs (route_views.cpp).
+// - FahrstrasseTabelle (layout/tables.h), the routes' names: the route combo 800's list.
+// - The route the form shows (FormularFahrstrasse, set by FahrstrasseAnzeigenPr, which the Parts
+//   call where the user chooses a route, a tab or a layout): list views 803/804 with the chosen
+//   row, the count 848, the markers on the diagram, and for a route shown (not the empty form)
+//   its name 801, delay 856, Rangierblock 857 and state rows 805..836; a field the user types in
+//   is left alone until it is left.
+// - The titles of window 61 (the route file) and window 60 (the layout).
+// The dialogs (windows 62, 432) are modal and keep every other event queued for the main loop.
 constexpr int kTextGeschrieben = 396;            // "route file written:"
 constexpr int kTextFahrstrassen = 397;           // "routes", after their number
 constexpr int kTextBloeckeNurAktivierung = 398;  // blocks belong to activation lists only
@@ -114,6 +117,9 @@ extern int AusgewaehlteZeile;                    // selected row of the shown li
 extern bool ZeileSichtbarHalten;                 // the next showing scrolls to the selected row
 extern plat::DueTime KlickSperreBis;             // clicks on the diagram do nothing while this holds
 extern bool FahrstrassenGeaendert;               // routes changed since the last write
+extern int FormularFahrstrasse;                  // the route the form shows (0 = the empty form)
+extern int FormularTab;                          // and the tab it was shown in
+extern bool verzoegerungGetippt;                 // a number typed into the delay spin, shown as typed
 // GleisbildGeladen (layout/tables.h): a layout has been read.
 // Hit-test results of the route editor's own test.
 extern int FsGefundenesObjekt;  // the object number of the last hit
@@ -131,8 +137,12 @@ void FahrstrasseStartPr();
 void FahrstrasseMainPr();
 // The start sequence; false when the program cannot go on (image, window).
 bool fahrstrasseStartUp();
-// One pass of the event loop: waits up to ms for an event and handles it.
+// One pass of the event loop: waits up to ms for an event and handles it, then the views follow.
 void fahrstrasseLoopStep(int ms);
+// The next event of dialog `window` (modal): every other event stays queued, in order.
+int waitDialogEventOf(int window);
+// Adds the route editor's views (once its windows exist; route_views.cpp).
+void registerRouteViews();
 // False when the language file could not be read.
 bool FahrstrasseSpracheLesenPr(int rebuild);
 // The texts of a language file's lines: the number before the first ",", the text from the
@@ -170,6 +180,8 @@ std::string messageText(int textNr, const std::string& v1, const std::string& v2
 
 // ---- windows (window.cpp) --------------------------------------------------
 void FahrstrasseGadgetsErstellenPr(int width, int height);
+// The route combo's items: "n,       name" for routes 1 to 999; filled keeping the box's text.
+std::vector<std::string> routeComboItems();
 void fillRouteComboItems();
 // A route's new name, in the table and in the route combo's list at once.
 void setRouteName(int route, const std::string& name);
@@ -183,6 +195,10 @@ void connectDiagramOpen();
 int FahrstrasseObjektSuchenPr(int x, int y);
 void FahrstrassenElementHinzufuegenPr(int kind);
 void FahrstrasseAnzeigenPr(int route);
+// What a showing of route `r` (0: the empty form) in `tab` puts into its list view (64 rows of
+// four columns) and the count field.
+std::vector<std::string> routeFormRows(int r, int tab);
+std::string routeFormCount(int r, int tab);
 void ElementNormalZeichnenPr(int kind, int number);
 void FahrstrasseLedLampeZeichnenPr(int x, int y, int on, int32_t colourOff, int32_t colourOn, int frame);
 std::string ObjektNummerSuchenPr(int kind, const std::string& name);

@@ -153,10 +153,12 @@ void writeStateRows(std::list<FahrstrassenZustandDaten>& list, bool activation,
                           std::to_string(z.zustand) + "%" + std::to_string(z.sxBus) + row);
         } else if (z.art == ObjektTypLok) {
             // Name, "%", blanks and row share the readers' 15 characters: a longer name than the
-            // editor takes (only a file brings one) keeps its row by fewer blanks.
+            // editor takes (only a file brings one) keeps its row inside them by fewer blanks.
+            // Where even that leaves no room the row stands in the usual form after the name,
+            // where the readers find it after the line's last "%".
             const std::string number = std::to_string(z.zeile);
             const size_t used = plat::utf8Length(z.lokName) + 1 + number.size();
-            const std::string blanks(used >= 15 ? 0 : std::min<size_t>(2, 15 - used), ' ');
+            const std::string blanks(used > 15 ? 2 : std::min<size_t>(2, 15 - used), ' ');
             out.push_back(h + threeDigits(z.objekt) + "%" + z.lokName + "%" + blanks + number);
         } else {
             out.push_back(h + threeDigits(z.objekt) + "%" + stateWord(z) + row);

@@ -619,7 +619,8 @@ void FahrstrassenElementHinzufuegenPr(int kind) {
             return;
     }
     if (changed) FahrstrassenGeaendert = true;
-    FahrstrasseAnzeigenPr(route);
+    // The route is shown: its form follows it (a view), the route's own from now on.
+    if (FormularFahrstrasse != route || FormularTab != tab) FahrstrasseAnzeigenPr(route);
     KlickSperreBis.setAfter(500);
 }
 
@@ -744,8 +745,30 @@ void createRowIcons() {
     }
 }
 
+int FormularFahrstrasse = 0;
+int FormularTab = 0;
+
+std::vector<std::string> routeFormRows(int r, int tab) {
+    std::vector<std::string> rows;
+    if (r >= 1 && r <= 999) {
+        int count = 0;
+        for (ElementIt it : routeElements(r, tab)) {
+            if (count == kMaxListenZeilen) break;
+            rows.push_back(rowOf(*it, r, ++count));
+        }
+    }
+    while (int(rows.size()) < kMaxListenZeilen) rows.push_back("\n\n\n");
+    return rows;
+}
+
+std::string routeFormCount(int r, int tab) {
+    return r >= 1 && r <= 999 ? std::to_string(routeElements(r, tab).size()) : std::string();
+}
+
 void FahrstrasseAnzeigenPr(int r) {
     const int tab = aktuellerTab();
+    FormularFahrstrasse = r >= 1 && r <= 999 ? r : 0;
+    FormularTab = tab;
     const int listGadget = tab == 0 ? kGadListeAkt : kGadListeDeakt;
     const auto elements = (r >= 1 && r <= 999) ? routeElements(r, tab) : std::vector<ElementIt>{};
     // With centring on, the block drawer centres the view on the first block it draws.

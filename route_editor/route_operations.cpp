@@ -142,11 +142,10 @@ void FahrstrassenElementVerschiebenPr(int up) {
     }
     // The values moved, the list positions stayed: the first reference still points at the
     // route's first place.
+    // The list follows the route as a view, keeping the moved row in sight and chosen.
     AusgewaehlteZeile = selected;
     ZeileSichtbarHalten = true;
-    FahrstrasseAnzeigenPr(r);
     plat::setActiveGadget(gadget);
-    plat::selectListRow(gadget, selected);
 }
 
 void FahrstrassenElementeSortierenPr() {
@@ -163,7 +162,6 @@ void FahrstrassenElementeSortierenPr() {
                      [&group](const auto& a, const auto& b) { return group(a) < group(b); });
     for (size_t i = 0; i < elements.size(); ++i) *elements[i] = values[i];
     FahrstrassenGeaendert = true;
-    FahrstrasseAnzeigenPr(r);
 }
 
 void FahrstrassenAlleLoeschenPr(int one, int all) {
@@ -178,7 +176,6 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
         discardAllRoutes();
         FahrstrassenGeaendert = true;
         BildZeichnenPr();
-        fillRouteComboItems();
         plat::setGadgetText(kGadFahrstrasse, std::to_string(std::clamp(r, 1, 999)));
         FahrstrasseAnzeigenPr(0);
         return;
@@ -209,12 +206,11 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
         removeElement(r, tab, it);
         AusgewaehlteZeile = -1;
         FahrstrassenGeaendert = true;
-        FahrstrasseAnzeigenPr(r);
         return;
     }
     // The delete-route dialog.
     if (!plat::openWindow(kLoeschFenster, 0, 0, 220, 200, fsText(62),
-                          plat::WinScreenCentered | plat::WinSystemMenu | plat::WinTitleBar,
+                          plat::WinScreenCentered | plat::WinSystemMenu | plat::WinTitleBar | plat::WinModal,
                           kFahrstrasseFenster))
         return;
     plat::useGadgetList(kLoeschFenster);
@@ -228,7 +224,8 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
     if (fahrstrasseDialogShownHook) fahrstrasseDialogShownHook(kLoeschFenster);
     int answer = 0;
     while (answer == 0 && plat::windowExists(kLoeschFenster)) {
-        const int ev = plat::waitWindowEvent(-1);
+        // Modal: only its own events; any other stays queued for the main loop.
+        const int ev = waitDialogEventOf(kLoeschFenster);
         const plat::Event e = plat::currentEvent();
         if (ev == plat::EventGadget && (e.gadget == kGadLoeschJa || e.gadget == kGadLoeschNein))
             answer = e.gadget;
@@ -245,13 +242,12 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
     if (flags[1]) deleteRouteElements(r, 1);
     FahrstrasseTabelle[r].name.clear();
     FahrstrasseTabelle[r].verzoegerung = 0;
-    fillRouteComboItems();
     plat::setGadgetText(kGadFahrstrasse, std::to_string(r));
     if (flags[2]) deleteRouteRows(r, 0);
     if (flags[3]) deleteRouteRows(r, 1);
     FahrstrassenGeaendert = true;
-    // The form shows what is left of the route, its emptied name and delay too.
-    FahrstrasseAnzeigenPr(r);
+    // The form and the route list follow what is left of the route, its emptied name and delay
+    // too (views).
     if (flags[0]) BildZeichnenPr();
 }
 
@@ -379,7 +375,6 @@ void FahrstrasseKopierenPr(int step) {
     if (deactivationRows && firstRowRef(s, 1)) copyRows(s, t, 1);
     plat::closeWindow(kKopierFenster);
     FahrstrassenGeaendert = true;
-    fillRouteComboItems();
     plat::setGadgetText(kGadFahrstrasse, std::to_string(t));
     plat::setGadgetText(kGadGrosseNummer, std::to_string(t));
     FahrstrasseAnzeigenPr(t);

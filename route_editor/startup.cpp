@@ -9,6 +9,7 @@
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
 #include "common/start_notice.h"
+#include "common/views.h"
 #include "editors/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -38,6 +39,7 @@ plat::DueTime KlickSperreBis;
 bool FahrstrassenGeaendert = false;
 int FsGefundenesObjekt = 0;
 std::atomic<bool> fahrstrasseEnded{false};
+bool verzoegerungGetippt = false;
 std::function<void(int window)> fahrstrasseDialogShownHook;
 std::function<void()> fahrstrasseEndAction = [] {
     plat::shutdownGui();
@@ -56,10 +58,6 @@ void TastenkuerzelSetzenPr(int window) {
     }
     for (int i = 1; i <= 5; ++i) plat::addKeyboardShortcut(window, ('0' + i) | plat::ModShift, 341 + i);
     plat::addKeyboardShortcut(window, plat::VkReturn, 359);
-}
-
-void setTitle61() {
-    plat::setWindowTitle(kFahrstrasseFenster, FensterTitelPr() + "      " + FahrstrassenDateiName);
 }
 
 void readOwnPreferences() {
@@ -126,8 +124,7 @@ void showDiagramWindow() {
 void openLayoutFromMenu() {
     const int gewaehlt = aktuelleFahrstrasse();
     if (!GleisbildOeffnenPr(1)) return;
-    // The route list names the new layout's routes; the chosen number stays chosen.
-    fillRouteComboItems();
+    // The route list names the new layout's routes (a view); the chosen number stays chosen.
     if (gewaehlt >= 1 && gewaehlt <= 999) plat::setGadgetState(kGadFahrstrasse, gewaehlt - 1);
     GleisbildFensterEinrichtenPr();
     clearCellTable();
@@ -136,7 +133,6 @@ void openLayoutFromMenu() {
     AngezeigteFahrstrasse = 0;
     FahrstrasseAnzeigenPr(aktuelleFahrstrasse());
     plat::setGadgetText(kGadGrosseNummer, bigNumber());
-    setTitle61();
     FahrstrassenGeaendert = false;
     showDiagramWindow();
 }
@@ -203,9 +199,6 @@ void handleMenu(int item) {
             break;
     }
 }
-
-// A number typed into the delay spin, shown as typed until the field is left.
-bool verzoegerungGetippt = false;
 
 void handleGadget(int gadget, int type) {
     const int r = aktuelleFahrstrasse();
@@ -423,7 +416,6 @@ bool FahrstrasseSpracheLesenPr(int rebuild) {
         copyWindowInNewLanguage();
         writtenMessageInNewLanguage();
     }
-    setTitle61();
     showPageStatus(pageStatusText());
     // At start the windows are shown once they are placed.
     if (!switching) return read;
@@ -520,7 +512,8 @@ bool fahrstrasseStartUp() {
     plat::showWindow(kDiagrammFenster, true);
     plat::showWindow(kFahrstrasseFenster, true);
     if (diagramOpen && diagramWindowLeftMaximised()) plat::maximizeWindow(kDiagrammFenster);
-    setTitle61();
+    registerRouteViews();
+    views::refreshViews();
     plat::activateWindow(kFahrstrasseFenster);
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);
@@ -546,9 +539,27 @@ bool fahrstrasseEnd(bool ask) {
     return true;
 }
 
+namespace {
+void handleEvent(int kind);
+}  // namespace
+
 void fahrstrasseLoopStep(int ms) {
     if (fahrstrasseEnded) return;
     const int kind = plat::waitWindowEvent(ms);
+    if (kind == plat::EventNone) return;
+    handleEvent(kind);
+    // The one point where every open view follows its data: once the events in hand are handled,
+    // so that no view writes over a field whose input still waits in the queue.
+    if (!fahrstrasseEnded && plat::pendingEvents() == 0) views::refreshViews();
+}
+
+int waitDialogEventOf(int window) {
+    return plat::waitWindowEventFor([window](const plat::Event& e) { return e.window == window; }, -1);
+}
+
+namespace {
+
+void handleEvent(int kind) {
     const plat::Event e = plat::currentEvent();
     switch (kind) {
         case plat::EventMenu:
@@ -577,6 +588,8 @@ void fahrstrasseLoopStep(int ms) {
             break;
     }
 }
+
+}  // namespace
 
 void FahrstrasseMainPr() {
     if (!fahrstrasseStartUp()) {

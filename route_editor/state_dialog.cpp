@@ -71,6 +71,20 @@ std::string enteredText(int gadget) {
     return plat::trimBlanks(plat::gadgetText(gadget));
 }
 
+// Digits with at most one decimal point among them, and at least one digit.
+bool decimalNumber(const std::string& t) {
+    int digits = 0, points = 0;
+    for (const char c : t) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
 bool numberFits(int64_t n, int64_t lo, int64_t hi, const std::string& shown) {
     if (n < lo || n > hi) return refuse(shown);
     return true;
@@ -121,8 +135,10 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
             break;
         }
         case 19: {
-            const double s = plat::parseDoublePrefix(
-                plat::withDecimalPoint(plat::trimBlanks(plat::gadgetText(kGadFeld1))));
+            // Seconds as a number and nothing else: "ab2!.5" is no pause of 0 seconds.
+            const std::string typed = plat::withDecimalPoint(plat::trimBlanks(plat::gadgetText(kGadFeld1)));
+            if (!decimalNumber(typed)) return refuse(plat::gadgetText(kGadFeld1));
+            const double s = plat::parseDoublePrefix(typed);
             const int limit = aktuellerTab() == 1 ? 99000 : 99900;
             const double ms = std::isfinite(s) ? std::round(s * 1000.0) : -1;
             if (!numberFits(static_cast<int64_t>(std::clamp(ms, -1.0, 1e9)), 0, limit,
@@ -331,7 +347,10 @@ void evaluateRow(int kind, int rowGadget, int row) {
         showStoredRow(rowGadget, route, row);
         return;
     }
-    plat::setGadgetText(rowGadget, text + fsText(224));
+    // The row shows as the route shown again shows it (objects with a state text: a blank
+    // before text 224), so that the form is one whatever way the row came there.
+    const bool stateWord = kind == 1 || kind == 4 || kind == 7 || kind == 9 || kind == 12 || kind == 35;
+    plat::setGadgetText(rowGadget, text + (stateWord ? " " : "") + fsText(224));
 }
 
 void buildDialog(int kind, int number, const std::string& name, int removal, const std::string& current) {
@@ -370,6 +389,10 @@ void buildDialog(int kind, int number, const std::string& name, int removal, con
             for (int i = 0; i < 4; ++i)
                 plat::optionGadget(kGadOption1 + i, 90, 74 + 24 * i, 100, 20, fsText(l->optionText + i));
         }
+        // The route file separates its fields by "%": the fields whose text goes into it as a
+        // value (a display's text, a loco's name, a sound file's name) refuse it as it is typed.
+        if (kind == 17) plat::setRefusedCharacters(kGadFeld2, "%");
+        if (kind == 20 || kind == 34) plat::setRefusedCharacters(kGadFeld1, "%");
         if (l->options) plat::setGadgetState(removal && current != "0" ? kGadOption1 + 1 : kGadOption1, 1);
         // A deactivation list releases other routes only (the route file keeps no request there).
         if (kind == 16 && aktuellerTab() == 1) {
@@ -407,7 +430,7 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
         for (auto it : routeElements(aktuelleFahrstrasse(), aktuellerTab()))
             if (it->art == kind && it->nummer == number) current = it->wert;
     if (!plat::openWindow(kZustandFenster, 0, 0, 250, 220, fsText(rowMode ? 97 : titleText),
-                          plat::WinWindowCentered | plat::WinSystemMenu | plat::WinTitleBar,
+                          plat::WinWindowCentered | plat::WinSystemMenu | plat::WinTitleBar | plat::WinModal,
                           kFahrstrasseFenster))
         return a;
     plat::useGadgetList(kZustandFenster);
@@ -418,7 +441,8 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
     const int row = rowMode ? (rowGadget >= kGadZeileDeaktErste ? rowGadget - 820 : rowGadget - 804) : 0;
     bool done = false;
     while (!done && plat::windowExists(kZustandFenster)) {
-        const int ev = plat::waitWindowEvent(-1);
+        // Modal: only its own events; any other stays queued for the main loop.
+        const int ev = waitDialogEventOf(kZustandFenster);
         const plat::Event e = plat::currentEvent();
         bool ok = false;
         if (ev == plat::EventGadget && e.gadget == kGadOk) ok = true;

@@ -7,6 +7,7 @@
 #include "common/language.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "editors/editor_drawers.h"
 #include "editors/view_centre.h"
 #include "layout/cell_grid.h"
@@ -127,25 +128,22 @@ void buildList(int gadget) {
 
 }  // namespace
 
-namespace {
-std::string routeComboItem(int n) {
-    return std::to_string(n) + ",       " + FahrstrasseTabelle[n].name;
+std::vector<std::string> routeComboItems() {
+    std::vector<std::string> items;
+    items.reserve(999);
+    for (int n = 1; n <= 999; ++n)
+        items.push_back(std::to_string(n) + ",       " + FahrstrasseTabelle[n].name);
+    return items;
 }
-}  // namespace
 
 void fillRouteComboItems() {
-    plat::clearGadgetItems(kGadFahrstrasse);
-    for (int n = 1; n <= 999; ++n) plat::addGadgetItem(kGadFahrstrasse, -1, routeComboItem(n));
+    // The box keeps what it shows (the number alone) while its list items follow the names.
+    views::showItems(kGadFahrstrasse, routeComboItems());
 }
 
 void setRouteName(int route, const std::string& name) {
     if (route < 1 || route > 999) return;
     FahrstrasseTabelle[route].name = name;
-    if (!plat::gadgetExists(kGadFahrstrasse)) return;
-    // The box keeps what it shows (the number alone) while its list item follows the name.
-    const std::string shown = plat::gadgetText(kGadFahrstrasse);
-    plat::setGadgetItemText(kGadFahrstrasse, route - 1, routeComboItem(route));
-    if (plat::gadgetText(kGadFahrstrasse) != shown) plat::setGadgetText(kGadFahrstrasse, shown);
 }
 
 void FahrstrasseGadgetsErstellenPr(int width, int) {
@@ -223,8 +221,6 @@ void connectDiagramOpen() {
         if (plat::readLines(path, lines) == plat::FileStatus::Unreadable)
             plat::messageRequester("Error", fsText(400) + path, plat::MbOk | plat::MbIconError);
     };
-    hooks.opened = [](const std::string& name) {
-        if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, name);
-    };
+    // Window 60's title follows the layout read (a view).
     setDiagramOpenHooks(hooks);
 }

@@ -352,9 +352,8 @@ int AktionEinfuegenPr() {
     SprungzielAnzeigenPr(1);
     ListenVerweis a = createTimetableAction(GewaehlteSequenz, row + 1);
     if (a) copyFields(*a, AktionZwischenablage);
+    // The row with the pasted action shows it as the grid follows the sequence (a view).
     SequenzAnzeigenPr();
-    AktionZeileSchreibenPr();
-    if (a) setCell(row, 13, a->kommentar);
     currentRowTop(row);
     FahrplanGeaendert = 1;
     return 0;
@@ -380,8 +379,6 @@ int AktionZuruecksetzenPr() {
     AktionNeuKennung = 0;
     FahrplanGeaendert = 1;
     SequenzAnzeigenPr();
-    SequenzAuswahlFuellenPr();
-    showSequenceInChooser();
     AktionsGitterZeile = row;
     setActionCell(row, 3, 0);
     return 0;
@@ -421,40 +418,22 @@ void forgetUndo() {
     AktionUndoPuffer = AktionUndoDaten{};
 }
 
-int AktionZeileSchreibenPr() {
-    const FahrplanAktionDaten* a = FahrplanAktuelleAktion;
-    if (!a || a->aktion < 1 || a->aktion > kActionCount) return 0;
-    const int row = a->aktion - 1;
-    setCell(row, 3, a->gruppe);
-    setCell(row, 4, a->kommandoText);
-    setCell(row, 5, a->bezeichnung1);
-    if (!a->wert1Text.empty()) setCell(row, 6, a->wert1Text);
-    setCell(row, 7, a->bezeichnung2);
-    setCell(row, 8, a->parameterWert2);
-    setCell(row, 9, a->bezeichnung3);
-    if (!a->wert3.empty()) setCell(row, 10, a->wert3);
-    if (a->ja > 0) setCell(row, 11, std::to_string(a->ja));
-    if (a->nein > 0) setCell(row, 12, std::to_string(a->nein));
-    return 0;
-}
-
 int SprungzielAnzeigenPr(int delta) {
     const int c = AktionsGitterZeile + 1;
     const std::string gotoGroup = groupName('G');
     shiftJumpTargetLines(c, delta);
     if (editorPreferences.sprungzielAnzeige) {
-        if (!SprungzielFensterOffen) SprungzielFensterOeffnenPr();
+        if (!SprungzielFensterOffen || !plat::windowExists(kJumpTargetWindow)) SprungzielFensterOeffnenPr();
         for (int i = 1; i <= kActionCount; ++i) {
             const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, i);
             if (!a) continue;
-            int text = 0;
+            // Each line with the action the jump names after the adaptation below.
             if (a->ja == c)
-                text = 145;
+                addJumpTargetLine(i, 145, c + delta);
             else if (a->nein == c)
-                text = 146;
+                addJumpTargetLine(i, 146, c + delta);
             else if (a->buchstabe1 == 'G' && i > c && number(a->wert1Text) >= c)
-                text = 147;
-            if (text) addJumpTargetLine(i, text);
+                addJumpTargetLine(i, 147, number(a->wert1Text) + delta);
         }
     }
     for (int i = 0; i <= kActionCount; ++i) {

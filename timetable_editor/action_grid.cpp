@@ -6,7 +6,9 @@
 #include <cctype>
 #include <functional>
 
+#include "common/views.h"
 #include "layout/timetable_commands.h"
+#include "layout/timetable_states.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 #include "platform/utf8_text.h"
@@ -25,7 +27,6 @@ std::string LetzterLokname;
 int32_t LetzteSxAdresse = 1;
 int32_t LetzterBus = 1;
 std::vector<int32_t> SprungListe;
-bool sequenceChooserTyping = false;
 
 namespace {
 
@@ -77,6 +78,23 @@ bool branches(const FahrplanAktionDaten* a) {
 }
 int parameterType(const FahrplanAktionDaten* a) {
     return a ? number(command(a, KommandoSpalteTyp2)) : 0;
+}
+
+// The state words of column 8 (layout/timetable_states.h), in the editor's language.
+std::string editorText(int n) {
+    return fahrplanText(n);
+}
+bool stateColumn(const FahrplanAktionDaten* a) {
+    return a && hasTimetableStateWords(a->kommando);
+}
+// The state row that a text of column 8 names (a word shown in this language or a file word).
+const TimetableStateWord* stateRow(const FahrplanAktionDaten* a, const std::string& text) {
+    return stateColumn(a) ? stateWordOfText(a->kommando, text, editorText) : nullptr;
+}
+// What the cell of column 8 holds is stored as the word the desk reads.
+std::string storedValue2(const FahrplanAktionDaten* a, const std::string& shown) {
+    const TimetableStateWord* w = stateRow(a, shown);
+    return w ? w->word : shown;
 }
 
 // The item list of column 8 by parameter type; empty for a text cell.
@@ -150,7 +168,9 @@ std::string firstItem(const std::string& list) {
     return list.substr(0, list.find('\n'));
 }
 
-std::string rowText(int aktion) {
+}  // namespace
+
+std::string actionRowText(int aktion) {
     std::string num = std::to_string(aktion);
     num = std::string(num.size() < 4 ? 4 - num.size() : 0, ' ') + num;
     const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, aktion);
@@ -159,11 +179,13 @@ std::string rowText(int aktion) {
     const bool v1 = !a->wert1Text.empty();
     const auto target = [](int t) { return t >= 1 ? std::to_string(t) : std::string(); };
     out += "\n" + a->gruppe + "\n" + a->kommandoText + "\n" + (v1 ? a->bezeichnung1 : "") + "\n" +
-           (v1 ? a->wert1Text : "") + "\n" + a->bezeichnung2 + "\n" + a->parameterWert2 + "\n" +
+           (v1 ? a->wert1Text : "") + "\n" + a->bezeichnung2 + "\n" + shownParameter2(*a) + "\n" +
            a->bezeichnung3 + "\n" + a->wert3 + "\n" + target(a->ja) + "\n" + target(a->nein) + "\n" +
            a->kommentar;
     return out;
 }
+
+namespace {
 
 void error(const std::string& title, const std::string& text) {
     plat::messageRequester(title, text, plat::MbOk | plat::MbIconError);
@@ -175,9 +197,9 @@ void noteReturn(int row, int column, int focus) {
     AktionsGitterFehlerFokus = focus;
 }
 
+// The loco chooser 440 shows it (a view).
 void setLocoName(const std::string& name) {
     LetzterLokname = name;
-    plat::setGadgetText(kLocoChooser, name);
 }
 
 bool ctrlHeld() {
@@ -239,6 +261,11 @@ int validate(EingabeGitterEreignisDaten* b) {
                 }
             }
             if (withoutCommas(text, 260, 410)) b->text = text;
+            // A state word is shown in this language and stored as the desk reads it.
+            if (const TimetableStateWord* w = stateRow(a, text)) {
+                b->text = shownStateWord(*w, editorText);
+                text = w->word;
+            }
             if (parameterType(a) == KommandoParameterTypLok && !text.empty()) {
                 setLocoName(text);
                 if (!timetableAction(GewaehlteSequenz, 0)) {
@@ -321,19 +348,19 @@ void parameter2Default(int row, ListenVerweis a) {
     }
     setCell(row, 8, value);
     const std::string label = command(a, KommandoSpalteBezeichnung2);
+    const std::string stored = storedValue2(a, value);
     changeAction(a, [&](FahrplanAktionDaten& x) {
-        x.parameterWert2 = value;
+        x.parameterWert2 = stored;
         if (x.bezeichnung2.empty()) x.bezeichnung2 = label;
     });
 }
 
 // The first column at or after `target` that the row's command uses.
 int usedColumn(int row, int target, const FahrplanAktionDaten* a) {
-    const bool jumps = branches(a) || (a->buchstabe1 == 'W' && !a->parameterWert2.empty() &&
-                                       !cell(row, 8).empty() && cell(row, 8)[0] == 'T');
+    // A turnout command offers its targets in its test mode, in whatever language it is shown.
+    const TimetableStateWord* mode = stateRow(a, cell(row, 8));
     const bool wOffers =
-        a->buchstabe1 != 'W' || branches(a) || (!cell(row, 8).empty() && cell(row, 8)[0] == 'T');
-    (void)jumps;
+        a->buchstabe1 != 'W' || branches(a) || (mode && mode->meaning == TimetableState::SwitchTest);
     if (target <= 6 && has(a, KommandoSpalteHinweis1)) return 6;
     if (target <= 8 && has(a, KommandoSpalteHinweis2)) return 8;
     if (target <= 10 && has(a, KommandoSpalteHinweis3)) return 10;
@@ -376,7 +403,6 @@ void goBack(int targetRow) {
 }
 
 int moveToAllowed(EingabeGitterEreignisDaten* b) {
-    plat::setGadgetText(kActionNumber, std::to_string(b->row + 1));
     if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences)
         SequenzZeilenTabelle[GewaehlteSequenz] = b->row;
     const int currentRow = EingabeGitterZeileHolenPr(kActionGrid);
@@ -464,7 +490,6 @@ int moveToAllowed(EingabeGitterEreignisDaten* b) {
                         b->row = jump - 1;
                         b->column = 3;
                         AktionsGitterZeile = b->row;
-                        plat::setGadgetText(kActionNumber, std::to_string(jump));
                         AktionSpalteEingebenPr(3, b);
                         return 1;
                     }
@@ -495,7 +520,6 @@ int moveTo(EingabeGitterEreignisDaten* b) {
     const int shown = answer == 1 ? b->row : EingabeGitterZeileHolenPr(kActionGrid);
     if (shown >= 0) {
         AktionsGitterZeile = shown;
-        plat::setGadgetText(kActionNumber, std::to_string(shown + 1));
         if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences)
             SequenzZeilenTabelle[GewaehlteSequenz] = shown;
     }
@@ -600,6 +624,20 @@ void typedOnList(EingabeGitterEreignisDaten* b) {
 
 }  // namespace
 
+std::string shownParameter2(const FahrplanAktionDaten& a) {
+    const TimetableStateWord* w = stateRow(&a, a.parameterWert2);
+    return w ? shownStateWord(*w, editorText) : a.parameterWert2;
+}
+
+void showStateWordsInLanguage() {
+    for (int aktion = 1; aktion <= kActionCount; ++aktion) {
+        const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, aktion);
+        if (!stateColumn(a)) continue;
+        const std::string shown = shownParameter2(*a);
+        if (cell(aktion - 1, 8) != shown) setCell(aktion - 1, 8, shown);
+    }
+}
+
 void createActionGrid(int x, int y, int w, int h) {
     EingabeGitterErstellenPr(kActionGrid, x, y, w, h, 18, 0x10000, 0);
     const int widths[] = {48, 30, 110, 300, 45, 70, 45, 130, 45, 45, 60, 60, 460};
@@ -617,45 +655,54 @@ void labelActionGrid() {
 int SequenzAnzeigenPr(uint8_t voll) {
     // The rows show other actions now, or the same ones moved.
     enteredNowRow = -1;
-    std::vector<std::string> rows;
-    rows.reserve(kActionCount);
-    for (int i = 1; i <= kActionCount; ++i) rows.push_back(rowText(i));
+    // The full mode builds the rows anew for another sequence; otherwise the rows, the chooser,
+    // the loco chooser and the title follow the timetable as views (editor_views.h).
     if (voll) {
-        withdrawJumpTargetWindow();
+        std::vector<std::string> rows;
+        rows.reserve(kActionCount);
+        for (int i = 1; i <= kActionCount; ++i) rows.push_back(actionRowText(i));
         plat::hideGadget(kActionGrid, true);
         plat::editGridClear(kActionGrid);
         plat::editGridSetRows(kActionGrid, rows);
         plat::hideGadget(kActionGrid, false);
-    } else {
-        plat::editGridSetRows(kActionGrid, rows);
     }
     if (AktionsGitterZeile != 0 || EingabeGitterZeileHolenPr(kActionGrid) != 0) setActionCell(0, 3, 0);
-    plat::setGadgetText(kActionNumber, "1");
     const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
     setLocoName(head ? head->gruppe : std::string());
-    if (!sequenceChooserTyping) showSequenceInChooser();
-    setEditorTitle(!FahrplanDateiName.empty());
     return 0;
 }
 
-void showSequenceInChooser() {
+std::string sequenceChooserText() {
     const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
     const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
-    plat::setGadgetText(kSequenceChooser, head ? nr + "  " + head->kommandoText : nr);
+    return head ? nr + "  " + head->kommandoText : nr;
+}
+
+std::string sequenceChooserItem(int s) {
+    const ListenVerweis head = timetableAction(s, 0);
+    return plat::zeroPad(s, 2) + "  " + (head ? head->kommandoText : std::string());
 }
 
 int SequenzAuswahlFuellenPr() {
-    plat::clearGadgetItems(kSequenceChooser);
-    for (int s = 1; s <= kEditorSequences; ++s) {
-        const ListenVerweis head = timetableAction(s, 0);
-        plat::addGadgetItem(kSequenceChooser, -1,
-                            plat::zeroPad(s, 2) + "  " + (head ? head->kommandoText : std::string()));
-    }
+    std::vector<std::string> items;
+    for (int s = 1; s <= kEditorSequences; ++s) items.push_back(sequenceChooserItem(s));
+    views::showItems(kSequenceChooser, items);
     return 0;
 }
 
+namespace {
+
+// What the grid's owner does happens inside the grid's own handling of a key or click, which
+// brings the main loop no event: one is posted, so that the loop's views follow it.
+void wakeMainLoop() {
+    plat::postEvent(plat::Event{plat::EventGadget, kEditorWindow, kActionGrid, kGridHandled, 0, 0});
+}
+
+}  // namespace
+
 int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
     if (!b) return 0;
+    if (ereignis != EingabeGitterEreignisArt && ereignis != EingabeGitterEreignisStil) wakeMainLoop();
     switch (ereignis) {
         case EingabeGitterEreignisZeichen:
             if (b->key == 127) {
@@ -800,11 +847,10 @@ bool AktionZeilePruefenPr(int c) {
     }
     if (!failed && checks(8) && has(a, KommandoSpalteHinweis2)) {
         const std::string v = cell(row, 8);
-        const auto oneOf = [&v](std::initializer_list<int> texts) {
-            for (int t : texts)
-                if (plat::equalsIgnoreCase(v, fahrplanText(t))) return true;
-            return false;
-        };
+        // A state word shown in this language or held as the desk reads it (a row read from a
+        // file); a cell shown before a language switch names its action's word in the language
+        // of then, which the action holds as the desk reads it.
+        const bool stateWord = stateRow(a, v) || stateRow(a, a->parameterWert2);
         switch (parameterType(a)) {
             case KommandoParameterTypLokOptional:
                 if (v.empty()) {
@@ -813,7 +859,7 @@ bool AktionZeilePruefenPr(int c) {
                 }
                 break;
             case KommandoParameterTypBlockzustand:
-                if (!oneOf({193, 194, 195, 196})) text = 197;
+                if (!stateWord) text = 197;
                 break;
             case KommandoParameterTypBus:
                 if (v.empty() || number(v) < 0 || number(v) > 8)
@@ -822,17 +868,17 @@ bool AktionZeilePruefenPr(int c) {
                     LetzterBus = number(v);
                 break;
             case KommandoParameterTypSignalzustand:
-                if (!oneOf({199, 200, 201, 202, 203})) text = 204;
+                if (!stateWord) text = 204;
                 break;
             case KommandoParameterTypWeichenzustand:
                 if (a->buchstabe1 == 'W') {
                     if (v.empty()) {
                         setCell(row, 7, "");
                         changeAction(a, [](FahrplanAktionDaten& x) { x.bezeichnung2.clear(); });
-                    } else if (!oneOf({205, 206})) {
+                    } else if (!stateWord) {
                         text = 207;
                     }
-                } else if (!oneOf({208, 209, 210})) {
+                } else if (!stateWord) {
                     text = 211;
                 }
                 break;
@@ -840,8 +886,9 @@ bool AktionZeilePruefenPr(int c) {
                 if (v.empty()) {
                     const std::string first = firstItem(AuswahlListen.comparisons);
                     setCell(row, 8, first);
-                    changeAction(a, [&first](FahrplanAktionDaten& x) { x.parameterWert2 = first; });
-                } else if (v != "=" && !oneOf({212, 213})) {
+                    const std::string stored = storedValue2(a, first);
+                    changeAction(a, [&stored](FahrplanAktionDaten& x) { x.parameterWert2 = stored; });
+                } else if (!stateWord) {
                     text = 214;
                 }
                 break;
@@ -868,9 +915,10 @@ bool AktionZeilePruefenPr(int c) {
             v = "1";
         }
         if (a->buchstabe1 == 'W') {
-            const std::string v2 = cell(row, 8);
-            const bool needs = (a->buchstabe2 == 'R' || a->buchstabe2 == 'G' || a->buchstabe2 == 'U') &&
-                               !v2.empty() && (v2[0] == 'W' || v2[0] == 'T' || v2[0] == 'w' || v2[0] == 't');
+            // WG, WR and WU wait or test for the time of value 3.
+            const TimetableState mode =
+                stateColumn(a) ? timetableStateOf(a->kommando, a->parameterWert2) : TimetableState::None;
+            const bool needs = mode == TimetableState::SwitchWait || mode == TimetableState::SwitchTest;
             if (needs && v.empty()) {
                 text = 216;
                 back = 10;
@@ -915,7 +963,7 @@ namespace {
 
 // Label 2 and value 2 of the row's action from its cells.
 void storeParameter2(int row, ListenVerweis a) {
-    const std::string label = cell(row, 7), value = cell(row, 8);
+    const std::string label = cell(row, 7), value = storedValue2(a, cell(row, 8));
     changeAction(a, [&](FahrplanAktionDaten& x) {
         x.bezeichnung2 = label;
         x.parameterWert2 = value;
@@ -959,7 +1007,8 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
             }
             break;
         case 8:
-            help(command(a, KommandoSpalteHinweis2));
+            help(stateColumn(a) ? stateHelpLine(a->kommando, command(a, KommandoSpalteHinweis2), editorText)
+                                : command(a, KommandoSpalteHinweis2));
             if (a && cell(row, 8).empty() && parameterType(a) == KommandoParameterTypLok) {
                 // The loco shown is the action's: stored as it is shown.
                 setCell(row, 8, LetzterLokname);
@@ -1036,10 +1085,7 @@ int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando) {
 
 int setActionCell(int row, int column, int focus) {
     const int result = EingabeGitterZelleSetzenPr(kActionGrid, row, column, focus);
-    if (result == 0) {
-        AktionsGitterZeile = row;
-        plat::setGadgetText(kActionNumber, std::to_string(row + 1));
-    }
+    if (result == 0) AktionsGitterZeile = row;
     return result;
 }
 

@@ -12,6 +12,9 @@
 
 constexpr int kActionCount = 2999;  // actions 1..2999 of a sequence
 constexpr int kGridFont = 16;
+// The event type of the gadget event the action grid posts when its owner has handled a key, a
+// character, a move or a commit: the main loop's views then follow what it did.
+constexpr int kGridHandled = 9001;
 
 // The return cell after a failed row check; row -1 = none pending.
 extern int32_t AktionsGitterFehlerSpalte;
@@ -56,29 +59,37 @@ bool enteringAction(int aktion);
 // Empties the memory: another timetable, or all sequences cleared.
 void forgetUndo();
 
+// What column 8 shows for the action's value 2: a state word in the editor's language (the
+// action holds the word the desk reads), any other value as it is.
+std::string shownParameter2(const FahrplanAktionDaten& a);
+// Column 8 of the current sequence's rows shows its state words in the language now chosen
+// (a language switch, as it gives the grid's titles theirs).
+void showStateWordsInLanguage();
+
 // Builds grid 436 with its columns in the current gadget list.
 void createActionGrid(int x, int y, int w, int h);
 // The column titles of the action grid in the current language.
 void labelActionGrid();
 
-// `voll`: empty the grid and add the 2999 rows anew; else only set their texts.
+// Shows the current sequence from its first row: `voll` empties the grid and adds the 2999 rows
+// anew (another sequence); otherwise the rows follow as a view. Row 0 becomes current and the
+// sequence's loco its last loco name.
 int SequenzAnzeigenPr(uint8_t voll = 0);
-// Set while the sequence typed into chooser 438 is shown: the chooser keeps what is typed (and
-// its caret), so that a second digit follows the first.
-extern bool sequenceChooserTyping;
 int AktionsGitterCallbackPr(int gadget, int ereignis, EingabeGitterEreignisDaten* block);
 bool AktionZeilePruefenPr(int spalte);
 int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* block);
 int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando);
 int AktionZeileWaehlenPr(EingabeGitterEreignisDaten* block);
-// Views: the action list and its index (FahrplanAktionListe) show in the action grid (the shown
-// sequence, SequenzAnzeigenPr) and, by their action 0, in chooser 438's list (this routine) and
-// its text (showSequenceInChooser); a timetable read, imported or emptied as a whole shows anew
-// through the layout services' showTimetable, which runs all three.
+// Chooser 438's list: one item per sequence, its number and name (the command text of its
+// action 0). The sequence list view's fill (editor_views.h).
 int SequenzAuswahlFuellenPr();
-// Chooser 438 shows the current sequence: its number in two digits, two blanks and its name
-// (the number alone without action 0).
-void showSequenceInChooser();
+std::string sequenceChooserItem(int sequenz);
+// What chooser 438 shows for the current sequence: its number in two digits, two blanks and its
+// name (the number alone without action 0).
+std::string sequenceChooserText();
+// The texts of grid row `aktion` - 1 as a fresh showing of the current sequence gives them,
+// columns 1 to 13 separated by line feeds.
+std::string actionRowText(int aktion);
 // Makes (row, column) of the action grid current and moves AktionsGitterZeile and the action
 // number shown in gadget 439 with it, so that the operations act on the row the user sees.
 // Returns what EingabeGitterZelleSetzenPr returns.
@@ -95,7 +106,6 @@ int AktionLueckeEinfuegenPr();
 int AktionLoeschenPr();
 int AktionEinfuegenPr();
 int AktionZuruecksetzenPr();
-int AktionZeileSchreibenPr();
 // Asks whether the action of `row` is to be replaced by the command `newCommand` of group
 // `gruppe` (for a group alone, an empty command): true for Yes.
 bool askReplaceAction(const FahrplanAktionDaten& a, int row, int gruppe, const std::string& newCommand);
@@ -107,15 +117,23 @@ extern int32_t GleisbildObjektNummer;
 
 // Calls of the windows of the search, the loco-name replacement and the jump targets.
 int AktionSuchenPr();
+// The open search window is a view of the language's texts and group names: what it shows
+// apart from them ("" when nothing), and the window following them.
+std::string searchWindowDifference();
+void searchWindowFollows();
 int LoknameErsetzenPr(const std::string& vorgabe);
 int HilfeZeilenLeerenPr();
 int SprungzielFensterOeffnenPr();
-// Lists a jump the gap moves in the open jump-target window: its action and the text naming it.
-void addJumpTargetLine(int action, int text);
+// Lists a jump the gap moves in the open jump-target window: its action, the text naming it and
+// the action it jumps to once adapted.
+void addJumpTargetLine(int action, int text, int target);
 // An action inserted at c (delta 1) or cut there (delta -1): the open jump-target window's lines
 // name the actions by their numbers now.
 void shiftJumpTargetLines(int c, int delta);
-// The shown actions are other ones now (another sequence or timetable, a range copied or
-// moved): the jump-target window's lines would name the wrong actions, so it goes.
+// Closes the jump-target window (its close box, button 488, or the editor withdrawing it when
+// its lines would name the wrong actions, and at the end). "Do not show again" ticked is taken.
 void withdrawJumpTargetWindow();
+// What the open jump-target window shows apart from the sequence and timetable shown now: it
+// belongs to the sequence it was opened for, and each of its lines to an action that jumps.
+std::string jumpTargetWindowDifference();
 extern int8_t SprungzielFensterOffen;

@@ -37,6 +37,10 @@ int FahrplanSeitenkopfPr(int s);
 extern int8_t FahrplanGleisbildGeladen;
 // Window 60's close box: the window goes with its parts and the diagram image.
 void closeDiagramWindow();
+// Window 60 is a view of the layout loaded: what it shows apart from it ("" when nothing), and
+// the window following it (its title, its picture and the cells its clicks hit).
+std::string diagramWindowDifference();
+void diagramWindowFollows();
 // A left click at (x, y) of the diagram: the hit test and the command menu of the object's
 // kind. Returns the hit-test kind.
 int diagramClick(int x, int y);

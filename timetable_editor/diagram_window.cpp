@@ -24,6 +24,14 @@ int8_t FahrplanGleisbildGeladen = 0;
 
 namespace {
 
+// The layouts read so far, and the one window 60 shows (its picture and the cells its clicks
+// hit).
+int layoutsRead = 0, layoutShown = -1;
+
+std::string diagramWindowTitle() {
+    return fahrplanText(158) + GleisbildDateiName;
+}
+
 // The objects the last hit test found, one per kind.
 int foundBlock = 0, foundTurnout = 0, foundSignal = 0, foundButton = 0, foundLed = 0, foundBarrier = 0;
 
@@ -59,6 +67,7 @@ int cellKind(int cx, int cy) {
 int FahrplanGleisbildLadenPr() {
     if (plat::trimBlanks(GleisbildDateiName).empty()) GleisbildDateiName = AutoLoadBWS;
     FahrplanGleisbildGeladen = GleisbildOeffnenPr(1) == 1 ? 1 : 0;
+    if (FahrplanGleisbildGeladen) ++layoutsRead;
     return 0;
 }
 
@@ -66,7 +75,7 @@ int GleisbildFensterOeffnenPr() {
     if (plat::windowExists(kGleisbildFenster)) return 0;
     if (!FahrplanGleisbildGeladen) FahrplanGleisbildLadenPr();
     // Window 60 has no menu: the main loop's menu numbers are the timetable's.
-    if (!plat::openWindow(kGleisbildFenster, 50, 50, 500, 300, fahrplanText(158) + GleisbildDateiName,
+    if (!plat::openWindow(kGleisbildFenster, 50, 50, 500, 300, diagramWindowTitle(),
                           plat::WinInvisible | plat::WinSystemMenu | plat::WinTitleBar |
                               plat::WinMinimizeGadget | plat::WinSizeGadget,
                           kEditorWindow))
@@ -79,9 +88,33 @@ int GleisbildFensterOeffnenPr() {
     }
     GleisbildZellenAufbauenPr();
     BildZeichnenPr();
+    layoutShown = layoutsRead;
     plat::showWindow(kGleisbildFenster, true);
     installDiagramShortcuts(kGleisbildFenster);
     return 0;
+}
+
+std::string diagramWindowDifference() {
+    if (!plat::windowExists(kGleisbildFenster)) return "";
+    if (layoutShown != layoutsRead) return "shows a layout read before the one loaded now";
+    if (plat::windowTitle(kGleisbildFenster) != diagramWindowTitle())
+        return "titled '" + plat::windowTitle(kGleisbildFenster) + "', a fresh one '" + diagramWindowTitle() +
+               "'";
+    return "";
+}
+
+void diagramWindowFollows() {
+    if (!plat::windowExists(kGleisbildFenster)) return;
+    if (layoutShown != layoutsRead && plat::imageExists(kDiagramImage)) {
+        // The picture and the cells its clicks hit are the layout's now.
+        GleisbildFensterEinrichtenPr();
+        clearCellTable();
+        GleisbildZellenAufbauenPr();
+        BildZeichnenPr();
+        layoutShown = layoutsRead;
+    }
+    if (plat::windowTitle(kGleisbildFenster) != diagramWindowTitle())
+        plat::setWindowTitle(kGleisbildFenster, diagramWindowTitle());
 }
 
 void closeDiagramWindow() {

@@ -115,8 +115,7 @@ int FahrplanSpracheLesenPr() {
 int FahrplanSpracheWechselnPr(int sprache) {
     Sprache = static_cast<int8_t>(sprache >= 1 && sprache <= 4 ? sprache : 1);
     FahrplanSpracheLesenPr();
-    FahrplanMenueErstellenPr();
-    setEditorTitle(FahrplanGeladen != 0);
+    // The menu and the title follow the language as views.
     renewEditorTexts();
     renewOpenWindowTexts();
     showPageStatus(pageStatusText());

@@ -41,3 +41,5 @@ int KommandoTabelleFuellenPr();
 
 // Rebuilds the menu of window 0 (the editor's frame).
 int FahrplanMenueErstellenPr();
+// What the menu shows apart from a fresh one ("" when nothing): its texts, recent files, checks.
+std::string editorMenuDifference();

@@ -2,7 +2,6 @@
 
 #include "common/language.h"
 #include "editors/window_title.h"
-#include "layout/services.h"
 #include "platform/text.h"
 
 int32_t GewaehlteSequenz = 1;
@@ -10,6 +9,7 @@ int32_t AktionsGitterZeile = 0;
 std::string FahrplanDateiName;
 int8_t FahrplanGeaendert = 0;
 int8_t FahrplanGeladen = 0;
+int32_t FahrplanSerie = 0;
 std::array<int32_t, kEditorSequences + 1> SequenzZeilenTabelle{};
 int32_t ImportSequenz = 0;
 
@@ -29,8 +29,8 @@ std::string fahrplanFensterTitel() {
     return FensterTitelMitBlankPr(fahrplanText(55));
 }
 
-void setEditorTitle(bool withFile) {
+std::string editorTitle() {
     std::string title = "   " + fahrplanFensterTitel();
-    if (withFile) title += "         " + FahrplanDateiName;
-    setMainWindowTitle(title);
+    if (!FahrplanDateiName.empty()) title += "         " + FahrplanDateiName;
+    return title;
 }

@@ -14,6 +14,10 @@ extern int32_t AktionsGitterZeile;  // the grid's selected row; row r shows acti
 extern std::string FahrplanDateiName;
 extern int8_t FahrplanGeaendert;  // unsaved changes
 extern int8_t FahrplanGeladen;    // a timetable was read or imported in this run
+// Counts the timetables the editor has held: a new one each time the whole timetable is emptied
+// (a file opened, a new timetable, an old one imported). Windows bound to the timetable shown
+// then compare it.
+extern int32_t FahrplanSerie;
 // Entries 1..99: the grid row last selected in each sequence (entry 0 unused).
 extern std::array<int32_t, kEditorSequences + 1> SequenzZeilenTabelle;
 // The sequence the sequence import takes from another file.
@@ -30,5 +34,5 @@ std::string timetableRequesterStart();
 // The program title: " RX-VELON Client  ", text 55, ten blanks and the version.
 std::string fahrplanFensterTitel();
 // The main window's title: three blanks and the program title, then nine blanks and the
-// file name when `withFile`.
-void setEditorTitle(bool withFile);
+// timetable's file name when it has one (the title view's fill).
+std::string editorTitle();

@@ -34,11 +34,17 @@ int HilfeZeilenLeerenPr() {
 namespace {
 
 int jumpTargetRow = 0;  // the grid row the open jump-target window names
-// The jumps the window lists below its head: action number and the text that names the jump.
-std::vector<std::pair<int, int>> jumpTargetLines;
+// The sequence and the timetable whose jumps the open window lists.
+int jumpTargetSequence = 0, jumpTargetTimetable = 0;
+// The jumps the window lists below its head: the action, the text that names the jump (its JA,
+// its NEIN, a go-to) and the action it jumps to since the adaptation.
+struct JumpLine {
+    int action, text, target;
+};
+std::vector<JumpLine> jumpTargetLines;
 
-std::string jumpTargetLine(const std::pair<int, int>& line) {
-    return fahrplanText(141) + plat::zeroPad(line.first, 4) + fahrplanText(line.second);
+std::string jumpTargetLine(const JumpLine& line) {
+    return fahrplanText(141) + plat::zeroPad(line.action, 4) + fahrplanText(line.text);
 }
 
 void labelJumpTargetWindow() {
@@ -67,30 +73,51 @@ int SprungzielFensterOeffnenPr() {
     jumpTargetRow = AktionsGitterZeile;
     jumpTargetLines.clear();
     labelJumpTargetWindow();
+    jumpTargetSequence = GewaehlteSequenz;
+    jumpTargetTimetable = FahrplanSerie;
     SprungzielFensterOffen = 1;
-    plat::flushEvents();
+    // The window paints; what the user did meanwhile stays queued for the main loop.
+    plat::pauseKeepingEvents(0);
     return 0;
 }
 
 int SprungzielFensterSchliessenPr() {
-    if (plat::gadgetExists(487) && plat::gadgetState(487)) {
-        editorPreferences.sprungzielAnzeige = 0;
-        plat::setMenuItemState(kEditorMenu, 25, false);
-    }
     withdrawJumpTargetWindow();
     return 0;
 }
 
 void withdrawJumpTargetWindow() {
+    // "Do not show again" ticked is taken however the window goes: closed by the user, or
+    // withdrawn by the editor (another sequence or timetable shown, the end).
+    if (plat::windowExists(kJumpTargetWindow) && plat::gadgetExists(487) && plat::gadgetState(487))
+        editorPreferences.sprungzielAnzeige = 0;
     if (plat::windowExists(kJumpTargetWindow)) plat::closeWindow(kJumpTargetWindow);
     SprungzielFensterOffen = 0;
     jumpTargetLines.clear();
 }
 
+std::string jumpTargetWindowDifference() {
+    if (!plat::windowExists(kJumpTargetWindow)) return "";
+    if (jumpTargetSequence != GewaehlteSequenz)
+        return "lists jumps of sequence " + std::to_string(jumpTargetSequence) + ", the sequence shown is " +
+               std::to_string(GewaehlteSequenz);
+    if (jumpTargetTimetable != FahrplanSerie) return "lists jumps of a timetable no longer shown";
+    // Each line names an action that still jumps to the action the window is about.
+    for (const JumpLine& l : jumpTargetLines) {
+        const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, l.action);
+        const bool holds =
+            a && ((l.text == 145 && a->ja == l.target) || (l.text == 146 && a->nein == l.target) ||
+                  (l.text == 147 && a->buchstabe1 == 'G' && editorNumber(a->wert1Text) == l.target));
+        if (!holds)
+            return "names action " + std::to_string(l.action) + ", which no longer jumps to " +
+                   std::to_string(l.target);
+    }
+    return "";
+}
+
 int SprungzielAnzeigeUmschaltenPr() {
-    const bool on = !plat::menuItemState(kEditorMenu, 25);
-    plat::setMenuItemState(kEditorMenu, 25, on);
-    editorPreferences.sprungzielAnzeige = on ? 1 : 0;
+    // The check of menu item 25 follows the switch as a view.
+    editorPreferences.sprungzielAnzeige = editorPreferences.sprungzielAnzeige ? 0 : 1;
     return 0;
 }
 
@@ -121,16 +148,16 @@ int FahrplanOeffnenPr(const std::string&) {
     AktionenLoeschenPr(0);
     FahrplanDateiLesenPr();
     afterRead();
-    if (std::find(LetzteDateienListe.begin(), LetzteDateienListe.end(), name) == LetzteDateienListe.end()) {
+    // The menu's recent files follow the list as a view.
+    if (std::find(LetzteDateienListe.begin(), LetzteDateienListe.end(), name) == LetzteDateienListe.end())
         LetzteDateienListe.insert(LetzteDateienListe.begin(), name);
-        FahrplanMenueErstellenPr();
-    }
     return 0;
 }
 
 int FahrplanWaehlenPr() {
     FahrplanOeffnenPr("");
-    plat::flushEvents();
+    // The windows paint after the requester; what the user did meanwhile stays queued.
+    plat::pauseKeepingEvents(0);
     const int row = AktionsGitterZeile;  // the trailer's row, which the showing resets
     SequenzAnzeigenPr(1);
     setActionCell(row, 3, 0);
@@ -143,9 +170,6 @@ int FahrplanZuletztOeffnenPr(const std::string& eintrag) {
     AktionenLoeschenPr(0);
     FahrplanDateiLesenPr();
     afterRead();
-    plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
-    plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
-    SequenzAuswahlFuellenPr();
     const int row = AktionsGitterZeile;  // the trailer's row, which the showing resets
     SequenzAnzeigenPr(1);
     setActionCell(row, 3, 0);
@@ -187,7 +211,8 @@ int SequenzLoeschenPr(int modus) {
 int SequenzNamenSetzenPr() {
     const std::string shown = plat::gadgetText(kSequenceChooser);
     const std::string current = plat::utf8Mid(shown, 4, 50);
-    std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current);
+    // The timetable file separates its fields by commas: the name refuses them as it is typed.
+    std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current, nullptr, ",");
     if (name.empty()) return 0;
     name = textWithoutCommas(name);
     ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
@@ -198,8 +223,6 @@ int SequenzNamenSetzenPr() {
     if (!head) return 0;
     changeAction(head, [&name](FahrplanAktionDaten& x) { x.kommandoText = name; });
     FahrplanGeaendert = 1;
-    SequenzAuswahlFuellenPr();
-    plat::setGadgetText(kSequenceChooser, plat::zeroPad(GewaehlteSequenz, 2) + "  " + name);
     return 0;
 }
 
@@ -235,17 +258,20 @@ void shiftJumpTargetLines(int c, int delta) {
         labelJumpTargetWindow();
     }
     for (size_t i = jumpTargetLines.size(); i-- > 0;) {
-        if (delta < 0 && jumpTargetLines[i].first == c) {
+        JumpLine& l = jumpTargetLines[i];
+        // The action it jumps to moves as the adaptation moves it.
+        if (l.target >= c) l.target += delta;
+        if (delta < 0 && l.action == c) {
             jumpTargetLines.erase(jumpTargetLines.begin() + std::ptrdiff_t(i));
             plat::removeGadgetItem(486, 9 + int(i));
-        } else if (moved(jumpTargetLines[i].first)) {
-            plat::setGadgetItemText(486, 9 + int(i), jumpTargetLine(jumpTargetLines[i]));
+        } else if (moved(l.action)) {
+            plat::setGadgetItemText(486, 9 + int(i), jumpTargetLine(l));
         }
     }
 }
 
-void addJumpTargetLine(int action, int text) {
-    jumpTargetLines.emplace_back(action, text);
+void addJumpTargetLine(int action, int text, int target) {
+    jumpTargetLines.push_back({action, text, target});
     plat::addGadgetItem(486, -1, jumpTargetLine(jumpTargetLines.back()));
 }
 
@@ -258,8 +284,6 @@ void renewOpenWindowTexts() {
         LokKategorienAnzeigenPr();
         if (plat::windowExists(kLocoCategoryWindow)) plat::moveWindow(kLocoCategoryWindow, x, y);
     }
-    if (plat::windowExists(kGleisbildFenster))
-        plat::setWindowTitle(kGleisbildFenster, fahrplanText(158) + GleisbildDateiName);
 }
 
 int LokKategorienAnzeigenPr() {

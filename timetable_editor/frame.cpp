@@ -3,6 +3,7 @@
 #include "timetable_editor/frame.h"
 
 #include <algorithm>
+#include <set>
 
 #include "common/help_files.h"
 #include "common/icons.h"
@@ -11,6 +12,7 @@
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "editors/diagram_open.h"
 #include "editors/diagram_window.h"
 #include "editors/editor_drawers.h"
@@ -22,6 +24,7 @@
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
+#include "layout/timetable_states.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
@@ -36,6 +39,7 @@
 #include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
+#include "timetable_editor/editor_views.h"
 #include "timetable_editor/old_import.h"
 #include "timetable_editor/route_names.h"
 #include "timetable_editor/timetable_io.h"
@@ -49,10 +53,6 @@ namespace {
 
 const char* const kFormats[] = {"SX1-31",  "SX2-127",  "DCCK-14", "DCCK-28", "DCCK-126",
                                 "DCCL-28", "DCCL-126", "MOTA-14", "MOTN-14"};
-
-std::string lower(const std::string& s) {
-    return QString::fromStdString(s).toLower().toStdString();
-}
 
 std::string joinLines(const std::vector<std::string>& items) {
     std::string out;
@@ -80,17 +80,17 @@ void loadLocoList() {
 
 // Step 13.
 void buildChoiceLists() {
-    const auto t = [](int n) { return lower(fahrplanText(n)); };
     AuswahlListen.sounds = joinLines(plat::filesWithSuffix("Sound", ".wav"));
     std::vector<std::string> names;
     for (const LokDaten& l : LokListe) names.push_back(l.name);
     AuswahlListen.locos = joinLines(names);
-    AuswahlListen.blocks = t(193) + "\n" + t(194) + "\n" + t(195) + "\n" + t(196) + "\n";
-    AuswahlListen.tests = t(208) + "\n" + t(209) + "\n" + t(195) + "\n";
-    AuswahlListen.turnouts = "\n" + t(205) + "\n" + t(206) + "\n";
-    AuswahlListen.signalStates = fahrplanText(199) + "\n" + fahrplanText(200) + "\n" + fahrplanText(201) +
-                                 "\n" + fahrplanText(202) + "\n" + t(195) + "\n";
-    AuswahlListen.comparisons = "=\n" + t(212) + "\n" + t(213) + "\n";
+    // The state words of TB, TS, TW, TZ and the turnout commands, as their table has them.
+    const auto shown = [](int n) { return fahrplanText(n); };
+    AuswahlListen.blocks = stateChoiceList(KommandoTesteBlock, shown);
+    AuswahlListen.tests = stateChoiceList(KommandoTesteWeiche, shown);
+    AuswahlListen.turnouts = stateChoiceList(KommandoWeicheGerade, shown);
+    AuswahlListen.signalStates = stateChoiceList(KommandoTesteSignal, shown);
+    AuswahlListen.comparisons = stateChoiceList(KommandoTesteZaehlerstand, shown);
     AuswahlListen.buses.clear();
     for (int b = 0; b <= 8; ++b) AuswahlListen.buses += std::to_string(b) + "\n";
     // The weekdays 1 (Monday) to 7 by number and name (texts 59..65); the number leads, since
@@ -116,7 +116,6 @@ void showCurrentRow(int row, bool below) {
     setActionCell(row, 3, 0);
     AktionsGitterZeile = row;
     SequenzZeilenTabelle[GewaehlteSequenz] = row;
-    plat::setGadgetText(kActionNumber, std::to_string(row + 1));
 }
 
 void saveTimetable(uint8_t ask) {
@@ -290,16 +289,14 @@ void labelCommandBars() {
     }
 }
 
-// Makes `nr` the current sequence and shows it (spin and chooser).
+// Makes `nr` the current sequence and shows it (the spin and the chooser follow as views).
 void changeSequence(int nr) {
     GewaehlteSequenz = nr;
-    plat::setGadgetState(kSequenceSpin, nr);
-    plat::setGadgetText(kSequenceSpin, std::to_string(nr));
     SequenzAnzeigenPr(1);
     int row = std::max(0, SequenzZeilenTabelle[GewaehlteSequenz]);
     if (row >= kActionCount) row = 0;
     // A sequence without action 1 starts at row 0, the grid with it.
-    if (plat::editGridText(kActionGrid, 0, 3).empty()) row = 0;
+    if (!timetableAction(GewaehlteSequenz, 1)) row = 0;
     setActionCell(row, 3, 0);
     AktionsGitterZeile = row;
 }
@@ -310,7 +307,7 @@ void onLocoChooserLeft() {
     if (!LetzterLokname.empty() && LetzterLokname != name) {
         LoknameErsetzenPr(name);
     } else if (!LetzterLokname.empty()) {
-        plat::setGadgetText(kLocoChooser, LetzterLokname);
+        // The chooser shows the stored name again (a view), without the format.
     } else if (!name.empty()) {
         ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
         if (!head) {
@@ -397,9 +394,6 @@ void dispatchMenuNumber(int nr) {
         case 0:
         case 601:
             FahrplanWaehlenPr();
-            plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
-            plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
-            SequenzAuswahlFuellenPr();
             showCurrentRow(AktionsGitterZeile, nr == 0);
             break;
         case 1:
@@ -515,7 +509,13 @@ void settleSequenceSpin() {
     plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
 }
 
+// The fields the user has typed into and not yet left: their views leave them alone, also after
+// the keyboard has gone elsewhere while their events still wait.
+std::set<int> fieldsInUse;
+
 void dispatchGadget(int gadget, int type) {
+    if (type == plat::EtChange || type == plat::EtComboSelect) fieldsInUse.insert(gadget);
+    if (type == plat::EtLostFocus) fieldsInUse.erase(gadget);
     if (const int menu = barButtonMenuNumber(gadget)) {
         if (type == plat::EtLeftClick) dispatchMenuNumber(menu);
         return;
@@ -537,6 +537,9 @@ void dispatchGadget(int gadget, int type) {
                 settleSequenceSpin();
                 break;
             }
+            // Getting the keyboard changes nothing: handled after keys typed meanwhile, it must
+            // not put the number back over them.
+            if (type == plat::EtFocus) break;
             if (text != std::to_string(nr)) {
                 if (type == plat::EtChange && inRange)
                     nr = typed;
@@ -547,15 +550,15 @@ void dispatchGadget(int gadget, int type) {
             }
             if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) {
                 changeSequence(nr);
-                // Typed, the spin keeps the keyboard, so that a second digit follows the first.
+                // The spin shows the number its text set ("05" as 5); typed, it keeps the
+                // keyboard, so that a second digit follows the first.
+                plat::setGadgetState(kSequenceSpin, nr);
+                plat::setGadgetText(kSequenceSpin, std::to_string(nr));
                 if (type == plat::EtChange) plat::setActiveGadget(kSequenceSpin);
             }
             break;
         }
         case kSequenceChooser: {
-            // Typing over, the chooser shows the chosen sequence's number and name again.
-            if (type == plat::EtLostFocus && plat::activeGadget() != kSequenceChooser)
-                showSequenceInChooser();
             if (type != plat::EtChange && type != plat::EtComboSelect) break;
             const std::string two = plat::gadgetText(kSequenceChooser).substr(0, 2);
             // A single digit typed so far counts too: only a non-digit stops the choice.
@@ -564,10 +567,8 @@ void dispatchGadget(int gadget, int type) {
             if (nr < 1 || nr > kEditorSequences || nr == GewaehlteSequenz) break;
             // What is typed stays as typed, with the keyboard, so that a second digit follows
             // the first: "23" chooses 23, not 2 and then what the 3 made of its text.
-            sequenceChooserTyping = type == plat::EtChange;
             changeSequence(nr);
-            if (sequenceChooserTyping) plat::setActiveGadget(kSequenceChooser);
-            sequenceChooserTyping = false;
+            if (type == plat::EtChange) plat::setActiveGadget(kSequenceChooser);
             break;
         }
         case kLocoChooser:
@@ -595,11 +596,12 @@ void startNotice(const std::string& text) {
 
 }  // namespace
 
+bool fieldInUse(int gadget) {
+    return plat::activeGadget() == gadget || fieldsInUse.count(gadget) > 0;
+}
+
 void showSequenceAtRow(int row) {
     SequenzAnzeigenPr();
-    plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
-    plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
-    SequenzAuswahlFuellenPr();
     showCurrentRow(std::clamp(row, 0, kActionCount - 1), true);
     plat::setGadgetState(kSequenceChooser, GewaehlteSequenz - 1);
 }
@@ -633,6 +635,7 @@ void renewEditorTexts() {
     labelCommandBars();
     buildCommandMaskTable();
     buildChoiceLists();
+    showStateWordsInLanguage();
 }
 
 int FahrplanGadgetsErstellenPr() {
@@ -664,6 +667,7 @@ int FahrplanGadgetsErstellenPr() {
     plat::textGadget(kLocoLabel, 722, 0, 32, 14, "");
     plat::textGadget(kNameLabel, 722, 14, 32, 14, "");
     plat::comboGadget(kLocoChooser, 754, 4, 130, 21, plat::GfEditable);
+    plat::setRefusedCharacters(kLocoChooser, ",");  // the timetable file's separator
     plat::setComboListWidth(kLocoChooser, 174);
     plat::checkBoxGadget(kRoutesCheck, 902, 6, 140, 20, "");
     plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, "");
@@ -695,13 +699,8 @@ void connectServices() {
     parts.mainWindow = kEditorWindow;
     parts.statusBar = kGleisbildStatus;
     parts.diagramScroll = kGleisbildScroll;
-    // A timetable read or emptied as a whole: the grid and the chooser's list show it anew.
-    parts.showTimetable = [] {
-        withdrawJumpTargetWindow();
-        SequenzAnzeigenPr();
-        SequenzAuswahlFuellenPr();
-        showSequenceInChooser();
-    };
+    // A timetable read or emptied as a whole is shown from its first row (the views follow it).
+    parts.showTimetable = [] { SequenzAnzeigenPr(); };
     connectProgramServices(parts);
     // A field refuses a letter the timetable file cannot hold with the editor's own word.
     plat::setRefusedCharacterWord([] { return fahrplanText(411); });
@@ -759,12 +758,11 @@ bool fahrplanStartUp() {
     AktionsGitterZeile = std::clamp(AktionsGitterZeile, 0, kActionCount - 1);
     SequenzZeilenTabelle.fill(0);
     SequenzZeilenLesenPr();
-    SequenzAuswahlFuellenPr();
-    plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
-    plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
     const int row = AktionsGitterZeile;  // the trailer's row, which the showing resets
     SequenzAnzeigenPr(1);
     showCurrentRow(row, true);
+    registerEditorViews();
+    views::refreshViews();
     plat::showWindow(kEditorWindow, true);
     buildCommandMaskTable();
     buildChoiceLists();
@@ -776,8 +774,25 @@ bool fahrplanStartUp() {
     return true;
 }
 
+namespace {
+void dispatchEvent(int event);
+}  // namespace
+
 void fahrplanLoopStep(int timeoutMs) {
     const int event = plat::waitWindowEvent(timeoutMs);
+    if (event != plat::EventNone) fahrplanHandleEvent(event);
+}
+
+void fahrplanHandleEvent(int event) {
+    dispatchEvent(event);
+    // The one point where every open view follows its data: once the events in hand are handled,
+    // so that no view writes over a field whose input still waits in the queue.
+    if (plat::pendingEvents() == 0) views::refreshViews();
+}
+
+namespace {
+
+void dispatchEvent(int event) {
     switch (event) {
         case plat::EventCloseWindow:
             switch (plat::eventWindow()) {
@@ -837,6 +852,8 @@ void fahrplanLoopStep(int timeoutMs) {
     }
 }
 
+}  // namespace
+
 void fahrplanFinish() {
     SequenzZeilenSchreibenPr();
     fahrplanLauncherStart();
@@ -850,6 +867,8 @@ int FahrplanBeendenPr() {
             plat::IdYes)
             return 0;
     }
+    // An open jump-target window goes with what its box says.
+    withdrawJumpTargetWindow();
     FahrplanEinstellungenSchreibenPr();
     plat::closeWindow(kEditorWindow);
     fahrplanEnded = true;

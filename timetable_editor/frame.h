@@ -2,6 +2,13 @@
 // model, grids, commands, files, old-version import and preferences.
 //
 // The timetable editor's frame: program entry, start-up, main window, event loop and end.
+//
+// Views: no operation refills a window after it changes the timetable. The main loop (and the
+// search's loop beside it) handles each event and then brings every open view up to date at one
+// point (fahrplanHandleEvent, views::refreshViews): the grid, the choosers, the spin, the title,
+// the menu and the windows bound to a sequence or a layout each compare what they show with a
+// fresh showing and change what differs. A new view joins in registerEditorViews
+// (editor_views.h). Dialogs with OK and cancel are modal; no loop throws an event away.
 #pragma once
 #include <functional>
 #include <string>
@@ -38,8 +45,11 @@ int FahrplanStartPr();
 int FahrplanMainPr();
 // Main procedure steps 1 to 14; false when window 0 could not be opened (the end has run).
 bool fahrplanStartUp();
-// Waits up to `timeoutMs` for one event and dispatches it.
+// Waits up to `timeoutMs` for one event and handles it (fahrplanHandleEvent).
 void fahrplanLoopStep(int timeoutMs);
+// Handles the event just fetched as the main loop does, then brings every open view up to date
+// (the one point where they follow their data; see timetable_editor/editor_views.h).
+void fahrplanHandleEvent(int event);
 // Main procedure end steps 2 and 3: the sequence rows, then the launcher.
 void fahrplanFinish();
 int FahrplanGadgetsErstellenPr();
@@ -55,6 +65,9 @@ void showCommandBar(int letter);
 // gadgets.
 int barButtonMenuNumber(int gadget);
 int SprungzielFensterSchliessenPr();
+// The user is typing into field `gadget` of window 0: it has the keyboard, or what was typed
+// there waits to be handled (until the field is left).
+bool fieldInUse(int gadget);
 // The refresh after a save: the sequence shown again, spin 437 and chooser 438 set, and the
 // grid back on `row` (scrolled into view with rows below it), which stays the current row.
 void showSequenceAtRow(int row);

@@ -69,7 +69,8 @@ void actionLine(const FahrplanAktionDaten& a, double y) {
     text(lp(9, 11), y, four(a.aktion));
     text(lp(21, 20), y, a.gruppe + "  " + a.kommandoText);
     if (mask & 4) text(lp(105, 90), y, param(a.bezeichnung1, a.wert1Text));
-    if (mask & 8) text(lp(126, 110), y, param(a.bezeichnung2, a.parameterWert2));
+    // A state word prints as the grid shows it, in the editor's language.
+    if (mask & 8) text(lp(126, 110), y, param(a.bezeichnung2, shownParameter2(a)));
     if (mask & 16) text(lp(155, 140), y, param(a.bezeichnung3, a.wert3));
     if (mask & 32) text(lp(176, 155), y, four(a.ja));
     if (mask & 64) text(lp(188, 165), y, four(a.nein));
@@ -115,7 +116,8 @@ int FahrplanSeitenkopfPr(int s) {
 int FahrplanDruckenPr(int mitDialog) {
     if (FahrplanAktionListe.empty()) return 0;
     if (!plat::openWindow(kPrintWindow, 0, 0, 200, 260, fahrplanText(152),
-                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow))
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered | plat::WinModal,
+                          kEditorWindow))
         return 0;
     plat::useGadgetList(kPrintWindow);
     plat::optionGadget(476, 20, 20, 150, 20, fahrplanText(153) + std::to_string(GewaehlteSequenz) + " )");

@@ -14,38 +14,6 @@
 #include "timetable_editor/frame.h"
 #include "timetable_editor/timetable_model.h"
 
-DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget, bool anyCloseBox) {
-    gadget = -1;
-    const int event = plat::waitWindowEvent(50);
-    if (event == plat::EventNone) return plat::windowExists(window) ? DialogEvent::None : DialogEvent::Cancel;
-    if (event == plat::EventCloseWindow && anyCloseBox) return DialogEvent::Cancel;
-    if (plat::eventWindow() != window) return DialogEvent::None;
-    if (event == plat::EventCloseWindow) return DialogEvent::Cancel;
-    if (event != plat::EventGadget) return DialogEvent::None;
-    gadget = plat::eventGadget();
-    if (gadget == okButton) return DialogEvent::Ok;
-    if (gadget == cancelButton) return DialogEvent::Cancel;
-    return DialogEvent::Gadget;
-}
-
-int fieldNumber(int gadget) {
-    const std::string t = plat::trimBlanks(plat::gadgetText(gadget));
-    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return editorNumber(t);
-}
-
-void refuseField(int gadget, const std::string& reason, bool keep) {
-    plat::messageRequester(fahrplanText(189), fahrplanText(190) + reason + "    ",
-                           plat::MbOk | plat::MbIconInfo);
-    if (!keep) plat::setGadgetText(gadget, "");
-    plat::setActiveGadget(gadget);
-}
-
-std::string outsideRange(int text, const std::string& value, int highest) {
-    return fahrplanText(text) + value + fahrplanText(180) + "\n" + fahrplanText(181) +
-           std::to_string(highest) + "  )";
-}
-
 namespace {
 
 void openRangeWindow(int verschieben) {
@@ -55,7 +23,8 @@ void openRangeWindow(int verschieben) {
     const int breite = plat::titleBarWidth(200, title);
     const int dx = (breite - 200) / 2;
     plat::openWindow(kDialogWindow, 0, 0, breite, 170, title,
-                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow);
+                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered | plat::WinModal,
+                     kEditorWindow);
     plat::useGadgetList(kDialogWindow);
     const SequenceImportOptions& k = editorPreferences.kopie;
     plat::textGadget(-1, 10 + dx, 15, 90, 16, fahrplanText(170));
@@ -175,8 +144,7 @@ int AktionenBereichKopierenPr(int verschieben) {
     }
     FahrplanGeaendert = 1;
     plat::closeWindow(kDialogWindow);
-    plat::flushEvents();
-    withdrawJumpTargetWindow();
+    plat::pauseKeepingEvents(0);
     SequenzAnzeigenPr();
     AktionsGitterZeile = nach - 1;
     setActionCell(nach - 1, 3, 0);

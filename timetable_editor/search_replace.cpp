@@ -1,5 +1,9 @@
 // The action search (window 56) and the loco-name replacement (window 54) of the current
 // sequence.
+#include <algorithm>
+#include <vector>
+
+#include "common/views.h"
 #include "layout/timetable_commands.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -55,6 +59,20 @@ bool matches(const FahrplanAktionDaten* a, const std::string& group, const std::
     return a->gruppe == group && (anyCommand || a->kommandoText == command);
 }
 
+// The search window's texts: its labels and buttons by their language texts.
+const struct {
+    int gadget, text;
+} kSearchTexts[] = {{1468, 102}, {1469, 103}, {1470, 160}, {471, 161},
+                    {472, 162},  {473, 163},  {474, 164},  {475, 165}};
+
+std::vector<std::string> groupNames() {
+    std::vector<std::string> names;
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        if (KommandoTabelle.groupExists(letter))
+            names.push_back(KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName));
+    return names;
+}
+
 void goToAction(int nr) {
     AktionsGitterZeile = nr - 1;
     setActionCell(nr - 1, 3, 0);
@@ -62,24 +80,48 @@ void goToAction(int nr) {
 
 }  // namespace
 
+std::string searchWindowDifference() {
+    if (!plat::windowExists(kSearchWindow)) return "";
+    if (plat::windowTitle(kSearchWindow) != fahrplanText(159)) return "titled in another language";
+    for (const auto& t : kSearchTexts)
+        if (plat::gadgetText(t.gadget) != fahrplanText(t.text))
+            return "gadget " + std::to_string(t.gadget) + " reads '" + plat::gadgetText(t.gadget) + "'";
+    const std::vector<std::string> names = groupNames();
+    const int n = plat::countGadgetItems(468);
+    for (int i = 0; i < std::max(n, int(names.size())); ++i) {
+        const std::string shown = i < n ? plat::gadgetItemText(468, i) : "";
+        if (i >= int(names.size()) || shown != names[size_t(i)])
+            return "group list row " + std::to_string(i) + " reads '" + shown + "'";
+    }
+    return "";
+}
+
+void searchWindowFollows() {
+    if (!plat::windowExists(kSearchWindow)) return;
+    if (plat::windowTitle(kSearchWindow) != fahrplanText(159))
+        plat::setWindowTitle(kSearchWindow, fahrplanText(159));
+    for (const auto& t : kSearchTexts)
+        if (plat::gadgetText(t.gadget) != fahrplanText(t.text))
+            plat::setGadgetText(t.gadget, fahrplanText(t.text));
+    views::showItems(468, groupNames());
+}
+
 int AktionSuchenPr() {
     if (plat::windowExists(kSearchWindow)) return 0;
     if (!plat::openWindow(kSearchWindow, 0, 0, 420, 140, fahrplanText(159),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow))
         return 0;
     plat::useGadgetList(kSearchWindow);
-    plat::textGadget(-1, 20, 10, 140, 20, fahrplanText(102));
+    plat::textGadget(kSearchTexts[0].gadget, 20, 10, 140, 20, "");
     plat::comboGadget(468, 20, 25, 140, 21, plat::GfEditable);
-    for (int letter = 'A'; letter <= 'Z'; ++letter)
-        if (KommandoTabelle.groupExists(letter))
-            plat::addGadgetItem(468, -1, KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName));
-    plat::textGadget(-1, 176, 10, 220, 20, fahrplanText(103));
+    plat::textGadget(kSearchTexts[1].gadget, 176, 10, 220, 20, "");
     plat::comboGadget(469, 176, 25, 220, 21, plat::GfEditable);
-    plat::textGadget(-1, 176, 63, 80, 20, fahrplanText(160));
+    plat::textGadget(kSearchTexts[2].gadget, 176, 63, 80, 20, "");
     plat::stringGadget(470, 260, 60, 50, 20, "", plat::GfNumeric);
     const int xs[] = {20, 100, 170, 250, 330};
-    for (int i = 0; i < 5; ++i) plat::buttonGadget(471 + i, xs[i], 96, 70, 26, fahrplanText(161 + i));
+    for (int i = 0; i < 5; ++i) plat::buttonGadget(471 + i, xs[i], 96, 70, 26, "");
     plat::useGadgetList(kEditorWindow);
+    searchWindowFollows();
     std::string group = plat::editGridText(kActionGrid, AktionsGitterZeile, 3);
     // The row's group by its name as the lists now hold it: entered in another language, the
     // cell still shows the name of that language.
@@ -93,7 +135,7 @@ int AktionSuchenPr() {
     int last = 0;
     for (;;) {
         int gadget = -1;
-        const DialogEvent e = waitDialogEvent(kSearchWindow, 475, -2, gadget);
+        const DialogEvent e = handleDialogEvent(kSearchWindow, 475, -2, gadget);
         if (e == DialogEvent::Ok || e == DialogEvent::Cancel) break;
         if (e != DialogEvent::Gadget) continue;
         const int type = plat::eventType();
@@ -141,7 +183,8 @@ int AktionSuchenPr() {
 int LoknameErsetzenPr(const std::string& vorgabe) {
     if (plat::windowExists(kLocoNameWindow)) return 0;
     if (!plat::openWindow(kLocoNameWindow, 0, 0, 250, 200, fahrplanText(243),
-                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow))
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered | plat::WinModal,
+                          kEditorWindow))
         return 0;
     plat::useGadgetList(kLocoNameWindow);
     plat::textGadget(-1, 10, 19, 60, 18, fahrplanText(244));
@@ -149,6 +192,7 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
     plat::textGadget(-1, 20, 42, 200, 18, fahrplanText(245));
     plat::comboGadget(462, 70, 15, 140, 21, plat::GfEditable);
     plat::comboGadget(463, 70, 65, 140, 21, plat::GfEditable);
+    plat::setRefusedCharacters(463, ",");  // the new name goes into the timetable file
     for (const LokDaten& l : LokListe) {
         plat::addGadgetItem(462, -1, l.name);
         plat::addGadgetItem(463, -1, l.name);

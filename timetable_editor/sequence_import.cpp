@@ -24,7 +24,8 @@ int lastImportSource = 0;  // the source sequence of the previous import in this
 
 void openImportWindow(int ausDatei) {
     plat::openWindow(kDialogWindow, 0, 0, 200, 270, fahrplanText(ausDatei ? 166 : 167),
-                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow);
+                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered | plat::WinModal,
+                     kEditorWindow);
     plat::useGadgetList(kDialogWindow);
     const SequenceImportOptions& k = editorPreferences.kopie;
     const auto field = [](int nr, int x, int y, int w, int length, const std::string& text) {
@@ -176,7 +177,7 @@ int SequenzImportierenPr(int ausDatei) {
     k.bezeichnung = plat::gadgetState(459) != 0;
     lastImportSource = source;
     plat::closeWindow(kDialogWindow);
-    plat::flushEvents();
+    plat::pauseKeepingEvents(0);
     const int d = nach - von;
     const FahrplanAktionDaten* targetHead = timetableAction(target, 0);
     std::string loco = targetHead ? targetHead->gruppe : std::string(), name;
@@ -232,10 +233,7 @@ int SequenzImportierenPr(int ausDatei) {
             if (ListenVerweis th = timetableAction(target, 0)) th->kommandoText = name;
     }
     FahrplanGeaendert = 1;
-    if (target == GewaehlteSequenz) {
-        withdrawJumpTargetWindow();
-        SequenzAnzeigenPr();
-    }
-    SequenzAuswahlFuellenPr();
+    // The grid and the chooser's list follow the timetable as views.
+    if (target == GewaehlteSequenz) SequenzAnzeigenPr();
     return 0;
 }

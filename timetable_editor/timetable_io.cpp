@@ -72,7 +72,6 @@ int FahrplanSpeichernUnterPr(uint8_t neu) {
     if (plat::folderExists(name)) return 0;
     if (plat::fileExists(name) && !askYesNo(fahrplanText(125), fahrplanText(126))) return 0;
     FahrplanDateiName = name;
-    setEditorTitle(FahrplanGeladen != 0);
     return 1;
 }
 
@@ -80,7 +79,6 @@ int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
     // A timetable without a name is saved under a name the user gives first.
     if ((mit_abfrage || FahrplanDateiName.empty()) && FahrplanSpeichernUnterPr(0) == 0) return 0;
     if (FahrplanDateiName.empty()) return 0;
-    setEditorTitle(true);
     std::vector<std::string> lines;
     for (int s = 1; s <= kEditorSequences; ++s) {
         for (int n = 0; n < kTimetableIndexActions; ++n) {

@@ -81,6 +81,7 @@ int AktionenLoeschenPr(uint8_t nur_aktuelle) {
         return 0;
     }
     clearTimetable();
+    ++FahrplanSerie;
     // Undo kept nothing of a timetable that is gone.
     forgetUndo();
     // The list always keeps a current element.

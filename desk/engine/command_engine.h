@@ -15,21 +15,22 @@
 
 // 1 = the action is finished and the sequence moves on to the next one; 0 = it stays (the
 // action runs again on the next turn, or the handler has set the next action itself).
-// Life of the engine's state: a timetable load resets it (resetCommandEngine); nothing in the
-// desk runs the engine in operation.
+// Life: set at the start of every action; it means nothing between two calls.
 extern uint8_t AktionErledigt;
 
 // The routes a sequence obtained by a request command (test 145 reads them, the release
-// commands empty them). Duplicates are kept. Life: a layout read empties it (the numbers are
-// routes of the route file read with the layout).
+// commands empty them). Duplicates are kept.
+// Life: a timetable load ends it (its sequences are the old timetable's); so does a layout
+// read (its routes are the old route file's). The timetable's own reload (command 49) keeps
+// it: the sequences run on with what they hold.
 struct SequenzFahrstrasseDaten {
     int32_t sequenz = 0;
     int32_t fahrstrasse = 0;
 };
 extern std::list<SequenzFahrstrasseDaten> SequenzFahrstrasseListe;
 
-// What the reservation commands took while the sequence was marked. Life: a layout read
-// empties it.
+// What the reservation commands took while the sequence was marked.
+// Life: as SequenzFahrstrasseListe (a timetable load, a layout read; not command 49).
 constexpr uint8_t kMarkierungBlock = 1;
 constexpr uint8_t kMarkierungWeiche = 4;
 constexpr uint8_t kMarkierungSignal = 7;
@@ -42,20 +43,36 @@ extern std::list<MarkierungDaten> MarkierungListe;
 
 // Per sequence: 1 while command 50 reads its file (the open file itself lives in the reload
 // unit). NachladeSequenz: the sequence number command 50 takes from the file.
+// Life: every replacement of the timetable's actions (a load, command 49) closes the files;
+// NachladeSequenz goes with a timetable load.
 extern int32_t NachladeDateiTabelle[100];
 extern int16_t NachladeSequenz;
 // The value last shown for each counter in window 22.
+// Life: a new run; a state-file read takes the values it shows (the counters window's fill).
 extern int32_t ZaehlerAnzeigeTabelle[256];
 // 1 while a display input (command 86) waits for window 9; one for all sequences.
+// Life: every replacement of the timetable's actions ends the wait (its sequence is gone).
 extern uint8_t VAnzeigeEingabeLaeuft;
 // Set by the window thread when window 9, opened for command 86, closes (gadget 102 or 103).
+// Life: as VAnzeigeEingabeLaeuft.
 extern std::atomic<uint8_t> VAnzeigeEingabeFertig;
 // Window thread: true while window 9 is open for command 86; its close marks the input done.
 bool displayInputOpen();
 void displayInputClosed();
 
 // The block whose missing loco name the loco-name command reported last; 0 = none.
+// Life: a timetable load (the report was about the old timetable's sequences).
 extern int16_t LoknameWarteBlock;
+
+// Fields of other tables that the engine alone sets, with their life:
+// - a loco's braked flag (LokDaten::gebremst): a timetable load clears it for every loco (the
+//   brake belonged to a waiting command of the old timetable); a database arrival makes the
+//   list anew;
+// - a turnout's timetable wait (WeicheDaten::fahrplanWarteZeit): a timetable load clears it;
+//   a layout read makes the table anew;
+// - the automatic runs of command 137 (AutofahrtListe entries with a sequence): a timetable
+//   load removes them; a layout read empties the list;
+// - the subroutine returns (UnterprogrammListe): a timetable load empties them.
 
 // Executes the current action (FahrplanAktuelleAktion) once. Result 0.
 int KommandoAusfuehrenPr();
@@ -107,11 +124,18 @@ int SoundSpieltPr(int sound);
 // True when an action was executed. Worker thread, or the worker stopped.
 bool runSequenceTurn(int sequenz);
 
-// Drops every state of running commands that points into the loaded timetable (a new
-// timetable, or command 49): open reload files, the sequences' loco-name cursors.
+// Drops every state of running commands that points into the loaded timetable's actions (a
+// load, or command 49): open reload files, the sequences' loco-name cursors, a display input.
 void resetCommandEngine();
+// A timetable load ends what belonged to the old timetable's run (the tables above whose life
+// names it): called by a load of the user or the server, not by the timetable's own reload.
+void endTimetableRun();
 // Closes the file command 50 reads for the sequence.
 void closeReloadFile(int sequenz);
+
+// Language text: a random value from 2 up to a number below 2 (ZZ, TM) cannot be drawn; the
+// counter follows it.
+constexpr int kNoRandomValueText = 799;
 
 // ---- shared by the group handlers (command_executor.cpp) ----------------------------------
 namespace cmd {

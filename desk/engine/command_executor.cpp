@@ -9,9 +9,11 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/engine/command_engine.h"
+#include "desk/interlocking/bus_evaluation.h"
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "layout/operation_state.h"
+#include "layout/tables.h"
 #include "layout/timetable_commands.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -27,7 +29,7 @@ uint8_t VAnzeigeEingabeLaeuft = 0;
 namespace {
 
 // The action being executed, copied at the dispatch: commands 49 and 50 replace or remove the
-// list element while their handler still reads the parameters.
+// list element while their handler still reads the parameters. Life: one call.
 FahrplanAktionDaten current;
 bool haveCurrent = false;
 
@@ -144,6 +146,18 @@ void resetCommandEngine() {
         s.fortschritt[1] = 0;
     }
     VAnzeigeEingabeLaeuft = 0;
+    VAnzeigeEingabeFertig = 0;
+}
+
+void endTimetableRun() {
+    SequenzFahrstrasseListe.clear();
+    MarkierungListe.clear();
+    UnterprogrammListe.clear();
+    AutofahrtListe.remove_if([](const AutofahrtDaten& e) { return e.sequenz >= 1; });
+    for (LokDaten& lok : LokListe) lok.gebremst = 0;
+    for (WeicheDaten& w : WeicheTabelle) w.fahrplanWarteZeit.clear();
+    NachladeSequenz = 0;
+    LoknameWarteBlock = 0;
 }
 
 namespace cmd {

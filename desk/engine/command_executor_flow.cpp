@@ -30,6 +30,7 @@
 namespace {
 
 // The files command 50 reads, by sequence (NachladeDateiTabelle holds 1 while one is open).
+// Life: as NachladeDateiTabelle.
 std::map<int, plat::LineReader> reloadFiles;
 
 void counterShown(int c) {
@@ -109,8 +110,7 @@ int KommandoZaehlerPr(int kommando) {
         case KommandoZaehlerZufallswert:
             // No number below 2 could ever be drawn: the command refuses instead of drawing forever.
             if (v < 2) {
-                cmd::logForAction("Zähler " + std::to_string(c) + ": Zufallswert bis " + std::to_string(v) +
-                                  " nicht möglich");
+                cmd::logForAction(languageFileText(kNoRandomValueText) + std::to_string(c));
                 return 0;
             }
             z = cmd::randomFromTwo(static_cast<int>(v));
@@ -148,13 +148,15 @@ int TimerAnzeigenPr(int t, int waiting) {
     const TimerDaten& timer = TimerTabelle[static_cast<size_t>(t)];
     const int d = timer.anzeige;
     if (d < 1 || !displayInCapacity(d)) return 0;
+    VAnzeigeDaten& a = VAnzeigeTabelle[static_cast<size_t>(d)];
     if (!waiting) {
         cmd::displayText(d, "   ");
+        // The display shows no count now: the next wait shows its first count whatever it is.
+        a.arbeitsWert = -1;
         return 0;
     }
     const int32_t seconds =
         static_cast<int32_t>(std::min<uint64_t>((timer.faelligkeit.remaining() + 999) / 1000, INT32_MAX));
-    VAnzeigeDaten& a = VAnzeigeTabelle[static_cast<size_t>(d)];
     if (seconds == a.arbeitsWert) return 0;
     a.arbeitsWert = seconds;
     cmd::displayText(d, "T" + std::to_string(t) + ": " + std::to_string(seconds) + " Sek");

@@ -2,6 +2,7 @@
 // An SX1 loco (decoder system 0) is driven through its SX byte on bus 0, any other through a
 // slot of the KCU with slot commands.
 #include <mutex>
+#include <vector>
 
 #include "common/desk_preferences.h"
 #include "common/message_log.h"
@@ -117,6 +118,25 @@ bool speedRamp(int kommando, LokDaten& lok, int address, int slot, Outcome& out)
     return true;
 }
 
+// An emergency stop ends every ramp that drives the loco: a ramp left running would take the
+// loco from the stop back up to its old target. A controller's ramp ends as its own stop button
+// ends it.
+void endRampsOf(int address, bool slotLoco) {
+    std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+    std::vector<int> controllers;
+    for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
+        if (it->adresse != address || (it->decoderSystem > 0) != slotLoco) {
+            ++it;
+        } else if (it->regler >= 1 && it->regler <= 60) {
+            controllers.push_back(it->regler);
+            ++it;
+        } else {
+            it = BeschleunigungListe.erase(it);
+        }
+    }
+    for (int c : controllers) ReglerBeschleunigungAbbrechenPr(c);
+}
+
 void emergencyStop(const LokDaten& lok, SequenzDaten& seq, Outcome& out) {
     if (lok.format == 1) {
         out.write = true;
@@ -179,6 +199,12 @@ void automaticRun(const std::string& name) {
     const int s = AktuelleSequenz, a = AktuelleAktion;
     for (auto it = AutofahrtListe.begin(); it != AutofahrtListe.end(); ++it) {
         if (it->sequenz != s || it->aktion != a) continue;
+        // The route free again: this entry is an earlier pass's (a timetable that loops comes
+        // back to the action after its run ended). It goes, and the route is requested anew.
+        if (f.zustand == FahrstrasseZustandFrei) {
+            AutofahrtListe.erase(it);
+            break;
+        }
         if (f.zustand == FahrstrasseZustandNichtAktivierbar) {
             cmd::setNextAction(cmd::nein());
             f.zustand = FahrstrasseZustandFrei;
@@ -315,6 +341,7 @@ int KommandoLokPr(int kommando) {
                 sx(oldByte & 0xE0);
                 lok.zielFahrstufe = 0;
             }
+            endRampsOf(address, slotLoco);
             out.text = "Nothalt";
             break;
         case KommandoLokLichtEin:

@@ -25,7 +25,7 @@
 #include "platform/text.h"
 
 // The display input of command 86: the window thread marks it done when window 9 closes; the
-// sequence that started it takes the mark.
+// sequence that started it takes the mark. Life: as VAnzeigeEingabeLaeuft (command_engine.h).
 std::atomic<uint8_t> VAnzeigeEingabeFertig{0};
 static int16_t displayInputSequence = 0;
 // Window 9 was opened for command 86 and has not closed yet (window thread).
@@ -33,6 +33,7 @@ static std::atomic<bool> displayInputWindow{false};
 
 namespace {
 
+// Life: a new run (one note about the missing sound system per run).
 bool noteLoggedOnce = false;
 
 // Group D needs the sound system; without it one message for the whole run.

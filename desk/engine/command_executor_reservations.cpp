@@ -1,6 +1,5 @@
 // The reservation commands of blocks (B), signals (S) and turnouts (W): a sequence reserves
 // objects for its loco through the same fields the route engine uses.
-#include <cctype>
 #include <mutex>
 
 #include "common/message_log.h"
@@ -15,6 +14,7 @@
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
+#include "layout/timetable_states.h"
 #include "platform/text.h"
 
 namespace {
@@ -101,7 +101,8 @@ int BlockAnfordernFahrplanPr(int block, const std::string& loco, int release, in
         return 0;
     }
     if (stop && !lok.gebremst) {
-        ProtokollMeldungPr(languageText(202) + std::to_string(block) + languageText(490) + loco +
+        // "Block 7 ist nicht frei. ...", as the line that starts the loco again names it.
+        ProtokollMeldungPr(languageText(202) + " " + std::to_string(block) + languageText(490) + loco +
                            languageText(491));
         lok.gebremst = 1;
         BeschleunigungSetzenPr(address, 0, ramp, sequenceSlot(), lok.format);
@@ -212,8 +213,10 @@ int KommandoWeichePr(int kommando) {
         case KommandoWeicheGerade:
         case KommandoWeicheRund:
         case KommandoWeicheUmschalten: {
-            const char mode =
-                loco.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(loco[0])));
+            const TimetableState how = timetableStateOf(kommando, loco);
+            const char mode = how == TimetableState::SwitchWait   ? 'W'
+                              : how == TimetableState::SwitchTest ? 'T'
+                                                                  : ' ';
             if (!w.fahrplanWarteZeit.isSet()) {
                 const int how = kommando == KommandoWeicheGerade ? 0 : kommando == KommandoWeicheRund ? 1 : 2;
                 WeicheSchaltenPr(t, how, 2);

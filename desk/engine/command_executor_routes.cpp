@@ -18,6 +18,13 @@
 
 namespace {
 
+// The log lines of commands 20 and 125: " Fahrstraße 2: frei für Lok V 200, fährt wieder an auf
+// Fahrstufe 20" and " ...: noch nicht frei für Lok V 200, hält an. Zielfahrstufe 20".
+constexpr int kRouteGrantedText = 304;
+constexpr int kLocoStartsAgainText = 308;
+constexpr int kRouteNotGrantedText = 309;
+constexpr int kLocoStopsText = 310;
+
 constexpr const char* kHeadRequest = " anfordern,  Fahrplan  S: ";
 constexpr const char* kHeadDirect = " direkt anfordern,  Fahrplan  S: ";
 constexpr const char* kHeadWait = " anfordern + warte,  Fahrplan  S: ";
@@ -136,11 +143,12 @@ void requestWithStop(int kommando, int route, const std::string& loco, int p3) {
             ending = ", FS gibt es nicht";
             break;
         case FahrstrasseZustandNichtAktivierbar:
-            if (el) {
-                f.zustand = FahrstrasseZustandFrei;
-                FahrstrasseAktivierenPr(route, 1, 0, 1, loco, 0, 0);
-                ending = ", nicht ausführbar  -> nicht ok";
-            }
+            // The request refused: both commands request the route again. A waiting EH left the
+            // route refused for good, holding its stopped loco and its sequence for ever.
+            f.zustand = FahrstrasseZustandFrei;
+            FahrstrasseAktivierenPr(route, 1, 0, 1, loco, 0, 0);
+            if (!el && p3 == 1) f.automatikFreigabe = 1;
+            ending = ", nicht ausführbar  -> nicht ok";
             break;
         default:
             break;
@@ -162,16 +170,16 @@ void requestWithStop(int kommando, int route, const std::string& loco, int p3) {
             }
             lok.gebremst = 0;
             BeschleunigungSetzenPr(address, lok.zielFahrstufe, delay, slot, lok.format);
-            ProtokollMeldungPr(route303 + languageFileText(521) + loco + languageFileText(520) +
-                               std::to_string(lok.zielFahrstufe));
+            ProtokollMeldungPr(route303 + languageFileText(kRouteGrantedText) + loco +
+                               languageFileText(kLocoStartsAgainText) + std::to_string(lok.zielFahrstufe));
             ending = (el ? ", beschleunigen auf " : ", Lok beschleunigen auf ") +
                      std::to_string(lok.zielFahrstufe);
         }
     } else if (outcome == Waiting && !lok.gebremst) {
         lok.gebremst = 1;
         BeschleunigungSetzenPr(address, 0, delay, slot, lok.format);
-        ProtokollMeldungPr(route303 + languageFileText(522) + loco + languageFileText(491) +
-                           std::to_string(lok.zielFahrstufe));
+        ProtokollMeldungPr(route303 + languageFileText(kRouteNotGrantedText) + loco +
+                           languageFileText(kLocoStopsText) + std::to_string(lok.zielFahrstufe));
         ending += el ? ", abbremsen" : ", Lok abbremsen";
     }
     if (!ending.empty()) objectLine(route, kHeadRequest, ")    für Lok " + loco + ending);

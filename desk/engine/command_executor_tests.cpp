@@ -1,9 +1,9 @@
 // The test commands (group T): each looks at one condition and sends the sequence to its JA or
 // its NEIN action.
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
+#include "common/language.h"
 #include "common/message_log.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
@@ -15,6 +15,7 @@
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
 #include "layout/timetable_file.h"
+#include "layout/timetable_states.h"
 #include "platform/sound.h"
 #include "platform/text.h"
 
@@ -48,11 +49,6 @@ bool detectorBit(const BlockDaten& b, bool& bit) {
     return true;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool routeHeldBySequence(int route) {
     const int s = cmd::sequenz();
     return std::any_of(
@@ -75,12 +71,18 @@ bool testHolds(int kommando) {
             const BlockDaten& b = BlockTabelle[static_cast<size_t>(p1)];
             bool bit = false;
             if (!detectorBit(b, bit)) return false;
-            const std::string word = lower(p2);
-            if (word == "belegt") return bit;
-            if (word == "frei") return !bit;
-            if (word == "angefordert") return b.zustand == 2;
-            if (word == "verfügbar") return b.zustand == 0 && !bit;
-            return false;
+            switch (timetableStateOf(kommando, p2)) {
+                case TimetableState::BlockOccupied:
+                    return bit;
+                case TimetableState::BlockFree:
+                    return !bit;
+                case TimetableState::BlockRequested:
+                    return b.zustand == 2;
+                case TimetableState::BlockAvailable:
+                    return b.zustand == 0 && !bit;
+                default:
+                    return false;
+            }
         }
         case KommandoTesteCentrale:
             return busByte(0, 127) != 0;
@@ -151,12 +153,20 @@ bool testHolds(int kommando) {
         case KommandoTesteSignal: {
             if (!inRange(p1, 1, 800) || !signalInCapacity(static_cast<int>(p1))) return false;
             const SignalDaten& s = SignalTabelle[static_cast<size_t>(p1)];
-            if (p2 == "HP0") return s.bild == 0;
-            if (p2 == "HP1") return s.bild == 1;
-            if (p2 == "HP2") return s.bild == 2;
-            if (p2 == "SH1") return s.bild == 3;
-            if (p2 == "angefordert") return !s.anforderndeLok.empty();
-            return false;
+            switch (timetableStateOf(kommando, p2)) {
+                case TimetableState::SignalHp0:
+                    return s.bild == 0;
+                case TimetableState::SignalHp1:
+                    return s.bild == 1;
+                case TimetableState::SignalHp2:
+                    return s.bild == 2;
+                case TimetableState::SignalSh1:
+                    return s.bild == 3;
+                case TimetableState::SignalRequested:
+                    return !s.anforderndeLok.empty();
+                default:
+                    return false;
+            }
         }
         case KommandoTesteTaste: {
             const std::string key = cmd::p1Text();
@@ -172,10 +182,16 @@ bool testHolds(int kommando) {
         case KommandoTesteWeiche: {
             if (!inRange(p1, 1, 800) || !turnoutInCapacity(static_cast<int>(p1))) return false;
             const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(p1)];
-            if (p2 == "angefordert") return !w.anforderndeLok.empty();
-            if (p2 == "rund") return w.lage == 1;
-            if (p2 == "gerade") return w.lage == 0;
-            return false;
+            switch (timetableStateOf(kommando, p2)) {
+                case TimetableState::TurnoutRequested:
+                    return !w.anforderndeLok.empty();
+                case TimetableState::TurnoutDiverging:
+                    return w.lage == 1;
+                case TimetableState::TurnoutStraight:
+                    return w.lage == 0;
+                default:
+                    return false;
+            }
         }
         case KommandoTesteDrehscheibe: {
             if (!inRange(p1, 1, 4) || !turntableInCapacity(static_cast<int>(p1))) return false;
@@ -187,11 +203,14 @@ bool testHolds(int kommando) {
         case KommandoTesteZaehlerstand: {
             if (!inRange(p1, 1, 255)) return false;
             const int32_t z = ZaehlerTabelle[static_cast<size_t>(p1)];
-            const char how =
-                p2.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(p2[0])));
-            if (how == 'G') return z > p3;
-            if (how == 'K') return z < p3;
-            return z == p3;
+            switch (timetableStateOf(kommando, p2)) {
+                case TimetableState::CounterGreater:
+                    return z > p3;
+                case TimetableState::CounterLess:
+                    return z < p3;
+                default:
+                    return z == p3;
+            }
         }
         case KommandoTesteSound:
             return SoundSpieltPr(1) == 1;
@@ -207,8 +226,7 @@ bool testHolds(int kommando) {
             if (!inRange(p1, 1, 255)) return false;
             // No number below 2 could ever be drawn: NEIN instead of drawing forever.
             if (p3 < 2) {
-                cmd::logForAction("Zähler " + std::to_string(p1) + ": Zufallswert bis " + std::to_string(p3) +
-                                  " nicht möglich");
+                cmd::logForAction(languageFileText(kNoRandomValueText) + std::to_string(p1));
                 return false;
             }
             int32_t& z = ZaehlerTabelle[static_cast<size_t>(p1)];

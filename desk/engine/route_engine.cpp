@@ -59,6 +59,7 @@ bool isBlock(int art) {
 struct Taken {
     int art;
     int nummer;
+    bool shuntingTarget = false;  // an occupied target block the check took into state 3
 };
 
 std::string requestText(const std::string& route, const std::string& loco) {
@@ -70,7 +71,15 @@ void rollBack(int route, const std::string& loco, const std::vector<Taken>& take
     for (const Taken& t : taken) {
         if (isBlock(t.art)) {
             BlockDaten& b = BlockTabelle[static_cast<size_t>(t.nummer)];
-            if (b.zustand == BlockZustandAnforderReq && b.anfordernFahrstrasse == route) {
+            if (t.shuntingTarget) {
+                // The train stands in it: the block goes back to occupied, reserved for nobody.
+                if (b.zustand == BlockZustandAngefBelegt && b.anforderndeLok == loco) {
+                    b.zustand = BlockZustandBelegt;
+                    b.anforderndeLok.clear();
+                    rxTraceLine(requestText(r, loco) + "Fehler Block " + plat::threeDigits(t.nummer) +
+                                " - Anforderung ausfgehoben -> Belegt");
+                }
+            } else if (b.zustand == BlockZustandAnforderReq && b.anfordernFahrstrasse == route) {
                 b.zustand = BlockZustandFrei;
                 b.anforderndeLok.clear();
                 b.anfordernFahrstrasse = 0;
@@ -154,6 +163,7 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
                         b.zustand = BlockZustandAngefBelegt;
                         b.anforderndeLok = loco;
                         fs.aktuelleAktivierung = fs.ersteAktivierung;
+                        taken.push_back({ObjektTypBlock, n, true});
                         result = languageText(382);
                         if (watched) text = head + "  ist belegt: Rangierblock  -> Anforderung ok";
                     } else {
@@ -282,6 +292,7 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
         // Nothing was reserved: the route is simply free again.
         fs.zustand = FahrstrasseZustandFrei;
         fs.anforderndeLok.clear();
+        fs.zielBlockHalten = 0;
         return;
     }
     const std::string r = plat::threeDigits(route);
@@ -351,6 +362,8 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
     });
     fs.zustand = FahrstrasseZustandFrei;
     fs.anforderndeLok.clear();
+    // The flag served this release only: a later break or manual release frees the target block.
+    fs.zielBlockHalten = 0;
     const std::string closing = header + "\n" + columns({languageText(303), r, languageText(331)});
     routeTraceRow(route, closing, routeTraceFileLine(closing));
     if (watchesRoute(route))

@@ -8,7 +8,13 @@
 #include <string>
 
 // The number of the next setting step, shared by all routes: a passed check sets it to 1.
+// Life: a new run starts it at 0; every passed check starts it again. It names steps in traces
+// only, so a layout read leaves it.
 extern uint8_t FahrstrasseSchrittNummer;
+// The engine keeps nothing else of its own: its state lives in the route, block, turnout and
+// signal records. Of those it alone reads a route's keep-target-block flag
+// (FahrstrasseDaten::zielBlockHalten): set by a timetable release, its life is that one release
+// (the release clears it).
 
 // One step of the route, chosen by the state given: 1, 2 the request check (its result), 3, 4
 // one setting step, 7, 8 one deactivation step, 9 the forced release, 10, 11 the release of

@@ -156,7 +156,7 @@ void toggleModelClock(int type) {
     if (type != plat::EtLeftClick || Modelluhr.isRunning != 1) return;
     if (UhrLaeuft) {
         UhrLaeuft = 0;
-        plat::setGadgetText(kUhrZeitText, languageFileText(374));
+        plat::setGadgetText(kUhrZeitText, languageFileText(kModelClockStoppedText));
     } else {
         UhrLaeuft = 1;
     }

@@ -13,6 +13,7 @@
 #include "common/message_log.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/engine/command_engine.h"
@@ -516,11 +517,16 @@ int mainLoopStep(int waitMs) {
     controllerEventEndsPass = false;
     dispatch::run(kEventHandlers, kind, ev);
     // A dropped controller speed input ends the pass before its end-of-pass steps.
-    if (controllerEventEndsPass) return kind;
+    if (controllerEventEndsPass) {
+        views::refreshViews();
+        return kind;
+    }
 
     std::vector<BusMonitorDaten> changes;
     if (takeBusMonitorEntries(changes))
         for (const BusMonitorDaten& c : changes) BusMonitorWertZeichnenPr(c.bus, c.adresse, c.wert);
     if (plat::windowExists(kBusMonitorFenster) && !Stoppflag.load()) BusMonitorZelleAuffrischenPr();
+    // The one point where every open view follows its data (see shell.h).
+    views::refreshViews();
     return kind;
 }

@@ -47,6 +47,11 @@ void applyStateFileSwitches();
 void loadStateFiles();
 
 // ---- main loop -----------------------------------------------------------------------------
+// Views follow their data at one point: every list, combo, status, title and window bound to a
+// record or layout is registered once at the start (common/views.h), and each pass of the main
+// loop (and of any loop that handles events as it does) ends with views::refreshViews(), which
+// brings every open view up to date with a fresh fill of it. No site that changes a table
+// refills a view.
 // One pass: hand-overs, wait up to `waitMs` for one window event and dispatch it, drain the
 // bus-monitor changes. Returns the event kind handled (0 = none).
 int mainLoopStep(int waitMs = 20);

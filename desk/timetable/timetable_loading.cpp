@@ -150,6 +150,9 @@ int FahrplanDateiLesenPr() {
     // timetable's own reload command (readTimetableFile) replaces them too and then puts back
     // where each stood; its wait for a typed name stays with it.
     forgetLocoNameWait();
+    // What the old timetable's commands held (routes, marks, a braked loco, a turnout's wait)
+    // ends with it: sequence n of the new one must not inherit sequence n's of the old.
+    endTimetableRun();
     return readTimetableLines(FahrplanDateiName, lines);
 }
 

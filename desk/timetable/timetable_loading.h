@@ -55,5 +55,7 @@ extern int16_t SequenzAnzahl;
 extern int8_t FahrplanGeladen;
 
 // What a reload asks of the command engine (desk/engine): its open reload files and the
-// sequences' loco-name cursors start anew.
+// sequences' loco-name cursors start anew; a load of the user or the server also ends what the
+// old timetable's commands held.
 void resetCommandEngine();
+void endTimetableRun();

@@ -476,9 +476,13 @@ void setClocksTexts() {
 void drawClocksNow() {
     if (!smallClockShown()) return;
     const ModelClock& u = Modelluhr;
-    if (u.isRunning == 1 && UhrLaeuft && timetableOn()) {
+    // The clocks show model time while it is in use, also while the user holds it: a stopped
+    // model clock shows where it stands and says that it stands, in the language now chosen.
+    if (u.isRunning == 1 && timetableOn()) {
         const std::string datum = u.weekday == 0 ? realDate() : weekdayName(std::clamp<int>(u.weekday, 1, 7));
         drawClocks(u.hours, u.minutes, u.seconds, datum, std::clamp<int>(u.weekday, 0, 7));
+        if (!UhrLaeuft && plat::gadgetExists(kUhrZeitText))
+            plat::setGadgetText(kUhrZeitText, languageFileText(kModelClockStoppedText));
     } else {
         const Zeit t = realTime();
         drawClocks(t.h, t.m, t.s, realDate(), std::clamp<int>(u.weekday, 0, 7));

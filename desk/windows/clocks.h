@@ -16,6 +16,8 @@ void setClocksTexts();
 // The clocks drawn now, their dates naming the weekday in the current language (the worker,
 // after a language switch: it alone draws the clocks in operation).
 void drawClocksNow();
+// Language text: what the small clock's time line says while the user holds the model clock.
+constexpr int kModelClockStoppedText = 374;
 // Shown flags of windows 26 and 27.
 extern std::atomic<int8_t> grosseUhrGezeigt, bahnhofsUhrGezeigt;
 // Creates window 26 once (hidden), or stores its geometry when it exists.

@@ -228,6 +228,7 @@ void openBlockWindow(int block) {
     plat::setStringMaxLength(660, 6);
     plat::setStringMaxLength(661, 4);
     plat::setStringMaxLength(662, 30);
+    plat::setRefusedCharacters(662, objtools::kDiagramSeparator);
     AuswahlListeFuellenPr(655, static_cast<int16_t>(block > 0 ? block : 0));
     AuswahlListeFuellenPr(659, 0);
     AuswahlListeFuellenPr(657, 0);

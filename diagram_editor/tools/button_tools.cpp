@@ -266,6 +266,7 @@ void fillDialog(int n, int zellenTaster) {
     AuswahlListeFuellenPr(782, static_cast<int16_t>(n >= 1 && n <= kMaxDiagramButton ? n : 0));
     for (int g : {786, 784, 785, 790, 791}) AuswahlListeFuellenPr(static_cast<int16_t>(g), 0);
     plat::setStringMaxLength(783, 6);
+    for (int g : {783, 787, 788, 789}) plat::setRefusedCharacters(g, objtools::kDiagramSeparator);
     for (int g : {787, 788, 789}) plat::setStringMaxLength(g, 8);
     TasterFarbfeldAusPr(TasterFarbeAus, TasterFarbeEin, zellenTaster);
     TasterFarbfeldEinPr(TasterFarbeAus, TasterFarbeEin, zellenTaster);

@@ -309,12 +309,14 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         textGadget(672, 10, 42, 130, 18, t(728), GfRight);
         stringGadget(798, 150, 40, 64, 20, "");
         setStringMaxLength(798, 6);
+        setRefusedCharacters(798, objtools::kDiagramSeparator);
         objtools::tip(798, 108, 693);
         // The hints wrap to two lines inside the window, beside their fields.
         textGadget(691, 222, 38, 104, 30, t(423));
         textGadget(673, 10, 82, 130, 18, t(681), GfRight);
         stringGadget(799, 150, 80, 80, 20, "");
         setStringMaxLength(799, 40);
+        setRefusedCharacters(799, objtools::kDiagramSeparator);
         objtools::tip(799, 108, 694);
         textGadget(692, 234, 78, 92, 30, t(682));
         textGadget(1049, 10, 112, 130, 18, t(776), GfRight);

@@ -182,6 +182,7 @@ void buildDialog() {
     comboGadget(792, 150, 10, 60, 21, GfEditable);
     stringGadget(793, 150, 40, 64, 20, "");
     setStringMaxLength(793, 6);
+    setRefusedCharacters(793, objtools::kDiagramSeparator);
     comboGadget(796, 150, 80, 60, 21, GfEditable);
     comboGadget(794, 150, 105, 60, 21, GfEditable);
     comboGadget(795, 150, 142, 60, 21, GfEditable);

@@ -46,6 +46,8 @@ int strictFieldNumber(int gadget);
 // program holds (from a file, or a number wider than the field) widens the limit so that it is
 // shown, and kept on OK, whole.
 void setStoredText(int gadget, int limit, const std::string& name);
+// The separator of the diagram file's records: the name and text fields refuse it as it is typed.
+inline constexpr const char* kDiagramSeparator = ",";
 // Refuses a name with a comma (the files separate fields with it); true when the name is fine.
 bool nameAcceptable(int titleNr, int gadget);
 // The refusal of a value outside lo..hi, naming the field by its label.

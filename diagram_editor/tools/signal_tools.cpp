@@ -260,6 +260,7 @@ void buildDialog() {
     textGadget(746, 35, 8, 260, 20, "", GfCenter | GfBorder);
     objtools::fieldRows(kFelder);
     setStringMaxLength(735, 6);
+    setRefusedCharacters(735, objtools::kDiagramSeparator);
     frameGadget(743, 20, 270, 190, 67, t(355));
     textGadget(747, 50, 290, 70, 20, t(356));
     textGadget(748, 130, 290, 70, 20, t(357));

@@ -52,7 +52,10 @@ bool refuseSeparator(const std::string& text) {
 std::string askNewText() {
     for (;;) {
         bool abgebrochen = false;
-        const std::string antwort = plat::inputRequester(T(606), T(607), TextVorgabe, &abgebrochen);
+        // The field refuses the separator as it is typed; the check below keeps a text given
+        // another way (the default) out of the file as well.
+        const std::string antwort =
+            plat::inputRequester(T(606), T(607), TextVorgabe, &abgebrochen, "\xC2\xA7");
         // Cancel and the close box end the text tool as an empty answer does.
         if (abgebrochen || plat::trimBlanks(antwort).empty()) return "";
         if (!refuseSeparator(antwort)) return antwort;

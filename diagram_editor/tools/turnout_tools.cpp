@@ -96,6 +96,7 @@ void buildDialog() {
     objtools::fieldRows(kFelder);
     setStringMaxLength(694, 3);
     setStringMaxLength(695, 6);
+    setRefusedCharacters(695, objtools::kDiagramSeparator);
     frameGadget(700, 20, 170, 140, 67, " " + t(197) + " ");
     optionGadget(701, 40, 185, 100, 24, t(244));
     optionGadget(702, 40, 210, 100, 24, t(245));

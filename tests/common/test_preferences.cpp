@@ -9,6 +9,7 @@
 #include "common/language.h"
 #include "common/preferences.h"
 #include "common/shared_preferences.h"
+#include "platform/files.h"
 #include "temp_folder.h"
 
 namespace {
@@ -111,6 +112,36 @@ TEST(PreferenceWriter, WritesFormAndReadsBack) {
     EXPECT_EQ(r.readFloat("Zehn", 0), 10.0);
     EXPECT_TRUE(std::isinf(r.readFloat("Unendlich", 0)));
     EXPECT_EQ(r.readText("Text", ""), "Größe");
+}
+
+// A value cp1252 cannot hold (a folder "Łódź" picked in a requester) is never written as "?":
+// such a file is written whole as UTF-8 behind the byte-order mark and reads back as it was. A
+// file that cp1252 holds stays cp1252, without the mark, as other programs read it.
+TEST(PreferenceWriter, ALetterCp1252CannotHoldMakesTheFileUtf8) {
+    TempFolder tmp;
+    prefs::Writer w;
+    w.group("Größe");
+    w.keyText("Ort", "/home/anna/Łódź/Bahnhof.bws");
+    w.keyText("Köln", "Köln");
+    ASSERT_TRUE(w.save("u.pref"));
+    const std::string bytes = TempFolder::read("u.pref");
+    EXPECT_EQ(bytes, "\xEF\xBB\xBF[Größe]\r\nOrt = /home/anna/Łódź/Bahnhof.bws\r\nKöln = Köln\r\n");
+    prefs::Reader r;
+    ASSERT_TRUE(r.open("u.pref"));
+    ASSERT_TRUE(r.selectGroup("größe"));
+    EXPECT_EQ(r.readText("Ort", ""), "/home/anna/Łódź/Bahnhof.bws");
+    EXPECT_EQ(r.readText("Köln", ""), "Köln");
+    // The line reader of the other files takes such a file too.
+    std::vector<std::string> lines;
+    ASSERT_EQ(plat::readLines("u.pref", lines), plat::FileStatus::Ok);
+    EXPECT_EQ(lines[0], "[Größe]");
+    EXPECT_EQ(lines[1], "Ort = /home/anna/Łódź/Bahnhof.bws");
+
+    prefs::Writer plain;
+    plain.group("Größe");
+    plain.keyText("Köln", "Köln");
+    ASSERT_TRUE(plain.save("u.pref"));
+    EXPECT_EQ(TempFolder::read("u.pref"), "[Gr\xF6\xDF\x65]\r\nK\xF6ln = K\xF6ln\r\n");
 }
 
 // The rules a key table adds to the reader: kinds, derived defaults, kept groups and lists.
@@ -251,6 +282,37 @@ TEST_F(SharedPreferences, WriteThenReadBack) {
     EXPECT_EQ(SpeedMessSpurwert, "87");
 }
 
+// The start files and the client names of the shared file keep a letter cp1252 cannot hold, and
+// the window geometry read beside it takes a file written as UTF-8.
+TEST_F(SharedPreferences, PathsOutsideCp1252SurviveWriteAndRead) {
+    AlleEinstellungenLesenPr();
+    AutoLoadBWS = "/home/anna/Łódź/Stellwerk/Plan.bws";
+    AutoLoadFP3 = "/home/anna/Łódź/Fahrplan/Tag.fp3";
+    bool ok = false;
+    AlleEinstellungenSchreibenPr(&ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(TempFolder::read(EinstellungenDatei).rfind("\xEF\xBB\xBF; \r\n;  Einstellungen\r\n", 0), 0u);
+    resetSharedPreferences();
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(AutoLoadBWS, "/home/anna/Łódź/Stellwerk/Plan.bws");
+    EXPECT_EQ(AutoLoadFP3, "/home/anna/Łódź/Fahrplan/Tag.fp3");
+    // Back in cp1252 once nothing needs more.
+    AutoLoadBWS = "Stellwerk\\Köln.bws";
+    AutoLoadFP3.clear();
+    AlleEinstellungenSchreibenPr(&ok);
+    ASSERT_TRUE(ok);
+    const std::string text = TempFolder::read(EinstellungenDatei);
+    EXPECT_EQ(text.rfind("; \r\n", 0), 0u);
+    EXPECT_NE(text.find("AutoLoadBWS = Stellwerk\\K\xF6ln.bws\r\n"), std::string::npos);
+
+    TempFolder::write(defaultGeometryFileName,
+                      "\xEF\xBB\xBF"
+                      "11;22;333;444;\r\n");
+    FensterStandardLesenPr();
+    EXPECT_EQ(FensterGeometrieTabelle[0].defX, 11);
+    EXPECT_EQ(FensterGeometrieTabelle[0].defHeight, 444);
+}
+
 // A Qt program takes the user's LC_NUMERIC at start; under a German locale the file must
 // still carry points, or 2.5 comes back as 2 at the next start.
 TEST_F(SharedPreferences, FractionsRoundTripUnderACommaLocale) {
@@ -300,6 +362,24 @@ TEST_F(DeskPreferences, DefaultsWithoutKeys) {
     EXPECT_EQ(SequenzAktivTabelle[99], 1);
     EXPECT_EQ(AutofahrtBlockSpeed, 90);
     EXPECT_EQ(Sprache, 1);
+}
+
+// The recent lists point where they pointed: a layout and a timetable in a folder "Łódź".
+TEST_F(DeskPreferences, RecentFilesOutsideCp1252SurviveWriteAndRead) {
+    GleisbildDateiListe = {"/home/anna/Łódź/Plan.bws", "Stellwerk\\Köln.bws"};
+    FahrplanDateiListe = {"/home/anna/Łódź/Tag.fp3"};
+    controllerSettings[1].lok = "BR 212 001";
+    DeskPreferencesSource quelle;
+    bool ok = false;
+    ZozuriridEinstellungenSchreibenPr(quelle, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(TempFolder::read(deskPreferencesFile).rfind("\xEF\xBB\xBF[Regler]\r\n", 0), 0u);
+    resetDeskPreferences();
+    ZozuriridEinstellungenLesenPr();
+    EXPECT_EQ(GleisbildDateiListe,
+              (std::vector<std::string>{"/home/anna/Łódź/Plan.bws", "Stellwerk\\Köln.bws"}));
+    EXPECT_EQ(FahrplanDateiListe, std::vector<std::string>{"/home/anna/Łódź/Tag.fp3"});
+    EXPECT_EQ(controllerSettings[1].lok, "BR 212 001");
 }
 
 TEST_F(DeskPreferences, RecentFilesAndButtonsRoundTrip) {

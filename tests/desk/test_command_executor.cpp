@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/timetable_state_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -186,6 +188,114 @@ class CommandExecutor : public ::testing::Test {
     testpeer::ServerPeer peer_;
 };
 
+// ---- the state words the timetable editor offers ----------------------------------------------
+
+// Puts the layout into a state where the meaning holds, or where it does not.
+void layoutWhere(TimetableState meaning, bool holds) {
+    BlockDaten& b = BlockTabelle[5];
+    SignalDaten& s = SignalTabelle[5];
+    WeicheDaten& w = WeicheTabelle[5];
+    b.zustand = 0;
+    setBusByte(0, 60, 0);
+    s.anforderndeLok.clear();
+    w.anforderndeLok.clear();
+    const auto bit = [](bool on) { setBusByte(0, 60, on ? 2 : 0); };
+    switch (meaning) {
+        case TimetableState::BlockOccupied:
+            bit(holds);
+            break;
+        case TimetableState::BlockFree:
+            bit(!holds);
+            break;
+        case TimetableState::BlockRequested:
+            b.zustand = holds ? 2 : 0;
+            break;
+        case TimetableState::BlockAvailable:
+            b.zustand = holds ? 0 : 2;
+            break;
+        case TimetableState::SignalHp0:
+        case TimetableState::SignalHp1:
+        case TimetableState::SignalHp2:
+        case TimetableState::SignalSh1: {
+            const int aspect = static_cast<int>(meaning) - static_cast<int>(TimetableState::SignalHp0);
+            s.bild = static_cast<int8_t>(holds ? aspect : (aspect + 1) % 4);
+            break;
+        }
+        case TimetableState::SignalRequested:
+            if (holds) s.anforderndeLok = "V 200";
+            break;
+        case TimetableState::TurnoutStraight:
+            w.lage = holds ? 0 : 1;
+            break;
+        case TimetableState::TurnoutDiverging:
+            w.lage = holds ? 1 : 0;
+            break;
+        case TimetableState::TurnoutRequested:
+            if (holds) w.anforderndeLok = "V 200";
+            break;
+        case TimetableState::CounterEqual:
+            ZaehlerTabelle[5] = holds ? 5 : 6;
+            break;
+        case TimetableState::CounterGreater:
+            ZaehlerTabelle[5] = holds ? 6 : 5;
+            break;
+        case TimetableState::CounterLess:
+            ZaehlerTabelle[5] = holds ? 4 : 5;
+            break;
+        default:
+            break;
+    }
+}
+
+// The desk's half of the state words that the timetable editor and the desk share
+// (tests/support/timetable_state_cases.h; the editor's half is tests/timetable_editor/
+// test_timetable_state_words.cpp): for every word the editor offers, in German and in English, a
+// timetable holding the word the editor saves is read and its executor does what the editor
+// offered: the test answers JA where the meaning holds and NEIN where it does not; the turnout
+// command switches and goes on, waits, or waits for the position report, as chosen.
+TEST_F(CommandExecutor, EveryStateWordTheTimetableEditorOffersIsCarriedOutWithItsMeaning) {
+    ASSERT_TRUE(turnoutInCapacity(5) && signalInCapacity(5) && blockInCapacity(5));
+    BlockTabelle[5].bus = 0;
+    BlockTabelle[5].adresse = 60;
+    BlockTabelle[5].bit = 2;
+    for (const statecases::Case& c : statecases::cases()) {
+        SCOPED_TRACE(std::string(1, c.letter1) + c.letter2 + " \"" + c.offered + "\" (language " +
+                     std::to_string(c.language) + "), file word \"" + c.fileWord + "\"");
+        load({{1, 1, c.kommando, "5", c.fileWord, "5", 5, 6}, {1, 2, 31}});
+        WeicheDaten& w = WeicheTabelle[5];
+        w.fahrplanWarteZeit.clear();
+        if (c.meaning == TimetableState::SwitchOnly || c.meaning == TimetableState::SwitchWait ||
+            c.meaning == TimetableState::SwitchTest) {
+            runSequenceTurn(1);
+            const int commanded = commandedTurnoutPosition(5);
+            if (c.meaning == TimetableState::SwitchOnly) {
+                EXPECT_EQ(next(), 2);  // switched, on at once
+                continue;
+            }
+            EXPECT_EQ(next(), 1);  // switched, and waits
+            if (c.meaning == TimetableState::SwitchWait) {
+                plat::advanceManualClock(499);
+                runSequenceTurn(1);
+                EXPECT_EQ(next(), 1);
+                plat::advanceManualClock(1);
+                runSequenceTurn(1);
+                EXPECT_EQ(next(), 2);
+            } else {
+                w.lage = static_cast<int8_t>(commanded == 1 ? 1 : 0);  // the position reported
+                runSequenceTurn(1);
+                EXPECT_EQ(next(), 5);
+            }
+            continue;
+        }
+        for (const bool holds : {true, false}) {
+            layoutWhere(c.meaning, holds);
+            SequenzTabelle[1].naechsteAktion = 1;
+            runSequenceTurn(1);
+            EXPECT_EQ(next(), holds ? 5 : 6) << (holds ? "where it holds" : "where it does not");
+        }
+    }
+}
+
 // ---- one action, its start state, its outcome ------------------------------------------------
 
 TEST_F(CommandExecutor, OneActionPerRow) {
@@ -267,7 +377,11 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          [] { ZaehlerTabelle[9] = 0; },
          6,
          0,
-         [] { return ZaehlerTabelle[9] == 0; }},
+         [] {
+             return ZaehlerTabelle[9] == 0 &&
+                    desktest::messageLogged("Sequenz: 1, Aktion: 1.  " +
+                                            languageFileText(kNoRandomValueText) + "9");
+         }},
         {"ZP 999",
          {1, 1, 101, "9", "", "0"},
          [] { ZaehlerTabelle[9] = 999; },
@@ -691,6 +805,166 @@ TEST_F(CommandExecutor, RequestWithLocoStopBrakesOnceAndStartsAgainWhenGranted) 
     EXPECT_EQ(ramps()[0].ziel, 12);
     EXPECT_EQ(next(), 2);
     EXPECT_EQ(SequenzFahrstrasseListe.size(), 1u);
+}
+
+// A refused request (state 14) is requested again by both commands with loco stop, while the
+// loco stays stopped; once the route is granted the sequence goes on.
+TEST_F(CommandExecutor, RequestWithLocoStopRequestsARefusedRouteAgain) {
+    for (const int kommando : {20, 125}) {
+        SCOPED_TRACE(kommando);
+        load({{1, 1, kommando, "2", "V 200", "1"}, {1, 2, 31}});
+        LokDaten& lok = LokListe[0];
+        lok.gebremst = 0;
+        FahrstrasseDaten& r = FahrstrasseTabelle[2];
+        r.zustand = FahrstrasseZustandNichtAktivierbar;
+        r.anforderndeLok.clear();
+        runSequenceTurn(1);
+        EXPECT_EQ(r.zustand, FahrstrasseZustandAngefordertFahrplan);
+        EXPECT_EQ(r.anforderndeLok, "V 200");
+        EXPECT_EQ(lok.gebremst, 1);
+        EXPECT_EQ(next(), 1);
+        r.zustand = FahrstrasseZustandGestelltFahrplan;
+        runSequenceTurn(1);
+        EXPECT_EQ(next(), 2);
+        EXPECT_EQ(lok.gebremst, 0);
+        r = FahrstrasseDaten{};
+    }
+}
+
+// The messages of the waiting request name the route, the loco and the step in words meant for
+// them, not in the texts of the desk's other windows.
+TEST_F(CommandExecutor, RequestWithLocoStopLogsItsOwnTexts) {
+    for (const int kommando : {20, 125}) {
+        SCOPED_TRACE(kommando);
+        load({{1, 1, kommando, "2", "V 200", "0"}, {1, 2, 31}});
+        LokDaten& lok = LokListe[0];
+        lok.zielFahrstufe = 12;
+        lok.gebremst = 0;
+        FahrstrasseDaten& r = FahrstrasseTabelle[2];
+        r.zustand = FahrstrasseZustandAnforderungOkFahrplan;
+        r.anforderndeLok = "E 94";
+        runSequenceTurn(1);
+        const std::string route = " " + languageFileText(303) + " 2";
+        EXPECT_TRUE(
+            desktest::messageLogged(route + languageFileText(309) + "V 200" + languageFileText(310) + "12"));
+        r.anforderndeLok = "V 200";
+        r.zustand = FahrstrasseZustandGestelltFahrplan;
+        runSequenceTurn(1);
+        EXPECT_TRUE(
+            desktest::messageLogged(route + languageFileText(304) + "V 200" + languageFileText(308) + "12"));
+        for (int other : {491, 520, 521, 522}) EXPECT_FALSE(desktest::messageLogged(languageFileText(other)));
+        r = FahrstrasseDaten{};
+    }
+}
+
+// An emergency halt ends the ramp that drives the loco: it does not speed up again after it.
+TEST_F(CommandExecutor, EmergencyHaltEndsTheRunningRampOfItsLoco) {
+    load({{1, 1, 35, "20", "V 200", "2"}, {1, 2, 37, "", "V 200", ""}, {1, 3, 31}});
+    setBusByte(0, 12, 0);
+    runSequenceTurn(1);
+    for (int i = 0; i < 4; ++i) {
+        plat::advanceManualClock(200);
+        BeschleunigungAusfuehrenPr();
+    }
+    ASSERT_GT(busByte(0, 12) & 0x1F, 0) << "the ramp is under way";
+    runSequenceTurn(1);
+    EXPECT_EQ(busByte(0, 12) & 0x1F, 0);
+    for (int i = 0; i < 20; ++i) {
+        plat::advanceManualClock(200);
+        BeschleunigungAusfuehrenPr();
+    }
+    EXPECT_EQ(busByte(0, 12) & 0x1F, 0);
+    std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+    EXPECT_TRUE(BeschleunigungListe.empty());
+}
+
+// An automatic run in a timetable that loops: on the next pass the route (released meanwhile)
+// is requested again rather than answered from the earlier pass.
+TEST_F(CommandExecutor, AutomaticRunRequestsTheRouteAgainOnTheNextPass) {
+    load({{1, 1, 137, "2", "V 200", "", 2, 3}, {1, 2, 23, "1"}});
+    FahrstrasseDaten& r = FahrstrasseTabelle[2];
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(r.zustand, FahrstrasseZustandFrei);
+        runSequenceTurn(1);
+        EXPECT_EQ(r.zustand, FahrstrasseZustandAngefordertFahrplan);
+        EXPECT_EQ(next(), 1);
+        r.zustand = FahrstrasseZustandGestelltFahrplan;
+        runSequenceTurn(1);
+        EXPECT_EQ(next(), 2);
+        runSequenceTurn(1);  // back to action 1
+        ASSERT_EQ(next(), 1);
+        r.zustand = FahrstrasseZustandFrei;  // the run is over, the route released
+        r.anforderndeLok.clear();
+    }
+    EXPECT_EQ(std::count_if(AutofahrtListe.begin(), AutofahrtListe.end(),
+                            [](const AutofahrtDaten& e) { return e.sequenz == 1; }),
+              1);
+}
+
+// A timer's display blanked at the end of a wait shows the first count of the next wait, even
+// when it is the count it showed last (a wait of one second in a loop).
+TEST_F(CommandExecutor, TimerDisplayShowsTheCountAgainAfterItWasBlanked) {
+    int display = 0;
+    for (int d = 1; d <= 127 && !display; ++d)
+        if (VAnzeigeTabelle[static_cast<size_t>(d)].zellenAnzahl > 0) display = d;
+    ASSERT_GT(display, 0) << "the sample layout has a display";
+    TimerTabelle[5].anzeige = static_cast<int16_t>(display);
+    const std::string& shown = VAnzeigeTabelle[static_cast<size_t>(display)].arbeitsTexte[0];
+    load({{1, 1, 30, "5", "", "1"}, {1, 2, 23, "1"}});
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        runSequenceTurn(1);  // the wait starts
+        runSequenceTurn(1);
+        EXPECT_EQ(shown, "T5: 1 Sek");
+        plat::advanceManualClock(1000);
+        runSequenceTurn(1);
+        EXPECT_EQ(shown, "   ");
+        runSequenceTurn(1);  // back to action 1
+    }
+}
+
+// A timetable load ends what the old timetable's commands held: sequence 1 of the new one
+// inherits no route, no mark, no braked loco, no turnout wait, no automatic run, no return.
+TEST_F(CommandExecutor, ATimetableLoadEndsWhatTheOldTimetableHeld) {
+    load({{1, 1, 31}});
+    SequenzFahrstrasseListe.push_back({1, 2});
+    MarkierungListe.push_back({1, kMarkierungBlock, 7});
+    UnterprogrammListe.push_back({1, 12});
+    AutofahrtDaten run;
+    run.fahrstrasse = 2;
+    run.sequenz = 1;
+    run.aktion = 1;
+    AutofahrtListe.push_back(run);
+    AutofahrtDaten byHand;  // a run the user started: no timetable's
+    byHand.fahrstrasse = 3;
+    AutofahrtListe.push_back(byHand);
+    LokListe[0].gebremst = 1;
+    WeicheTabelle[1].fahrplanWarteZeit = plat::DueTime::after(5000);
+    LoknameWarteBlock = 7;
+    FahrstrasseTabelle[2].zustand = FahrstrasseZustandGestelltFahrplan;
+    FahrstrasseTabelle[2].anforderndeLok = "V 200";
+    BlockTabelle[7].zustand = BlockZustandAngefordert;
+    BlockTabelle[7].anforderndeLok = "V 200";
+
+    // The new timetable's sequence 1 tests route 2, undoes its marks and requests block 7 with
+    // a stop for the same loco.
+    load({{1, 1, 145, "2", "", "", 3, 2}, {1, 2, 48}, {1, 3, 7, "7", "V 200", "4"}}, "Neu.fp3");
+    EXPECT_TRUE(SequenzFahrstrasseListe.empty());
+    EXPECT_TRUE(MarkierungListe.empty());
+    EXPECT_TRUE(UnterprogrammListe.empty());
+    ASSERT_EQ(AutofahrtListe.size(), 1u);
+    EXPECT_EQ(AutofahrtListe.front().fahrstrasse, 3);
+    EXPECT_EQ(LokListe[0].gebremst, 0);
+    EXPECT_FALSE(WeicheTabelle[1].fahrplanWarteZeit.isSet());
+    EXPECT_EQ(LoknameWarteBlock, 0);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 2);  // TP: the old sequence 1's route is not the new one's
+    runSequenceTurn(1);
+    EXPECT_EQ(BlockTabelle[7].anforderndeLok, "V 200");  // MZ undid nothing of the old marks
+    BlockTabelle[7].anforderndeLok = "E 94";
+    runSequenceTurn(1);
+    EXPECT_EQ(LokListe[0].gebremst, 1) << "the new timetable's BL brakes the loco";
 }
 
 TEST_F(CommandExecutor, SlotLocoLogsInThenCommandsGoToTheSlotList) {

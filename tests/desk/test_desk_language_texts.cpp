@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "common/settings_window.h"
@@ -112,6 +113,20 @@ TEST(DeskLanguageTexts, EveryTextNumberTheDeskCanShowIsInBothLanguageFiles) {
     langtest::expectIndirectUsesNamed(used, scan);
     langtest::expectTextsPresent(used, {"data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN"});
     langtest::expectSameNumbers("data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN");
+}
+
+// A signal's log line names its aspect by texts 338 (HP0), 339 (HP1), 340 (HP2) and 381 (Sh1):
+// four aspects, four words, and the shunting aspect called so.
+TEST(DeskLanguageTexts, SignalLogNamesEachAspectApart) {
+    for (const auto& [file, shunting] :
+         {std::pair<std::string, std::string>{"data/Zozuririd_V4.Lang_DE", "Rangier"},
+          {"data/Zozuririd_V4.Lang_EN", "shunt"}}) {
+        SCOPED_TRACE(file);
+        const std::map<int, std::string> t = langtest::readLanguageFile(file);
+        const std::set<std::string> words = {t.at(338), t.at(339), t.at(340), t.at(381)};
+        EXPECT_EQ(words.size(), 4u);
+        EXPECT_NE(t.at(381).find(shunting), std::string::npos) << t.at(381);
+    }
 }
 
 // The settings window is shared by the desk, the launcher and the editors; its texts are those

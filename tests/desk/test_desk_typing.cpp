@@ -86,7 +86,7 @@ class DeskTyping : public deskwindows::DeskWindowTest {
     static QString expected(const Field& f, const QString& typed) {
         QString e = f.kind == FieldKind::Number || f.kind == FieldKind::Spin ? desktyping::digitsOf(typed)
                                                                              : guitest::keptOf(typed);
-        if (auto* l = qobject_cast<QLineEdit*>(f.widget)) e = e.left(l->maxLength());
+        if (auto* l = qobject_cast<QLineEdit*>(f.widget)) e = e.left(plat::fieldMaxLength(l));
         return e;
     }
 };

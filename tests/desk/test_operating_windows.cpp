@@ -289,6 +289,49 @@ TEST_F(OperatingWindows, ClockFaceTableAndModelTimeOnTheSmallClock) {
     EXPECT_EQ(plat::gadgetText(kUhrZeitText), "14:47:30");
 }
 
+// A model clock the user holds by a click on the face shows where it stands in all three clocks,
+// and says that it stands, also after a switch to another language; it does not fall back to
+// the computer's time.
+TEST_F(OperatingWindows, AHeldModelClockStaysOnItsTimeAcrossALanguageSwitch) {
+    RxpDigitalUhr = 1;
+    UhrFensterPr();
+    ASSERT_TRUE(plat::windowExists(kUhrFenster));
+    pressToolbarButton(kKnopfFahrplan, true);
+    // Twelve hours from the computer's time, so that neither can be taken for the other.
+    const int hours = (std::stoi(plat::formatDate("%hh")) + 12) % 24;
+    Modelluhr = {1, {}, hours, 47, 29, 1, 0, 0, 0};
+    UhrLaeuft = 1;
+    UhrSchrittPr();
+    const auto clickFace = [](int8_t running) {
+        QTest::mouseClick(plat::gadgetWidget(kUhrBild), Qt::LeftButton);
+        return runUntil([running] { return UhrLaeuft.load() == running; });
+    };
+    ASSERT_TRUE(clickFace(0));
+    const auto showsModelTime = [hours] {
+        return SiebenSegmentListe.size() == 6 && SiebenSegmentListe[0].ziffer == hours / 10 &&
+               SiebenSegmentListe[1].ziffer == hours % 10 && SiebenSegmentListe[2].ziffer == 4 &&
+               SiebenSegmentListe[3].ziffer == 7;
+    };
+    for (const int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        SpracheWechselnPr(static_cast<int8_t>(language), 1);
+        ASSERT_TRUE(runUntil(allRun));
+        {
+            // Past the clocks' half-second updates of the computer's time.
+            testclock::HeldClock held;
+            for (int i = 0; i < 3; ++i) {
+                plat::advanceManualClock(600);
+                UhrSchrittPr();
+            }
+        }
+        passes(3);
+        EXPECT_EQ(plat::gadgetText(kUhrZeitText), languageFileText(kModelClockStoppedText));
+        EXPECT_TRUE(showsModelTime());
+        EXPECT_EQ(Modelluhr.seconds, 30);
+    }
+    EXPECT_TRUE(clickFace(1));
+}
+
 // Closing the small clock by its close box hides the two large ones and forgets that they were
 // shown, as closing it from the toolbar does.
 TEST_F(OperatingWindows, ClosingTheSmallClockClearsTheLargeClocksFlags) {

@@ -247,6 +247,13 @@ TEST_F(RouteEngine, RequestCheckTable) {
              b3.zustand = BlockZustandBelegt;
          },
          1, 4, [&] { return b3.zustand == BlockZustandAngefBelegt && b3.anforderndeLok == "V 200"; }},
+        {"shunting route refused after its target: the target is given back to its train",
+         [&] {
+             FahrstrasseTabelle[2].rangierFlag = 1;
+             b3.zustand = BlockZustandBelegt;
+             w1.anforderndeLok = "E 94";
+         },
+         0, 14, [&] { return b3.zustand == BlockZustandBelegt && b3.anforderndeLok.empty(); }},
         {"occupied and requested by another: the start block is rolled back",
          [&] {
              b3.zustand = BlockZustandAngefBelegt;
@@ -522,7 +529,7 @@ TEST_F(RouteEngine, ElementsOfOtherKinds) {
     EXPECT_TRUE(desktest::messageLogged("Lok Nix nicht gefunden (Fahrstrasse 999)"));
     // A sound name with a folder is never opened.
     runElement(ObjektTypSound, 0, "..\\geheim");
-    EXPECT_TRUE(desktest::messageLogged("..\\geheim.wav"));
+    EXPECT_TRUE(desktest::messageLogged("Sound-Datei ..\\geheim.wav nicht gefunden."));
     // Another route: requested as a timetable request for its own name, released by force.
     runElement(ObjektTypFahrstrasse, 4, "1");
     EXPECT_EQ(FahrstrasseTabelle[4].zustand, FahrstrasseZustandAngefordertFahrplan);
@@ -592,6 +599,32 @@ TEST_F(RouteRelease, TimetableReleaseKeepsTheTargetBlock) {
     EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
     EXPECT_EQ(BlockTabelle[3].zustand, BlockZustandAngefordert);
     EXPECT_EQ(BlockTabelle[3].anforderndeLok, "V 200");
+}
+
+// The timetable's release without the target block keeps it for that release only: the next
+// release of the route, by hand or by a break, frees the target block too.
+TEST_F(RouteRelease, KeepingTheTargetBlockServesOneReleaseOnly) {
+    for (const int next : {FahrstrasseZustandDeaktivierenManuell, FahrstrasseZustandAbbrechen}) {
+        SCOPED_TRACE(next);
+        setRoute2();
+        FahrstrasseAktivierenPr(2, 0, 0, 1, "V 200", 0, 1);
+        driveUntil(FahrstrasseZustandFrei);
+        ASSERT_EQ(BlockTabelle[3].zustand, BlockZustandAngefordert);
+        BlockTabelle[3].zustand = BlockZustandFrei;  // the train left the target block
+        BlockTabelle[3].anforderndeLok.clear();
+        if (next == FahrstrasseZustandAbbrechen) {
+            setRoute2();
+            FahrstrassenAbbrechenPr();
+        } else {
+            request(2, "V 200", 0);
+            driveUntil(FahrstrasseZustandGestelltManuell);
+            FahrstrasseAktivierenPr(2, 0, 0, 0, "V 200", 0, 0);
+        }
+        ASSERT_EQ(FahrstrasseTabelle[2].zustand, next);
+        driveUntil(FahrstrasseZustandFrei);
+        EXPECT_EQ(BlockTabelle[3].zustand, BlockZustandFrei);
+        EXPECT_TRUE(BlockTabelle[3].anforderndeLok.empty());
+    }
 }
 
 TEST_F(RouteRelease, BreakFreesEverythingAndAnOccupiedBlockKeepsItsTrain) {
@@ -728,6 +761,8 @@ TEST_F(RouteEngine, BlockCommands) {
     EXPECT_EQ(ramps()[0].ziel, 0);
     EXPECT_EQ(ramps()[0].verzoegerung, 3);  // an empty parameter 3: the loco's delay
     EXPECT_EQ(lok.befehlVerzoegerung, 0);
+    EXPECT_TRUE(
+        desktest::messageLogged(languageText(202) + " 6" + languageText(490) + "V 200" + languageText(491)));
     BlockTabelle[6].zustand = BlockZustandFrei;
     runSequenceTurn(1);
     EXPECT_EQ(next(), 4);

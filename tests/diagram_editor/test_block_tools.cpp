@@ -220,7 +220,6 @@ TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
         {"-4", "5", "", "", T(137) + "     "},
         {"x1", "5", "", "", T(137) + "     "},
         {"20", "5", "70000", "", ""},  // beyond 16 bits: refused, never wrapped
-        {"20", "5", "", "A,B", ""},    // a comma would split the file's field
         {"20", "10", "", "", ""},      // the address bit of block 3 (error of the check)
     };
     for (const Fall& f : faelle) {
@@ -238,6 +237,14 @@ TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
         EXPECT_EQ(GummibandListe.size(), 1u);
         EXPECT_EQ(BlockTabelle[20].segmentAnzahl, 0);
     }
+    // A comma would split the file's field: the name refuses it as it is typed.
+    std::string name;
+    const int refusals = plat::refusedCharacterCount();
+    script({[] { typeInto(655, "20"); }, [] { typeInto(662, "A,B"); }, [&] { name = plat::gadgetText(662); },
+            [] { clickGadget(669); }});
+    EXPECT_EQ(BlockEigenschaftenPr(0), 0);
+    EXPECT_EQ(name, "AB");
+    EXPECT_EQ(plat::refusedCharacterCount(), refusals + 1);
 }
 
 // OK places the label and then the arrow, each with its own prompt: once both are ended, the

@@ -55,7 +55,7 @@ TEST_F(ButtonLedTools, PushButtonDialogChecksAsATable) {
         {"a negative number", {{782, "-5"}}, 473},
         {"group beyond 99", {{782, "1"}, {791, "100"}}, -1},
         {"hold time beyond 16 bits", {{782, "1"}, {790, "40"}}, -1},
-        {"a comma in the name", {{782, "1"}, {783, "a,b"}}, -1},
+        {"a comma in the name, refused as typed", {{782, "4"}, {783, "a,b"}}, 0},
         {"lower-case x accepted", {{782, "2"}, {787, "10x0x011"}}, 0},
         {"bit 0 without patterns", {{782, "3"}, {786, "1"}, {784, "7"}}, 0},
         {"a barrier switch number", {{782, "9530"}}, 0},
@@ -77,6 +77,7 @@ TEST_F(ButtonLedTools, PushButtonDialogChecksAsATable) {
     }
     EXPECT_EQ(TasterTabelle[2].muster1, "10x0x011");  // stored as typed
     EXPECT_EQ(TasterTabelle[1].muster1, "");
+    EXPECT_EQ(TasterTabelle[4].name, "ab");
 }
 
 TEST_F(ButtonLedTools, HoldTimeAndAddressIndexOfANewPushButton) {

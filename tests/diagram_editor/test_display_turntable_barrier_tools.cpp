@@ -1,6 +1,10 @@
 // Displays, turntables and barriers: shaped with the mouse and keys, picked, edited in their
 // dialogs and deleted, as the user does it.
 #include "diagram_editor/editor_calls_ahead.h"
+#include "layout/diagram_reader.h"
+#include "layout/diagram_writer.h"
+#include "platform/gui_test_access.h"
+#include "platform/paths.h"
 #include "tests/diagram_editor/object_tools_test_util.h"
 #include "tests/support/gui_test_main.h"
 
@@ -103,6 +107,33 @@ TEST_F(DecorTools, DisplayDialogMovesTheCellToANewNumberAndDeletionTakesEveryCel
     EXPECT_EQ(VAnzeigeTabelle[3].zellenAnzahl, 0);
     for (const DisplayCell& z : VAnzeigeZellenListe) EXPECT_NE(z.anzeige, 3);
     EXPECT_EQ(VAnzeigeZellenListe.size(), 1u);
+}
+
+// A comma is the diagram file's separator: the display's text field refuses it as it is typed,
+// with the refusal word, and the text saved and read again is the text shown.
+TEST_F(DecorTools, TheDisplayTextRefusesTheFilesSeparatorAsTyped) {
+    DisplayCell c;
+    c.anzeige = 3, c.x = 100, c.y = 100, c.breite = 60, c.hoehe = 12;
+    VAnzeigeZellenListe.push_back(c);
+    displayCountsFromCells();
+    VAnzeigeZelleAktuell = 0;
+    const int refusals = plat::refusedCharacterCount();
+    std::string shown;
+    whenWindow(48, [this, &shown] {
+        type(799, "Gleis 1, West");
+        shown = plat::gadgetText(799);
+        press(829);
+    });
+    EXPECT_EQ(VAnzeigeEigenschaftenPr(3, 0), 3);
+    EXPECT_EQ(shown, "Gleis 1 West");
+    EXPECT_EQ(plat::refusedCharacterCount(), refusals + 1);
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Gleis 1 West");
+    const std::string file = plat::currentFolder() + "/Stellwerk/Anzeige.bws";
+    GleisbildDateiName = file;
+    ASSERT_EQ(GleisbildDateiSchreibenPr(), DiagramWriteResult::Written);
+    VAnzeigeTabelle[3] = VAnzeigeDaten{};
+    ASSERT_TRUE(GleisbildDateiLesenPr());
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Gleis 1 West");
 }
 
 TEST_F(DecorTools, TurntableRadiusMoveAndDeletion) {

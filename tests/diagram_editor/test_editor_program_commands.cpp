@@ -209,6 +209,17 @@ TEST_F(EditorCommands, AToolEndedByTheUserStaysEndedOverALanguageSwitch) {
     }
 }
 
+// A layout in a folder cp1252 cannot name stays in the recent list as it was.
+TEST_F(EditorCommands, RecentFilesOutsideCp1252SurviveWriteAndRead) {
+    LetzteDateienListe = {"/home/anna/Łódź/Plan.bws", "Stellwerk\\Köln.bws"};
+    GleisbildEinstellungenSchreibenPr();
+    EXPECT_EQ(editortest::readFile("RX_PREF_Brendamor_Client_V3.pref").rfind("\xEF\xBB\xBF[Sprache]", 0), 0u);
+    LetzteDateienListe.clear();
+    GleisbildEinstellungenLesenPr();
+    EXPECT_EQ(LetzteDateienListe,
+              (std::list<std::string>{"/home/anna/Łódź/Plan.bws", "Stellwerk\\Köln.bws"}));
+}
+
 TEST_F(EditorCommands, LineWidthAboveFifteenIsCutAndPreviewed) {
     GleisbildMenueAuswertenPr(27);
     ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));

@@ -1177,7 +1177,7 @@ struct TypeIntoField : Cmd {
         QString soll;
         for (const QChar c : QString::fromStdString(text))
             if (plat::utf8ToCp1252(QString(c).toStdString()) != "?") soll += c;
-        soll.truncate(feld->maxLength());
+        soll.truncate(plat::fieldMaxLength(feld));
         Feeder f;
         runStep(m, f, [&] {
             feld->setFocus();

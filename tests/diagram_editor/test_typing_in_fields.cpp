@@ -73,8 +73,9 @@ QString fieldText(QWidget* w) {
 // The text the field must hold once `typed` is typed into it emptied: the letters the diagram
 // file cannot store are refused.
 QString expectedText(QWidget* w, const QString& typed) {
-    QString t = guitest::keptOf(typed);
-    if (auto* e = qobject_cast<QLineEdit*>(w); e && e->maxLength() < t.size()) t.truncate(e->maxLength());
+    QString t = guitest::keptOf(w, typed);
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && plat::fieldMaxLength(e) < t.size())
+        t.truncate(plat::fieldMaxLength(e));
     return t;
 }
 

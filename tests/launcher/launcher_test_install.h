@@ -132,11 +132,23 @@ class LauncherTest : public ::testing::Test {
     void loopUntilEnded() { loop(500); }
 
     // Input just given is handled with whatever was queued before it (window activations after
-    // the start on a loaded machine): the queue is worked down, not a fixed few passes.
+    // the start on a loaded machine): the launcher has settled once what the toolkit had pending
+    // is delivered and every event the launcher got is handled, with nothing left in either. No
+    // pass of the clock decides it, so a busy machine only takes longer.
     void handleQueued() {
-        for (int i = 0; i < 500 && plat::pendingEvents() > 0 && !launcherEnded.load(); ++i)
-            launcherLoopStep(10);
-        loop();
+        for (int i = 0; i < 100000 && !launcherEnded.load(); ++i) {
+            settleToolkit();
+            if (plat::pendingEvents() == 0) break;
+            launcherLoopStep(0);
+        }
+    }
+    // What the toolkit has pending is delivered, the objects it was to delete deleted.
+    static void settleToolkit() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
     }
 
     void clickButton(int gadget) {
@@ -166,7 +178,7 @@ class LauncherTest : public ::testing::Test {
                           QPoint(100, 5));
         handleQueued();
         (void)QTest::qWaitFor(
-            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 60000);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
@@ -201,7 +213,7 @@ class LauncherTest : public ::testing::Test {
         // the one before has returned.
         auto next = std::make_shared<std::function<void(size_t)>>();
         auto busy = std::make_shared<bool>(false);
-        // A step still not ready after 20 s runs all the same: the test then fails on what it
+        // A step still not ready after 60 s runs all the same: the test then fails on what it
         // finds instead of waiting for ever.
         auto waiting = std::make_shared<QElapsedTimer>();
         waiting->start();
@@ -212,7 +224,12 @@ class LauncherTest : public ::testing::Test {
                 auto run = self.lock();
                 if (!run) return;
                 if (*busy) return (*run)(i);
-                if (steps[i].ready && !steps[i].ready() && !waiting->hasExpired(20000)) return (*run)(i);
+                // Every step acts in the window, once its loop runs: a busy machine may still be
+                // handling the key or click that opens it.
+                const bool up =
+                    plat::windowExists(kSicherungFenster) && plat::windowVisible(kSicherungFenster);
+                if ((!up || (steps[i].ready && !steps[i].ready())) && !waiting->hasExpired(60000))
+                    return (*run)(i);
                 waiting->restart();
                 *busy = true;
                 steps[i].act();
@@ -248,12 +265,13 @@ class LauncherTest : public ::testing::Test {
                                  [&](const std::string& l) { return l.find(part) != std::string::npos; }));
     }
 
-    // Lines of started.log once the started program has written them (up to 5 s).
+    // Lines of started.log once the started program has written them (a guard of 60 s ends the
+    // wait where none comes; a busy machine may take seconds to start a program).
     std::vector<std::string> startedPrograms(size_t atLeast = 1) {
         QElapsedTimer t;
         t.start();
         std::vector<std::string> lines;
-        while (t.elapsed() < 5000) {
+        while (t.elapsed() < 60000) {
             lines.clear();
             std::ifstream f("started.log");
             for (std::string l; std::getline(f, l);) lines.push_back(l);

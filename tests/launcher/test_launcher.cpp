@@ -536,7 +536,7 @@ TEST_F(Launcher, WaitsLastTheirTimeAcrossTheCounterWrap) {
         plat::msCounterStartAt(at);
         QElapsedTimer t;
         t.start();
-        handleEventsFor(300, 20);
+        handleEventsFor(300);
         EXPECT_GE(t.elapsed(), 295);
         EXPECT_LT(t.elapsed(), 5000);
     }
@@ -631,10 +631,10 @@ TEST_F(Launcher, StatusBarLeftFieldsOpenThePopup) {
     QWidget* bar = plat::statusBarWidget(kStatusLeiste);
     ASSERT_NE(bar, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(160, 5));
-    loop();
+    handleQueued();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
-    loop();
+    handleQueued();
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr);
     popup->close();
@@ -749,6 +749,53 @@ TEST_F(Launcher, InterfaceToolRunsAndTheLauncherIsBuiltAnew) {
     EXPECT_EQ(plat::windowTitle(kHauptFenster), LauncherTitelPr());
     EXPECT_TRUE(plat::windowVisible(kPanelFenster));
     EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
+}
+
+// What the user does while the launcher pauses after the interface tool is not lost: a start key
+// released then takes effect once the launcher is built anew, as the main loop handles it.
+TEST_F(Launcher, AKeyReleasedWhileTheLauncherPausesTakesEffectAfterThePause) {
+    ASSERT_TRUE(start());
+    launchertest::writeFile("Holvenstad.exe", "#!/bin/sh\necho ran > started.log\n", true);
+    ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
+    // The launcher waits for the tool without looking at anything: the first look that finds it
+    // has run is in the pause after it.
+    bool released = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (released || !std::filesystem::exists("started.log")) return;
+        QTest::keyRelease(plat::windowWidget(kHauptFenster), Qt::Key_T);
+        released = true;
+    });
+    look.start(10);
+    runTheInterfaceToolFromThePopup();
+    look.stop();
+    EXPECT_TRUE(released);
+    handleQueued();
+    EXPECT_TRUE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_NE(FensterTabelle[kEinstellungenFenster], 0);
+}
+
+// The backup window is modal while its loop runs: the main window takes no input, and an event
+// that comes for the main loop meanwhile waits for it instead of being thrown away.
+TEST_F(Launcher, TheBackupWindowIsModalAndKeepsTheMainLoopsEvents) {
+    ASSERT_TRUE(start());
+    bool modal = false;
+    bool handledMeanwhile = true;
+    const bool closed = inBackupWindow({Step([&modal] {
+                                            modal = QApplication::activeModalWidget() ==
+                                                    plat::windowWidget(kSicherungFenster);
+                                            plat::Event help;  // the help item, as the menu gives it
+                                            help.kind = plat::EventMenu;
+                                            help.window = kHauptFenster;
+                                            help.gadget = 9;
+                                            plat::postEvent(help);
+                                        }),
+                                        Step([&] { handledMeanwhile = !helpOpened_.empty(); })});
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(handledMeanwhile);
+    handleQueued();
+    EXPECT_EQ(helpOpened_.size(), 1u);
 }
 
 // The settings window's device-manager button lists the serial ports found instead.

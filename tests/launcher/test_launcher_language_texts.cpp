@@ -21,7 +21,8 @@ TEST(LauncherLanguageTexts, EveryTextNumberTheLauncherCanShowIsInBothLanguageFil
                       {"TextTabelle", 0, {}, true},
                       {"centred", 5, {"launcher/backup.cpp"}},
                       {"list", 3, {"launcher/backup.cpp"}}};
-    scan.tables = {{"launcher/startup.cpp", "kKnoepfe", {2, 3}}};
+    scan.tables = {{"launcher/startup.cpp", "kKnoepfe", {2, 3}},
+                   {"launcher/launcher_views.cpp", "items", {1}}};
     // The settings window's start-file chooser, shared with the editors, takes these of the launcher.
     scan.ranges = {{42, 42, "start-file chooser caption"},
                    {44, 45, "start-file chooser file types"},
@@ -31,7 +32,9 @@ TEST(LauncherLanguageTexts, EveryTextNumberTheLauncherCanShowIsInBothLanguageFil
                      {"launcher/launcher_preferences.cpp", "nummer", "the table itself"},
                      {"launcher/main_loop.cpp", "n", "the start-file chooser's numbers"},
                      {"launcher/startup.cpp", "k.caption", "kKnoepfe"},
-                     {"launcher/startup.cpp", "k.tooltip", "kKnoepfe"}};
+                     {"launcher/startup.cpp", "k.tooltip", "kKnoepfe"},
+                     {"launcher/launcher_views.cpp", "b.caption", "kKnoepfe"},
+                     {"launcher/launcher_views.cpp", "text", "items"}};
     const langtest::Collected used = langtest::collectTextNumbers(scan);
     langtest::expectIndirectUsesNamed(used, scan);
     langtest::expectTextsPresent(used, {"data/RX-VELON_V4.Lang_DE", "data/RX-VELON_V4.Lang_EN"});

@@ -1,6 +1,8 @@
 // The launcher's preference file, its language file, the order in which the languages of the
 // launcher's and the control desk's files win, and the rewrite of the desk's workspace file.
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/files.h"
 #include "tests/launcher/launcher_test_install.h"
@@ -77,6 +79,36 @@ TEST_F(LauncherPreferences, OwnFileKeepsBackupFolderAndUpdateAddresses) {
     EXPECT_NE(written.find("Adresse = https://example.invalid/rx/"), std::string::npos);
 }
 
+// A backup folder cp1252 cannot name, and a layout of the desk's recent list in such a folder,
+// come back as they were from the launcher's file and from its rewrite of the desk's file; the
+// launcher's file is cp1252 again once nothing needs more.
+TEST_F(LauncherPreferences, FoldersOutsideCp1252SurviveTheLaunchersFiles) {
+    SicherungPfad = "/media/anna/Łódź/Sicherung/";
+    Sprache = 2;
+    MenueEinstellungenSchreibenPr();
+    EXPECT_EQ(readFile("RX_PREF_Menue_Client_V3.pref").rfind("\xEF\xBB\xBF[Sprache]\r\n", 0), 0u);
+    SicherungPfad.clear();
+    Sprache = 1;
+    MenueEinstellungenLesenPr();
+    EXPECT_EQ(SicherungPfad, "/media/anna/Łódź/Sicherung/");
+    EXPECT_EQ(Sprache, 2);
+    SicherungPfad = "/media/anna/Köln/";
+    MenueEinstellungenSchreibenPr();
+    EXPECT_NE(readFile("RX_PREF_Menue_Client_V3.pref").find("Pfad = /media/anna/K\xF6ln/\r\n"),
+              std::string::npos);
+
+    writeFile("RX_PREF_Zozuririd_Client_V3.pref",
+              "\xEF\xBB\xBF[Sprache]\r\nSprache = 1\r\n[Dateien]\r\n1 = /home/anna/Łódź/Plan.bws\r\n");
+    Sprache = 2;
+    LauncherZozuriridSchreibenPr();
+    resetDeskPreferences();
+    ZozuriridEinstellungenLesenPr();
+    ASSERT_EQ(GleisbildDateiListe.size(), 1u);
+    EXPECT_EQ(GleisbildDateiListe[0], "/home/anna/Łódź/Plan.bws");
+    EXPECT_EQ(Sprache, 2);
+    Sprache = 1;
+}
+
 // The desk's file as the desk's own writer leaves it after reading `source` (or no file).
 std::vector<std::string> deskWriterForm(const std::string* source) {
     std::filesystem::remove("RX_PREF_Zozuririd_Client_V3.pref");
@@ -116,6 +148,38 @@ TEST_F(LauncherPreferences, ConfirmedSettingsChangeOnlyTheDesksLanguage) {
         }
         Sprache = 1;
     }
+}
+
+// Every field of the launcher's windows with a maximum length that the launcher fills shows the
+// longest value its store can hold whole, however narrow the field's limit: the settings window's
+// automatic-run fields (8-bit values of the desk's workspace file, "-128" the longest). A confirm
+// leaves them as stored.
+TEST_F(LauncherPreferences, FieldsWithALimitShowTheLongestStoredValueWhole) {
+    const std::map<int, const char*> stored = {
+        {420, "WarteZeit"},  {421, "AnfahrDel"}, {422, "AnfahrSpeed"}, {423, "AnfahrFS"},
+        {424, "BlockSpeed"}, {425, "BlockFs"},   {426, "AbbremsDel"},  {428, "FSWartenZeit"}};
+    std::string file = "[Autofahrt]\r\n";
+    for (const auto& [gadget, key] : stored) file += std::string(key) + " = -128\r\n";
+    writeFile("RX_PREF_Zozuririd_Client_V3.pref", file);
+    ASSERT_TRUE(start());
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    std::set<int> limited;
+    for (int nr : plat::windowGadgets(kEinstellungenFenster))
+        if (plat::stringMaxLength(nr) > 0) limited.insert(nr);
+    std::set<int> known;
+    for (const auto& [gadget, key] : stored) known.insert(gadget);
+    EXPECT_EQ(limited, known) << "a field with a limit the sweep does not fill";
+    for (const auto& [gadget, key] : stored) {
+        SCOPED_TRACE(key);
+        EXPECT_LT(plat::stringMaxLength(gadget), 4);
+        EXPECT_EQ(plat::gadgetText(gadget), "-128");
+        EXPECT_EQ(static_cast<QLineEdit*>(plat::gadgetWidget(gadget))->text(), "-128");
+    }
+    clickButton(kEinstellungenOk);
+    const std::string after = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    for (const auto& [gadget, key] : stored)
+        EXPECT_NE(after.find(std::string(key) + " = -128"), std::string::npos);
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 // the backup folder.
 #include <array>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "common/settings_window.h"
+#include "common/views.h"
 #include "layout/draw_settings.h"
 #include "platform/gui_test_access.h"
+#include "platform/serial.h"
 #include "tests/launcher/launcher_test_install.h"
+#include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/window_check.h"
@@ -63,14 +67,12 @@ class Sut : public LauncherTest {
   public:
     using LauncherTest::backupLogCount;
     using LauncherTest::chooseFromThePopup;
-    using LauncherTest::chooseMenu;
-    using LauncherTest::clickButton;
     using LauncherTest::handleQueued;
     using LauncherTest::inBackupWindow;
     using LauncherTest::loopUntilEnded;
     using LauncherTest::messagesContaining;
-    using LauncherTest::releaseKey;
     using LauncherTest::runBackupWindow;
+    using LauncherTest::settleToolkit;
     using LauncherTest::startedPrograms;
     using LauncherTest::Step;
 
@@ -104,6 +106,27 @@ class Sut : public LauncherTest {
 
     std::string folder(int f) const { return f < 0 ? std::string() : root_ + (f == 0 ? "A/" : "B/"); }
 
+    // The fixture's input helpers, failing the step with what was missing (a test framework's
+    // assertion would end the step without saying it to the sequence's report).
+    void clickButton(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (!w) RC_FAIL("no gadget " + std::to_string(gadget) + " to click");
+        QTest::mouseClick(w, Qt::LeftButton);
+        handleQueued();
+    }
+    void releaseKey(Qt::Key k) {
+        QWidget* w = plat::windowWidget(kHauptFenster);
+        if (!w) RC_FAIL("no main window to release a key in");
+        QTest::keyRelease(w, k);
+        handleQueued();
+    }
+    void chooseMenu(int item) {
+        QAction* a = plat::menuItemAction(kHauptMenue, item);
+        if (!a) RC_FAIL("no menu item " + std::to_string(item));
+        a->trigger();
+        handleQueued();
+    }
+
     bool begin() {
         if (!start()) return false;
         handleQueued();
@@ -116,7 +139,8 @@ class Sut : public LauncherTest {
         stopWatcherThread();
         for (int w : {kSicherungFenster, kEinstellungenFenster, kPanelFenster, kPanelRahmen, kHauptFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
-        settle();
+        settleToolkit();
+        plat::flushEvents();  // what the windows of the ended process had queued ends with it
         plat::releaseSingleInstance();
         std::filesystem::remove("started.log");
         return begin();
@@ -162,6 +186,9 @@ void checkLauncher(const Model& m, const Sut& s) {
     // The colours are the shared file's but while the settings window holds one not confirmed.
     RC_ASSERT(FarbTabelle[ColBlockFree] ==
               (m.ownColour && !(m.settingsOpen && m.windowStandard) ? kOwnColour : kStandardColour));
+    // Every open view shows what showing it anew would.
+    const std::vector<std::string> stale = views::differences();
+    if (!stale.empty()) RC_FAIL("a view differs from a fresh fill: " + stale.front());
 }
 
 using Cmd = rc::state::Command<Model, Sut>;
@@ -170,8 +197,17 @@ struct Action : Cmd {
     void run(const Model& m, Sut& s) const final {
         Model next = m;
         apply(next);
-        act(m, next, s);
-        checkLauncher(next, s);
+        // A failure is said where it happens: shrinking plays the sequence again, and where the
+        // second play passes, the report would not say what failed.
+        try {
+            act(m, next, s);
+            checkLauncher(next, s);
+        } catch (const rc::detail::CaseResult& failed) {
+            std::ostringstream step;
+            show(step);
+            std::cerr << "step \"" << step.str() << "\" failed: " << failed.description << std::endl;
+            throw;
+        }
     }
     // `after` is the model once the step is done.
     virtual void act(const Model& before, const Model& after, Sut& s) const = 0;
@@ -273,17 +309,28 @@ struct DefaultColour : Action {
 };
 
 // An item of the status bar's popup: 407 runs the interface tool, which builds the main window
-// anew (the settings window goes with the old one); the others do nothing.
+// anew (the settings window goes with the old one); the others do nothing. Often the user has
+// opened the settings window just before (button 11), so that the tool meets it open.
 struct Popup : Action {
     int item = *rc::gen::weightedOneOf<int>({{3, rc::gen::just(407)}, {1, rc::gen::inRange(402, 407)}});
+    bool settingsFirst = *rc::gen::arbitrary<bool>();
     void apply(Model& m) const override {
+        if (settingsFirst && !m.settingsOpen) {
+            m.settingsOpen = true;
+            m.windowStandard = false;
+        }
         if (item == 407) {
             m.settingsOpen = false;
             m.windowStandard = false;
         }
     }
-    void act(const Model&, const Model&, Sut& s) const override { RC_ASSERT(s.chooseFromThePopup(item)); }
-    void show(std::ostream& os) const override { os << "popup " << item; }
+    void act(const Model& before, const Model&, Sut& s) const override {
+        if (settingsFirst && !before.settingsOpen) s.clickButton(11);
+        RC_ASSERT(s.chooseFromThePopup(item));
+    }
+    void show(std::ostream& os) const override {
+        os << (settingsFirst ? "settings window opened, then " : "") << "popup " << item;
+    }
 };
 
 // Another program of the suite writes the timetable.
@@ -335,7 +382,26 @@ struct BackupWindowStep : Action {
 };
 
 // The timetables (and the preference files when chosen) backed up into folder A or B.
+// Folder `from` chosen in the restore tab's tree with the keys.
+std::vector<Sut::Step> chooseRestoreFolder(const std::string& from) {
+    return {Sut::Step([from] {
+                plat::setGadgetState(49, 1);
+                plat::setFolderTreePath(68, from + "Fahrplan");
+            }),
+            // Once the tree shows the timetable folder (it reads folders as it goes).
+            Sut::Step([from] { return plat::gadgetText(68) == from + "Fahrplan/"; },
+                      [] {
+                          QWidget* tree = plat::gadgetWidget(68);
+                          tree->window()->activateWindow();
+                          tree->setFocus();
+                          QTest::keyClick(tree, Qt::Key_Left);  // up to the backup folder
+                      })};
+}
+
+// Now and then the user has first chosen the same folder in the restore tab (with the keys):
+// its lists then show what the backup has just written there.
 struct Backup : BackupWindowStep {
+    bool restoreTabFirst = *rc::gen::arbitrary<bool>();
     void apply(Model& m) const override {
         Folder& f = m.folders[size_t(target)];
         f.timetable = m.timetable;
@@ -350,32 +416,47 @@ struct Backup : BackupWindowStep {
         const std::string to = s.folder(target);
         const bool wantPrefs = prefs;
         auto seen = std::make_shared<std::string>();
-        const bool closed = s.inBackupWindow(
-            {Sut::Step([to, wantPrefs] {
-                 QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);  // no layouts
-                 QTest::mouseClick(plat::gadgetWidget(59), Qt::LeftButton);  // every timetable
-                 plat::setGadgetState(63, 0);
-                 plat::setGadgetState(64, wantPrefs ? 1 : 0);
-                 plat::setFolderTreePath(57, to);
-             }),
-             Sut::Step([seen] {
-                 *seen = plat::gadgetText(57);
-                 Sut::runBackupWindow();
-             }),
-             // Done once the preference files' section ended.
-             Sut::Step(
-                 [] {
-                     return anyLogged({232, 342, 343, 299});
-                 },
-                 [] {}),
-             closer()},
-            opener(before, s), true);
+        auto stale = std::make_shared<std::vector<std::string>>();
+        auto restoreListed = std::make_shared<bool>(false);
+        std::vector<Sut::Step> steps;
+        if (restoreTabFirst) {
+            steps = chooseRestoreFolder(to);
+            steps.push_back(
+                Sut::Step([to] { return plat::gadgetText(68) == to; }, [] { plat::setGadgetState(49, 0); }));
+        }
+        steps.push_back(Sut::Step([to, wantPrefs] {
+            QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);  // no layouts
+            QTest::mouseClick(plat::gadgetWidget(59), Qt::LeftButton);  // every timetable
+            plat::setGadgetState(63, 0);
+            plat::setGadgetState(64, wantPrefs ? 1 : 0);
+            plat::setFolderTreePath(57, to);
+        }));
+        steps.push_back(Sut::Step([seen] {
+            *seen = plat::gadgetText(57);
+            Sut::runBackupWindow();
+        }));
+        // Done once the preference files' section ended; the window's views then show what
+        // showing them anew would, the restore lists what the backup wrote.
+        steps.push_back(Sut::Step(
+            [] {
+                return anyLogged({232, 342, 343, 299});
+            },
+            [stale, restoreListed] {
+                *stale = views::differences();
+                for (int i = 0; i < plat::countGadgetItems(69); ++i)
+                    if (plat::gadgetItemText(69, i) == "Sequenz.fp3") *restoreListed = true;
+            }));
+        steps.push_back(closer());
+        const bool closed = s.inBackupWindow(steps, opener(before, s), true);
         RC_ASSERT(closed);
         RC_ASSERT(*seen == to);
         RC_ASSERT(readFile(to + kTimetable) == before.timetable);
+        if (!stale->empty())
+            RC_FAIL("in the backup window a view differs from a fresh fill: " + stale->front());
+        RC_ASSERT(*restoreListed);
     }
     void show(std::ostream& os) const override {
-        os << "backup by ";
+        os << "backup " << (restoreTabFirst ? "(the restore tab at the same folder first) " : "") << "by ";
         showOpenClose(os);
     }
 };
@@ -402,35 +483,25 @@ struct Restore : BackupWindowStep {
         const bool timetables = !before.folders[size_t(target)].timetable.empty();
         const int refusals = s.messagesContaining(languageFileText(245));
         auto shown = std::make_shared<std::string>();
-        const bool closed = s.inBackupWindow(
-            {Sut::Step([from] {
-                 plat::setGadgetState(49, 1);
-                 plat::setFolderTreePath(68, from + "Fahrplan");
-             }),
-             // Once the tree shows the timetable folder (it reads folders as it goes).
-             Sut::Step([from] { return plat::gadgetText(68) == from + "Fahrplan/"; },
-                       [] {
-                           QWidget* tree = plat::gadgetWidget(68);
-                           tree->window()->activateWindow();
-                           tree->setFocus();
-                           QTest::keyClick(tree, Qt::Key_Left);  // up to the backup folder
-                       }),
-             Sut::Step([shown, wantPrefs] {
-                 *shown = plat::gadgetText(68);
-                 QTest::mouseClick(plat::gadgetWidget(70), Qt::LeftButton);  // every timetable
-                 plat::setGadgetState(73, wantPrefs ? 1 : 0);
-                 Sut::runBackupWindow();
-             }),
-             // Done once the last section chosen ended, or a box said nothing was chosen.
-             Sut::Step(
-                 [wantPrefs, timetables, refusals, &s] {
-                     if (wantPrefs) return anyLogged({295, 344, 343});
-                     if (timetables) return anyLogged({255, 269});
-                     return s.messagesContaining(languageFileText(245)) > refusals;
-                 },
-                 [] {}),
-             closer()},
-            opener(before, s), true);
+        std::vector<Sut::Step> steps = chooseRestoreFolder(from);
+        const std::vector<Sut::Step> rest = {
+            Sut::Step([shown, wantPrefs] {
+                *shown = plat::gadgetText(68);
+                QTest::mouseClick(plat::gadgetWidget(70), Qt::LeftButton);  // every timetable
+                plat::setGadgetState(73, wantPrefs ? 1 : 0);
+                Sut::runBackupWindow();
+            }),
+            // Done once the last section chosen ended, or a box said nothing was chosen.
+            Sut::Step(
+                [wantPrefs, timetables, refusals, &s] {
+                    if (wantPrefs) return anyLogged({295, 344, 343});
+                    if (timetables) return anyLogged({255, 269});
+                    return s.messagesContaining(languageFileText(245)) > refusals;
+                },
+                [] {}),
+            closer()};
+        steps.insert(steps.end(), rest.begin(), rest.end());
+        const bool closed = s.inBackupWindow(steps, opener(before, s), true);
         RC_ASSERT(closed);
         RC_ASSERT(*shown == from);
     }

@@ -58,7 +58,7 @@ QString typedFor(QWidget* w) {
     }
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QString t = e->validator() ? QStringLiteral("4271") : kTyped;
-        if (e->maxLength() < t.size()) t.truncate(e->maxLength());
+        if (plat::fieldMaxLength(e) < t.size()) t.truncate(plat::fieldMaxLength(e));
         return t;
     }
     return kTyped;

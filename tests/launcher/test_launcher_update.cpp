@@ -1,5 +1,6 @@
 // The update check against a local HTTP peer: versions compared as numbers, the installer
 // downloaded into a private folder and never run, refused names and failed downloads.
+#include <QElapsedTimer>
 #include <filesystem>
 
 #include "platform/download.h"
@@ -164,6 +165,38 @@ TEST_F(LauncherUpdate, OnlyAnAddressOnThisComputerIsTriedWithoutANetwork) {
         EXPECT_EQ(calls_[0].text.rfind(languageFileText(c.message), 0), 0u) << calls_[0].text;
         EXPECT_EQ(peer_.requests().size() > asked, c.address.find(port) != std::string::npos);
     }
+}
+
+// An installer that takes longer than the stall limit as a whole is downloaded as long as data
+// keeps coming; a transfer with no data for the stall limit fails with the download message and
+// leaves no half file. The limit is 60 s; here 600 ms stands for it.
+TEST_F(LauncherUpdate, ADownloadFailsOnlyWhenNoDataComesForTheStallLimit) {
+    plat::setDownloadStallLimit(600);
+    const QByteArray installer = QByteArray(64 * 1024, 'x') + kInstaller;
+    peer_.serve("/Fenwarly.ver", "4.30\r\nSetup.sh\r\n");
+    // 16 parts 100 ms apart: 1.6 s in all, never 600 ms without data.
+    peer_.servePaced("/Setup.sh", installer, 16, 100);
+    QElapsedTimer took;
+    took.start();
+    check();
+    EXPECT_GE(took.elapsed(), 1400);
+    const std::string folder = installerFolder();
+    EXPECT_EQ(readFile(folder + "/Setup.sh"), installer.toStdString());
+    EXPECT_EQ(messagesContaining(languageFileText(263)), 0);
+    std::filesystem::remove(folder + "/Setup.sh");
+
+    // Four parts, then silence: the message once the silence lasted the limit.
+    calls_.clear();
+    peer_.servePaced("/Setup.sh", installer, 16, 100, 4);
+    took.restart();
+    check();
+    // The silence counts from the last part (at about 400 ms), not from the start (timers may
+    // fire a little early).
+    EXPECT_GE(took.elapsed(), 900);
+    EXPECT_EQ(messagesContaining(languageFileText(263) + "\n" + peer_.baseAddress() + "Setup.sh"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Setup.sh"));
+    EXPECT_TRUE(std::filesystem::exists("Fenwarly_Neu.ver"));
+    plat::setDownloadStallLimit(0);
 }
 
 TEST(DownloadAddresses, HttpsOnlyExceptToThisComputer) {

@@ -190,10 +190,12 @@ TEST_F(LauncherWindows, AfterAMessageBoxEscStillClosesTheWindowItCameFrom) {
         };
         QTimer::singleShot(20, [look] { (*look)(); });
     };
-    const auto answerTheBox = [&] {
-        once([] { return QApplication::activeModalWidget() != nullptr; },
-             [] {
-                 if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+    // A box is a dialog of the toolkit's; the backup window, modal itself, is none.
+    const auto box = [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); };
+    const auto answerTheBox = [once, box] {
+        once([box] { return box() != nullptr; },
+             [box] {
+                 if (QWidget* b = box()) QTest::keyClick(b, Qt::Key_Return);
              });
     };
     const auto escToTheActiveWindow = [] {
@@ -211,40 +213,42 @@ TEST_F(LauncherWindows, AfterAMessageBoxEscStillClosesTheWindowItCameFrom) {
     handleQueued();
     EXPECT_FALSE(plat::windowExists(kEinstellungenFenster));
 
-    // The backup window: Run with nothing chosen gives its box, then Esc.
-    bool stillOpenAfterTheBox = false;
-    bool activeAfterTheBox = false;
-    bool escLate = false;
-    const auto backupActive = [] {
-        return !QApplication::activeModalWidget() && plat::windowExists(kSicherungFenster) &&
+    // The backup window: Run with nothing chosen gives its box, then Esc. What the steps find is
+    // kept where their timers can still reach it once the test body has returned.
+    struct Found {
+        bool stillOpenAfterTheBox = false, activeAfterTheBox = false, escLate = false;
+    };
+    const auto found = std::make_shared<Found>();
+    const auto backupActive = [box] {
+        return !box() && plat::windowExists(kSicherungFenster) &&
                QApplication::activeWindow() == plat::windowWidget(kSicherungFenster);
     };
     once([] { return plat::windowExists(kSicherungFenster) && plat::gadgetWidget(74) != nullptr; },
-         [&] {
+         [=] {
              answerTheBox();
              QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);
              QTest::mouseClick(plat::gadgetWidget(60), Qt::LeftButton);
              plat::setGadgetState(63, 0);
              plat::setGadgetState(64, 0);
              QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton);
-             once(backupActive, [&] {
-                 stillOpenAfterTheBox = plat::windowExists(kSicherungFenster);
-                 activeAfterTheBox = backupActive();
+             once(backupActive, [=] {
+                 found->stillOpenAfterTheBox = plat::windowExists(kSicherungFenster);
+                 found->activeAfterTheBox = backupActive();
                  escToTheActiveWindow();
                  // Closed by Esc, or by its close button once the guard shows Esc did not close it.
                  once([] { return !plat::windowExists(kSicherungFenster); },
-                      [] {
+                      [found] {
                           if (plat::windowExists(kSicherungFenster))
                               QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
                       },
-                      30000, &escLate);
+                      30000, &found->escLate);
              });
          });
     releaseKey(Qt::Key_D);
-    EXPECT_TRUE(stillOpenAfterTheBox);
-    EXPECT_TRUE(activeAfterTheBox);
+    EXPECT_TRUE(found->stillOpenAfterTheBox);
+    EXPECT_TRUE(found->activeAfterTheBox);
     EXPECT_FALSE(plat::windowExists(kSicherungFenster));
-    EXPECT_FALSE(escLate) << "closed by its close button, not by Esc";
+    EXPECT_FALSE(found->escLate) << "closed by its close button, not by Esc";
 }
 
 }  // namespace

@@ -168,6 +168,64 @@ TEST_F(DiagramReader, ReadingRulesAtTheirEdges) {
     EXPECT_EQ(TasterGruppeListe[TasterGruppeTabelle[7].ersterIndex], 1);
 }
 
+// A second record of an object takes its fields and only its own line's elements: with empty
+// lines it has none, and the first record's elements belong to no object, so that neither the
+// cell grid nor a walk over a whole list finds them for it.
+TEST_F(DiagramReader, ASecondRecordUsesOnlyItsOwnElements) {
+    ASSERT_TRUE(loadLayout(fixturePath("diagram_second_record_without_elements.bws")));
+    const BlockDaten& b = BlockTabelle[1];
+    EXPECT_EQ(b.name, "Neu");
+    EXPECT_EQ(b.adresse, 20);
+    EXPECT_EQ(b.bezeichnerAnzahl, 0);
+    EXPECT_EQ(b.pfeilAnzahl, 0);
+    EXPECT_EQ(b.segmentAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[1].name, "Neu");
+    EXPECT_EQ(WeicheTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(SignalTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(TasterTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(LedTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(VAnzeigeTabelle[1].zellenAnzahl, 0);
+    for (const BlockLabel& e : BlockBezeichnerListe) EXPECT_NE(e.block, 1);
+    for (const BlockArrow& e : BlockPfeilListe) EXPECT_NE(e.block, 1);
+    for (const BlockSegmentEntry& e : BlockSegmentListe) EXPECT_NE(e.block, 1);
+    for (const TurnoutCell& c : WeicheZellenListe) EXPECT_NE(c.weiche, 1);
+    for (const SignalCell& c : SignalZellenListe) EXPECT_NE(c.signal, 1);
+    for (const ButtonCell& c : TasterZellenListe) EXPECT_NE(c.taster, 1);
+    for (const LedCell& c : LedZellenListe) EXPECT_NE(c.led, 1);
+    for (const DisplayCell& c : VAnzeigeZellenListe) EXPECT_NE(c.anzeige, 1);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 200; ++y) {
+            const GridCell& z = GleisbildZellenTabelle[x][y];
+            EXPECT_FALSE(z.nummer == 1 && z.art != 0) << x << "," << y << " kind " << int(z.art);
+        }
+    // Registered where the second record says only (the first said the address 10 below it),
+    // as a save and a fresh read would register it.
+    const auto registered = [](int address, int bit, int art) {
+        int count = 0;
+        forEachAddressEntry(0, address, bit, [&](const AdressEintragDaten& e) {
+            if (e.art == art && e.nummer == 1) ++count;
+        });
+        return count;
+    };
+    const struct {
+        int address, bit, art;
+    } kObjects[] = {{20, 0, ObjektTypBlock},  {21, 0, ObjektTypWeiche}, {22, 0, ObjektTypSignal},
+                    {23, 0, ObjektTypTaster}, {24, 0, ObjektTypLed},    {16, 3, ObjektTypDrehscheibe}};
+    for (const auto& o : kObjects) {
+        SCOPED_TRACE(o.art);
+        EXPECT_EQ(registered(o.address, o.bit, o.art), 1);
+        EXPECT_EQ(registered(o.address - (o.art == ObjektTypDrehscheibe ? 1 : 10), o.bit, o.art), 0);
+    }
+    // The first record's links: block 2 and turnout 2 name signal 1 no more, timer 5 shows in
+    // display 1 no more; the turntable's control buttons stand at its second centre only.
+    EXPECT_EQ(BlockTabelle[1].signal, 1);
+    EXPECT_EQ(BlockTabelle[2].signal, 0);
+    EXPECT_EQ(WeicheTabelle[2].abhaengigesSignal, 0);
+    EXPECT_EQ(TimerTabelle[5].anzeige, 0);
+    for (const ButtonCell& c : TasterZellenListe)
+        if (c.taster >= 9501 && c.taster <= 9505) EXPECT_GE(c.x, 400) << c.taster;
+}
+
 TEST_F(DiagramReader, NumbersOutsideTheTablesChangeNothing) {
     ASSERT_TRUE(loadLayout(fixturePath("diagram_out_of_range.bws")));
     // Block 801 consumed its sub-lines: block 1 and the block after everything are intact.

@@ -147,23 +147,39 @@ TEST_F(RouteReader, FirstStateRowIsTheFirstReadWhenARoutesRowsAreApart) {
     }
 }
 
-// A state row numbered beyond 16 bits (2^16 + 1) stays beyond the rows 1..16 instead of
-// wrapping onto row 1: no mask bit, and the editor shows it on no row.
-TEST_F(RouteReader, StateRowBeyondSixteenBitsIsOnNoRow) {
+// Reads a route file of these lines, beside no layout.
+void readRouteLines(const std::vector<std::string>& lines) {
     char tmpl[] = "/tmp/rxv_routes_XXXXXX.fs";
     const int fd = mkstemps(tmpl, 3);
     ASSERT_GE(fd, 0);
     close(fd);
-    ASSERT_EQ(plat::writeLines(tmpl, {"011%2000%001%frei%65537", "011%3000%002%frei%  2"}),
-              plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines(tmpl, lines), plat::FileStatus::Ok);
     GleisbildDateiName = fixturePath("none.bws");
     FahrstrassenDateiName = tmpl;
     FahrstrassenDateiLesenPr();
     std::remove(tmpl);
+}
+
+// A state row numbered beyond 16 bits (2^16 + 1) stays beyond the rows 1..16 instead of
+// wrapping onto row 1: no mask bit, and the editor shows it on no row.
+TEST_F(RouteReader, StateRowBeyondSixteenBitsIsOnNoRow) {
+    readRouteLines({"011%2000%001%frei%65537", "011%3000%002%frei%  2"});
     ASSERT_TRUE(FahrstrasseTabelle[11].ersteAktivierungsZeile);
     EXPECT_EQ(FahrstrasseTabelle[11].ersteAktivierungsZeile->zeile, INT16_MAX);
     EXPECT_EQ(FahrstrasseTabelle[11].aktivierungsMaske, 0);
     EXPECT_EQ(FahrstrasseTabelle[11].deaktivierungsMaske, 2);
+}
+
+// A loco state row whose name fills the value's 15 columns has its "%" and row beyond them: the
+// row is read from the line's end all the same.
+TEST_F(RouteReader, ALocoRowWhoseNameFillsItsColumnsKeepsItsRow) {
+    readRouteLines({"007%2005%000%Lokname_zu_lang%  4", "007%3005%000%Lokname_zu_lan%  5"});
+    ASSERT_TRUE(FahrstrasseTabelle[7].ersteAktivierungsZeile);
+    EXPECT_EQ(FahrstrasseTabelle[7].ersteAktivierungsZeile->zeile, 4);
+    EXPECT_EQ(FahrstrasseTabelle[7].ersteAktivierungsZeile->lokName, "Lokname_zu_lang");
+    EXPECT_EQ(FahrstrasseTabelle[7].aktivierungsMaske, 8);
+    ASSERT_TRUE(FahrstrasseTabelle[7].ersteDeaktivierungsZeile);
+    EXPECT_EQ(FahrstrasseTabelle[7].ersteDeaktivierungsZeile->zeile, 5);
 }
 
 TEST_F(RouteReader, MissingRouteFileLeavesNoRoutes) {

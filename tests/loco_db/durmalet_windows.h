@@ -102,13 +102,9 @@ inline std::vector<wincheck::WindowOpening> durmaletWindows() {
                     .then(click(1255))
                     .afterClosing(noInterface));
     // Stored values of a usual mapping (each output on a function of its own), so that the
-    // grid shows its marks.
+    // grid shows its marks: the list shows them as the loco's stored values.
     const auto storedMapping = [] {
-        int first = 0;
-        while (first < plat::countGadgetItems(1264) && plat::gadgetItemText(1264, first) != "Par 061")
-            ++first;
-        for (int i = 0; i < 14 && first + i < plat::countGadgetItems(1264); ++i)
-            plat::setGadgetItemText(1264, first + i, plat::zeroPad(1 << (i % 8), 3), 2);
+        for (int i = 0; i < 14; ++i) ParTextTabelle[61 + i][3] = std::to_string(1 << (i % 8));
     };
     r.push_back(WindowOpening("function assignment", 27)
                     .opens(programming(1))

@@ -5,13 +5,16 @@
 #include <stdlib.h>
 
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 
+#include "common/language.h"
 #include "common/loco_db_file.h"
+#include "common/views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -72,10 +75,16 @@ class Programming : public ::testing::Test {
         });
     }
     void TearDown() override {
+        // A helper whose operation ended before its last tick must not run into the next test
+        // (its step reads this test's locals).
+        for (QPointer<QTimer>& t : timers_)
+            if (t) delete t.data();
+        timers_.clear();
         for (int w : {24, 27, 28, 26, 29, 23, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         decoderpeer::disconnectKcu();
         stopInterfaceThread(true);
+        Sprache = 1;
         plat::setRequesterAnswerHook(nullptr);
         guitest::settle();
         std::filesystem::current_path(old_);
@@ -84,16 +93,21 @@ class Programming : public ::testing::Test {
     }
 
     // Starts the program showing `shown` and lets the interface run with a KCU.
-    void start(const locodb::LocoEntry& shown) {
-        std::string bytes(locodb::kRecordSize, '\0');
-        std::array<float, 32> points{};
-        locodb::encodeEntry(shown, points, reinterpret_cast<uint8_t*>(&bytes[0]));
+    void start(const locodb::LocoEntry& shown) { start(std::vector<locodb::LocoEntry>{shown}, shown.name); }
+    // The same on a database of `locos`, showing the one named.
+    void start(const std::vector<locodb::LocoEntry>& locos, const std::string& shown) {
+        std::string bytes(locos.size() * locodb::kRecordSize, '\0');
+        for (size_t i = 0; i < locos.size(); ++i) {
+            std::array<float, 32> points{};
+            locodb::encodeEntry(locos[i], points,
+                                reinterpret_cast<uint8_t*>(&bytes[i * locodb::kRecordSize]));
+        }
         std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
         LokDbDateiName = locodb::kFileName;
         LokDbListe.clear();
         LokAngezeigt = 0;
         lokDbEnded = false;
-        ASSERT_TRUE(lokDbStartUp(shown.name));
+        ASSERT_TRUE(lokDbStartUp(shown));
         guitest::settle();
         ASSERT_TRUE(decoderpeer::connectKcu(peer, true));
         waitForBlocks();
@@ -119,7 +133,8 @@ class Programming : public ::testing::Test {
     void whileWaiting(
         std::function<bool()> step, std::function<void()> giveUp = [] {}) {
         auto* timer = new QTimer;
-        auto* guard = new QElapsedTimer;
+        timers_.emplace_back(timer);
+        auto guard = std::make_shared<QElapsedTimer>();
         guard->start();
         QObject::connect(timer, &QTimer::timeout, [timer, guard, step, giveUp] {
             const bool expired = guard->hasExpired(30000);
@@ -127,7 +142,6 @@ class Programming : public ::testing::Test {
             if (expired || step()) {
                 timer->stop();
                 timer->deleteLater();
-                delete guard;
             }
         });
         timer->start(20);
@@ -162,6 +176,13 @@ class Programming : public ::testing::Test {
             if (cell(r, 0) == first) return r;
         return -1;
     }
+    // The row whose first column is `first` chosen and read from the decoder (button 1265); what
+    // the read put into `column` (3 in the parameter list, 2 in the CV list).
+    std::string readRow(const std::string& first, int column = 3) {
+        plat::setGadgetState(1264, rowOf(first));
+        click(1265);
+        return cell(rowOf(first), column);
+    }
     std::vector<decoderpeer::Served> writes() {
         std::vector<decoderpeer::Served> w;
         for (const auto& s : peer.served())
@@ -170,6 +191,7 @@ class Programming : public ::testing::Test {
     }
 
     std::string folder_;
+    std::vector<QPointer<QTimer>> timers_;
     std::filesystem::path old_;
     std::vector<std::string> asked;
     int answer = plat::IdYes;
@@ -398,6 +420,31 @@ TEST_F(Programming, ParameterWindowRowsAndValueWindow) {
     EXPECT_EQ(cell(0, 3), "042");
 }
 
+// The value window waits for its own buttons; what the user does in the form meanwhile is
+// handled once it has closed: a delay typed there beyond its range is refused then.
+TEST_F(Programming, InputElsewhereWhileTheValueWindowWaitsIsHandledAfterIt) {
+    start(loco("E 10", 10, 1, "SD18A"));
+    click(1255);
+    plat::setGadgetState(1264, 0);
+    bool typed = false;
+    whileWaiting([&] {
+        if (!plat::windowExists(28) || !plat::gadgetWidget(1279)) return typed;
+        QWidget* delay = plat::gadgetWidget(1004);
+        delay->setFocus();
+        QTest::keyClick(delay, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(delay, "999");
+        typed = true;
+        QTest::mouseClick(plat::gadgetWidget(1279), Qt::LeftButton);
+        return false;
+    });
+    click(1271);
+    ASSERT_TRUE(typed);
+    EXPECT_FALSE(plat::windowExists(28));
+    EXPECT_EQ(plat::gadgetText(1004), "");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), U(101) + "|" + U(137) + "254" + U(136));
+}
+
 TEST_F(Programming, ReadAllTakeOverAndExport) {
     start(loco("E 10", 10, 1, "SD18A"));
     click(1255);
@@ -441,6 +488,13 @@ TEST_F(Programming, ReadAllTakeOverAndExport) {
     EXPECT_NE(text.find("\r\nPar 001,  " + U(415) + ",  " + plat::trimBlanks(ParTextTabelle[1][0]) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(text.find("Par 311"), std::string::npos);  // ends at the separator row
+
+    // Opened anew, the list shows what the loco now holds, beyond parameter 103 too.
+    click(1255);
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(26));
+    EXPECT_EQ(cell(rowOf("Par 005"), 2), "017");
+    EXPECT_EQ(cell(rowOf("Par 373"), 2), "009");
 }
 
 TEST_F(Programming, CvListWriteSkipsProtectedRows) {
@@ -467,13 +521,12 @@ TEST_F(Programming, CvListWriteSkipsProtectedRows) {
 }
 
 TEST_F(Programming, FunctionMappingGridClicksAndWrite) {
-    start(loco("E 10", 10, 1, "DH10A"));
+    locodb::LocoEntry e10 = loco("E 10", 10, 1, "DH10A");
+    for (size_t i = 0; i < 14; ++i) e10.params0[61 + i] = 5;  // stored with the loco
+    start(e10);
     click(1255);
     const int r = rowOf("Par 061");
-    for (int i = 0; i < 14; ++i) {
-        plat::setGadgetItemText(1264, r + i, "005", 2);
-        plat::setGadgetItemText(1264, r + i, "005", 3);
-    }
+    for (int i = 0; i < 14; ++i) plat::setGadgetItemText(1264, r + i, "005", 3);  // as read
     click(1269);
     ASSERT_TRUE(plat::windowExists(27));
     EXPECT_EQ(plat::windowTitle(27), P(500) + lokDbText(473));
@@ -500,6 +553,127 @@ TEST_F(Programming, FunctionMappingGridClicksAndWrite) {
     EXPECT_TRUE(same(w[0], {0xCA, 0, 61, 133}));
     EXPECT_TRUE(same(w[1], {0xCA, 0, 64, 4}));
     EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(49)) + "|" + U(233) + "   Par 064"});
+}
+
+// The parameter list is the shown loco's: browsed on, it shows the next loco's stored values and
+// asks first whether the values read for the loco before go into that loco; a take-over and a
+// write then act on the loco shown with its own values.
+TEST_F(Programming, TheParameterListFollowsTheShownLoco) {
+    locodb::LocoEntry a = loco("E 10", 10, 1, "DH10A"), b = loco("E 11", 11, 1, "SD18A");
+    a.params0[1] = 11;
+    b.params0[1] = 22;
+    start({a, b}, "E 10");
+    click(1255);
+    ASSERT_EQ(cell(rowOf("Par 001"), 2), "011");
+    peer.set(0xC2, 3, 33);
+    ASSERT_EQ(readRow("Par 003"), "033");
+    asked.clear();
+    plat::menuItemAction(kLokDbMenue, 12)->trigger();  // the next loco
+    loop();
+    ASSERT_EQ(plat::gadgetText(1000), "E 11");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], P(490) + "|" + withHashes(U(570), {U(484) + "E 10"}) + "\n\n" + U(571));
+    EXPECT_NE(asked[0].find("E 10"), std::string::npos) << "the question names the loco read for";
+    EXPECT_EQ(asked[1], P(490) + "|" + P(496) + "\n" + P(497));
+    EXPECT_EQ(LokDbListe[static_cast<size_t>(locoNamed("E 10"))].params0[3], 33);
+    EXPECT_EQ(plat::windowTitle(26), P(470) + P(487) + "SD18A");
+    EXPECT_EQ(cell(rowOf("Par 001"), 2), "022");
+    EXPECT_EQ(cell(rowOf("Par 003"), 3), "");
+    EXPECT_GE(rowOf("Par 311"), 0) << "the rows of the next loco's decoder type";
+
+    ASSERT_EQ(readRow("Par 003"), "033");
+    click(1268);
+    EXPECT_EQ(LokDbListe[static_cast<size_t>(locoNamed("E 11"))].params0[3], 33);
+    EXPECT_EQ(LokDbListe[static_cast<size_t>(locoNamed("E 10"))].params0[1], 11);
+    // The list written is the shown loco's: its first row goes out with E 11's value (the
+    // decoder refuses it, which ends the write there).
+    peer.refuse(0xC2, 1);
+    click(1272);
+    const auto w = writes();
+    ASSERT_FALSE(w.empty());
+    EXPECT_TRUE(same(w[0], {0xCA, 0, 1, 22}));
+    EXPECT_TRUE(views::differences().empty());
+}
+
+// Values read while the form shows no loco stay with the decoder they came from when the loco is
+// then looked up: the list follows it with its stored values and keeps them, asking nothing.
+TEST_F(Programming, ValuesReadForNoLocoStayForTheLocoLookedUp) {
+    locodb::LocoEntry a = loco("E 10", 10, 1, "DH10A");
+    a.params0[3] = 7;
+    start({a}, "RXVMenu");
+    plat::setGadgetState(1003, 1);
+    FormularEreignisPr(1003, plat::EtComboSelect);
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(26));
+    peer.set(0xC2, 3, 33);
+    ASSERT_EQ(readRow("Par 003"), "033");
+    asked.clear();
+    QWidget* name = plat::gadgetWidget(1000);
+    name->setFocus();
+    QTest::keyClicks(name->focusProxy() ? name->focusProxy() : name, "E 10");
+    loop();
+    ASSERT_EQ(LokAngezeigt, 1);
+    for (const std::string& a : asked) EXPECT_NE(a.rfind(P(490), 0), 0u) << a;  // the list asks nothing
+    EXPECT_EQ(cell(rowOf("Par 003"), 2), "007");
+    EXPECT_EQ(cell(rowOf("Par 003"), 3), "033");
+}
+
+// A language switch ends the lists with the main window and opens them again in the new language
+// with what they held: values read, a failed read (in the new language's word), the chosen row,
+// the function mapping's change and where the windows stood.
+TEST_F(Programming, ALanguageSwitchReopensTheListsWithWhatTheyHold) {
+    for (const char* f : {"LokDB_V4.Lang_EN", "LokDB_Prog_V4.Lang_EN", "Setup_V4.Lang_EN"})
+        std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
+    locodb::LocoEntry a = loco("E 10", 10, 1, "SD18A"), b = loco("BR 218", 218, 6);
+    for (size_t i = 0; i < 14; ++i) a.params0[61 + i] = 5;
+    start({a, b}, "E 10");
+    click(1255);
+    peer.set(0xC2, 373, 9);
+    peer.refuse(0xC2, 374);
+    const int first = rowOf("Par 373");
+    plat::setGadgetState(1264, first);
+    click(1267);
+    ASSERT_EQ(cell(first, 3), "009");
+    ASSERT_EQ(cell(first + 1, 3), U(429));
+    click(1269);
+    ASSERT_TRUE(plat::windowExists(27));
+    clickCell(1275, 0, 2);
+    ASSERT_EQ(plat::gadgetItemText(1275, 0, 1), "133");
+    plat::moveWindow(26, 30, 40);
+    loop();
+    const int x = plat::windowX(26), y = plat::windowY(26), chosen = plat::gadgetState(1264);
+
+    plat::menuItemAction(kLokDbMenue, 5)->trigger();  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(26));
+    EXPECT_EQ(plat::windowTitle(26), P(470) + P(487) + "SD18A");
+    EXPECT_EQ(cell(first, 3), "009");
+    EXPECT_EQ(cell(first + 1, 3), U(429)) << "the failed read in English";
+    EXPECT_EQ(plat::gadgetState(1264), chosen);
+    EXPECT_EQ(plat::windowX(26), x);
+    EXPECT_EQ(plat::windowY(26), y);
+    ASSERT_TRUE(plat::windowExists(27));
+    EXPECT_EQ(plat::gadgetItemText(1275, 0, 1), "133");
+    EXPECT_EQ(plat::gadgetItemText(1275, 0, 2), "X");
+    auto* grid = static_cast<QTreeWidget*>(plat::gadgetWidget(1275));
+    EXPECT_EQ(grid->topLevelItem(0)->foreground(1).color(), QColor(255, 0, 0));
+    EXPECT_TRUE(views::differences().empty());
+
+    // The CV list the same, in German again.
+    plat::closeWindow(26);
+    plat::menuItemAction(kLokDbMenue, 13)->trigger();  // the loco before, a DCC loco
+    loop();
+    ASSERT_EQ(plat::gadgetText(1000), "BR 218");
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(29));
+    peer.set(0xC6, 3, 12);
+    ASSERT_EQ(readRow("CV 003", 2), "012");
+    plat::menuItemAction(kLokDbMenue, 4)->trigger();  // German
+    loop();
+    ASSERT_TRUE(plat::windowExists(29));
+    EXPECT_EQ(cell(rowOf("CV 003"), 2), "012");
+    EXPECT_TRUE(views::differences().empty());
 }
 
 TEST_F(Programming, IdentificationOfAnSx2Decoder) {

@@ -453,6 +453,25 @@ TEST_F(Durmalet, TheOpenListFollowsEveryChangeOfTheLocos) {
     EXPECT_TRUE(asked.empty());
 }
 
+// The open list marks the row of the loco the form shows, whichever way it came there (a row
+// clicked, browsing, a sort), and none for a cleared form; the position beside the count follows.
+TEST_F(Durmalet, TheListsMarkedRowAndThePositionFollowTheShownLoco) {
+    start({loco("Alpha", 3), loco("Beta", 1), loco("Gamma", 2)});
+    click(1065);
+    clickRow(1188, "Alpha");
+    plat::menuItemAction(kLokDbMenue, 12)->trigger();  // next
+    loop();
+    ASSERT_EQ(plat::gadgetText(1000), "Beta");
+    EXPECT_EQ(plat::gadgetState(1188), 1);
+    EXPECT_EQ(plat::gadgetText(1281), "2");
+    clickHeader(1188, 3);  // by SX1 address: Beta, Gamma, Alpha
+    EXPECT_EQ(plat::gadgetState(1188), 0);
+    EXPECT_EQ(plat::gadgetText(1281), "1");
+    click(1063);
+    EXPECT_EQ(plat::gadgetState(1188), -1);
+    EXPECT_EQ(plat::gadgetText(1281), "");
+}
+
 // Delete acts only on the loco the form shows and names it; after New, or a typed name that
 // was not found, it refuses instead of erasing the list's current element.
 TEST_F(Durmalet, DeleteActsOnlyOnTheShownLocoAndNamesIt) {
@@ -624,6 +643,7 @@ TEST_F(Durmalet, ACategoryRowChosenAgainShowsItsEditedName) {
     loop();
     EXPECT_FALSE(plat::windowExists(kKategorienFenster));
     EXPECT_EQ(KategorienTabelle[3], "Neue Kategorie");
+    EXPECT_EQ(plat::gadgetItemText(1014, 3), "03  Neue Kategorie") << "the form's category box follows";
 }
 
 TEST_F(Durmalet, DeletingTheLastLocoWritesAnEmptyFile) {
@@ -665,7 +685,7 @@ TEST_F(Durmalet, TheLayoutFollowsTheDecoderSystemAndItsFileLine) {
         EXPECT_EQ(plat::gadgetVisible(1248), c.kind == Sx2 || c.kind == Dcc);
         EXPECT_EQ(plat::gadgetVisible(1249), c.kind == Sx2 || c.kind == Mm || c.system >= 5);
         EXPECT_EQ(DecoderSystemTabelle.zahl[c.system][1], c.steps);
-        EXPECT_EQ(static_cast<QLineEdit*>(plat::gadgetWidget(1002))->maxLength(), c.digits);
+        EXPECT_EQ(plat::stringMaxLength(1002), c.digits);
         // The cells up to the highest step are shown and labelled, the last with that step.
         const int cells = std::min(c.steps, 31);
         EXPECT_TRUE(plat::gadgetVisible(1122 + cells));
@@ -747,8 +767,13 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
         Sprache = std::string(lang) == "DE" ? 1 : 2;
         readLanguageTables();
         const auto printed = [&](const std::string& name) {
-            const std::string pdf = old_.string() + "/durmalet_" + name + "_" + lang + ".pdf";
+            // Printed in the test's own folder (copies of the test may run at once), then kept in
+            // the build folder to be looked at.
+            const std::string file = "/durmalet_" + name + "_" + lang + ".pdf", pdf = folder_ + file;
             EXPECT_EQ(std::system(("pdftotext -layout " + pdf + " " + folder_ + "/out.txt").c_str()), 0);
+            std::error_code ec;
+            std::filesystem::copy_file(pdf, folder_ + file + ".kept", ec);
+            std::filesystem::rename(folder_ + file + ".kept", old_.string() + file, ec);
             std::vector<std::string> lines;
             std::istringstream in(readFile(folder_ + "/out.txt"));
             for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -760,7 +785,7 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
             for (std::string x; in >> x;) w.push_back(x);
             return w;
         };
-        plat::setPrintToPdf(old_.string() + "/durmalet_list_" + lang + ".pdf", 210, 297);
+        plat::setPrintToPdf(folder_ + "/durmalet_list_" + lang + ".pdf", 210, 297);
         LokDbListeFensterPr(1);
         std::string head, alpha;
         for (const std::string& l : printed("list")) {
@@ -781,7 +806,7 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
 
         plat::setGadgetText(1000, "Beta");
         ASSERT_EQ(LokDbSuchenPr(), 1);
-        plat::setPrintToPdf(old_.string() + "/durmalet_datasheet_" + lang + ".pdf", 210, 297);
+        plat::setPrintToPdf(folder_ + "/durmalet_datasheet_" + lang + ".pdf", 210, 297);
         ASSERT_EQ(DruckerEinrichtenPr("Lok-DB"), 1);
         datenblattDruckenPr();
         std::string sheet;

@@ -3,17 +3,26 @@
 // names, decimals, paths), choosing a decoder system and a category, the box for a new loco,
 // renaming, a new form, deleting, browsing by buttons, menu and keys (also with the focus in a
 // text field), finding by name, picking a picture, editing a category, switching the language,
-// saving and starting again. After every step:
+// saving and starting again; a decoder system of long addresses with its longest address typed
+// and then a shorter system chosen; the parameter or CV list opened for the form's loco, values
+// read into it (the decoder's answer put where a read puts it), taken over, the function mapping
+// changed; the measurement window opened and closed; and typing into the form while the value
+// window waits for its own buttons. After every step:
+// - every open view shows what opening it anew would show, and every window bound to a loco is
+//   bound to the loco the form shows;
 // - no typed input is gone without a question: the form still shows it, or the user was asked;
 // - a save writes the loco as the form showed it (fields not edited as read), leaves every other
 //   loco as it was and adds a loco only for a new one; or it said why not and wrote nothing;
 // - the file never holds two locos of one name, and a start reads what the file holds.
+#include <QTimer>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <sstream>
 
+#include "common/views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/programming.h"
 #include "platform/gui.h"
@@ -56,6 +65,13 @@ enum class Kind {
     AnyText,       // a random string typed into a random text field of the form
     List,          // the loco list opened or closed
     ListRow,       // a row of the open loco list clicked
+    SystemDigits,  // a system of long addresses, its longest address typed, then a shorter system
+    Programming,   // the parameter or CV list opened or closed for the form's decoder system
+    DecoderRead,   // a value read from the decoder into a row of the open list
+    TakeOver,      // the read values taken over into the loco
+    Mapping,       // the function mapping opened or closed, and one of its bits clicked
+    Measure,       // the measurement window opened, or closed by its close box
+    InPause,       // a letter typed into the timer correction while the value window waits
 };
 
 const char* kindName(Kind k) {
@@ -98,6 +114,20 @@ const char* kindName(Kind k) {
             return "List";
         case Kind::ListRow:
             return "ListRow";
+        case Kind::SystemDigits:
+            return "SystemDigits";
+        case Kind::Programming:
+            return "Programming";
+        case Kind::DecoderRead:
+            return "DecoderRead";
+        case Kind::TakeOver:
+            return "TakeOver";
+        case Kind::Mapping:
+            return "Mapping";
+        case Kind::Measure:
+            return "Measure";
+        case Kind::InPause:
+            return "InPause";
     }
     return "?";
 }
@@ -139,7 +169,9 @@ const std::vector<FieldValues>& typedFields() {
         {1010, {{1, "Epoche III"}, {1, "Epoche III bis Epoche IV"}}},
         {1013, {{2, "5"}, {2, "127"}, {1, "128"}, {1, "218"}}, 2},
         {1015, {{2, "120"}, {2, "32767"}, {2, "32768"}, {2, "40000"}}, 2},
-        {1016, {{2, "-5"}, {2, "-16383"}, {1, "-16384"}, {2, "1000"}, {1, "1001"}}, 2},
+        {1016,
+         {{2, "-5"}, {2, "-16383"}, {1, "-16384"}, {2, "1000"}, {1, "1001"}, {1, "12a"}, {1, "2,5"}},
+         2},
         {1021, {{1, "01.02.2024"}, {1, "01.02.2024 morgens"}}},
         {1022, {{3, "1,2345"}, {2, "12,5"}, {2, "0,5"}, {1, "1,2,3"}, {1, "99999999999"}}, 2},
         {1023, {{1, "Sound\\pfiff.wav"}, {1, std::string(90, 's')}}},
@@ -245,7 +277,7 @@ rc::Gen<Step> stepGen() {
         {1, make(Kind::Delete, rc::gen::just(0), rc::gen::just(0))},
         {3, make(Kind::Browse, inRange(0, 8), rc::gen::just(0))},
         {2, make(Kind::BrowseKey, inRange(0, 4), inRange(0, 2))},
-        {3, make(Kind::Search, inRange(0, 5), rc::gen::just(0))},
+        {3, make(Kind::Search, inRange(0, 6), rc::gen::just(0))},
         {1, make(Kind::Picture, inRange(0, 2), rc::gen::just(0))},
         {1, make(Kind::CategoryEdit, inRange(0, 3), rc::gen::just(0))},
         {6, make(Kind::Language, rc::gen::just(0), rc::gen::just(0))},
@@ -254,13 +286,20 @@ rc::Gen<Step> stepGen() {
         {4, typing(Kind::AnyText, inRange(0, 1000), anyText())},
         {3, make(Kind::List, rc::gen::just(0), rc::gen::just(0))},
         {4, make(Kind::ListRow, inRange(0, 20), rc::gen::just(0))},
+        {3, make(Kind::SystemDigits, inRange(0, 4), inRange(0, 6))},
+        {8, make(Kind::Programming, rc::gen::just(0), rc::gen::just(0))},
+        {3, make(Kind::DecoderRead, inRange(0, 200), inRange(0, 256))},
+        {2, make(Kind::TakeOver, rc::gen::just(0), rc::gen::just(0))},
+        {1, make(Kind::Mapping, inRange(0, 14), inRange(2, 10))},
+        {3, make(Kind::Measure, inRange(0, 3), rc::gen::just(0))},
+        {1, make(Kind::InPause, rc::gen::just(0), rc::gen::just(0))},
     });
 }
 
 // ---- the database the sequences start from ------------------------------------------------------
 
 // Alpha (SX1), Beta (a four-digit DCC address), Genau (values the form shows rounded or not at
-// all), and with `pairs` two pairs of equal names as an import brings them.
+// all), Sigma (SX2), and with `pairs` two pairs of equal names as an import brings them.
 std::string startingFile(bool pairs) {
     locodb::LocoEntry genau = loco("Genau", 40, 2);
     genau.number204 = 12345;
@@ -270,7 +309,12 @@ std::string startingFile(bool pairs) {
     genau.number169 = "-5";
     genau.maxSpeed = -3;
     genau.category = 30;
-    std::vector<locodb::LocoEntry> locos = {loco("Alpha", 5), loco("Beta", 1234, 5), genau};
+    // Sigma: an SX2 loco, whose decoder's parameter list the form offers.
+    locodb::LocoEntry sigma = loco("Sigma", 4321, 1);
+    sigma.text14 = "DH10A";
+    sigma.params0[1] = 21;
+    sigma.params0[61] = 5;
+    std::vector<locodb::LocoEntry> locos = {loco("Alpha", 5), loco("Beta", 1234, 5), genau, sigma};
     if (pairs) {
         for (int i = 0; i < 2; ++i) {
             locos.push_back(loco("Doppel", 10 + i));
@@ -302,8 +346,14 @@ std::vector<FileLoco> fileLocosOf(const std::string& bytes) {
         // as a save writes it again.
         std::array<float, 32> points{};
         std::memcpy(&points[1], r + locodb::kSpeedPoints, 31 * 4);
+        // Without the decoder parameters, which a take-over gives a loco (also one no longer
+        // shown) and no save of the form touches.
+        locodb::LocoEntry compared = f.e;
+        compared.params0 = {};
+        compared.params311 = {};
+        compared.params900 = {};
         f.bytes.assign(locodb::kRecordSize, '\0');
-        locodb::encodeEntry(f.e, points, reinterpret_cast<uint8_t*>(&f.bytes[0]));
+        locodb::encodeEntry(compared, points, reinterpret_cast<uint8_t*>(&f.bytes[0]));
         out.push_back(f);
     }
     return out;
@@ -346,8 +396,10 @@ class DurmaletSequences : public Durmalet {
     }
     void TearDown() override {
         pairGuard.stop();
-        for (int w : {13, 22, 24, kLokListeFenster})
+        for (int w : {13, 22, 24, 28, 27, 26, 29, kLokListeFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
+        SchnittstelleLaeuft = 0;
+        lokdb::KcuVorhanden = 0;
         stopInterfaceThread(true);
         Durmalet::TearDown();
         Sprache = 1;
@@ -357,6 +409,12 @@ class DurmaletSequences : public Durmalet {
     int answerTo(const plat::RequesterCall& c) {
         const std::string& t = c.title;
         if (c.kind != plat::RequesterKind::Message) return plat::IdCancel;
+        // The programming windows' own questions and notes: the values read go into the loco they
+        // were read for as the step's answer says; nothing is written to a decoder (none is there).
+        if (t == progText(490) || t == progText(469)) {
+            const bool takeOverAsked = c.text.find(lokDbText(571)) != std::string::npos;
+            return takeOverAsked && step.answer == 2 ? plat::IdYes : plat::IdNo;
+        }
         boxes.push_back(t);
         if (t == lokDbText(480)) {
             questions.push_back((c.flags & 0xF) == plat::MbYesNoCancel ? 3 : 2);
@@ -497,9 +555,28 @@ class DurmaletSequences : public Durmalet {
         int shown = -1;
         bool typed = false, nameOnly = false;
         int typedNow = 0;                   // the field the step types into, 0 for none
+        int typedAlso = 0;                  // a second one
         int refusedLetters = 0;             // letters the fields had refused before the step
         std::map<int, std::string> fields;  // what each field showed
+        std::set<int> windows;              // the windows open beside the form
+        std::vector<std::string> values;    // the values read into the open parameter or CV list
     };
+    // The windows open beside the form, and the values read into the open programming list.
+    static std::set<int> openWindows() {
+        std::set<int> open;
+        for (int w : {13, 21, 22, 25, 26, 27, 29})
+            if (plat::windowExists(w)) open.insert(w);
+        return open;
+    }
+    static std::vector<std::string> listValues() {
+        std::vector<std::string> v;
+        const int column = plat::windowExists(26) ? 3 : plat::windowExists(29) ? 2 : -1;
+        for (int r = 0; column >= 0 && r < plat::countGadgetItems(1264); ++r) {
+            const std::string t = plat::gadgetItemText(1264, r, column);
+            v.push_back(t == lokDbText(429) ? "(failed)" : t);
+        }
+        return v;
+    }
     // One step as the user takes it.
     void take(const Step& s);
     // The field a step types into or sets (0: none).
@@ -521,6 +598,15 @@ class DurmaletSequences : public Durmalet {
                 return 1059;
             case Kind::AnyText:
                 return anyTextField(s.a);
+            case Kind::SystemDigits:
+                return 1003;
+            case Kind::InPause: {
+                // Only where a list is open or its button opens one for the form's system.
+                const int system = AktuellesDecoderSystem;
+                const bool list = plat::windowExists(26) || plat::windowExists(29) || system == 1 ||
+                                  (system >= 2 && system <= 6) || system == 9;
+                return list ? 1016 : 0;
+            }
             default:
                 return 0;
         }
@@ -531,8 +617,13 @@ class DurmaletSequences : public Durmalet {
         const int g = b.typedNow;
         if (g == 0 || shownLoco() != b.shown) return;
         const std::string now = shown(g);
-        if (s.kind == Kind::Type) {
-            std::string value = s.text;
+        if (s.kind == Kind::SystemDigits) {
+            // The address typed stays whole after a system of fewer digits was chosen.
+            SEQ_ASSERT(shown(1002) == "9999", "typed '9999' into 1002, it shows '" + shown(1002) + "'");
+            noteTyped(1002, shown(1002));
+        }
+        if (s.kind == Kind::Type || s.kind == Kind::InPause) {
+            std::string value = s.kind == Kind::InPause ? "7x" : s.text;
             if (g == 1022 || g == 1124) value = plat::withDecimalPoint(value);
             const bool stopped = !now.empty() && value.compare(0, now.size(), now) == 0;
             // A letter the file cannot hold is refused where it is typed, with a word (or, by a
@@ -551,8 +642,15 @@ class DurmaletSequences : public Durmalet {
                 meant.erase(
                     std::remove_if(meant.begin(), meant.end(), [](char c) { return c < '0' || c > '9'; }),
                     meant.end());
-            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || now == meant || meant.empty(),
+            // A letter outside the file's code page is refused as it is typed, with a word.
+            const QString storable = QString::fromStdString(meant).remove(QChar(0x141));
+            const bool refused =
+                plat::refusedCharacterCount() > b.refusedLetters && now == storable.toStdString();
+            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || now == meant || meant.empty() || refused,
                        "typed '" + s.text + "' into " + std::to_string(g) + ", it still shows '" + now + "'");
+            // The programming fields hold what goes to a decoder, not the loco's record: no input
+            // a save takes or a question is about.
+            if (g == 1249 || g == 1254) return;
         }
         if (s.kind == Kind::Rename) {
             if (plat::gadgetText(1000).empty() || inputAnswer.empty()) return;
@@ -613,6 +711,15 @@ class DurmaletSequences : public Durmalet {
     void menu(int item) {
         wincheck::chooseMenuItem(kLokDbMenue, item);
         loop();
+    }
+    // The programming commands run only with an interface and a KCU, which the step stands in
+    // for while it gives them (no request reaches a decoder in these steps).
+    static void withInterface(const std::function<void()>& command) {
+        SchnittstelleLaeuft = 1;
+        lokdb::KcuVorhanden = 1;
+        command();
+        SchnittstelleLaeuft = 0;
+        lokdb::KcuVorhanden = 0;
     }
 
     // The fields the sequences type into or set, as the form shows them now.
@@ -721,8 +828,8 @@ void DurmaletSequences::take(const Step& s) {
             return;
         }
         case Kind::Search: {
-            const char* names[] = {"Alpha", "Beta", "Genau", "Doppel", "Gamma"};
-            retype(1000, names[s.a % 5]);
+            const char* names[] = {"Alpha", "Beta", "Genau", "Doppel", "Gamma", "Sigma"};
+            retype(1000, names[s.a % 6]);
             return;
         }
         case Kind::Picture: {
@@ -792,6 +899,70 @@ void DurmaletSequences::take(const Step& s) {
             startProgram();
             reopened = true;
             return;
+        case Kind::SystemDigits: {
+            // A system of four-digit addresses, its longest address typed, then one of fewer digits.
+            const int longer[] = {1, 5, 6, 9}, shorter[] = {0, 2, 3, 4, 7, 8};
+            const auto choose = [this](int system) {
+                const int from = plat::gadgetState(1003);
+                if (system != from)
+                    keys(1003, system > from ? Qt::Key_Down : Qt::Key_Up, std::abs(system - from));
+            };
+            choose(longer[s.a % 4]);
+            retype(1002, "9999");
+            choose(shorter[s.b % 6]);
+            return;
+        }
+        case Kind::Programming:
+            withInterface([this] { click(1255); });
+            return;
+        case Kind::DecoderRead: {
+            // The decoder's answer where a read puts it: column 3 of the parameter list, column 2
+            // of the CV list, the row chosen.
+            const int column = plat::windowExists(26) ? 3 : plat::windowExists(29) ? 2 : -1;
+            if (column < 0 || plat::countGadgetItems(1264) == 0) return;
+            const int row = s.a % plat::countGadgetItems(1264);
+            if (plat::gadgetItemText(1264, row, 1).empty()) return;
+            plat::setGadgetItemText(1264, row, plat::zeroPad(s.b % 256, 3), column);
+            plat::setGadgetState(1264, row);
+            return;
+        }
+        case Kind::TakeOver:
+            if (plat::windowExists(26)) withInterface([this] { click(1268); });
+            return;
+        case Kind::Mapping:
+            if (!plat::windowExists(26)) return;
+            if (!plat::windowExists(27)) withInterface([this] { click(1269); });
+            if (plat::windowExists(27) && s.b < 10) {
+                // A bit of one row toggled, as a click in the grid toggles it.
+                auto* grid = static_cast<QTreeWidget*>(plat::gadgetWidget(1275));
+                const QRect cell = grid->visualRect(grid->model()->index(s.a % 14, s.b));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                loop();
+            }
+            return;
+        case Kind::Measure:
+            if (s.a < 2 || !plat::windowExists(22))
+                click(1185);
+            else
+                wincheck::closeBox(22);
+            loop();
+            return;
+        case Kind::InPause: {
+            // The value window waits for its own buttons over the open list's first row; a letter
+            // typed into the form's timer correction meanwhile is checked once it has closed.
+            if (!plat::windowExists(26) && !plat::windowExists(29)) withInterface([this] { click(1255); });
+            if (!plat::gadgetExists(1264) || plat::countGadgetItems(1264) == 0) return;
+            plat::setGadgetState(1264, 0);
+            QTimer::singleShot(0, [] {
+                QWidget* field = plat::gadgetWidget(1016);
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, "7x");
+                if (QWidget* cancel = plat::gadgetWidget(1279)) QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+            withInterface([this] { click(1271); });
+            return;
+        }
     }
 }
 
@@ -800,6 +971,14 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
     at << s;
     const std::string where = at.str();
     checkLocoList(where);
+    // A language switch opens again every window it closed, with what it held.
+    if (s.kind == Kind::Language) {
+        SEQ_ASSERT(openWindows() == b.windows, where + ": the windows open are not those open before");
+        SEQ_ASSERT(listValues() == b.values, where + ": the values read into the list are gone");
+    }
+    // Every open view shows what opening it anew would show.
+    const std::vector<std::string> stale = views::differences();
+    SEQ_ASSERT(stale.empty(), where + ": " + (stale.empty() ? "" : stale.front()));
     // What a field shows is what its record can hold: no letter outside the file's code page,
     // and a timer correction that is a whole number or on its way to one.
     for (const RecordTextField& f : kRecordTextFields) {
@@ -906,7 +1085,7 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
         // Nobody let the form go: every field shows what it showed, typed or read, but the one
         // the step typed into.
         for (const auto& [g, t] : b.fields)
-            if (g != b.typedNow)
+            if (g != b.typedNow && g != b.typedAlso)
                 SEQ_ASSERT(shown(g) == t, where + ": field " + std::to_string(g) + " shows '" + shown(g) +
                                               "', it showed '" + t + "'" + (typed.count(g) ? ", typed" : ""));
     }
@@ -926,8 +1105,8 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
                                rc::gen::container<std::vector<Step>>(rc::gen::resize(100, stepGen())));
     });
     // Mostly a loco shown at start, as the control desk's name starts the program.
-    const std::string shownAtStart =
-        *rc::gen::weightedElement<std::string>({{1, "RXVMenu"}, {2, "Alpha"}, {1, "Beta"}, {2, "Genau"}});
+    const std::string shownAtStart = *rc::gen::weightedElement<std::string>(
+        {{1, "RXVMenu"}, {2, "Alpha"}, {2, "Beta"}, {2, "Genau"}, {2, "Sigma"}});
     // The loco list open from the start in half the sequences: every step is then checked
     // against it.
     const bool listOpen = *rc::gen::arbitrary<bool>();
@@ -950,7 +1129,10 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
         b.typed = !typed.empty();
         b.nameOnly = typed.size() == 1 && typed.count(1000);
         b.typedNow = typedGadget(s);
+        if (s.kind == Kind::SystemDigits) b.typedAlso = 1002;
         b.refusedLetters = plat::refusedCharacterCount();
+        b.windows = openWindows();
+        b.values = listValues();
         for (int g : trackedFields()) b.fields[g] = shown(g);
         if (b.typedNow) b.fields[b.typedNow] = shown(b.typedNow);
         take(s);

@@ -16,6 +16,7 @@
 #include "common/interface_table.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -23,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/text.h"
+#include "tests/loco_db/durmalet_fixture.h"
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 
@@ -52,20 +54,12 @@ class Measurement : public ::testing::Test {
         MessEinstellungen = MessEinstellungenDaten{};
         startWith(0, 10);
     }
-    // Durmalet started on a database of one loco "Messlok" with that decoder system and address.
-    void startWith(int system, int address) {
-        locodb::LocoEntry e;
-        e.name = "Messlok";
-        e.sxAddress = static_cast<int16_t>(address);
-        e.delay = 5;
-        e.decoderSystem = static_cast<uint8_t>(system);
-        if (system != 0) {
-            e.addressAt97 = 1;
-            e.secondAddress = static_cast<int16_t>(address);
-        }
-        std::string bytes(locodb::kRecordSize, '\0');
-        std::array<float, 32> points{};
-        locodb::encodeEntry(e, points, reinterpret_cast<uint8_t*>(&bytes[0]));
+    // Durmalet started on a database of one loco "Messlok" with that decoder system and address
+    // (and a second loco, "Zweite", with its own when `second` is set), showing "Messlok".
+    void startWith(int system, int address, bool second = false) {
+        std::vector<locodb::LocoEntry> locos{durmalettest::loco("Messlok", address, system)};
+        if (second) locos.push_back(durmalettest::loco("Zweite", 1234, 5));
+        const std::string bytes = durmalettest::database(locos);
         std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
         LokDbDateiName = locodb::kFileName;
         LokDbListe.clear();
@@ -150,6 +144,11 @@ class Measurement : public ::testing::Test {
         plat::setGadgetText(1196, warm);
         plat::setGadgetText(1197, startFs);
         plat::setGadgetText(1198, endFs);
+    }
+    void closeProgram() {
+        stopInterfaceThread(true);
+        for (int w : {22, kLokDbFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
     }
     void TearDown() override {
         clock_.stop();
@@ -245,6 +244,24 @@ TEST_F(Measurement, RadiusGivesTheDistanceAndStartIsRefusedWithoutAnInterface) {
     EXPECT_EQ(asked[0], lokDbText(169) + "|" + lokDbText(165));
     EXPECT_EQ(MessEinstellungen.bmAdresse, 20);  // taken over all the same
     EXPECT_EQ(MessEinstellungen.strecke, 1257);
+}
+
+// The window measures the loco the form shows: browsed on, it names that loco with its address,
+// a run takes that address, and the results measured for the loco before go.
+TEST_F(Measurement, TheWindowFollowsTheLocoTheFormShows) {
+    closeProgram();
+    startWith(0, 10, true);
+    click(1185);
+    ASSERT_EQ(plat::gadgetText(1193), "Messlok");
+    plat::addGadgetItem(1202, -1, "30\n2,00\n94,0");   // a result of the loco shown
+    plat::menuItemAction(kLokDbMenue, 12)->trigger();  // the next loco
+    handleInput();
+    ASSERT_EQ(plat::gadgetText(1000), "Zweite");
+    EXPECT_EQ(plat::gadgetText(1193), "Zweite");
+    EXPECT_EQ(plat::gadgetText(1194), "1234");
+    EXPECT_EQ(messLokAdresse, 1234);
+    EXPECT_EQ(plat::countGadgetItems(1202), 0);
+    EXPECT_TRUE(views::differences().empty()) << views::differences().front();
 }
 
 // The picture's top band lies inside the track's frame, its line on the frame's bottom line: as
@@ -498,6 +515,33 @@ TEST_F(Measurement, KcuPathRefusesWithoutAConfirmedSlot) {
         EXPECT_TRUE(plat::gadgetEnabled(1199));
         EXPECT_FALSE(measurementLogOpen());
     }
+}
+
+// "LokDB_V3.pref" stays cp1252 (its key "Maßstab" as the other programs read it) while its values
+// fit; a value cp1252 cannot hold makes it UTF-8 behind the byte-order mark, and it reads back.
+TEST(MeasurementPreferences, TheFileStaysCp1252UnlessAValueNeedsMore) {
+    char tmpl[] = "/tmp/rxv_measure_prefs_XXXXXX";
+    const std::string folder = mkdtemp(tmpl);
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    for (const char* scale : {"H0 (1:87)", "Łódź 1:87"}) {
+        SCOPED_TRACE(scale);
+        MessEinstellungen = MessEinstellungenDaten{};
+        MessEinstellungen.massstab = scale;
+        MessEinstellungen.strecke = 1257;
+        EinstellungenSchreibenPr();
+        const std::string bytes = readFile("LokDB_V3.pref");
+        const bool utf8 = std::string(scale).find("Ł") != std::string::npos;
+        EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, utf8);
+        EXPECT_NE(bytes.find(utf8 ? "Maßstab = " : "Ma\xDFstab = "), std::string::npos);
+        MessEinstellungen = MessEinstellungenDaten{};
+        EinstellungenLesenPr();
+        EXPECT_EQ(MessEinstellungen.massstab, scale);
+        EXPECT_EQ(MessEinstellungen.strecke, 1257);
+    }
+    MessEinstellungen = MessEinstellungenDaten{};
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 
 #include <QAction>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/interface_table.h"
@@ -578,6 +582,60 @@ TEST_F(TestController, TheSliderDrivesAfterTheProgramMovedIt) {
         EXPECT_EQ(plat::gadgetText(1215), "5");
         EXPECT_EQ(lokDbBusValue(0, 10), 5);
     }
+}
+
+// The pause before a Motorola loco turns keeps what the user does in it: a slider moved there
+// drives the loco once it has turned, Stop stops it and the close box closes the controller. The
+// same while the interface thread holds the second lock: a slider moved meanwhile drives the loco.
+TEST_F(TestController, InputWhileTheControllerWaitsIsKept) {
+    start(3, 8, true);  // Motorola: it stops, and turns after a pause
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    ReglerSlot = 4;  // as the log-in answer gives it
+    slider(3);
+    QWidget* bar = plat::gadgetWidget(1212);
+    const auto meanwhile = [](std::function<void()> input) { QTimer::singleShot(30, input); };
+    const auto sliderTo = [bar](int step) {
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Home);
+        for (int i = 0; i < step; ++i) QTest::keyClick(bar, Qt::Key_Right);
+    };
+    using Commands = std::vector<std::pair<int, int>>;
+
+    KcuSlotKommandoListe.clear();
+    meanwhile([&] { sliderTo(6); });
+    click(1219);  // backward
+    EXPECT_EQ(plat::gadgetState(1212), 6);
+    EXPECT_EQ(slotCommands(), (Commands{{4, 128}, {3, 7}}));  // turned, then driven at step 6
+
+    KcuSlotKommandoListe.clear();
+    meanwhile([] { QTest::mouseClick(plat::gadgetWidget(1220), Qt::LeftButton); });
+    click(1218);  // forward
+    EXPECT_EQ(plat::gadgetState(1212), 0);
+    EXPECT_EQ(slotCommands(), (Commands{{4, 0}, {3, 0}}));
+
+    slider(2);
+    KcuSlotKommandoListe.clear();
+    std::promise<void> held;
+    std::thread thread([&held] {
+        std::lock_guard<std::recursive_mutex> lock(lokDbZweiteSperre);
+        held.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    });
+    held.get_future().wait();
+    meanwhile([&] { sliderTo(5); });
+    click(1217);  // the horn, while the lock is taken
+    thread.join();
+    loop();
+    EXPECT_EQ(plat::gadgetState(1212), 5);
+    ASSERT_FALSE(KcuSlotKommandoListe.empty());
+    EXPECT_EQ(slotCommands().back(), (std::pair<int, int>{3, 6}));
+
+    KcuSlotKommandoListe.clear();
+    slider(4);
+    meanwhile([] { plat::windowWidget(24)->close(); });
+    click(1219);
+    EXPECT_FALSE(plat::windowExists(24)) << "the close box in the pause";
 }
 
 // Under a KCU an SX1 loco is still driven by its byte: the keys 1 to 8, the function keys' on

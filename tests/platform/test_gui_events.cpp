@@ -2,13 +2,17 @@
 // and codes come out as the programs read them.
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "platform/gui_fit.h"
 #include "platform/gui_test_access.h"
@@ -368,6 +372,118 @@ TEST_F(GuiEvents, EveryWayIntoAFieldRefusesWhatNoFileCanStore) {
             EXPECT_EQ(refusedCharacterCount(), before + 1) << "field " << f.nr << " way " << way;
         }
     }
+    setRefusedCharacterWord(nullptr);
+}
+
+// A field's maximum length bounds what the user types, pastes, drops or composes, also after the
+// program set a longer text; what the program sets is shown and read back whole, and the user can
+// always delete.
+TEST_F(GuiEvents, ATypingLimitBoundsTheUsersInputNeverTheProgramsText) {
+    auto* edit = static_cast<QLineEdit*>(gadgetWidget(11));
+    setStringMaxLength(11, 3);
+    setGadgetText(11, "12345");
+    settle();
+    EXPECT_EQ(gadgetText(11), "12345");
+    EXPECT_EQ(edit->text(), "12345");
+    setStringMaxLength(11, 2);  // a limit set after the text cuts nothing either
+    setStringMaxLength(11, 3);
+    EXPECT_EQ(gadgetText(11), "12345");
+    edit->setFocus();
+    settle();
+    QTest::keyClick(edit, Qt::Key_End);
+    guitest::typeText(edit, "6");
+    EXPECT_EQ(gadgetText(11), "12345");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    guitest::typeText(edit, "9");
+    EXPECT_EQ(gadgetText(11), "123");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    guitest::typeText(edit, "99");
+    EXPECT_EQ(gadgetText(11), "129");
+    // Typed over a selection: what replaces it fits the limit.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    guitest::typeText(edit, "7888");
+    EXPECT_EQ(gadgetText(11), "788");
+    // Pasted by the keys: what fits goes in.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::clipboard()->setText("4444");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(gadgetText(11), "744");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(gadgetText(11), "744");
+    // A character that comes with Ctrl and Alt together (AltGr where the system reports it so) is
+    // typed too, and bounded as well.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_5, QStringLiteral("5"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_6, QStringLiteral("6"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(gadgetText(11), "745");
+    setStringMaxLength(11, 0);
+    guitest::typeText(edit, "55");
+    EXPECT_EQ(gadgetText(11), "74555");
+
+    // An editable combo, by the menu's Paste, a drop and an input method.
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    setStringMaxLength(17, 4);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        setGadgetText(17, "Kopenhagen");
+        combo->lineEdit()->setFocus();
+        settle();
+        EXPECT_EQ(gadgetText(17), "Kopenhagen");
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "Lodz"));
+        EXPECT_EQ(gadgetText(17), "Kopenhagen");
+        setGadgetText(17, "ab");
+        QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "Lodz"));
+        EXPECT_EQ(gadgetText(17), "abLo");
+    }
+    setGadgetText(17, "Kopenhagen");
+    QTest::keyClick(combo, Qt::Key_End);
+    guitest::typeText(combo, "x");
+    EXPECT_EQ(gadgetText(17), "Kopenhagen");
+    setGadgetText(17, "");
+    guitest::typeText(combo, "Bahnhof");
+    EXPECT_EQ(gadgetText(17), "Bahn");
+    setStringMaxLength(17, 0);
+}
+
+// A field given its file's separator refuses it as it refuses what no file can store, by typing
+// and by every other way, with the same word; the rest of the text goes in, and a field without
+// separators takes the character.
+TEST_F(GuiEvents, AFieldRefusesTheSeparatorOfItsFile) {
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    setRefusedCharacters(25, ",");
+    setRefusedCharacters(17, "%");
+    setGadgetText(25, "");
+    gadgetWidget(25)->setFocus();
+    settle();
+    int before = refusedCharacterCount();
+    guitest::typeText(gadgetWidget(25), "Gleis 1, West");
+    EXPECT_EQ(gadgetText(25), "Gleis 1 West");
+    EXPECT_EQ(refusedCharacterCount(), before + 1);
+    EXPECT_EQ(QToolTip::text(), QString("not stored: \",\""));
+    for (int way = 0; way < 3; ++way) {
+        setGadgetText(17, "");
+        combo->lineEdit()->setFocus();
+        settle();
+        before = refusedCharacterCount();
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "5%"));
+        EXPECT_EQ(gadgetText(17), "") << "way " << way;
+        EXPECT_EQ(refusedCharacterCount(), before + 1) << "way " << way;
+        ASSERT_TRUE(guitest::enterOtherwise(way, combo->lineEdit(), combo->lineEdit(), "5,"));
+        EXPECT_EQ(gadgetText(17), "5,") << "way " << way;
+    }
+    setRefusedCharacters(25, "");
+    setRefusedCharacters(17, "");
+    setGadgetText(25, "");
+    gadgetWidget(25)->setFocus();
+    guitest::typeText(gadgetWidget(25), "1,2");
+    EXPECT_EQ(gadgetText(25), "1,2");
     setRefusedCharacterWord(nullptr);
 }
 
@@ -1153,6 +1269,44 @@ TEST(GuiWindows, HiddenCentredAndStateNumbers) {
     guitest::settle();
     EXPECT_FALSE(windowExists(14)) << "an owned window closes with its owner";
     EXPECT_EQ(windowWidget(14), nullptr);
+}
+
+// A folder the program chose in a folder tree stays the tree's current folder while the tree
+// reads the folders around it (here one whose neighbours come and go): the arrow keys move on
+// from it, as its text says, never from the tree's top.
+TEST(GuiFolderTree, AChosenFolderStaysCurrentWhileTheTreeReadsAroundIt) {
+    ASSERT_TRUE(openWindow(3, 20, 20, 400, 400, "Tree", WinSystemMenu));
+    ASSERT_TRUE(folderTreeGadget(70, 5, 5, 300, 300));
+    char folder[] = "/tmp/rxv_tree_XXXXXX";
+    const std::string base = mkdtemp(folder);
+    std::atomic<bool> stop{false};
+    std::thread neighbours([&] {
+        for (int n = 0; !stop; n = (n + 1) % 20) {
+            const std::string d = base + "/N" + std::to_string(n);
+            std::filesystem::create_directory(d);
+            std::filesystem::remove(d);
+        }
+    });
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string chosen = base + "/A" + std::to_string(round) + "/Fahrplan";
+        std::filesystem::create_directories(chosen);
+        setFolderTreePath(70, chosen);
+        EXPECT_EQ(gadgetText(70), chosen + "/");
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 300) QCoreApplication::processEvents();
+        QWidget* tree = gadgetWidget(70);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Left);  // to the folder above (or closing the folder first)
+        QTest::keyClick(tree, Qt::Key_Left);
+        EXPECT_EQ(gadgetText(70), base + "/A" + std::to_string(round) + "/");
+    }
+    stop = true;
+    neighbours.join();
+    std::filesystem::remove_all(base);
+    closeWindow(3);
+    guitest::settle();
 }
 
 TEST(GuiBadInput, UnknownNumbersAreNoOps) {

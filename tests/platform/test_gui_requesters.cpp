@@ -7,6 +7,7 @@
 
 #include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 using namespace plat;
@@ -110,6 +111,38 @@ TEST(GuiRequesters, KeysInAMessageBoxAreNotKeysOfTheWindow) {
     guitest::settle();
 }
 
+// The input requester's field types what every field of the programs types: Alt with a letter
+// types nothing (it is a menu key), in either case, while the plain and shifted letters go in.
+TEST(GuiRequesters, AltWithALetterTypesNothingIntoTheInputRequester) {
+    ASSERT_TRUE(openWindow(0, 0, 0, 300, 200, "Editor", WinSystemMenu));
+    setMainWindow(0);
+    guitest::settle();
+    std::string field;
+    whenDialogShows<QInputDialog>([&field](QInputDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        for (char c : std::string("OAXKBSENZoaxkbsenz")) {
+            const auto key = static_cast<Qt::Key>(std::toupper(c));
+            const Qt::KeyboardModifiers mods =
+                Qt::AltModifier | (std::isupper(c) ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Press, edit, key, QString(QChar(c)), mods);
+            QTest::sendKeyEvent(QTest::Release, edit, key, QString(QChar(c)), mods);
+        }
+        QTest::keyClicks(edit, "Tag");
+        field = edit->text().toStdString();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    bool cancelled = true;
+    EXPECT_EQ(inputRequester("Sequenz", "Name:", "Seq ", &cancelled), "Seq Tag");
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(field, "Seq Tag");
+    setMainWindow(-1);
+    closeWindow(0);
+    guitest::settle();
+}
+
 TEST(GuiRequesters, ColourRequesterKeepsBgrAndCustomColours) {
     setCustomColour(3, rgb(1, 2, 3));
     whenDialogShows<QColorDialog>([](QColorDialog* d) { d->accept(); });
@@ -118,6 +151,26 @@ TEST(GuiRequesters, ColourRequesterKeepsBgrAndCustomColours) {
     whenDialogShows<QColorDialog>([](QColorDialog* d) { d->reject(); });
     EXPECT_EQ(colourRequester(rgb(10, 20, 200)), -1);
     EXPECT_EQ(customColour(16), 0u);  // out of range
+}
+
+// The input requester's field refuses the separator it is given as the user types it, with the
+// refusal word; what else is typed comes back.
+TEST(GuiRequesters, InputRequesterRefusesTheSeparatorItIsGiven) {
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
+    const int before = refusedCharacterCount();
+    whenDialogShows<QInputDialog>([](QInputDialog* d) {
+        QLineEdit* e = d->findChild<QLineEdit*>();
+        if (e) guitest::typeText(e, "Gleis 1, West");
+        d->accept();
+    });
+    EXPECT_EQ(inputRequester("Name", "Enter a name", "", nullptr, ","), "Gleis 1 West");
+    EXPECT_EQ(refusedCharacterCount(), before + 1);
+    whenDialogShows<QInputDialog>([](QInputDialog* d) {
+        if (QLineEdit* e = d->findChild<QLineEdit*>()) guitest::typeText(e, "a,b");
+        d->accept();
+    });
+    EXPECT_EQ(inputRequester("Name", "Enter a name", ""), "a,b");
+    setRefusedCharacterWord(nullptr);
 }
 
 TEST(GuiRequesters, FontRequesterOffersScalableFacesSmallSizesAndColour) {

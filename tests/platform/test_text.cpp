@@ -44,6 +44,29 @@ TEST(Cp1252, UnencodableAndBrokenInputBecomesQuestionMarks) {
     EXPECT_EQ(utf8ToCp1252(std::string("\x80x")), "?x");  // stray continuation byte
 }
 
+// A text file is cp1252 unless it begins with the UTF-8 byte-order mark; what follows the mark
+// is taken as UTF-8 only when it is UTF-8.
+TEST(TextFiles, ByteOrderMarkMeansUtf8) {
+    const std::pair<std::string, bool> utf8[] = {{"", true},
+                                                 {"Gr\xC3\xB6\xC3\x9F\x65", true},
+                                                 {"\xC5\x81\xC3\xB3"
+                                                  "d\xC5\xBA",
+                                                  true},
+                                                 {"\xF0\x9F\x9A\x82", true},
+                                                 {"\xF6", false},
+                                                 {"\xC3", false},
+                                                 {"\xC0\xAF", false},
+                                                 {"\xED\xA0\x80", false},
+                                                 {"\xF4\x90\x80\x80", false},
+                                                 {"\x80", false}};
+    for (const auto& [bytes, valid] : utf8) EXPECT_EQ(validUtf8(bytes), valid) << bytes;
+    EXPECT_EQ(textFileToUtf8("K\xF6ln"), "Köln");
+    EXPECT_EQ(textFileToUtf8(std::string(kUtf8Bom) + "\xC5\x81\xC3\xB3"
+                                                     "d\xC5\xBA"),
+              "Łódź");
+    EXPECT_EQ(textFileToUtf8(std::string(kUtf8Bom) + "K\xF6ln"), "Köln");  // not UTF-8 after all
+}
+
 TEST(ParseNumbers, IntegerPrefix) {
     struct Case {
         const char* text;

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -109,10 +108,13 @@ class RouteEditorTest : public ::testing::Test {
     // Sees each message box (not the questions) before it is answered with OK.
     std::function<void(const plat::RequesterCall&)> onMessage;
 
-    static void settle(int ms = 20) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) plat::waitWindowEvent(5);
+    // Lets the toolkit deliver what it holds and drops what is left for windows that are gone.
+    static void settle() {
+        for (int quiet = 0, i = 0; quiet < 2 && i < 100000; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            quiet = plat::pendingEvents() == 0 ? quiet + 1 : 0;
+            if (quiet == 0) plat::waitWindowEvent(0);
+        }
     }
 
     bool start() {
@@ -121,17 +123,17 @@ class RouteEditorTest : public ::testing::Test {
         return fahrstrasseStartUp();
     }
 
-    // Passes of the main loop without an event after which loop() takes the program as settled.
-    int quietPasses_ = 4;
-
-    // Runs the main loop until it found nothing to do for a few passes.
-    void loop(int quietPasses = 0) {
-        if (quietPasses <= 0) quietPasses = quietPasses_;
-        int quiet = 0;
-        for (int i = 0; i < 400 && quiet < quietPasses && !fahrstrasseEnded.load(); ++i) {
-            const int before = plat::pendingEvents();
-            fahrstrasseLoopStep(5);
-            quiet = before == 0 ? quiet + 1 : 0;
+    // Runs the main loop until nothing is queued for it, also after the toolkit has delivered
+    // what it holds (by condition, never by time).
+    void loop() {
+        for (int quiet = 0, i = 0; quiet < 2 && i < 100000 && !fahrstrasseEnded.load(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (plat::pendingEvents() == 0) {
+                ++quiet;
+                continue;
+            }
+            quiet = 0;
+            fahrstrasseLoopStep(0);
         }
     }
 

@@ -185,7 +185,8 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     EXPECT_EQ(AktivierungsZustandsListe.back().objekt, 2);
     EXPECT_EQ(AktivierungsZustandsListe.back().zeile, 2);
     EXPECT_EQ(AktivierungsZustandsListe.back().zustand, 2);
-    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), fsText(203) + "002" + fsText(204) + fsText(224));
+    // The row shows as the route shown again shows it: a blank before text 224.
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), fsText(203) + "002" + fsText(204) + " " + fsText(224));
     // A name typed into 837 is taken as 000 and refused: the combo is emptied. Refused or closed
     // on a row that has one stored, the combo shows that row again.
     dialog = [](int) {
@@ -242,12 +243,24 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
         bool accepted;
     };
     const Case cases[] = {
-        {kMenuFahrstrasse, "1000", "", false}, {kMenuFahrstrasse, "0", "", false},
-        {kMenuFahrstrasse, "12", "", true},    {kMenuPause, "99.9", "", true},
-        {kMenuPause, "100", "", false},        {kMenuPause, "-1", "", false},
-        {kMenuLok, "ICE%1", "5", false},       {kMenuLok, "ICE", "5", true},
-        {kMenuSound, "../x.wav", "", false},   {kMenuSound, "pfiff.wav", "", true},
-        {kMenuSxAdresse, "112", "0", false},   {kMenuSxAdresse, "12", "9", false},
+        {kMenuFahrstrasse, "1000", "", false},
+        {kMenuFahrstrasse, "0", "", false},
+        {kMenuFahrstrasse, "12", "", true},
+        {kMenuPause, "99.9", "", true},
+        {kMenuPause, "100", "", false},
+        {kMenuPause, "-1", "", false},
+        // A pause is a number of seconds and nothing else: no pause of 0 seconds from other text.
+        {kMenuPause, "ab2!.5", "", false},
+        {kMenuPause, "", "", false},
+        {kMenuPause, "2.5s", "", false},
+        {kMenuPause, "1.2.3", "", false},
+        {kMenuPause, "0", "", true},
+        {kMenuLok, "ICE%1", "5", true},
+        {kMenuLok, "ICE", "5", true},
+        {kMenuSound, "../x.wav", "", false},
+        {kMenuSound, "pfiff.wav", "", true},
+        {kMenuSxAdresse, "112", "0", false},
+        {kMenuSxAdresse, "12", "9", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.menu) + " " + c.field1);
@@ -265,6 +278,9 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
         EXPECT_EQ(calls_.size() > messages, !c.accepted);
         EXPECT_FALSE(plat::windowExists(kZustandFenster));
     }
+    // The file's separator is refused where it is typed: "ICE%1" came in as "ICE1".
+    const std::vector<std::string> taken = elements(7, 0);
+    EXPECT_NE(std::find(taken.begin(), taken.end(), "20:5=ICE1"), taken.end());
     // A pause typed with the German comma keeps its fraction.
     dialog = [&](int) {
         type(kGadFeld1, "2,5");
@@ -273,6 +289,44 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
     chooseMenu(kMenuPause);
     const std::vector<std::string> now = elements(7, 0);
     EXPECT_NE(std::find(now.begin(), now.end(), std::to_string(ObjektTypPause) + ":2500="), now.end());
+}
+
+// The state dialog and the delete dialog are modal: the other windows take no input while they
+// wait, and what still comes for them (here a posted menu event of the route window) is kept for
+// the main loop, which handles it once the dialog has closed.
+TEST_F(RouteEditing, TheDialogsAreModalAndKeepOtherEventsForTheMainLoop) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    plat::showWindow(kDiagrammFenster, false);
+    bool modal = false;
+    dialog = [&](int window) {
+        modal = plat::windowWidget(window)->isModal();
+        plat::postEvent(plat::Event{plat::EventMenu, kFahrstrasseFenster, kMenuGleisbildZeigen, 0, 0, 0});
+        plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+    };
+    chooseMenu(kMenuPause);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(plat::windowExists(kZustandFenster));
+    EXPECT_TRUE(plat::windowVisible(kDiagrammFenster));  // the menu event was handled after it
+    // The delete dialog opens on a route with elements.
+    dialog = [](int) {
+        type(kGadFeld1, "2");
+        clickWidget(kGadOk);
+    };
+    chooseMenu(kMenuPause);
+    ASSERT_FALSE(elements(7, 0).empty());
+    dialog = [&](int window) {
+        modal = plat::windowWidget(window)->isModal();
+        plat::postEvent(plat::Event{plat::EventMenu, kFahrstrasseFenster, kMenuGleisbildZeigen, 0, 0, 0});
+        plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+    };
+    plat::showWindow(kDiagrammFenster, false);
+    modal = false;
+    clickGadget(kGadFahrstrasseLoeschen);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(plat::windowExists(kLoeschFenster));
+    EXPECT_TRUE(plat::windowVisible(kDiagrammFenster));
 }
 
 // A turntable has 48 positions at most, numbered 0 to 47: a route element for position 48 would be

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/views.h"
 #include "layout/cell_grid.h"
 #include "platform/clock.h"
 #include "platform/gui_test_access.h"
@@ -78,6 +79,9 @@ enum class RowShown { Stored, Set };
 struct Model {
     Routes routes;
     Routes saved;  // what the route file holds
+    // The layout open: 0 the sample, 1 its copy under another name; the other one's routes.
+    int layout = 0;
+    Routes savedOther;
     int route = 1, tab = 0, lang = 1;
     // The form shows the empty route (a route chosen without activation elements), and what the
     // user changed on it since it was shown.
@@ -104,6 +108,18 @@ void showRoute(Model& m, int r) {
     m.touchedName = m.touchedDelay = m.touchedRangier = false;
     m.touchedRows.clear();
     m.typedRows.clear();
+}
+// After the routes changed, the form of the route it shows follows it as a view: it is shown
+// anew when showing it anew would show something else (its elements, or its name, delay,
+// Rangierblock switch or state rows); then what the user changed on it since is gone.
+void follow(Model& m, const Model& before) {
+    if (m.formEmpty) return;
+    const RouteD none;
+    const RouteD& x = find(before, m.route) ? *find(before, m.route) : none;
+    const RouteD& y = find(m, m.route) ? *find(m, m.route) : none;
+    if (x.els[m.tab] != y.els[m.tab] || x.name != y.name || x.delay != y.delay || x.rangier != y.rangier ||
+        x.rows[m.tab] != y.rows[m.tab])
+        showRoute(m, m.route);
 }
 int elementCount(const Model& m, int r, int tab) {
     const RouteD* d = find(m, r);
@@ -188,8 +204,11 @@ class Sut : public RouteEditorTest {
     }
 
     bool begin(uint64_t clockStart) {
-        // The editor's steps finish within the event loop's passes; two quiet ones show it settled.
-        quietPasses_ = 2;
+        // The sample under another name: a second layout to open.
+        for (const char* ext : {".bws", ".drm", ".fs"})
+            std::filesystem::copy_file(folder_ + "/Stellwerk/Bahnhof" + ext,
+                                       folder_ + "/Stellwerk/Kopie" + ext,
+                                       std::filesystem::copy_options::overwrite_existing);
         plat::setManualClock(true, clockStart);
         if (!start()) return false;
         loop();
@@ -217,7 +236,9 @@ class Sut : public RouteEditorTest {
     std::function<void(int)> defaultDialog;
     std::string written;  // the bytes of the last write
     std::vector<plat::RequesterCall>& calls() { return calls_; }
-    std::string layoutPath() const { return folder_ + "/Stellwerk/Bahnhof.bws"; }
+    std::string layoutPath(int layout = 0) const {
+        return folder_ + (layout == 0 ? "/Stellwerk/Bahnhof.bws" : "/Stellwerk/Kopie.bws");
+    }
     void setOpenFile(const std::string& f) { openFile_ = f; }
 };
 
@@ -347,6 +368,9 @@ struct Step : Cmd {
         Model next = m;
         apply(next);
         checkEditor(next);
+        // Every open view shows what showing it anew would show.
+        const std::vector<std::string> stale = views::differences();
+        if (!stale.empty()) RC_FAIL("a view does not follow its data: " + stale.front());
     }
     virtual void act(const Model& m, Sut& s) const = 0;
 };
@@ -549,6 +573,8 @@ struct MenuElement : Step {
     int option = *rc::gen::inRange(-1, 2);
     int bit = *rc::gen::inRange(1, 9), bus = *rc::gen::inRange(0, 9), value = *rc::gen::inRange(0, 2);
     int hundredths = *rc::gen::inRange(0, 3000);  // a pause, now and then finer than the file keeps
+    // Now and then a pause typed with letters and signs around its digits, which is no number.
+    bool notANumber = *rc::gen::arbitrary<bool>();
     std::string name = kind == 34 ? textOf("abcxyz019 _-", 1, 12) + ".wav" : textOf(kLetters, 1, 17);
     End end = pickEnd();
 
@@ -568,10 +594,12 @@ struct MenuElement : Step {
                             {kGadSxBit, std::to_string(bit)},
                             {kGadSxWert, std::to_string(value)}};
                 break;
-            case 19:
-                p.fields = {{kGadFeld1, std::to_string(hundredths / 100) + (m.lang == 1 ? "," : ".") +
-                                            plat::zeroPad(hundredths % 100, 2)}};
+            case 19: {
+                const std::string seconds = std::to_string(hundredths / 100) + (m.lang == 1 ? "," : ".") +
+                                            plat::zeroPad(hundredths % 100, 2);
+                p.fields = {{kGadFeld1, notANumber ? "ab" + seconds + "!" : seconds}};
                 break;
+            }
             case 20:
                 p.fields = {{kGadFeld1, name}, {kGadFeld2, std::to_string(number % 128)}};
                 break;
@@ -598,7 +626,7 @@ struct MenuElement : Step {
                 return valid;
             case 19:
                 e.number = hundredths * 10;
-                return valid && e.number % (m.tab == 1 ? 1000 : 100) == 0;
+                return valid && !notANumber && e.number % (m.tab == 1 ? 1000 : 100) == 0;
             case 20:
                 e.number = number % 128;
                 e.value = trimmed;
@@ -609,9 +637,14 @@ struct MenuElement : Step {
         }
     }
     void apply(Model& m) const override {
+        const Model before = m;
         El e;
         if (element(m, e)) at(m, m.route).els[m.tab].push_back(e);
-        showRoute(m, m.route);
+        // The empty form gives way to the route; a route shown follows its elements.
+        if (m.formEmpty)
+            showRoute(m, m.route);
+        else
+            follow(m, before);
     }
     void act(const Model& m, Sut& s) const override {
         s.plans = {plan(m)};
@@ -626,7 +659,8 @@ struct MenuElement : Step {
     }
     void show(std::ostream& os) const override {
         os << "menu element " << kind << ": number " << number << " option " << option << " bit/bus/value "
-           << bit << bus << value << " pause " << hundredths << "/100 name '" << name << "' " << endName(end);
+           << bit << bus << value << " pause " << (notANumber ? "ab" : "") << hundredths << "/100 name '"
+           << name << "' " << endName(end);
     }
 };
 
@@ -755,12 +789,16 @@ struct DiagramClick : Step {
     }
     void apply(Model& m) const override {
         const Flow f = flow(m);
+        const Model before = m;
         std::vector<El>& els = at(m, m.route).els[m.tab];
         if (f.removeAt >= 0) els.erase(els.begin() + f.removeAt);
         if (f.changeAt >= 0) els[static_cast<size_t>(f.changeAt)].value = f.changeTo;
         els.insert(els.end(), f.added.begin(), f.added.end());
         tidy(m.routes);
-        showRoute(m, m.route);
+        if (m.formEmpty)
+            showRoute(m, m.route);
+        else
+            follow(m, before);
     }
     void act(const Model& m, Sut& s) const override {
         const Flow f = flow(m);
@@ -894,6 +932,8 @@ struct RowButton : Step {
         std::vector<El>& els = at(m, m.route).els[m.tab];
         const int shown = m.formEmpty ? 0 : static_cast<int>(els.size());
         if (row < shown) {
+            // Up always chooses another row (none after the first), down and delete change the
+            // elements when they move or delete one: the form is shown anew.
             if (button == kGadHoch) {
                 if (row > 0) std::swap(els[static_cast<size_t>(row)], els[static_cast<size_t>(row) - 1]);
                 showRoute(m, m.route);
@@ -933,9 +973,10 @@ struct Sort : Step {
         const auto group = [](const El& e) {
             return e.kind == 1 ? 0 : e.kind == 4 ? 1 : e.kind == 7 ? 2 : 3;
         };
+        const Model before = m;
         std::stable_sort(els.begin(), els.end(),
                          [&](const El& a, const El& b) { return group(a) < group(b); });
-        showRoute(m, m.route);
+        follow(m, before);
     }
     void act(const Model&, Sut& s) const override { s.clickGadget(kGadSortieren); }
     void show(std::ostream& os) const override { os << "sort"; }
@@ -955,6 +996,7 @@ struct DeleteParts : Step {
             tidy(m.routes);
             return;
         }
+        const Model before = m;
         if (!off[0]) d.els[0].clear();
         if (!off[1]) d.els[1].clear();
         d.name.clear();
@@ -962,7 +1004,7 @@ struct DeleteParts : Step {
         if (!off[2]) d.rows[0].clear();
         if (!off[3]) d.rows[1].clear();
         tidy(m.routes);
-        showRoute(m, m.route);
+        follow(m, before);
     }
     void act(const Model&, Sut& s) const override {
         s.dialog = [this](int window) {
@@ -1066,13 +1108,13 @@ struct WriteAndReopen : Step {
         m.saved = m.routes;
         showRoute(m, m.route);
     }
-    void act(const Model&, Sut& s) const override {
+    void act(const Model& m, Sut& s) const override {
         const size_t calls = s.calls().size();
         s.clickGadget(kGadSchreiben);
         RC_ASSERT(s.calls().size() == calls);  // nothing refused, nothing asked
         const std::string path = routeFilePathOnDisk();
         const std::string first = routetest::readFile(path);
-        s.setOpenFile(s.layoutPath());
+        s.setOpenFile(s.layoutPath(m.layout));
         s.chooseMenu(kMenuOeffnen);
         RC_ASSERT(s.calls().size() == calls + 1);  // the file requester only
         s.clickGadget(kGadSchreiben);
@@ -1088,13 +1130,32 @@ struct ReopenUnwritten : Step {
         m.routes = m.saved;
         showRoute(m, m.route);
     }
-    void act(const Model&, Sut& s) const override {
+    void act(const Model& m, Sut& s) const override {
         s.answers = {plat::IdYes};
-        s.setOpenFile(s.layoutPath());
+        s.setOpenFile(s.layoutPath(m.layout));
         s.chooseMenu(kMenuOeffnen);
         s.answers.clear();
     }
     void show(std::ostream& os) const override { os << "open again unwritten"; }
+};
+
+// The other layout opened (the sample's copy under another name, or the sample again), unwritten
+// routes given up: its routes are those its route file holds; the windows name the new files.
+struct OtherLayout : Step {
+    void apply(Model& m) const override {
+        std::swap(m.saved, m.savedOther);
+        m.routes = m.saved;
+        m.layout = 1 - m.layout;
+        showRoute(m, m.route);
+    }
+    void act(const Model& m, Sut& s) const override {
+        s.answers = {plat::IdYes};
+        s.setOpenFile(s.layoutPath(1 - m.layout));
+        s.chooseMenu(kMenuOeffnen);
+        s.answers.clear();
+        RC_ASSERT(GleisbildDateiName.find(m.layout == 0 ? "Kopie" : "Bahnhof") != std::string::npos);
+    }
+    void show(std::ostream& os) const override { os << "open the other layout unwritten"; }
 };
 
 // Every object of the layout a click on the diagram finds, once each.
@@ -1133,13 +1194,14 @@ RC_GTEST_FIXTURE_PROP(Sut, RouteEditingSequences, ()) {
     Model m;
     m.routes = snapshot();
     m.saved = m.routes;
+    m.savedOther = m.routes;  // the copy holds the sample's routes
     m.objects = std::make_shared<const std::vector<Clickable>>(clickables());
     RC_ASSERT(!m.objects->empty());
     checkEditor(m);
     const auto steps = rc::state::gen::execOneOfWithArgs<
         ChooseRoute, PickFromRouteList, ChooseTab, Language, Rename, TypeIntoField, DelayStep, ToggleRangier,
         MenuElement, MenuElement, DiagramClick, DiagramClick, SetRow, SetRow, SetRow, RowButton, RowButton,
-        Sort, DeleteParts, DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten>();
+        Sort, DeleteParts, DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten, OtherLayout>();
     // At most about 40 steps: each is a user's action through the windows, and a failure is shrunk
     // by playing its sequence again and again.
     const auto sequence = *rc::gen::scale(0.4, rc::state::gen::commands(m, steps));

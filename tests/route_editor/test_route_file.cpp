@@ -224,6 +224,7 @@ TEST_F(RouteFile, WhatIsWrittenReadsBackUnchanged) {
                                                        "013%1245%021%3",
                                                        "013%1245%022%3%x% 1",
                                                        "014%2005%004%ABCDEFGHIJKL%3",
+                                                       "015%2005%000%Lokname_zu_lang%  4",
                                                        "000%2009%004"}));
     ASSERT_TRUE(start());
     clickGadget(kGadSchreiben);
@@ -231,6 +232,8 @@ TEST_F(RouteFile, WhatIsWrittenReadsBackUnchanged) {
     EXPECT_NE(first.find("001%1255%001%-1.6\r\n001%1255%001%0.3\r\n"), std::string::npos) << first;
     // A loco row's name, "%", blanks and row share 15 characters: a long name keeps its row.
     EXPECT_NE(first.find("014%2005%004%ABCDEFGHIJKL% 3\r\n"), std::string::npos) << first;
+    // A name that fills the 15 characters keeps its row after it, as the line gave it.
+    EXPECT_NE(first.find("015%2005%000%Lokname_zu_lang%  4\r\n"), std::string::npos) << first;
     // Rows outside 1 to 16, which no program shows or uses, are not written; row 16 is.
     EXPECT_EQ(first.find("012%200"), std::string::npos) << first;
     EXPECT_NE(first.find("012%3000%002%belegt%  16\r\n"), std::string::npos) << first;

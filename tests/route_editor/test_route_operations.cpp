@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "layout/pages.h"
 #include "layout/route_reader.h"
+#include "platform/utf8_text.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/unreadable_file.h"
@@ -495,6 +496,8 @@ TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
     EXPECT_EQ(ends_, 1);
     EXPECT_TRUE(fahrstrasseEnded.load());
     EXPECT_NE(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").find("Sprache = 2"), std::string::npos);
+    // Numbers only: the file stays cp1252, without the byte-order mark.
+    EXPECT_EQ(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").rfind("[Sprache]\r\n", 0), 0u);
 }
 
 // A language chosen whose file is there but cannot be read: the error is shown and the editor
@@ -696,3 +699,27 @@ TEST_F(RouteOperations, RouteChosenFromTheListAndRenamedShowsItsNumber) {
 }  // namespace
 
 RXV_GUI_TEST_MAIN
+
+namespace {
+
+// The sweep of the fields with a maximum length that the route editor fills: each, filled with
+// the longest value the editor keeps for it, reads back whole: the name field with a name of the
+// 50 characters the route file keeps, the copy window's source with the route shown (999).
+TEST_F(RouteOperations, FieldsTheEditorFillsReadBackWhole) {
+    ASSERT_TRUE(start());
+    const std::string longest =
+        std::string(44, 'N') + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xAC" + "Ende!";
+    ASSERT_EQ(plat::utf8Length(longest), 54u);
+    const std::string name = plat::utf8Left(longest, 50);
+    add(999, 0, ObjektTypBlock, 4, "");
+    FahrstrasseTabelle[999].name = name;
+    chooseRoute(999);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadName), name);
+    chooseMenu(kMenuKopieren);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    EXPECT_EQ(plat::gadgetText(kGadQuelle), "999");
+    clickGadget(kGadKopierenSchliessen);
+}
+
+}  // namespace

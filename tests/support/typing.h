@@ -32,6 +32,16 @@ inline QString keptOf(const QString& typed) {
     return kept;
 }
 
+// What `field` keeps of `typed`: besides, the separator of the file its value goes into, which
+// it refuses as it is typed.
+inline QString keptOf(const QWidget* field, const QString& typed) {
+    const QString separators = plat::refusedSeparatorsOf(field);
+    QString kept;
+    for (const QChar c : keptOf(typed))
+        if (!separators.contains(c)) kept += c;
+    return kept;
+}
+
 inline void typeChar(QWidget* target, QChar c) {
     if (c.unicode() < 128) {
         // As a keyboard gives them: a capital and a symbol on a digit or punctuation key come

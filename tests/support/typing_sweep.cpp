@@ -224,9 +224,9 @@ class Sweeper : public QObject {
         once([this, gadget, where, typed, number] {
             std::string expected = typed;
             if (!number && (!program_.keepsToCodePage || program_.keepsToCodePage(gadget)))
-                expected = keptByCodePage(typed);
+                expected = guitest::keptOf(typingWidget(gadget), QString::fromStdString(typed)).toStdString();
             if (auto* e = qobject_cast<QLineEdit*>(typingWidget(gadget)); e && !number)
-                expected = plat::utf8Left(expected, size_t(e->maxLength()));
+                expected = plat::utf8Left(expected, size_t(plat::fieldMaxLength(e)));
             const std::string now = plat::gadgetText(gadget);
             const bool completes = program_.completesFromList && program_.completesFromList(gadget);
             const auto upper = [](const std::string& t) { return QString::fromStdString(t).toUpper(); };

@@ -25,7 +25,8 @@ struct Program {
     // text again (what a command or a stray key would change).
     std::function<std::string()> data;
     // Fields whose text goes into a file of the Windows code page: letters it cannot hold are
-    // refused as they are typed (all when empty).
+    // refused as they are typed (all when empty), and the separator of the file the field's
+    // value goes into where the field refuses it.
     std::function<bool(int gadget)> keepsToCodePage;
     // Fields whose type-ahead completes what is typed from their list, in the item's spelling:
     // they hold what was typed up to the case of its letters.

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include <QTest>
-#include <QTimer>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +18,9 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/timetable_editor/editor_settle.h"
 #include "timetable_editor/action_grid.h"
+#include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/frame.h"
@@ -79,34 +81,43 @@ class EditorProgram : public ::testing::Test {
         ASSERT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
     }
     void TearDown() override {
+        dialogWaitingHook = {};
         // The grid commits a pending edit as it goes, which may still ask: the hook answers.
         if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
         plat::setRequesterAnswerHook({});
         std::filesystem::current_path("/");
         std::filesystem::remove_all(folder_);
     }
-    // The editor's loop until the events in hand are handled.
-    void runLoop() {
-        for (int i = 0; i < 500 && (i < 3 || plat::pendingEvents() > 0); ++i) fahrplanLoopStep(5);
-    }
+    // The editor's loop until the events in hand are handled: nothing queued for it, also after
+    // the toolkit has delivered what it holds.
+    void runLoop() { settleEditor(); }
     std::string cell(int row, int column) { return plat::editGridText(kActionGrid, row, column); }
     std::pair<int, int> current() {
         return {EingabeGitterZeileHolenPr(kActionGrid), EingabeGitterSpalteHolenPr(kActionGrid)};
     }
+    // Input as a user gives it, each followed by the editor's loop until it is handled.
     void click(int row, int column) {
         EingabeGitterZelleZeigenPr(kActionGrid, row, column);
         QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
                           plat::editGridCellRect(kActionGrid, row, column).center());
+        runLoop();
     }
     void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(plat::editGridList(kActionGrid), Qt::Key(qtKey), mods);
+        runLoop();
     }
     void typeInEditor(const char* text) {
         QWidget* e = plat::editGridEditor(kActionGrid);
         ASSERT_NE(e, nullptr);
-        QTest::keyClicks(e, text);
+        for (const char* c = text; *c; ++c) {
+            QTest::keyClicks(e, QString(QChar(*c)));
+            runLoop();
+        }
     }
-    void tabInEditor() { QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Tab); }
+    void tabInEditor() {
+        QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Tab);
+        runLoop();
+    }
     // Types a new loco command into the empty `row` as a user does: "L", "F", speed step 20, Tab.
     void typeSpeedStepAction(int row) {
         runLoop();
@@ -126,8 +137,27 @@ class EditorProgram : public ::testing::Test {
     // A short action of the current sequence: its number as the row shows it.
     std::string actionAt(int nr) { return plat::trimBlanks(cell(nr - 1, 3) + " " + cell(nr - 1, 4)); }
 
-    // Runs `step` once the dialog that the call after it opens is waiting for input.
-    void whenDialogWaits(std::function<void()> step) { QTimer::singleShot(20, std::move(step)); }
+    // Runs `steps` one by one while dialog `window` waits, each once the one before has been
+    // handled (the dialog's loop finds nothing of it queued); a dialog the steps leave open stays.
+    static void inDialog(int window, std::vector<std::function<void()>> steps) {
+        auto left = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+        dialogWaitingHook = [window, left](int waiting) {
+            if (waiting != window || left->empty()) return;
+            const std::function<void()> step = left->front();
+            left->pop_front();
+            step();
+        };
+    }
+    // Runs `step` once the first dialog the call after it opens waits for input.
+    static void whenDialogWaits(std::function<void()> step) {
+        auto once = std::make_shared<std::function<void()>>(std::move(step));
+        dialogWaitingHook = [once](int) {
+            if (!*once) return;
+            const std::function<void()> step = *once;
+            *once = nullptr;
+            step();
+        };
+    }
     void clickGadget(int nr) { QTest::mouseClick(plat::gadgetWidget(nr), Qt::LeftButton); }
 
     std::string folder_;

@@ -809,6 +809,22 @@ TEST_F(ActionGrid, TheSequenceSpinTakesTwoDigitsAsTheyAreTyped) {
     }
 }
 
+// Keys typed into the spin before the loop has handled its getting the keyboard (a busy
+// machine, a fast typist) stay: "0", "3" shows sequence 3, not the number put back over the "0".
+TEST_F(ActionGrid, KeysTypedBeforeTheSpinsFocusIsHandledStay) {
+    runLoop();
+    QWidget* edit = plat::gadgetWidget(kSequenceSpin)->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "0");
+    runLoop();
+    QTest::keyClicks(edit, "3");
+    runLoop();
+    EXPECT_EQ(GewaehlteSequenz, 3);
+    EXPECT_EQ(plat::gadgetText(kSequenceSpin), "3");
+}
+
 // The spin takes an unfinished entry on the way to a number: an empty text or a leading zero
 // stays as typed, and the sequence follows the number once there is one; what is no sequence
 // when the user leaves the spin gives way to the sequence shown.
@@ -1011,6 +1027,46 @@ TEST_F(ActionGrid, TheJumpTargetWindowGoesWhenTheShownActionsChange) {
     click(1, 3);
     key(Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(plat::windowExists(kJumpTargetWindow));
+}
+
+// "Do not show again" ticked in window 58 holds however the window goes: closed by the user, or
+// withdrawn by the editor when another sequence or timetable is shown or the editor ends with it
+// open. The display switch goes off, menu item 25 shows it and the preferences keep it.
+TEST_F(ActionGrid, DoNotShowAgainTickedHoldsWhenTheEditorWithdrawsTheWindow) {
+    answer_ = plat::IdYes;  // the changed timetable may go, the editor may end
+    LetzteDateienListe = {"Fahrplan\\Bahnhof.fp3"};
+    editorPreferences.sprungzielAnzeige = 0;
+    const std::vector<std::pair<std::string, std::function<void()>>> withdrawals = {
+        {"sequence", [] { QTest::keyClick(plat::gadgetWidget(kSequenceSpin), Qt::Key_Up); }},
+        {"timetable", [] { plat::menuItemAction(kEditorMenu, 12)->trigger(); }},
+        {"end", [] { plat::menuItemAction(kEditorMenu, 20)->trigger(); }},
+    };
+    for (const auto& [what, withdraw] : withdrawals) {
+        if (!plat::windowExists(kEditorWindow)) break;
+        plat::menuItemAction(kEditorMenu, 25)->trigger();  // the display on again
+        runLoop();
+        ASSERT_EQ(editorPreferences.sprungzielAnzeige, 1) << what;
+        ASSERT_TRUE(plat::menuItemState(kEditorMenu, 25)) << what;
+        click(1, 3);
+        key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(plat::windowExists(kJumpTargetWindow)) << what;
+        QTest::mouseClick(plat::gadgetWidget(487), Qt::LeftButton, Qt::NoModifier, QPoint(6, 10));
+        runLoop();
+        ASSERT_EQ(plat::gadgetState(487), 1) << what;
+        withdraw();
+        runLoop();
+        EXPECT_FALSE(plat::windowExists(kJumpTargetWindow)) << what;
+        EXPECT_EQ(editorPreferences.sprungzielAnzeige, 0) << what;
+        if (what == "end") {
+            std::string prefs;
+            plat::readBytes("RX_PREF_Cadelvin_Client_V3.pref", prefs);
+            const size_t group = prefs.find("[Sprungziel Anzeige]");
+            ASSERT_NE(group, std::string::npos) << prefs;
+            EXPECT_EQ(prefs.find("Anzeige = 0", group), prefs.find("Anzeige =", group)) << prefs;
+        } else {
+            EXPECT_FALSE(plat::menuItemState(kEditorMenu, 25)) << what;
+        }
+    }
 }
 
 // Tool button 600 clears the shown sequence after two questions; menu 33 clears the whole
@@ -1280,6 +1336,21 @@ TEST_F(ActionGrid, ALocoStillInTheChooserIsAskedAboutAndSaved) {
     endAsksAndSaveWrites(" 3,     0,,Lok 7,");
 }
 
+// The sequence's loco goes into the timetable file, whose fields commas separate: the chooser
+// refuses a comma as it is typed, with the refusal word.
+TEST_F(ActionGrid, TheLocoChooserRefusesTheFilesSeparatorAsTyped) {
+    QWidget* chooser = plat::gadgetWidget(kLocoChooser);
+    chooser->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser->window()));
+    chooser->setFocus();
+    plat::setGadgetText(kLocoChooser, "");
+    const int refusals = plat::refusedCharacterCount();
+    typeText(chooser->window()->focusWidget(), "Lok,7");
+    runLoop();
+    EXPECT_EQ(plat::gadgetText(kLocoChooser), "Lok7");
+    EXPECT_EQ(plat::refusedCharacterCount(), refusals + 1);
+}
+
 }  // namespace
 
 // An installation without the loco database: the start warns of it (text 120) and the loco
@@ -1293,3 +1364,29 @@ TEST_F(EditorProgram, StartWithoutLocoDatabaseWarns) {
     EXPECT_EQ(told_.front(), fahrplanText(120));
     EXPECT_TRUE(LokListe.empty());
 }
+
+namespace {
+
+// What the user does while the file requester of menu 0 waits (here a click on menu item 25) is
+// handled once the timetable is open, not thrown away.
+TEST_F(ActionGrid, AnEventMadeWhileTheOpenRequesterWaitsIsHandledAfterIt) {
+    runLoop();
+    editorPreferences.sprungzielAnzeige = 0;
+    const std::string file = folder_ + "/Fahrplan/Bahnhof.fp3";
+    plat::setRequesterAnswerHook([file](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdYes;
+        if (c.kind == plat::RequesterKind::OpenFile) {
+            plat::postEvent(plat::Event{plat::EventMenu, kEditorWindow, 25, 0, 0, 0});
+            a.code = plat::IdOk;
+            a.text = file;
+        }
+        return a;
+    });
+    plat::menuItemAction(kEditorMenu, 0)->trigger();
+    runLoop();
+    EXPECT_EQ(editorPreferences.sprungzielAnzeige, 1);
+    EXPECT_TRUE(plat::menuItemState(kEditorMenu, 25));
+}
+
+}  // namespace

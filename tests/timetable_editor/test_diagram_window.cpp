@@ -1,5 +1,7 @@
 // Window 60 in the timetable editor: the sample layout loaded and shown, a click on an
 // object offering the commands of its kind, and the chosen command entered in the grid.
+#include <filesystem>
+
 #include "editors/diagram_window.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -29,6 +31,7 @@ class DiagramWindow : public EditorProgram {
         return false;
     }
     void openWindow() {
+        FahrplanGleisbildGeladen = 0;  // the sample is loaded, whatever a test before loaded
         path_ = folder_ + "/Stellwerk/Bahnhof.bws";
         plat::toolBarAction(kEditorToolBar, 603)->trigger();
         runLoop();
@@ -60,6 +63,28 @@ TEST_F(DiagramWindow, ClickOnABlockPutsItsCommandIntoTheCurrentRow) {
     EXPECT_EQ(cell(6, 6), std::to_string(block));
     EXPECT_EQ(cell(6, 3), a->gruppe);
     EXPECT_EQ(current(), std::make_pair(6, 8));  // block commands go on with the loco
+}
+
+// A layout loaded while window 60 is open is the one it shows: its title names the new file, the
+// picture and the cells a click hits are the new layout's, so that no click offers the commands
+// of a block the new layout lacks.
+TEST_F(DiagramWindow, ALayoutLoadedWhileTheWindowIsOpenIsTheOneItShowsAndClicks) {
+    openWindow();
+    QPoint at;
+    ASSERT_TRUE(findCell(1, at));
+    const int oldBlock = gridCell(at.x() / 5, at.y() / 5)->nummer;
+    std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/tests/fixtures/diagram_edge_cases.bws",
+                               folder_ + "/Stellwerk/Andere.bws");
+    path_ = folder_ + "/Stellwerk/Andere.bws";
+    plat::toolBarAction(kEditorToolBar, 602)->trigger();
+    runLoop();
+    ASSERT_NE(GleisbildDateiName.find("Andere"), std::string::npos);
+    EXPECT_EQ(plat::windowTitle(kGleisbildFenster), fahrplanText(158) + GleisbildDateiName);
+    // The new layout has nothing where the old one's block lay: the picture shows the background
+    // there, and a click offers no block.
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, at.x(), at.y()) & 0xFFFFFF,
+              diagramColour(ColBackground) & 0xFFFFFF);
+    EXPECT_EQ(diagramClick(at.x(), at.y()), 0) << "the old layout's block " << oldBlock;
 }
 
 TEST_F(DiagramWindow, HitTestByKindAndEdges) {

@@ -15,6 +15,7 @@
 #include "common/shared_preferences.h"
 #include "layout/operation_state.h"
 #include "layout/timetable_commands.h"
+#include "layout/timetable_states.h"
 #include "platform/help.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -39,27 +40,33 @@ TEST(EditorLanguageTexts, EveryTextNumberTheEditorCanShowIsInBothLanguageFiles) 
                       {"TextTabelle", 0, {}, true, 100},
                       {"MenueTextTabelle", 0, {}, true},
                       {"t", 0, {"timetable_editor/frame.cpp"}},
-                      {"item", 1, {"timetable_editor/menu.cpp"}},
-                      {"outsideRange", 0, {"timetable_editor/range_operations.cpp"}},
+                      {"outsideRange",
+                       0,
+                       {"timetable_editor/range_operations.cpp", "timetable_editor/sequence_import.cpp"}},
                       {"box", 4, {"timetable_editor/sequence_import.cpp"}}};
     scan.tables = {{"timetable_editor/diagram_window.cpp", "kMenus", {4}},
-                   {"timetable_editor/printing.cpp", "titles", {0}}};
+                   {"timetable_editor/printing.cpp", "titles", {0}},
+                   {"timetable_editor/menu.cpp", "kItems", {1}},
+                   {"timetable_editor/search_replace.cpp", "kSearchTexts", {1}}};
     scan.ranges = {{57, 58, "page status words"}};
     scan.indirect = {{"layout/pages.cpp", "pageTextFirst", "range of page words"},
                      {"layout/pages.cpp", "pageTextSecond", "range of page words"},
-                     {"timetable_editor/action_grid.cpp", "t", "the lists given to oneOf"},
+                     {"timetable_editor/action_grid.cpp", "n", "the state words' table, checked below"},
                      {"timetable_editor/diagram_window.cpp", "m.text", "kMenus"},
                      {"timetable_editor/printing.cpp", "t.text", "titles"},
-                     {"timetable_editor/range_operations.cpp", "text", "outsideRange's callers"},
+                     {"timetable_editor/dialog_loop.cpp", "text", "outsideRange's callers"},
                      {"timetable_editor/sequence_import.cpp", "text", "box's callers"},
-                     {"timetable_editor/menu.cpp", "text", "item's callers"},
-                     {"timetable_editor/file_commands.cpp", "line.second", "addJumpTargetLine's callers"},
+                     {"timetable_editor/menu.cpp", "itemText(nr)", "kItems"},
+                     {"timetable_editor/menu.cpp", "itemText(8+i)", "kItems"},
+                     {"timetable_editor/menu.cpp", "itemText(32)", "kItems"},
+                     {"timetable_editor/menu.cpp", "i.text", "kItems"},
+                     {"timetable_editor/search_replace.cpp", "t.text", "kSearchTexts"},
+                     {"timetable_editor/file_commands.cpp", "line.text", "addJumpTargetLine's callers"},
                      {"timetable_editor/frame.cpp", "n", "calls of t and of languageText"},
                      {"timetable_editor/editor_state.cpp", "n", "the tables themselves"},
                      {"timetable_editor/editor_state.cpp", "n-100", "the tables themselves"},
                      {"timetable_editor/editor_preferences.cpp", "n", "the tables themselves"},
                      {"timetable_editor/editor_preferences.cpp", "n-100", "the tables themselves"}};
-    scan.functions.push_back({"oneOf", 0, {"timetable_editor/action_grid.cpp"}});
     scan.functions.push_back({"addJumpTargetLine", 1, {"timetable_editor/action_editing.cpp"}});
     scan.functions.push_back({"withoutCommas", 1, {"timetable_editor/action_grid.cpp"}});
     scan.functions.push_back({"withoutCommas", 2, {"timetable_editor/action_grid.cpp"}});
@@ -69,6 +76,17 @@ TEST(EditorLanguageTexts, EveryTextNumberTheEditorCanShowIsInBothLanguageFiles) 
     langtest::expectIndirectUsesNamed(used, scan);
     langtest::expectTextsPresent(used, {"data/Fahrplan_V4.Lang_DE", "data/Fahrplan_V4.Lang_EN"});
     langtest::expectSameNumbers("data/Fahrplan_V4.Lang_DE", "data/Fahrplan_V4.Lang_EN");
+    // The words of the commands' state columns show texts of this file.
+    for (const char* file : {"data/Fahrplan_V4.Lang_DE", "data/Fahrplan_V4.Lang_EN"}) {
+        const std::map<int, std::string> texts = langtest::readLanguageFile(file);
+        for (int k = 1; k <= kKommandoNummerHoechste; ++k) {
+            for (const TimetableStateWord* w : timetableStateWords(k)) {
+                if (w->editorText == 0) continue;
+                EXPECT_TRUE(texts.count(w->editorText) && langtest::hasText(texts.at(w->editorText)))
+                    << file << ": text " << w->editorText << " of " << w->word;
+            }
+        }
+    }
 }
 
 TEST(EditorLanguageTexts, GermanTextsAreSpeltWithUmlauts) {

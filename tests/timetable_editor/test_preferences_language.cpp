@@ -91,6 +91,21 @@ TEST_F(EditorPreferencesTest, WrittenAndReadBack) {
     EXPECT_EQ(LetzteDateienListe.back(), "f10.fp3");
 }
 
+// A timetable in a folder cp1252 cannot name stays in the recent list as it was.
+TEST_F(EditorPreferencesTest, RecentFilesOutsideCp1252SurviveWriteAndRead) {
+    LetzteDateienListe = {"/home/anna/Łódź/Tag.fp3", "Fahrplan\\Köln.fp3"};
+    FahrplanEinstellungenSchreibenPr();
+    EXPECT_EQ(TempFolder::read(kFahrplanEinstellungenDatei).rfind("\xEF\xBB\xBF[WinPos]", 0), 0u);
+    LetzteDateienListe.clear();
+    FahrplanEinstellungenLesenPr();
+    EXPECT_EQ(LetzteDateienListe,
+              (std::vector<std::string>{"/home/anna/Łódź/Tag.fp3", "Fahrplan\\Köln.fp3"}));
+    LetzteDateienListe = {"Fahrplan\\Köln.fp3"};
+    FahrplanEinstellungenSchreibenPr();
+    EXPECT_NE(TempFolder::read(kFahrplanEinstellungenDatei).find("1 = Fahrplan\\K\xF6ln.fp3\r\n"),
+              std::string::npos);
+}
+
 TEST_F(EditorPreferencesTest, LanguageFile) {
     FahrplanSpracheLesenPr();
     ASSERT_EQ(boxes.size(), 1u);
@@ -116,15 +131,13 @@ TEST_F(EditorPreferencesTest, LanguageFile) {
     EXPECT_EQ(fahrplanText(120), "neu");
     EXPECT_EQ(fahrplanText(130), std::string(200, 'x'));
 
-    std::vector<std::string> titles;
-    services.windowTitle = [&](const std::string& t) { titles.push_back(t); };
     FahrplanGeladen = 1;
     FahrplanDateiName = "a.fp3";
     FahrplanSpracheWechselnPr(2);
     EXPECT_EQ(fahrplanText(55), "Timetable editor");
     EXPECT_EQ(fahrplanText(105), "hne Blank");  // a number the new file lacks keeps its text
-    ASSERT_EQ(titles.size(), 1u);
-    EXPECT_EQ(titles[0], "    RX-VELON Client  Timetable editor          V4.22         a.fp3");
+    // The title the main window's title view shows now.
+    EXPECT_EQ(editorTitle(), "    RX-VELON Client  Timetable editor          V4.22         a.fp3");
 }
 
 // The language menu names each language in its own spelling, read from the single-byte files.

@@ -1,12 +1,15 @@
 // Printing a sequence through the print dialog into a PDF, read back with poppler's tools.
 #include <stdio.h>
 
+#include <QTimer>
+
 #include "layout/timetable_commands.h"
 #include "platform/gui_test_access.h"
 #include "platform/printing.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
+#include "timetable_editor/editor_preferences.h"
 
 RXV_GUI_TEST_MAIN
 
@@ -26,24 +29,20 @@ std::string run(const std::string& command) {
 class Printing : public EditorProgram {
   protected:
     void TearDown() override {
-        ++serial;
         plat::setPrintToPdf("");
         plat::setPrintOptionsHook({});
         EditorProgram::TearDown();
     }
-    // Chooses in window 57 and presses print (or cancel).
-    void choose(std::vector<std::pair<int, std::string>> fields, std::vector<int> options, int button = 480) {
-        const int mine = ++serial;
-        QTimer::singleShot(30, [mine, fields, options, button] {
-            if (mine != serial) return;
-            for (int o : options) QTest::mouseClick(plat::gadgetWidget(o), Qt::LeftButton);
-            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
-            QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton);
-        });
+    // Chooses in window 57 and presses print (or cancel), once the dialog waits.
+    static void choose(std::vector<std::pair<int, std::string>> fields, std::vector<int> options,
+                       int button = 480) {
+        inDialog(57, {[fields, options, button] {
+                     for (int o : options) QTest::mouseClick(plat::gadgetWidget(o), Qt::LeftButton);
+                     for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+                     QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton);
+                 }});
     }
-    static int serial;
 };
-int Printing::serial = 0;
 
 TEST_F(Printing, OneSequenceLandscapeWithHeadGapLinesPageBreakAndNumbers) {
     if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -91,6 +90,34 @@ TEST_F(Printing, OneSequenceLandscapeWithHeadGapLinesPageBreakAndNumbers) {
     EXPECT_NE(text.find(" 2\n", second), std::string::npos);
 }
 
+// A state column prints the word the grid shows in the editor's language, not the word the file
+// holds for the desk.
+TEST_F(Printing, StateWordsPrintAsTheGridShowsThem) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ListenVerweis a = createTimetableAction(1, 40);
+    a->buchstabe1 = 'T';
+    a->buchstabe2 = 'B';
+    a->kommando = KommandoTesteBlock;
+    a->gruppe = "Teste";
+    a->kommandoText = "Block";
+    a->bezeichnung1 = "Blk";
+    a->wert1 = a->wert1Text = "5";
+    a->bezeichnung2 = "ob";
+    a->parameterWert2 = "belegt";
+    a->ja = 41;
+    a->nein = 42;
+    FahrplanSpracheWechselnPr(2);
+    runLoop();
+    const std::string pdf = folder_ + "/words.pdf";
+    plat::setPrintToPdf(pdf);
+    choose({}, {484});
+    plat::toolBarAction(kEditorToolBar, 605)->trigger();
+    runLoop();
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("ob: occupied"), std::string::npos) << text;
+    EXPECT_EQ(text.find("belegt"), std::string::npos) << text;
+}
+
 TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
     const std::string pdf = folder_ + "/none.pdf";
     plat::setPrintToPdf(pdf);
@@ -100,16 +127,9 @@ TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
     EXPECT_FALSE(plat::windowExists(57));
     // The close box of another window (the main window) ends the dialog as well; should the
     // dialog still be open later, print is pressed, which the missing file would show.
-    const int mine = ++serial;
-    QTimer::singleShot(30, [mine] {
-        if (mine == serial) plat::windowWidget(kEditorWindow)->close();
-    });
-    QTimer::singleShot(600, [mine] {
-        if (mine == serial && plat::windowExists(57))
-            QTest::mouseClick(plat::gadgetWidget(480), Qt::LeftButton);
-    });
+    inDialog(57, {[] { plat::windowWidget(kEditorWindow)->close(); },
+                  [] { QTest::mouseClick(plat::gadgetWidget(480), Qt::LeftButton); }});
     FahrplanDruckenPr(1);
-    ++serial;
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_FALSE(plat::windowExists(57));
     EXPECT_TRUE(plat::windowExists(kEditorWindow));

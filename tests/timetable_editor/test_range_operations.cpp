@@ -17,46 +17,31 @@ class RangeOperations : public EditorProgram {
     // requester hook, after which cancel closes the dialog.
     void confirm(std::vector<std::pair<int, std::string>> fields,
                  std::vector<std::pair<int, int>> boxes = {}) {
-        const int mine = ++serial;
-        whenDialogWaits([mine, fields, boxes] {
-            if (mine != serial || !plat::windowExists(kDialogWindow)) return;
-            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
-            for (const auto& b : boxes) plat::setGadgetState(b.first, b.second);
-            QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
-            QTimer::singleShot(20, [mine] {
-                if (mine == serial && plat::windowExists(kDialogWindow))
-                    QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
-            });
-        });
+        inDialog(kDialogWindow, {[fields, boxes] {
+                                     for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+                                     for (const auto& b : boxes) plat::setGadgetState(b.first, b.second);
+                                     QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+                                 },
+                                 [] { QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton); }});
     }
     // Presses OK on the dialog as it stands after `fields` are typed; once the refusal is
     // answered, notes the texts of `watched` and cancels.
     void refuseAndNote(std::vector<std::pair<int, std::string>> fields, std::vector<int> watched,
                        std::map<int, std::string>& seen) {
-        const int mine = ++serial;
-        whenDialogWaits([mine, fields, watched, &seen] {
-            if (mine != serial || !plat::windowExists(kDialogWindow)) return;
-            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
-            QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
-            QTimer::singleShot(20, [mine, watched, &seen] {
-                if (mine != serial || !plat::windowExists(kDialogWindow)) return;
-                for (int nr : watched) seen[nr] = plat::gadgetText(nr);
-                QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
-            });
-        });
+        inDialog(kDialogWindow, {[fields] {
+                                     for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+                                     QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+                                 },
+                                 [watched, &seen] {
+                                     for (int nr : watched) seen[nr] = plat::gadgetText(nr);
+                                     QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
+                                 }});
     }
-    void TearDown() override {
-        ++serial;
-        EditorProgram::TearDown();
-    }
-    static int serial;  // steps of an earlier dialog do nothing
     std::string kind(int seq, int nr) {
         const FahrplanAktionDaten* a = timetableAction(seq, nr);
         return a ? std::string(1, char(a->buchstabe1)) + char(a->buchstabe2) : "";
     }
 };
-
-int RangeOperations::serial = 0;
 
 TEST_F(RangeOperations, CopyAndMoveARangeWithTheirTargets) {
     const std::string k1 = kind(1, 1), k2 = kind(1, 2), k3 = kind(1, 3);
@@ -270,12 +255,69 @@ TEST_F(RangeOperations, AnUnreadableImportFileChangesNothing) {
         // Were the dialog opened, this would import sequence 3 over actions 1..2999 of sequence 1.
         confirm({{450, "3"}, {451, "1"}, {452, "1"}, {453, "1"}, {454, "2999"}});
         SequenzImportDateiWaehlenPr();
-        ++serial;
         EXPECT_FALSE(plat::windowExists(kDialogWindow));
         EXPECT_EQ(kind(1, 1) + kind(1, 2) + kind(1, 3), before) << chosen;
         EXPECT_EQ(asked_, std::vector<std::string>{fahrplanText(148)});  // only the file requester
         asked_.clear();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the platform shows a text the program puts into a field whole, beyond the field's
+// maximum length (which bounds what the user types).
+bool programTextShownWhole() {
+    plat::openWindow(90, 0, 0, 100, 40, "", plat::WinInvisible);
+    plat::useGadgetList(90);
+    plat::stringGadget(9001, 0, 0, 60, 20, "");
+    plat::setStringMaxLength(9001, 2);
+    plat::setGadgetText(9001, "100");
+    const bool whole = plat::gadgetText(9001) == "100";
+    plat::closeWindow(90);
+    plat::useGadgetList(kEditorWindow);
+    return whole;
+}
+
+// The sweep of the fields with a maximum length that the editor fills: each, filled with the
+// longest value the editor stores or derives for it, reads back whole: the range fields from the
+// preferences the dialogs store, the sequences, the print range, and the import's target after
+// sequence 99 ("100", beyond what the user may type, refused at OK rather than cut to "10").
+class FieldSweep : public RangeOperations {
+  protected:
+    struct Dialog {
+        int menu, window, cancel;
+        std::vector<std::pair<int, std::string>> fields;
+    };
+    void sweep(const std::vector<Dialog>& dialogs) {
+        SequenceImportOptions& k = editorPreferences.kopie;
+        k.vonAkt = k.nachAkt = k.bisAkt = 9999;  // four digits, the most the fields take and store
+        k.nachSeq = 0;
+        GewaehlteSequenz = 99;
+        for (const Dialog& d : dialogs) {
+            std::map<int, std::string> shown;
+            inDialog(d.window, {[&shown, d] {
+                         for (const auto& f : d.fields) shown[f.first] = plat::gadgetText(f.first);
+                         QTest::mouseClick(plat::gadgetWidget(d.cancel), Qt::LeftButton);
+                     }});
+            plat::menuItemAction(kEditorMenu, d.menu)->trigger();
+            runLoop();
+            for (const auto& f : d.fields) EXPECT_EQ(shown[f.first], f.second) << "field " << f.first;
+        }
+    }
+};
+
+TEST_F(FieldSweep, FieldsTheEditorFillsWithinTheirLimitReadBackWhole) {
+    sweep({{28, kDialogWindow, 461, {{452, "9999"}, {453, "9999"}, {454, "9999"}}},
+           {30, kDialogWindow, 461, {{450, "99"}, {452, "9999"}, {453, "9999"}, {454, "9999"}}},
+           {7, 57, 481, {{479, ""}, {482, "1"}, {483, "2999"}}}});
+}
+
+TEST_F(FieldSweep, AFieldTheEditorFillsBeyondItsLimitReadsBackWhole) {
+    if (!programTextShownWhole())
+        GTEST_SKIP() << "the platform still cuts what a program puts into a field to its maximum length";
+    sweep({{30, kDialogWindow, 461, {{451, "100"}}}});
 }
 
 }  // namespace

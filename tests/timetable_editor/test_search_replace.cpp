@@ -11,24 +11,11 @@ namespace {
 
 class SearchReplace : public EditorProgram {
   protected:
-    // Runs the steps one after another while the dialog waits, the last one closing it.
-    // Each step runs after the dialog has handled what the step before did.
-    void inDialog(std::vector<std::function<void()>> steps) { chain(++serial, std::move(steps), 0); }
-    static void chain(int mine, std::vector<std::function<void()>> steps, size_t i) {
-        if (i >= steps.size()) return;
-        QTimer::singleShot(30, [mine, steps, i] {
-            if (mine != serial) return;
-            steps[i]();
-            chain(mine, steps, i + 1);
-        });
+    // Runs the steps one after another while the search waits, the last one closing it.
+    static void inDialog(std::vector<std::function<void()>> steps) {
+        EditorProgram::inDialog(56, std::move(steps));
     }
-    void TearDown() override {
-        ++serial;
-        EditorProgram::TearDown();
-    }
-    static int serial;
 };
-int SearchReplace::serial = 0;
 
 TEST_F(SearchReplace, SearchFindsActionsOfAGroupForwardAndBack) {
     std::vector<std::string> found;
@@ -124,12 +111,12 @@ TEST_F(SearchReplace, LocoNameReplacedInParameterTwoOfARange) {
     ListenVerweis other = createTimetableAction(1, 8);
     other->buchstabe1 = 'H';
     other->wert1Text = "V 200";  // another parameter keeps the name
-    inDialog({[] {
-                  EXPECT_EQ(plat::gadgetText(462), "V 200");
-                  plat::setGadgetText(463, "E 94");
-                  plat::setGadgetText(464, "2");
-              },
-              [] { QTest::mouseClick(plat::gadgetWidget(466), Qt::LeftButton); }});
+    EditorProgram::inDialog(54, {[] {
+                                     EXPECT_EQ(plat::gadgetText(462), "V 200");
+                                     plat::setGadgetText(463, "E 94");
+                                     plat::setGadgetText(464, "2");
+                                 },
+                                 [] { QTest::mouseClick(plat::gadgetWidget(466), Qt::LeftButton); }});
     plat::menuItemAction(kEditorMenu, 26)->trigger();
     runLoop();
     EXPECT_EQ(timetableAction(1, 1)->parameterWert2, "V 200");  // before the range
@@ -153,18 +140,93 @@ TEST_F(SearchReplace, RefusedOrCancelledReplacementKeepsTheActions) {
     };
     for (const Case& c : cases) {
         asked_.clear();
-        inDialog({[c] {
-                      plat::setGadgetText(462, c.oldName);
-                      plat::setGadgetText(463, "E 94");
-                      plat::setGadgetText(464, c.von);
-                      plat::setGadgetText(465, c.bis);
-                  },
-                  [c] { QTest::mouseClick(plat::gadgetWidget(c.button), Qt::LeftButton); }});
+        EditorProgram::inDialog(54,
+                                {[c] {
+                                     plat::setGadgetText(462, c.oldName);
+                                     plat::setGadgetText(463, "E 94");
+                                     plat::setGadgetText(464, c.von);
+                                     plat::setGadgetText(465, c.bis);
+                                 },
+                                 [c] { QTest::mouseClick(plat::gadgetWidget(c.button), Qt::LeftButton); }});
         LoknameErsetzenPr("");
         EXPECT_EQ(timetableAction(1, 2)->parameterWert2, "V 200");
         EXPECT_EQ(asked_.size(), c.message ? 1u : 0u);
         EXPECT_EQ(LetzterLokname, c.oldName);
         LetzterLokname = "V 200";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys typed into a field of the main window one at a time, as the keyboard gives them.
+void typeIntoField(int gadget, const QString& text) {
+    QWidget* w = plat::gadgetWidget(gadget);
+    ASSERT_NE(w, nullptr);
+    if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) w = s->findChild<QLineEdit*>();
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// While the search window waits, the main window stays live: a sequence typed into the spin is
+// shown in the grid, and a loco typed into the chooser of a sequence without one is its loco,
+// which the save writes.
+TEST_F(SearchReplace, TheMainWindowBesideTheSearchHandlesWhatIsTypedThere) {
+    runLoop();
+    ASSERT_EQ(timetableAction(5, 0), nullptr);
+    std::vector<std::string> shown;
+    // The user goes over to the main window, which becomes the active one.
+    inDialog({[] { plat::windowWidget(kEditorWindow)->activateWindow(); },
+              [] { typeIntoField(kSequenceSpin, "5"); },
+              [&shown] {
+                  shown.push_back(std::to_string(GewaehlteSequenz));
+                  shown.push_back(plat::editGridText(kActionGrid, 0, 3));
+                  typeIntoField(kLocoChooser, "Lok 9");
+              },
+              [] {  // the chooser left for the grid
+                  QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
+                                    plat::editGridCellRect(kActionGrid, 0, 3).center());
+              },
+              [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
+    plat::menuItemAction(kEditorMenu, 27)->trigger();
+    runLoop();
+    EXPECT_FALSE(plat::windowExists(56));
+    const FahrplanAktionDaten* first = timetableAction(5, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"5", first ? first->gruppe : ""}));
+    EXPECT_EQ(GewaehlteSequenz, 5);
+    ASSERT_NE(timetableAction(5, 0), nullptr);
+    EXPECT_EQ(timetableAction(5, 0)->gruppe, "Lok 9");
+    EXPECT_EQ(plat::gadgetText(kLocoChooser), "Lok 9");
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    std::string bytes;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+    EXPECT_NE(bytes.find(" 5,     0,,Lok 9,"), std::string::npos);
+}
+
+// The loco-name replacement, the range copy and the print dialog are modal: the main window takes
+// no input while they wait.
+TEST_F(SearchReplace, TheDialogsWithOKAndCancelAreModal) {
+    runLoop();
+    const struct {
+        int window, menu, cancel;
+    } dialogs[] = {{54, 26, 467}, {55, 28, 461}, {55, 30, 461}, {57, 7, 481}};
+    for (const auto& d : dialogs) {
+        bool modal = false;
+        EditorProgram::inDialog(d.window, {[&modal, d] {
+                                    modal = plat::windowWidget(d.window)->isModal();
+                                    QTest::mouseClick(plat::gadgetWidget(d.cancel), Qt::LeftButton);
+                                }});
+        plat::menuItemAction(kEditorMenu, d.menu)->trigger();
+        runLoop();
+        EXPECT_TRUE(modal) << d.window;
+        EXPECT_FALSE(plat::windowExists(d.window)) << d.window;
     }
 }
 

@@ -8,7 +8,7 @@
 // step that kept it, or changes nothing; a save read back gives the model again.
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +18,8 @@
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
+#include "editors/diagram_window.h"
 #include "layout/operation_state.h"
 #include "layout/timetable_commands.h"
 #include "platform/files.h"
@@ -28,7 +30,10 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/typing_sweep.h"
+#include "tests/timetable_editor/editor_settle.h"
 #include "timetable_editor/action_grid.h"
+#include "timetable_editor/commands.h"
+#include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/frame.h"
@@ -327,16 +332,22 @@ std::vector<int> heldBackGadgets() {
 }
 std::vector<int> heldBackAtStart;
 
+// The editor's loop until nothing is queued for it (by condition, never by time).
 void pump() {
-    for (int i = 0, idle = 0; idle < 3 && i < 5000; ++i) {
-        const bool had = plat::pendingEvents() > 0;
-        fahrplanLoopStep(0);
-        idle = had ? 0 : idle + 1;
-    }
+    settleEditor();
 }
 QWidget* focused() {
     QWidget* w = plat::editGridList(kActionGrid)->window()->focusWidget();
     return w ? w : plat::editGridList(kActionGrid);
+}
+// The main window made the active one, as a click into it makes it under a window manager (a
+// test's click does not): typing there then stays there.
+void activateMainWindow() {
+    QWidget* main = plat::windowWidget(kEditorWindow);
+    if (QApplication::activeWindow() == main) return;
+    main->activateWindow();
+    RC_ASSERT(QTest::qWaitForWindowActive(main));
+    pump();
 }
 void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(focused(), Qt::Key(qtKey), mods);
@@ -350,6 +361,7 @@ void type(const std::string& text) {
     }
 }
 void click(int row, int column) {
+    activateMainWindow();
     EingabeGitterZelleZeigenPr(kActionGrid, row, column);
     QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
                       plat::editGridCellRect(kActionGrid, row, column).center());
@@ -372,28 +384,48 @@ void tool(int nr) {
     plat::toolBarAction(kEditorToolBar, nr)->trigger();
     pump();
 }
-// Steps for a dialog's own loop, each after the one before has been handled; nothing once the
-// dialog has closed (a later dialog's steps replace them).
-std::vector<std::function<void()>> dialogSteps;
-int dialogWindow = 0, dialogSerial = 0;
-void dialogStep(int serial, size_t i) {
-    QTimer::singleShot(25, [serial, i] {
-        if (serial != dialogSerial || i >= dialogSteps.size() || !plat::windowExists(dialogWindow)) return;
-        dialogSteps[i]();
-        dialogStep(serial, i + 1);
-    });
-}
+// Steps for a dialog's own loop, each run when the dialog waits with nothing of the step before
+// left to handle; nothing once the dialog has closed (a later dialog's steps replace them).
+// Each time a dialog waits, the views of the windows beside it show what showing them anew
+// would show; the first one that does not is noted here.
+std::string staleWhileADialogWaits;
 void inDialog(int window, std::vector<std::function<void()>> steps) {
-    dialogSteps = std::move(steps);
-    dialogWindow = window;
-    dialogStep(++dialogSerial, 0);
+    auto left = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+    dialogWaitingHook = [window, left](int waiting) {
+        if (waiting != window || left->empty()) return;
+        const std::vector<std::string> stale = views::differences();
+        if (!stale.empty() && staleWhileADialogWaits.empty()) staleWhileADialogWaits = stale.front();
+        const std::function<void()> step = left->front();
+        left->pop_front();
+        step();
+    };
+}
+// Keys typed into a field the program has filled, as a user does: a click into it, Ctrl+A over
+// what it holds, then the text one key at a time.
+QWidget* typingWidget(int gadget) {
+    QWidget* w = plat::gadgetWidget(gadget);
+    if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+    if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) w = sp->findChild<QLineEdit*>();
+    return w;
+}
+std::function<void()> typeOver(int gadget, std::string text) {
+    return [gadget, text] {
+        QWidget* w = typingWidget(gadget);
+        RC_ASSERT(w != nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+        RC_ASSERT(plat::activeGadget() == gadget);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        if (text.empty()) QTest::keyClick(w, Qt::Key_Delete);
+        sweep::typeKeys(w, text);
+    };
 }
 std::function<void()> clickGadget(int nr) {
     return [nr] { QTest::mouseClick(plat::gadgetWidget(nr), Qt::LeftButton); };
 }
+// The fields typed over one after another (the program filled them when the dialog opened).
 std::function<void()> fill(std::vector<std::pair<int, std::string>> fields) {
     return [fields] {
-        for (const auto& [g, t] : fields) plat::setGadgetText(g, t);
+        for (const auto& [g, t] : fields) typeOver(g, t)();
     };
 }
 std::function<void()> tick(int nr, bool on) {
@@ -415,6 +447,8 @@ Editor& editor() {
     });
     std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder,
                           std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/tests/fixtures/diagram_edge_cases.bws",
+                               folder + "/Stellwerk/Andere.bws");
     std::filesystem::current_path(folder);
     plat::setBaseFolder(folder);
     resetSharedPreferences();
@@ -532,6 +566,10 @@ void checkEditor(const Model& m) {
     }
     RC_ASSERT(LetzterLokname == m.lastLoco);
     RC_ASSERT(heldBackGadgets() == heldBackAtStart);
+    // The jump-target display is on only while a step turns it on, and "do not show again" turns
+    // it off with the window.
+    RC_ASSERT(editorPreferences.sprungzielAnzeige == 0);
+    RC_ASSERT(!plat::windowExists(kJumpTargetWindow));
 }
 
 // A timetable file written for the sequences, opened through menu 0 (the file requester).
@@ -560,11 +598,23 @@ void runChecked(const Command& c, const Model& m0, Editor& e, const std::functio
     QElapsedTimer t;
     t.start();
     try {
+        staleWhileADialogWaits.clear();
         perform();
         pump();
+        dialogWaitingHook = {};
+        if (!staleWhileADialogWaits.empty())
+            RC_FAIL("a view beside a waiting dialog does not follow its data: " + staleWhileADialogWaits);
         checkEditor(want);
+        // Every open view shows what showing it anew would show.
+        const std::vector<std::string> stale = views::differences();
+        if (!stale.empty()) RC_FAIL("a view does not follow its data: " + stale.front());
+    } catch (const rc::detail::CaseResult& r) {
+        // Said at once, also where a failure does not come back when its sequence is played again.
+        if (r.type == rc::detail::CaseResult::Type::Failure)
+            fprintf(stderr, "      failed:  %s: %s\n", shown.str().c_str(), r.description.c_str());
+        throw;
     } catch (...) {
-        if (trace) fprintf(stderr, "      failed:  %s\n", shown.str().c_str());
+        fprintf(stderr, "      failed:  %s\n", shown.str().c_str());
         throw;
     }
     if (trace) fprintf(stderr, "%5lld  %s\n", qint64(t.elapsed()), shown.str().c_str());
@@ -1054,6 +1104,7 @@ struct ChooseSequence : Command {
         runChecked(*this, m, e, [&] {
             auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
             RC_ASSERT(bool(chooser));
+            activateMainWindow();
             QTest::mouseClick(chooser->lineEdit(), Qt::LeftButton);
             pump();
             press(Qt::Key_A, Qt::ControlModifier);
@@ -1066,6 +1117,18 @@ struct ChooseSequence : Command {
         os << "choose sequence " << (twoDigits && sequence < 10 ? "0" : "") << sequence;
     }
 };
+
+// Digits typed into spin 437 one by one: each text the spin holds on the way that names a
+// sequence shows it ("100" shows 10 at its second digit; its third names none and changes nothing).
+void typeIntoSpin(Model& m, const std::string& text) {
+    for (size_t k = 1; k <= text.size(); ++k) {
+        const int n = int(num(text.substr(0, k)));
+        if (n >= 1 && n <= kEditorSequences && n != m.shown) {
+            m.shown = n;
+            shown(m);
+        }
+    }
+}
 
 // Random text typed into a random text field of the main window: the chooser takes letters and
 // digits that choose no sequence, the spin a number on its way (an empty or leading-zero entry
@@ -1082,12 +1145,7 @@ struct TypeIntoField : Command {
         return digits.empty() ? 0 : std::stoi(digits);
     }
     void apply(Model& m) const override {
-        if (!spin) return;
-        const int n = number();
-        if (n >= 1 && n <= kEditorSequences && n != m.shown) {
-            m.shown = n;
-            shown(m);
-        }
+        if (spin) typeIntoSpin(m, text);
     }
     void run(const Model& m, Editor& e) const override {
         runChecked(*this, m, e, [&] {
@@ -1096,6 +1154,7 @@ struct TypeIntoField : Command {
             if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
             if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) w = sp->findChild<QLineEdit*>();
             RC_ASSERT(w != nullptr);
+            activateMainWindow();
             QTest::mouseClick(w, Qt::LeftButton);
             pump();
             press(Qt::Key_A, Qt::ControlModifier);
@@ -1516,8 +1575,19 @@ struct Search : Command {
         runChecked(*this, m, e, [&] {
             click(row, 3);
             const auto read = [&found] { found.push_back(plat::gadgetText(470)); };
-            inDialog(56, {fill({{468, group}, {469, command}}), clickGadget(471), read, clickGadget(473),
-                          read, clickGadget(475)});
+            // The command is chosen from the list the group fills: typed, the type-ahead would
+            // complete "Plus 1" to the first command that begins so.
+            const auto chooseCommand = [command] {
+                auto* c = qobject_cast<QComboBox*>(plat::gadgetWidget(469));
+                RC_ASSERT(c != nullptr);
+                if (command.empty()) return typeOver(469, "")();
+                const int i = c->findText(QString::fromStdString(command));
+                RC_ASSERT(i >= 0);
+                c->setCurrentIndex(i);
+                emit c->activated(i);
+            };
+            inDialog(56, {typeOver(468, group), chooseCommand, clickGadget(471), read, clickGadget(473), read,
+                          clickGadget(475)});
             if (opener == 0) press(Qt::Key_F, Qt::ControlModifier);
             if (opener == 1) press(Qt::Key_F3);
             if (opener == 2) menu(27);
@@ -1531,6 +1601,143 @@ struct Search : Command {
     void show(std::ostream& os) const override {
         os << "search for the command of row " << row << (anyCommand ? " (any of its group)" : "")
            << " by opener " << opener;
+    }
+};
+
+// The search opened, and while it waits the user works in the main window beside it: types a
+// sequence into the spin, a loco into the chooser of a sequence without one (left for the grid),
+// switches the language; then closes the search. The main window handles all of it as it comes.
+struct BesideTheSearch : Command {
+    std::string sequence = *rc::gen::element<std::string>("2", "5", "12", "100", "03", "1");
+    std::string loco = *rc::gen::element<std::string>("", "Lok 9", "BR 01, rot", "Rangierlok Nr. 5");
+    bool switchLanguage = *rc::gen::weightedElement<bool>({{1, false}, {2, true}});
+    int opener = *rc::gen::inRange(0, 3);
+    // The loco as the chooser takes it: its first 10 characters, trimmed, commas as blanks.
+    std::string taken() const { return noCommas(plat::trimBlanks(plat::utf8Left(loco, 10))); }
+    void apply(Model& m) const override {
+        typeIntoSpin(m, sequence);
+        if (!loco.empty() && m.lastLoco.empty()) {
+            keepFor(m, 0);
+            shownSeq(m)[0].gruppe = taken();
+            m.lastLoco = taken();
+        }
+        if (switchLanguage) m.language = m.language == 1 ? 2 : 1;
+    }
+    void run(const Model& m, Editor& e) const override {
+        runChecked(*this, m, e, [&] {
+            click(0, 3);
+            // The user goes over to the main window, which becomes the active one.
+            std::vector<std::function<void()>> steps{[] {
+                QWidget* main = plat::windowWidget(kEditorWindow);
+                main->activateWindow();
+                RC_ASSERT(QTest::qWaitForWindowActive(main));
+            }};
+            for (size_t k = 0; k < sequence.size(); ++k) {
+                if (k == 0)
+                    steps.push_back(typeOver(kSequenceSpin, sequence.substr(0, 1)));
+                else
+                    steps.push_back(
+                        [c = sequence.substr(k, 1)] { sweep::typeKeys(typingWidget(kSequenceSpin), c); });
+            }
+            Model after = m;
+            typeIntoSpin(after, sequence);
+            if (!loco.empty() && after.lastLoco.empty()) {
+                steps.push_back(typeOver(kLocoChooser, loco));
+                steps.push_back([] {  // the chooser left for the grid
+                    QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
+                                      plat::editGridCellRect(kActionGrid, 0, 3).center());
+                });
+            } else {
+                steps.push_back([] {  // the spin left for the grid
+                    QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
+                                      plat::editGridCellRect(kActionGrid, 0, 3).center());
+                });
+            }
+            if (switchLanguage)
+                steps.push_back(
+                    [l = m.language == 1 ? 2 : 1] { plat::menuItemAction(kEditorMenu, 7 + l)->trigger(); });
+            steps.push_back(clickGadget(475));
+            inDialog(56, steps);
+            if (opener == 0) press(Qt::Key_F, Qt::ControlModifier);
+            if (opener == 1) menu(27);
+            if (opener == 2) tool(608);
+            RC_ASSERT(!plat::windowExists(56));
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "beside the search type '" << sequence << "' into the spin"
+           << (loco.empty() ? "" : ", '" + loco + "' into the loco chooser")
+           << (switchLanguage ? ", switch the language" : "");
+    }
+};
+
+// "Do not show again" ticked in the jump-target window (opened by Ctrl+L with its display on),
+// then another sequence typed into the chooser: the window goes and the display stays off.
+struct DoNotShowAgain : Command {
+    int row;
+    int sequence = *rc::gen::inRange(1, 6);
+    explicit DoNotShowAgain(const Model& m) : row(genRow(m, false)) {}
+    void checkPreconditions(const Model& m) const override {
+        RC_PRE(lastAction(m) < 70);
+        RC_PRE(sequence != m.shown);
+    }
+    void apply(Model& m) const override {
+        keep(m, m.shown);
+        openGap(shownSeq(m), row + 1);
+        tidy(m);
+        m.shown = sequence;
+        shown(m);
+    }
+    void run(const Model& m, Editor& e) const override {
+        runChecked(*this, m, e, [&] {
+            menu(25);  // the display on
+            RC_ASSERT(editorPreferences.sprungzielAnzeige == 1);
+            click(row, 3);
+            press(Qt::Key_L, Qt::ControlModifier);
+            RC_ASSERT(plat::windowExists(kJumpTargetWindow));
+            QTest::mouseClick(plat::gadgetWidget(487), Qt::LeftButton, Qt::NoModifier, QPoint(6, 10));
+            pump();
+            RC_ASSERT(plat::gadgetState(487) == 1);
+            auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
+            activateMainWindow();
+            QTest::mouseClick(chooser->lineEdit(), Qt::LeftButton);
+            pump();
+            press(Qt::Key_A, Qt::ControlModifier);
+            type(plat::zeroPad(sequence, 2));
+            click(0, 3);
+            RC_ASSERT(!plat::windowExists(kJumpTargetWindow));
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "Ctrl+L on row " << row
+           << " with the jump targets shown, tick 'do not show again', choose sequence " << sequence;
+    }
+};
+
+// Window 60: opened on the sample layout, then another layout (or the sample again) loaded while
+// it is open; now and then closed by its close box.
+struct DiagramLayouts : Command {
+    bool other = *rc::gen::arbitrary<bool>();
+    bool close = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
+    void apply(Model&) const override {}
+    void run(const Model& m, Editor& e) const override {
+        runChecked(*this, m, e, [&] {
+            e.path = folder + "/Stellwerk/Bahnhof.bws";
+            menu(2);
+            RC_ASSERT(plat::windowExists(kGleisbildFenster));
+            e.path = folder + (other ? "/Stellwerk/Andere.bws" : "/Stellwerk/Bahnhof.bws");
+            menu(1);
+            e.path.clear();
+            if (close) {
+                plat::postEvent(plat::Event{plat::EventCloseWindow, kGleisbildFenster, -1, 0, 0, 0});
+                pump();
+                RC_ASSERT(!plat::windowExists(kGleisbildFenster));
+            }
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "diagram window, load " << (other ? "another layout" : "the sample again")
+           << (close ? ", close it" : "");
     }
 };
 
@@ -1555,7 +1762,12 @@ struct SaveAndReopen : Command {
 // A case starts from a timetable opened through menu 0.
 Model startCase(Editor& e, const std::map<int, Seq>& seqs, int shownSeq) {
     // Nothing of the sequence before carries over: a failure printed plays again on its own.
+    if (Sprache != 1) menu(8);
     AktionUndoPuffer = AktionUndoDaten{};
+    if (plat::windowExists(kJumpTargetWindow)) plat::closeWindow(kJumpTargetWindow);
+    SprungzielFensterOffen = 0;
+    closeDiagramWindow();
+    editorPreferences.sprungzielAnzeige = 0;
     Model m;
     m.seqs = seqs;
     m.shown = shownSeq;
@@ -1603,7 +1815,8 @@ RC_GTEST_PROP(TimetableSequences, EditsKeepGridFileAndUndoInStepWithTheModel, ()
                          TypeValue, TypeValue, TypeValue, TypeValue, TypeNewAction, TypeNewAction,
                          TypeNewAction, TypeOver, TypeOver, TypeOver, ChooseSequence, RangeCopy, RangeCopy,
                          CopySequence, CopySequence, ReplaceLoco, Clear, NameSequence, OpenOther, OldImport,
-                         SwitchLanguage, Search, Search, SaveAndReopen, TypeIntoField>()));
+                         SwitchLanguage, Search, Search, SaveAndReopen, TypeIntoField, BesideTheSearch,
+                         BesideTheSearch, BesideTheSearch, DoNotShowAgain, DiagramLayouts>()));
     rc::state::runAll(commands, initial, e);
 }
 
