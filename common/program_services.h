@@ -28,8 +28,8 @@ struct ProgramParts {
     std::function<void(int bus, int address, int value, int source)> queueBusWrite;
     // Reports to the server (signal aspect, LED state, display text).
     std::function<void(int signal, int aspect)> reportSignal;
-    std::function<void(int led, int state)> reportLed;
-    std::function<void(int display, const std::string& text)> reportDisplayText;
+    std::function<bool(int led, int state)> reportLed;
+    std::function<bool(int display, const std::string& text)> reportDisplayText;
     // State notification for the handhelds after an object is drawn (code, object, state).
     std::function<void(int code, int object, int state)> handheldNotification;
     // Loco name in controller n's loco field; false when there is none.

@@ -382,6 +382,23 @@ void tabEnd() {
     check(230, 20, 290, 380, st(125), 134, e.wartung);
 }
 
+// The texts of the window's fields as it showed them when built: a field whose text is still the
+// same was not touched by the user, and a take-over keeps its stored value. A field narrower than
+// its stored value (120 in a two-digit field) would otherwise store what it shows.
+std::map<int, std::string> shownAtOpening;
+
+void rememberShownTexts() {
+    shownAtOpening.clear();
+    for (int nr = 0; nr < 20000; ++nr)
+        if (plat::gadgetWindow(nr) == kSettingsWindow && plat::gadgetKind(nr) == plat::GadgetKind::String)
+            shownAtOpening[nr] = plat::gadgetText(nr);
+}
+
+bool untouched(int gadget) {
+    const auto it = shownAtOpening.find(gadget);
+    return it != shownAtOpening.end() && it->second == plat::gadgetText(gadget);
+}
+
 void buildWindow(int owner) {
     if (!rebuilding) coloursAtOpen = FarbTabelle;
     nextLabel = kFirstLabel;
@@ -411,6 +428,7 @@ void buildWindow(int owner) {
     plat::disableGadget(kClientList, true);
     plat::setGadgetState(183, 1);
     ComPortGadgetsFreigebenPr(0);
+    rememberShownTexts();
     plat::showWindow(kSettingsWindow, true);
 }
 
@@ -452,6 +470,14 @@ int64_t value(int gadget) {
 int8_t small(int gadget) {
     return static_cast<int8_t>(value(gadget));
 }
+// The field's value into `stored`, unless the user left the field as it was shown.
+template <class T>
+void take(int gadget, T& stored) {
+    if (!untouched(gadget)) stored = static_cast<T>(value(gadget));
+}
+void takeText(int gadget, std::string& stored) {
+    if (!untouched(gadget)) stored = plat::gadgetText(gadget);
+}
 
 // The signal time: digits with a point or a comma, below 10.
 bool signalTimeValid(const std::string& typed, float& out) {
@@ -486,28 +512,28 @@ void takeOverValues(float sigZeit) {
     AutoLoadFP = ticked(187);
     AutoLoadDo = ticked(192);
     AutoLoadZe = ticked(193);
-    AutoLoadBWS = plat::gadgetText(188);
-    AutoLoadFP3 = plat::gadgetText(189);
-    AutoLoadBld = small(194);
-    BlockDicke = small(145);
-    BlockWDicke = small(146);
-    TimerJustageF = static_cast<int32_t>(value(158));
-    TimerJustageS = static_cast<int32_t>(value(155));
-    TimerJustageM = static_cast<int32_t>(value(156));
-    TimerJustageL = static_cast<int32_t>(value(157));
+    takeText(188, AutoLoadBWS);
+    takeText(189, AutoLoadFP3);
+    take(194, AutoLoadBld);
+    take(145, BlockDicke);
+    take(146, BlockWDicke);
+    take(158, TimerJustageF);
+    take(155, TimerJustageS);
+    take(156, TimerJustageM);
+    take(157, TimerJustageL);
     BlockLNAnz = ticked(142);
     BlockPfeil = ticked(143);
     BlockVerz = withSeparator(plat::gadgetText(144), ',');
-    WeicheZeitSpule = small(147);
-    WeicheZeitMotor = small(148);
+    take(147, WeicheZeitSpule);
+    take(148, WeicheZeitMotor);
     StrgA = ticked(414);
     StrgZ = ticked(415);
     WeicheRMAus = ticked(149);
     WeicheDrehen = ticked(150);
     SignaleSigSchalten = ticked(152);
     SignaleSigZeit = sigZeit;
-    TasterSize = small(159);
-    FsMausZeit = small(160);
+    take(159, TasterSize);
+    take(160, FsMausZeit);
     FsMausStrg = ticked(161);
     FpBeiZe = ticked(429);
     ZefpBeiCom = ticked(430);
@@ -533,15 +559,15 @@ void takeOverValues(float sigZeit) {
     a.led = ticked(256);
     a.bus = ticked(245);
     AutoEndeZE = ticked(numbers.extra(679));
-    AutofahrtWarteZeit = small(420);
-    AutofahrtAnfahrSpeed = small(422);
-    AutofahrtAnfahrFS = small(423);
-    AutofahrtBlockSpeed = small(424);
-    AutofahrtBlockFs = small(425);
-    AutofahrtAnfahrDel = small(421);
-    AutofahrtAbbremsDel = small(426);
+    take(420, AutofahrtWarteZeit);
+    take(422, AutofahrtAnfahrSpeed);
+    take(423, AutofahrtAnfahrFS);
+    take(424, AutofahrtBlockSpeed);
+    take(425, AutofahrtBlockFs);
+    take(421, AutofahrtAnfahrDel);
+    take(426, AutofahrtAbbremsDel);
     AutofahrtFSWarten = ticked(427);
-    AutofahrtFSWartenZeit = small(428);
+    take(428, AutofahrtFSWartenZeit);
     for (int n = 1; n <= kPortCount; ++n) {
         ComPortTabelle[n].used = ticked(165 + n);
         // A combo that selects nothing (a stored position beyond the list) keeps the stored value.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 #include "platform/gui.h"
+#include "platform/gui_fill.h"
 
 namespace views {
 
@@ -13,6 +15,11 @@ namespace {
 std::vector<View>& registry() {
     static std::vector<View> all;
     return all;
+}
+
+std::function<bool(const std::function<void()>&)>& guard() {
+    static std::function<bool(const std::function<void()>&)> g;
+    return g;
 }
 
 std::string rowText(int gadget, int row, int columns) {
@@ -51,8 +58,18 @@ void add(View view) {
 }
 
 void refreshViews() {
-    for (const View& v : registry())
-        if (v.isOpen() && !switchedOff(v.name)) v.refresh();
+    const auto all = [] {
+        for (const View& v : registry())
+            if (v.isOpen() && !switchedOff(v.name)) v.refresh();
+    };
+    if (guard())
+        guard()(all);
+    else
+        all();
+}
+
+void setRefreshGuard(std::function<bool(const std::function<void()>&)> g) {
+    guard() = std::move(g);
 }
 
 std::vector<std::string> differences() {
@@ -145,12 +162,26 @@ std::string rowsDiff(int gadget, const Rows& want) {
     return os.str();
 }
 
+std::vector<std::string> paddedToColumns(int gadget, std::vector<std::string> rows) {
+    const size_t columns = size_t(std::max(1, plat::countListColumns(gadget)));
+    for (std::string& row : rows) {
+        const size_t have = size_t(std::count(row.begin(), row.end(), '\n')) + 1;
+        if (have < columns) row.append(columns - have, '\n');
+    }
+    return rows;
+}
+
 View listView(std::string name, int window, int gadget, std::function<Rows()> fill) {
     View v;
     v.name = std::move(name);
     v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
-    v.refresh = [gadget, fill] { showRows(gadget, fill()); };
-    v.diff = [gadget, fill] { return rowsDiff(gadget, fill()); };
+    const auto padded = [gadget, fill] {
+        Rows r = fill();
+        r.rows = paddedToColumns(gadget, std::move(r.rows));
+        return r;
+    };
+    v.refresh = [gadget, padded] { showRows(gadget, padded()); };
+    v.diff = [gadget, padded] { return rowsDiff(gadget, padded()); };
     return v;
 }
 
@@ -161,6 +192,24 @@ View itemsView(std::string name, int window, int gadget, std::function<std::vect
     v.refresh = [gadget, fill] { showItems(gadget, fill()); };
     v.diff = [gadget, fill] { return itemsDiff(gadget, fill()); };
     return v;
+}
+
+View skippingWhileSame(View view, std::function<std::string()> key, int gadget) {
+    struct Last {
+        bool valid = false;
+        std::string key;
+        int rows = -1;
+    };
+    auto last = std::make_shared<Last>();
+    view.refresh = [refresh = view.refresh, key, gadget, last] {
+        std::string k = key();
+        if (last->valid && last->key == k && last->rows == plat::countGadgetItems(gadget)) return;
+        refresh();
+        last->valid = true;
+        last->key = std::move(k);
+        last->rows = plat::countGadgetItems(gadget);
+    };
+    return view;
 }
 
 View titleView(std::string name, int window, std::function<std::string()> title) {
@@ -175,6 +224,81 @@ View titleView(std::string name, int window, std::function<std::string()> title)
         const std::string shown = plat::windowTitle(window), want = title();
         return shown == want ? std::string()
                              : "titled " + readable(shown) + ", a fresh fill " + readable(want);
+    };
+    return v;
+}
+
+int keptChoice(const Rows& shown, const std::vector<std::string>& want) {
+    if (shown.chosen < 0 || shown.chosen >= int(shown.rows.size())) return -1;
+    const std::string& row = shown.rows[size_t(shown.chosen)];
+    if (shown.chosen < int(want.size()) && want[size_t(shown.chosen)] == row) return shown.chosen;
+    const auto same = std::find(want.begin(), want.end(), row);
+    return same == want.end() ? -1 : int(same - want.begin());
+}
+
+std::vector<std::string> shownItems(int gadget) {
+    std::vector<std::string> items;
+    const int n = plat::countGadgetItems(gadget);
+    items.reserve(size_t(std::max(0, n)));
+    for (int i = 0; i < n; ++i) items.push_back(plat::gadgetItemText(gadget, i));
+    return items;
+}
+
+namespace {
+
+bool sameItems(std::vector<std::string> shown, std::vector<std::string> want, bool sorted) {
+    if (sorted) {
+        std::sort(shown.begin(), shown.end());
+        std::sort(want.begin(), want.end());
+    }
+    return shown == want;
+}
+
+}  // namespace
+
+View comboView(std::string name, int window, int gadget, bool sorted,
+               std::function<std::vector<std::string>()> items, std::function<std::string()> shown) {
+    View v;
+    v.name = std::move(name);
+    v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
+    v.refresh = [gadget, sorted, items, shown] {
+        const std::vector<std::string> want = items();
+        if (!sameItems(shownItems(gadget), want, sorted)) {
+            // The items written anew; the text shown stays where they still hold it.
+            const std::string text = plat::gadgetText(gadget);
+            plat::setGadgetRedraw(gadget, false);
+            plat::clearGadgetItems(gadget);
+            for (const std::string& item : want) plat::addGadgetItem(gadget, -1, item);
+            plat::setGadgetText(gadget, text);
+            plat::setGadgetRedraw(gadget, true);
+        }
+        if (shown) {
+            const std::string text = shown();
+            if (plat::gadgetText(gadget) != text) plat::setGadgetText(gadget, text);
+        }
+    };
+    v.diff = [gadget, sorted, items, shown]() -> std::string {
+        std::vector<std::string> want = items(), have = shownItems(gadget);
+        if (!sameItems(have, want, sorted)) {
+            if (sorted) {
+                std::sort(have.begin(), have.end());
+                std::sort(want.begin(), want.end());
+            }
+            std::ostringstream os;
+            os << "items: " << have.size() << " shown, a fresh fill has " << want.size();
+            for (size_t i = 0; i < std::max(have.size(), want.size()); ++i) {
+                const std::string a = i < have.size() ? readable(have[i]) : "none";
+                const std::string b = i < want.size() ? readable(want[i]) : "none";
+                if (a == b) continue;
+                os << "; " << (sorted ? "sorted, " : "") << "item " << i << " shows " << a
+                   << ", a fresh fill " << b;
+                break;
+            }
+            return os.str();
+        }
+        if (shown && plat::gadgetText(gadget) != shown())
+            return "shows " + readable(plat::gadgetText(gadget)) + ", its record " + readable(shown());
+        return "";
     };
     return v;
 }

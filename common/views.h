@@ -26,6 +26,10 @@ struct View {
 void add(View view);
 // The one point: every open view follows its data. Cheap when nothing changed.
 void refreshViews();
+// The program's guard around each refresh, for tables another thread changes: it runs the
+// refresh it is given and returns true, or returns false without running it when the tables
+// cannot be read now (the next pass refreshes). Unset: every refresh runs.
+void setRefreshGuard(std::function<bool(const std::function<void()>&)> guard);
 // What every open view shows apart from a fresh fill of it: "name: what differs", one line each.
 std::vector<std::string> differences();
 // The names of the views added.
@@ -75,6 +79,27 @@ class Fingerprint {
     void mix(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }
     uint64_t h_ = 14695981039346656037ull;
 };
+
+// The row `shown` chose, where `want` still has it: the same row at the same place, else the first
+// row of the same text, else none (a list rebuilt never leaves its choice on another record).
+int keptChoice(const Rows& shown, const std::vector<std::string>& want);
+
+// A view of a combo's items, which `items` computes (a sorted combo sorts them itself: their
+// order is not compared). What the combo shows stays what the user chose; where `shown` is given
+// it shows that instead (a combo bound to a record), and on rewritten items the choice made
+// stays where the items still hold it.
+View comboView(std::string name, int window, int gadget, bool sorted,
+               std::function<std::vector<std::string>()> items, std::function<std::string()> shown = {});
+// The items a combo shows.
+std::vector<std::string> shownItems(int gadget);
+
+// The same view, its refresh skipped while `key` (a cheap summary of everything it shows) stays
+// what it was at its last refresh and `gadget` holds as many rows as it did then. Its diff still
+// compares a fresh fill in full.
+View skippingWhileSame(View view, std::function<std::string()> key, int gadget);
+
+// The rows as a list gadget of `gadget`'s columns holds them: each padded with empty columns.
+std::vector<std::string> paddedToColumns(int gadget, std::vector<std::string> rows);
 
 // For the tests that show a random-sequence test finds a view left stale: the names in the
 // environment variable RXV_VIEWS_OFF (separated by commas) are never refreshed.

@@ -13,6 +13,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
+#include "layout/file_names.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/files.h"
@@ -50,9 +51,11 @@ void afterOpening(const std::string& name) {
     }
 }
 
-// The accepted form of a name typed for saving, or "" when its extension is another one.
+// The accepted form of a name typed for saving, or "" when its extension is another one. Only
+// the file name is looked at: a dot in a folder's name ("Anlagen.v3", "john.doe") is no
+// extension.
 std::string acceptedSaveName(const std::string& name) {
-    const std::string gross = plat::toUpperAscii(name);
+    const std::string gross = plat::toUpperAscii(fileNameOfPath(name));
     if (gross.find(".BWS", 1) != std::string::npos) return name;
     if (gross.find('.', 1) == std::string::npos) return name + ".BWS";
     return std::string();

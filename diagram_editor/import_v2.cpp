@@ -12,6 +12,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
+#include "layout/file_names.h"
 #include "layout/pages.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -366,15 +367,10 @@ void mergeImportedRuns() {
     LedZellenSortierenPr();
 }
 
-// The route file beside a diagram: the diagram's file name upper-cased with ".BWS" -> ".FS",
-// in the diagram's folder as it is named; folders and an existing file are found in any
-// letter case, and no folder name is changed.
+// The route file beside a diagram, as every reader names it; folders and an existing file are
+// found in any letter case.
 std::string routeFileBeside(const std::string& diagram) {
-    const std::string posix = plat::toPosixPath(diagram);
-    const size_t slash = posix.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : posix.substr(0, slash + 1);
-    const std::string file = slash == std::string::npos ? posix : posix.substr(slash + 1);
-    return plat::resolvePath(folder + replaceIgnoringCase(plat::toUpperAscii(file), ".BWS", ".FS"));
+    return plat::resolvePath(routeFileNameFor(plat::toPosixPath(diagram)));
 }
 
 std::string routeTarget() {
@@ -384,10 +380,7 @@ std::string routeTarget() {
 }  // namespace
 
 std::string importedDiagramName(const std::string& alteDatei) {
-    std::string name = plat::toPosixPath(alteDatei);
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-    return "Stellwerk\\" + replaceIgnoringCase(plat::toUpperAscii(name), ".BWS", "_V3.BWS");
+    return "Stellwerk\\" + companionFileName(fileNameOfPath(alteDatei), ".BWS", "_V3.BWS", true);
 }
 
 bool GleisbildV2LesenPr(const std::string& dateiName) {
@@ -446,7 +439,7 @@ bool FahrstrassenV2KonvertierenPr(const std::string& alteDatei) {
         const std::string frage = t(20) + "\n\n" + plat::toProgramPath(ziel) + "\n\n" + t(21) + ". " + t(22);
         if (plat::messageRequester(t(19), frage, plat::MbYesNo | plat::MbIconWarning) != plat::IdYes)
             return false;
-        const std::string sicherung = replaceIgnoringCase(ziel, ".fs", "_Sicherung.FS");
+        const std::string sicherung = companionFileName(ziel, ".fs", "_Sicherung.FS");
         if (!plat::copyFile(ziel, sicherung)) {
             showErrorBox("Error", t(403) + "\n\n" + sicherung);
             return false;
@@ -501,16 +494,12 @@ int GleisbildV2OptionenPr() {
 
     int ergebnis = -1;
     // The window waits for its own buttons: input given elsewhere meanwhile is refused with a word.
-    const WaitHint hinweis(kWindowWaitHint);
     while (ergebnis < 0) {
-        viewsFollowWhenStale();
-        const int art = plat::waitWindowEvent(-1);
-        noteEventForViews(plat::currentEvent());
-        if (handledInEveryLoop(plat::currentEvent())) continue;
-        if (plat::eventWindow() != kImportFenster) {
-            inputRefused(plat::currentEvent());
-            continue;
+        if (!ownWindowEvent(kImportFenster)) {
+            ergebnis = 0;
+            break;
         }
+        const int art = plat::currentEvent().kind;
         if (art == plat::EventCloseWindow || (art == plat::EventKey && plat::eventType() == plat::WmKeyDown &&
                                               plat::eventwParam() == plat::VkEscape)) {
             ergebnis = 0;

@@ -789,20 +789,9 @@ void MarkierteBloeckeLoeschenPr() {
     // The note takes three lines.
     plat::textGadget(874, 4 + dx, 110, 152, 46, T(619), plat::GfCenter);
     plat::buttonGadget(875, 40 + dx, 159, 80, 30, T(14));
-    const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
-        viewsFollowWhenStale();
-        if (plat::waitWindowEvent(50) == plat::EventNone) {
-            if (editorEnded) return;
-            continue;
-        }
+        if (!ownWindowEvent(kBlockLoeschenFenster)) return;
         const plat::Event e = plat::currentEvent();
-        noteEventForViews(e);
-        if (handledInEveryLoop(e)) continue;
-        if (e.window != kBlockLoeschenFenster) {
-            inputRefused(e);
-            continue;
-        }
         if (e.kind == plat::EventCloseWindow ||
             (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
             plat::closeWindow(kBlockLoeschenFenster);
@@ -957,7 +946,6 @@ void GleisbildVerschiebenPr() {
     plat::DueTime gehaltenBis;
     while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
-        if (exitRequestHandled(e)) break;
         if (e.kind == plat::EventKey && e.type == plat::WmKeyUp) {
             if (e.wParam == gehalten) gehalten = 0;
             continue;

@@ -2,6 +2,7 @@
 
 #include "common/shared_preferences.h"
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "layout/route_reader.h"
 #include "layout/services.h"
 #include "layout/tables.h"

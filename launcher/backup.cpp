@@ -14,6 +14,7 @@
 #include "common/language.h"
 #include "common/views.h"
 #include "launcher/launcher.h"
+#include "layout/file_names.h"
 #include "platform/file_marks.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
@@ -125,9 +126,9 @@ bool copyRegular(const std::string& from, const std::string& to) {
     return ok && plat::writeBytes(to, bytes) == plat::FileStatus::Ok;
 }
 
-// The name with its last three characters (the extension) replaced.
+// A layout's route or detector file, named as the programs that write it name it.
 std::string sibling(const std::string& name, const std::string& ext) {
-    return name.size() >= 3 ? name.substr(0, name.size() - 3) + ext : name;
+    return companionFileName(name, ".bws", "." + ext);
 }
 
 std::string sourcePath(const std::string& folder, const std::string& name) {

@@ -40,9 +40,8 @@ bool inTable(int bus, int adresse, int bit) {
            bit < kAddressTableBits;
 }
 
-void addLine(const std::string& line, int& count) {
-    ++count;
-    addAddressListLine(line);
+void addLine(std::vector<std::string>& rows, const std::string& line) {
+    rows.push_back(line);
 }
 
 std::string shortLabelOf(int block) {
@@ -355,7 +354,11 @@ void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit
 }
 
 void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
-    int count = 0;
+    for (const std::string& line : addressListRows(bus)) addAddressListLine(line);
+}
+
+std::vector<std::string> addressListRows(int bus) {
+    std::vector<std::string> rows;
     for (int b = 0; b < kBusCount; ++b) {
         if (bus != 10 && bus != b) continue;
         for (int k = 0; k <= kMaxIndexAddress; ++k) {
@@ -451,11 +454,10 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                             const int t = en.nummer;
                             if (buttonInCapacity(t)) {
                                 const TasterDaten& td = TasterTabelle[t];
-                                addLine(plat::blankPad(std::to_string(td.bus), 7) + "\n" + "    " +
-                                            plat::zeroPad(td.adresse, 2) + "\n" + "  " + td.muster1 + "\n" +
-                                            languageText(207) + "\n" + "   " + plat::zeroPad(t, 3) + "\n" +
-                                            td.name,
-                                        count);
+                                addLine(rows, plat::blankPad(std::to_string(td.bus), 7) + "\n" + "    " +
+                                                  plat::zeroPad(td.adresse, 2) + "\n" + "  " + td.muster1 +
+                                                  "\n" + languageText(207) + "\n" + "   " +
+                                                  plat::zeroPad(t, 3) + "\n" + td.name);
                             }
                             addressDone = true;
                             continue;
@@ -467,16 +469,16 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                     if (k > 103 || kindText.empty()) continue;
                     const std::string bitText = whole ? "1 - 8  " : std::to_string(i + 1);
                     const std::string numText = number ? "   " + plat::zeroPad(number, 3) : " ";
-                    addLine(col1 + "\n" + col2 + "\n" + "  " + bitText + "\n" + kindText + "\n" + numText +
-                                "\n" + name,
-                            count);
+                    addLine(rows, col1 + "\n" + col2 + "\n" + "  " + bitText + "\n" + kindText + "\n" +
+                                      numText + "\n" + name);
                 }
             }
         }
     }
-    const int before = count;
-    addLine(std::string(), count);
-    for (int n = before; n < 80; ++n) addLine(std::string(), count);
+    const size_t before = rows.size();
+    rows.emplace_back();
+    for (size_t n = before; n < 80; ++n) rows.emplace_back();
+    return rows;
 }
 
 void KupplungsAdressenPruefenPr() {

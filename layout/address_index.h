@@ -2,6 +2,7 @@
 // registered there (AdressTabelle over AdressEintragListe, layout/tables.h).
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "layout/tables.h"
@@ -26,6 +27,8 @@ void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit
 // (the evaluation meets it first), and what the cells held before is met again once it leaves.
 void addAddressEntryFirst(int art, int nummer, int bus, int adresse, int bit, int kupplung = 0);
 void AdressListeErstellenPr(int unbenutzt, int bus);
+// The rows AdressListeErstellenPr adds for `bus` (10: every bus), columns joined by line feeds.
+std::vector<std::string> addressListRows(int bus);
 void KupplungsAdressenPruefenPr();
 
 // Queues a raw registration (kept only for bus 0..8, address 0..128, bit 0..8).

@@ -8,6 +8,7 @@
 
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
+#include "layout/file_names.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
@@ -123,14 +124,6 @@ std::string replaceIgnoringCase(const std::string& text, const std::string& from
         pos = p + from.size();
     }
     return out + text.substr(pos);
-}
-
-std::string drmFileNameFor(const std::string& layoutName) {
-    return replaceIgnoringCase(plat::toUpperAscii(layoutName), ".BWS", ".DRM");
-}
-
-std::string routeFileNameFor(const std::string& layoutName) {
-    return replaceIgnoringCase(plat::toUpperAscii(layoutName), ".BWS", ".FS");
 }
 
 int SignalZweiBitPr(int art) {

@@ -63,6 +63,3 @@ int SignalZweiBitPr(int art);
 std::string replaceIgnoringCase(const std::string& text, const std::string& from, const std::string& to);
 // Decimal number as the files write it: blanks and tabs, optional sign, digits.
 long long layoutNumber(const std::string& s);
-// "STELLWERK\X.DRM" / "STELLWERK\X.FS" derived from a layout name.
-std::string drmFileNameFor(const std::string& layoutName);
-std::string routeFileNameFor(const std::string& layoutName);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/files.h"
@@ -70,6 +71,12 @@ void writeBlocks(std::vector<std::string>& out) {
     }
 }
 
+// A turnout cell's grid unit: the reader gives back unit x 5 - 4, so the division rounds down,
+// also below 0 (a damaged file's cell at -4 stays at -4 instead of moving by 5 at every save).
+int turnoutGridUnit(int pixel) {
+    return (pixel >= 0 ? pixel / 5 : -((4 - pixel) / 5)) + 1;
+}
+
 void writeTurnouts(std::vector<std::string>& out) {
     const auto zellen =
         byOwner(WeicheZellenListe, WeicheTabelle.size(), [](const TurnoutCell& c) { return c.weiche; });
@@ -82,8 +89,8 @@ void writeTurnouts(std::vector<std::string>& out) {
         std::string zeile;
         for (size_t i : zellen[w]) {
             const TurnoutCell& c = WeicheZellenListe[i];
-            zeile += " " + n(c.symbol) + ", " + n(c.x / 5 + 1) + ", " + n(c.y / 5 + 1) + ", " +
-                     n(c.labelX + 1) + ", " + n(c.labelY - 1) + ", " + n(c.labelOrientation) + ";";
+            zeile += " " + n(c.symbol) + ", " + n(turnoutGridUnit(c.x)) + ", " + n(turnoutGridUnit(c.y)) +
+                     ", " + n(c.labelX + 1) + ", " + n(c.labelY - 1) + ", " + n(c.labelOrientation) + ";";
         }
         out.push_back(zeile);
     }
@@ -257,7 +264,7 @@ std::string twoDecimals(double value) {
 }
 
 std::string editorDrmFileName(const std::string& diagramName) {
-    const std::string wanted = replaceIgnoringCase(diagramName, ".bws", ".drm");
+    const std::string wanted = companionFileName(diagramName, ".bws", ".drm");
     // resolvePath finds an existing file in any letter case; a new one keeps the name's case.
     return plat::resolvePath(wanted);
 }

@@ -27,7 +27,7 @@ bool DrmDateiSchreibenPr();
 std::vector<std::string> diagramFileLines();
 std::vector<std::string> detectorFileLines();
 
-// "name.drm" beside "name.bws" (".bws" replaced ignoring case); where a file of that name
+// "name.drm" beside "name.bws" (".bws" of the file name replaced ignoring case); where a file of that name
 // exists in another letter case, that file's name, so no twin is created.
 std::string editorDrmFileName(const std::string& diagramName);
 

@@ -224,10 +224,9 @@ int drawLedCell(int led, int ownDrawing, int zelle) {
             TextZeichnenPr(c.labelX, c.labelY, ledLabel(led), 4, 9, 0, 0);
         LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.colourOff, c.colourOn, 0);
     }
-    if (ld.zustand != ld.gemeldeterZustand) {
-        reportLed(led, ld.zustand);
-        ld.gemeldeterZustand = ld.zustand;
-    }
+    // A report that could not go out (an outage) is not the state last reported: the log-in's
+    // answers say the server's state, and a later drawing reports it again until it goes out.
+    if (ld.zustand != ld.gemeldeterZustand && reportLed(led, ld.zustand)) ld.gemeldeterZustand = ld.zustand;
     queueHandheldNotification(kHandheldLed, led, ld.zustand);
     return 0;
 }

@@ -439,9 +439,10 @@ int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std:
                              breite, hoehe);
     }
     if (text != a.arbeitsTexte[0]) {
-        reportDisplayText(anzeige, text);
+        // The last sent text is the one the server took: a text that could not go out is sent
+        // after the next log-in.
+        if (reportDisplayText(anzeige, text)) a.arbeitsTexte[1] = text;
         a.arbeitsTexte[0] = text;
-        a.arbeitsTexte[1] = text;
     }
     return 0;
 }

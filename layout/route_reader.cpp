@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"

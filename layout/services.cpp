@@ -198,12 +198,12 @@ void reportSignal(int signal, int aspect) {
     if (services.reportSignal) services.reportSignal(signal, aspect);
 }
 
-void reportLed(int led, int state) {
-    if (services.reportLed) services.reportLed(led, state);
+bool reportLed(int led, int state) {
+    return !services.reportLed || services.reportLed(led, state);
 }
 
-void reportDisplayText(int display, const std::string& text) {
-    if (services.reportDisplayText) services.reportDisplayText(display, text);
+bool reportDisplayText(int display, const std::string& text) {
+    return !services.reportDisplayText || services.reportDisplayText(display, text);
 }
 
 void queueHandheldNotification(int code, int object, int state) {

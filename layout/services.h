@@ -89,11 +89,12 @@ struct ProgramServices {
     std::function<void(int& sequence, int& action)> timetablePosition;
 
     // Reports to the server: a signal without an address of its own (aspect), a changed LED
-    // state, a changed display text. The connected forms send only while logged in.
-    // Unset: not reported.
+    // state, a changed display text. The connected forms send only while logged in; the LED and
+    // display reporters give false when their report could not go out (then it is not taken as
+    // the state last reported). Unset: not reported.
     std::function<void(int signal, int aspect)> reportSignal;
-    std::function<void(int led, int state)> reportLed;
-    std::function<void(int display, const std::string& text)> reportDisplayText;
+    std::function<bool(int led, int state)> reportLed;
+    std::function<bool(int display, const std::string& text)> reportDisplayText;
     // A state notification for the handhelds (code 120 turnout, 121 signal, 122 push button,
     // 123 LED, 125 block; object number; state), queued after the object is drawn. Called on
     // either thread. Unset: dropped.
@@ -175,8 +176,9 @@ void fillRouteCombo(const std::vector<std::string>& items);
 void addAddressListLine(const std::string& line);
 bool controllerLocoField(int controller, std::string& name);
 void reportSignal(int signal, int aspect);
-void reportLed(int led, int state);
-void reportDisplayText(int display, const std::string& text);
+// True when the state is reported (or nothing reports it): it is then the state last reported.
+bool reportLed(int led, int state);
+bool reportDisplayText(int display, const std::string& text);
 // Codes of the handheld notifications the drawing queues.
 constexpr int kHandheldTurnout = 120, kHandheldSignal = 121, kHandheldButton = 122, kHandheldLed = 123,
               kHandheldBlock = 125;

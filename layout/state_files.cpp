@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -250,7 +251,7 @@ void readTimetableFiles(const std::vector<LocoExchange>& agreed) {
 }  // namespace
 
 std::string stateFileName(const std::string& suffix) {
-    return replaceIgnoringCase(GleisbildDateiName, ".bws", "") + suffix;
+    return companionFileName(GleisbildDateiName, ".bws", "") + suffix;
 }
 
 int ZustandSpeichernPr() {

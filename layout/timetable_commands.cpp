@@ -372,9 +372,11 @@ std::string help2(const CommandRow& r) {
     }
 }
 
-std::string help3(const CommandRow& r) {
+std::string help3(const CommandRow& r, int blocks) {
     const std::string l = r.label3, c = r.letters;
     if (l.empty()) return std::string();
+    // A block as parameter 3 (VB) is a number: its name with "=" is taken in parameter 1 only.
+    if (l == "Blk") return " Blocknummer eingeben     (1 bis " + std::to_string(blocks) + ")";
     if (l == "AFr") return " OPTIONAL:  1 = Mit automatischer Blockfreigabe.";
     if (isOneOf(c, {"EL", "EH"}))
         return " OPTIONAL:  Verzögerung eingeben   (2 bis " + std::string("254") +
@@ -446,7 +448,7 @@ void fillBuiltInCommands(int blocks, int turnouts, int signalTotal) {
         t.set(a, b, KommandoSpalteHinweis2, help2(r));
         t.set(a, b, KommandoSpalteBezeichnung2, r.label2);
         if (r.type2 > 0) t.set(a, b, KommandoSpalteTyp2, std::to_string(r.type2));
-        t.set(a, b, KommandoSpalteHinweis3, help3(r));
+        t.set(a, b, KommandoSpalteHinweis3, help3(r, blocks));
         t.set(a, b, KommandoSpalteBezeichnung3, r.label3);
         t.set(a, b, KommandoSpalteMinimum3, r.min3);
         t.set(a, b, KommandoSpalteMaximum3, limit(r.label3, r.max3));

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 extern plat::PrintPage DruckSeite;
 
@@ -23,8 +24,10 @@ namespace {
 constexpr plat::Colour kRowColours[2] = {plat::rgb(255, 255, 225), plat::rgb(236, 233, 216)};
 constexpr int kPrintImage = 12;
 
+// The text less its last letter (never half of one).
 std::string withoutLastChar(const std::string& s) {
-    return s.empty() ? s : s.substr(0, s.size() - 1);
+    const size_t n = plat::utf8Length(s);
+    return n == 0 ? s : plat::utf8Left(s, n - 1);
 }
 
 bool pointsFilled(const std::array<float, 32>& p, std::initializer_list<int> points) {
@@ -448,7 +451,7 @@ void datenblattDruckenPr() {
     float y = 3.5f + h;
     auto line = [&](int labelText, const std::string& value) {
         const std::string& caption = lokDbText(labelText);
-        const std::string l = caption.empty() ? caption : caption + ":";
+        const std::string l = caption.empty() ? caption : plat::labelled(caption, "", "");
         plat::printText(px(9.3f) - plat::printTextWidth(l), py(y), l);
         plat::printText(px(10.0f), py(y), value);
         y += 0.6f;

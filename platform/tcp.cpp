@@ -148,9 +148,19 @@ TcpStatus TcpClient::connect(const std::string& host, uint16_t port, int timeout
     return status_ = result;
 }
 
+namespace {
+std::atomic<int> sendsToFail{0};
+}  // namespace
+
+void failNextTcpSendsForTest(int count) {
+    sendsToFail = count;
+}
+
 TcpStatus TcpClient::send(const void* data, size_t size, int timeoutMs) {
     const int fd = fd_.load();
     if (fd < 0) return status_ = TcpStatus::Closed;
+    for (int n = sendsToFail.load(); n > 0;)
+        if (sendsToFail.compare_exchange_weak(n, n - 1)) return status_ = TcpStatus::Failed;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -221,6 +231,18 @@ TcpStatus TcpClient::receive(char* buffer, size_t bufferSize, size_t offset, siz
         if (w == 0) return status_ = TcpStatus::TimedOut;
         if (w < 0) return status_ = TcpStatus::Failed;
     }
+}
+
+bool TcpClient::peerClosed() {
+    const int fd = fd_.load();
+    if (fd < 0) return true;
+    pollfd p{fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    int r = 0;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return true;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void TcpClient::close() {

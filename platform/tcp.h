@@ -20,6 +20,10 @@ enum class TcpStatus {
 };
 const char* tcpStatusText(TcpStatus status);
 
+// Tests: the next `count` sends of any client fail, as a connection broken on the way would make
+// them fail (nothing goes out).
+void failNextTcpSendsForTest(int count);
+
 // Starts the network service. Nothing to start on POSIX: always true.
 bool networkStart();
 // This computer's host name.
@@ -53,6 +57,10 @@ class TcpClient {
     // Ok with received == 0 means nothing arrived yet (timeoutMs 0).
     TcpStatus receive(char* buffer, size_t bufferSize, size_t offset, size_t maxBytes, size_t& received,
                       int timeoutMs = 0);
+
+    // The peer has closed its side (or an error ended the connection), also while bytes it sent
+    // before still wait to be read; true when the connection is not open. Never waits.
+    bool peerClosed();
 
     void close();
     // Status of the last operation, whichever thread made it; each call also returns its own.

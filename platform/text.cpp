@@ -318,6 +318,24 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+std::string withoutAccessMark(const std::string& caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 >= caption.size()) break;
+            ++i;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+std::string labelled(const std::string& label, const std::string& value, const std::string& gap) {
+    std::string l = trimBlanks(withoutAccessMark(label));
+    if (!l.empty() && l.back() == ':') l = trimBlanks(l.substr(0, l.size() - 1));
+    return l + ":" + gap + value;
+}
+
 std::string trimSpaces(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};

@@ -61,4 +61,12 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b);
 std::string trimBlanks(const std::string& s);  // blanks and tabs at both ends
 std::string trimSpaces(const std::string& s);  // blanks at both ends; tabs are kept
 
+// A caption as plain text shows it: "&" marks the access key of a menu or a button and is not
+// shown, "&&" shows one "&".
+std::string withoutAccessMark(const std::string& caption);
+// A label and its value as a page or a line shows them ("Lok: V 200"): the label without its
+// access mark and its blanks at both ends, one colon whether or not the label ends in one,
+// then `gap` and the value.
+std::string labelled(const std::string& label, const std::string& value, const std::string& gap = " ");
+
 }  // namespace plat

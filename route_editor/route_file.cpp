@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
@@ -244,9 +245,7 @@ bool FahrstrassenDateiSchreibenPr() {
         return false;
     }
     const std::string path = routeFilePathOnDisk();
-    const std::filesystem::path p(path);
-    const std::string backup =
-        (p.parent_path() / replaceIgnoringCase(p.filename().string(), ".fs", "_Sicherung.FS")).string();
+    const std::string backup = companionFileName(path, ".fs", "_Sicherung.FS");
     if (plat::fileExists(path)) plat::copyFile(path, backup);
 
     const std::vector<std::string> out = routeFileLines(static_cast<int>(
@@ -268,7 +267,7 @@ bool FahrstrassenDateiSchreibenPr() {
     for (int tab = 0; tab <= 1; ++tab)
         for (const FahrstrassenZustandDaten& z : stateList(tab)) routen.insert(z.fahrstrasse);
     routen.erase(0);
-    geschrieben = {p.filename().string(), routen.size(), true};
+    geschrieben = {fileNameOfPath(path), routen.size(), true};
     const std::string gesagt = geschriebenText();
     if (plat::statusBarExists(kDiagrammStatus)) plat::setStatusBarText(kDiagrammStatus, 1, gesagt);
     // With the diagram window closed its status line is out of sight: the route window says it.

@@ -7,6 +7,7 @@
 
 #include "editors/print_setup.h"
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/printing.h"
@@ -231,7 +232,7 @@ void FahrstrasseDruckenPr() {
     useFont(83);
     centred(0.8, FensterTitelPr());
     useFont(82);
-    centred(1.6, fsText(283) + replaceIgnoringCase(FahrstrassenDateiName, ".fs", ".bws"));
+    centred(1.6, fsText(283) + companionFileName(FahrstrassenDateiName, ".fs", ".bws"));
 
     int activationLines = 0;
     if (!routeElements(r, 0).empty()) {

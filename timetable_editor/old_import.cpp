@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <vector>
 
 #include "common/language.h"
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -18,6 +20,7 @@
 #include "platform/text.h"
 #include "platform/utf8_text.h"
 #include "timetable_editor/editor_state.h"
+#include "timetable_editor/timetable_io.h"
 #include "timetable_editor/timetable_model.h"
 
 namespace {
@@ -305,6 +308,9 @@ int FahrplanAltDateiImportierenPr() {
     if (lines.empty()) lines.emplace_back();
     sxNotice = false;
     std::list<FahrplanAktionDaten> read;
+    // Lines the editor shows nowhere and the next save drops (sequence 0 above all, which older
+    // files use), told as opening such a file tells them.
+    std::map<int32_t, int> notKeptBySequence;
     int skipped = 0;
     for (const std::string& line : lines) {
         FahrplanAktionDaten a;
@@ -314,6 +320,7 @@ int FahrplanAltDateiImportierenPr() {
             ++skipped;
             continue;
         }
+        if (a.sequenz < 1 || a.sequenz > kEditorSequences) ++notKeptBySequence[a.sequenz];
         commandFromOldTexts(a, a.gruppe, a.kommandoText);
         read.push_back(std::move(a));
     }
@@ -322,7 +329,10 @@ int FahrplanAltDateiImportierenPr() {
                          " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 nicht verwendet");
 
     AktionenLoeschenPr(0);
-    FahrplanDateiName = TextErsetzenPr(chosen, ".fpw", ".fp3", 1);
+    FahrplanDateiName = companionFileName(chosen, ".fpw", ".fp3");
+    // The timetable is the older file's now: a file of the new name, even one read before, is
+    // replaced only after the question.
+    timetableFileKnown("");
     clearTimetable();
     SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
     FahrplanAktionListe.splice(FahrplanAktionListe.end(), read);
@@ -333,6 +343,8 @@ int FahrplanAltDateiImportierenPr() {
     FahrplanGeladen = 1;
     setSequenceLocoNames();
     showTimetableAgain();
+    if (!notKeptBySequence.empty() || skipped > 0)
+        showMessageBox(fahrplanText(150), linesNotKeptText(notKeptBySequence, skipped));
     if (sxNotice) showMessageBox(fahrplanText(150), fahrplanText(284) + "\n" + fahrplanText(285));
     return 0;
 }

@@ -64,7 +64,7 @@ void pageNumber(int nr) {
 void actionLine(const FahrplanAktionDaten& a, double y) {
     const int mask = commandMask(a.kommando);
     const auto param = [](const std::string& label, const std::string& value) {
-        return label.empty() ? value : label + ": " + value;
+        return plat::trimBlanks(label).empty() ? value : plat::labelled(label, value);
     };
     text(lp(9, 11), y, four(a.aktion));
     text(lp(21, 20), y, a.gruppe + "  " + a.kommandoText);
@@ -85,29 +85,32 @@ void actionLine(const FahrplanAktionDaten& a, double y) {
 
 int FahrplanSeitenkopfPr(int s) {
     font(landscape ? 11 : 9, true);
-    std::string line1 = plat::trimBlanks(fahrplanText(1)) + ":  " + FahrplanDateiName;
-    if (landscape) line1 += std::string(11, ' ') + fahrplanText(240) + ": " + std::to_string(s);
+    // Text 1 is the file menu's title: its access mark is not printed, and no label's colon
+    // is printed twice.
+    std::string line1 = plat::labelled(fahrplanText(1), FahrplanDateiName, "  ");
+    if (landscape) line1 += std::string(11, ' ') + plat::labelled(fahrplanText(240), std::to_string(s));
     text(10, 4, line1);
     const std::string loco =
         s >= 0 && s < int(SequenzTabelle.size()) ? SequenzTabelle[size_t(s)].lokName : "";
     if (!loco.empty()) {
         if (landscape) {
-            text(220, 4, fahrplanText(244) + ": " + loco);
+            text(220, 4, plat::labelled(fahrplanText(244), loco));
         } else {
-            text(10, 7.5, fahrplanText(240) + ": " + std::to_string(s));
-            text(40, 7.5, fahrplanText(244) + ": " + loco);
+            text(10, 7.5, plat::labelled(fahrplanText(240), std::to_string(s)));
+            text(40, 7.5, plat::labelled(fahrplanText(244), loco));
         }
     }
     text(page.widthMm - 30, 4, today());
     font(landscape ? 10 : 8, true);
     const std::string item = plat::gadgetItemText(kSequenceChooser, s - 1);
-    text(lp(180, 80), 8, item.size() > 4 ? item.substr(4, 80) : std::string());
+    // 80 letters from the fifth: a letter is never split.
+    text(lp(180, 80), 8, plat::utf8Mid(item, 4, 80));
     const struct {
         int text;
         double l, p;
     } titles[] = {{101, 8, 10},    {110, 21, 20},   {104, 105, 90},  {105, 126, 110},
                   {106, 155, 140}, {107, 176, 155}, {108, 187, 165}, {109, 200, 180}};
-    for (const auto& t : titles) text(lp(t.l, t.p), 12.3, fahrplanText(t.text));
+    for (const auto& t : titles) text(lp(t.l, t.p), 12.3, plat::withoutAccessMark(fahrplanText(t.text)));
     rule(12);
     rule(16);
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout/diagram_reader.h"
+#include "layout/file_names.h"
 #include "layout/route_reader.h"
 #include "layout/tables.h"
 #include "platform/text.h"

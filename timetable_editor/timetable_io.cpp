@@ -20,21 +20,14 @@
 namespace {
 
 int skippedLines = 0;
+// The file the timetable in memory was read from, last written to, or whose replacing the user
+// confirmed (as the file system names it): Save replaces that one without a question, any
+// other file of the name only after it.
+std::string bekannteDatei;
 // Lines the editor neither shows nor writes again: per sequence outside 1..99, and those whose
 // numbers do not fit at all.
 std::map<int32_t, int> notKeptBySequence;
 int notKeptOther = 0;
-
-// What opening the file leaves out of the next save, as the user is told: the sequences and
-// their numbers of lines.
-std::string notKeptText() {
-    std::string text = fahrplanText(403);
-    for (const auto& [sequenz, count] : notKeptBySequence)
-        text += "\n" + fahrplanText(404) + " " + std::to_string(sequenz) + ":  " + std::to_string(count) +
-                " " + fahrplanText(405);
-    if (notKeptOther > 0) text += "\n" + std::to_string(notKeptOther) + " " + fahrplanText(406);
-    return text;
-}
 
 bool blank(const std::string& s) {
     return plat::trimBlanks(s).empty();
@@ -52,6 +45,19 @@ void labelsFromTable(FahrplanAktionDaten& a) {
 }
 
 }  // namespace
+
+std::string linesNotKeptText(const std::map<int32_t, int>& bySequence, int other) {
+    std::string text = fahrplanText(403);
+    for (const auto& [sequenz, count] : bySequence)
+        text += "\n" + fahrplanText(404) + " " + std::to_string(sequenz) + ":  " + std::to_string(count) +
+                " " + fahrplanText(405);
+    if (other > 0) text += "\n" + std::to_string(other) + " " + fahrplanText(406);
+    return text;
+}
+
+void timetableFileKnown(const std::string& name) {
+    bekannteDatei = name.empty() ? std::string() : plat::resolvePath(name);
+}
 
 std::string normalisedTimetableName(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -72,6 +78,7 @@ int FahrplanSpeichernUnterPr(uint8_t neu) {
     if (plat::folderExists(name)) return 0;
     if (plat::fileExists(name) && !askYesNo(fahrplanText(125), fahrplanText(126))) return 0;
     FahrplanDateiName = name;
+    timetableFileKnown(name);
     return 1;
 }
 
@@ -79,6 +86,11 @@ int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
     // A timetable without a name is saved under a name the user gives first.
     if ((mit_abfrage || FahrplanDateiName.empty()) && FahrplanSpeichernUnterPr(0) == 0) return 0;
     if (FahrplanDateiName.empty()) return 0;
+    // A file of the name that the editor neither read nor wrote (the name an import gave, a file
+    // that could not be read) is replaced only after the question.
+    if (plat::fileExists(FahrplanDateiName) && plat::resolvePath(FahrplanDateiName) != bekannteDatei &&
+        !askYesNo(fahrplanText(125), fahrplanText(126)))
+        return 0;
     std::vector<std::string> lines;
     for (int s = 1; s <= kEditorSequences; ++s) {
         for (int n = 0; n < kTimetableIndexActions; ++n) {
@@ -102,6 +114,8 @@ int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
     if (!written)
         showErrorBox(fahrplanText(401),
                      fahrplanText(398) + "   " + FahrplanDateiName + "    " + fahrplanText(399));
+    else
+        timetableFileKnown(FahrplanDateiName);
     showSequenceAtRow(row);
     return written ? 1 : 0;
 }
@@ -159,6 +173,7 @@ int FahrplanDateiLesenPr() {
     }
     clearTimetable();
     forgetUndo();
+    timetableFileKnown(FahrplanDateiName);
     SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
     skippedLines = 0;
     notKeptBySequence.clear();
@@ -182,7 +197,8 @@ int FahrplanDateiLesenPr() {
         plat::logMessage(FahrplanDateiName + ": " + std::to_string(skippedLines) +
                          " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem "
                          "Bereich nicht verwendet");
-    if (!notKeptBySequence.empty() || notKeptOther > 0) showMessageBox(fahrplanText(402), notKeptText());
+    if (!notKeptBySequence.empty() || notKeptOther > 0)
+        showMessageBox(fahrplanText(402), linesNotKeptText(notKeptBySequence, notKeptOther));
     if (FahrplanAktionListe.empty()) return 0;
     FahrplanGeladen = 1;
     setSequenceLocoNames();

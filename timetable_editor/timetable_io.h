@@ -2,6 +2,7 @@
 // line parser (also for the sequence import), and the state file "Cadelvin.dat".
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 constexpr const char* kSequenzZeilenDatei = "Cadelvin.dat";
@@ -19,6 +20,15 @@ int FahrplanSpeichernUnterPr(uint8_t neu);
 // The normalised form of an answer: the folder kept as typed, the file name upper-cased and
 // ".FP3" appended unless it ends in it.
 std::string normalisedTimetableName(const std::string& path);
+
+// The file named is the one the timetable in memory belongs to (read from it, written to it):
+// a later Save replaces it without a question. Any other existing file of the name the save
+// replaces only after the question "file exists" (an import names the timetable after the
+// older file, and a file of that name may be another timetable). "" forgets the file.
+void timetableFileKnown(const std::string& name);
+// What the next save will not keep, as the user is told: per sequence outside 1..99 its number
+// of lines, and the lines whose numbers fit nowhere.
+std::string linesNotKeptText(const std::map<int32_t, int>& bySequence, int other);
 
 // Reads FahrplanDateiName into the model; the caller redraws the grid.
 int FahrplanDateiLesenPr();

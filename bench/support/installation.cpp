@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -30,6 +31,27 @@ const std::string& maxLayoutFile(const std::string& stem) {
         return dir.empty() ? std::string() : writeMaxLayout(dir);
     }();
     return path;
+}
+
+namespace {
+std::map<int, std::string>& scaledLayouts() {
+    static std::map<int, std::string> files;
+    return files;
+}
+}  // namespace
+
+const std::string& scaledMaxLayoutFile(const std::string& stem, int divisor) {
+    std::string& file = scaledLayouts()[divisor];
+    if (file.empty()) {
+        const std::string dir = makeTempFolder(stem);
+        if (!dir.empty()) file = writeMaxLayout(dir, divisor);
+    }
+    return file;
+}
+
+void removeScaledMaxLayouts() {
+    for (const auto& [divisor, file] : scaledLayouts()) removeFolderOf(file);
+    scaledLayouts().clear();
 }
 
 void removeFolderOf(const std::string& file) {

@@ -13,6 +13,11 @@ std::string makeTempFolder(const std::string& stem);
 // The maximum layout, written once per process into a temporary folder of its own: the path
 // of its track-diagram file (empty when it could not be written).
 const std::string& maxLayoutFile(const std::string& stem);
+// The maximum layout with every table divided by `divisor`, written once per process and divisor
+// into a temporary folder of its own; empty when it could not be written.
+const std::string& scaledMaxLayoutFile(const std::string& stem, int divisor);
+// Removes the folders of every layout scaledMaxLayoutFile wrote.
+void removeScaledMaxLayouts();
 // Removes the folder that holds `file` (the one maxLayoutFile made).
 void removeFolderOf(const std::string& file);
 

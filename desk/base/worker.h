@@ -73,7 +73,7 @@ enum Auftrag : int32_t {
     AuftragAdressListe = 38,
     AuftragTraceEin = 40,  // t1, t2: layout and timetable file names for the head (the window thread's)
     AuftragTraceAus = 41,
-    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40
+    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40; a3 1 while box 98 was checked at the click
     AuftragAutofahrt = 43,
     AuftragSequenzenAktiv = 44,
     AuftragTimerAusloesen = 45,
@@ -236,6 +236,13 @@ void redrawWholeDiagram(bool clearFirst);
 void wakeWorker();
 // Passes of the cycle since start (tests wait for a number of passes).
 extern std::atomic<uint64_t> workerCycles;
+// The tables the worker changes in its cycle (blocks, locos, controllers, the address index, the
+// counters and flags ...) are read by the window thread's views between two of its cycles: the
+// worker holds this lock for each cycle's steps, the window thread only tries it.
+extern plat::RecursiveLock workerTablesLock;
+// Runs `read` while the worker is between two cycles (or stands) and returns true; returns false
+// without running it while a cycle runs. Never waits.
+bool readWorkerTables(const std::function<void()>& read);
 
 // Reports of loco-number detectors, filled by the bus evaluation; the once-a-second detector
 // check takes them up or drops them. Worker thread only (loads run with the worker stopped).
@@ -340,11 +347,26 @@ bool takeBusMonitorEntries(std::vector<BusMonitorDaten>& out);
 // 1 when exactly one of the turnout's inverted flag and the preference "Drehen" is set.
 int RueckmeldeBitDrehenPr(int turnout, int inverted);
 
-// The local-write protocol shared by every writer on the desk's behalf (desk/worker/bus_writes.cpp):
-// bus-write entry, monitor entry, evaluation (local), bus image, hold-off. The timetable's writes name their
+// The one way a value of the desk's own reaches a bus (desk/worker/bus_writes.cpp): into the bus
+// monitor, evaluated (the objects on the address follow, every changed bit), reported to the
+// server, stored in the bus image with its hold-off. Refused while the server's link is down: then
+// nothing changes and the result is false; a report that cannot go out (the link lost on the way)
+// takes the objects back and gives false too. A write to an address whose evaluation is in
+// progress (a handler's answer) joins that evaluation's value. The bus-write list takes it only
+// for a bus whose interface port is open (never so in the desk). The timetable's writes name their
 // sequence and action.
-void writeBusLocally(int bus, int address, int value, int source, int kind = 0, int sequence = 0,
+bool writeBusLocally(int bus, int address, int value, int source, int kind = 0, int sequence = 0,
                      int action = 0);
+// Tests watch the one write path: `watch` sees every write it took (the value stored), in order;
+// an empty function ends the watch.
+void watchBusWrites(std::function<void(const BusSchreibDaten&)> watch);
+// A bus value the server sent: evaluated (never reported back) and stored; an answer a handler
+// gave on the same address is reported and stored instead.
+void takeServerBusValue(int bus, int address, int value);
+// A write for the interface port of its bus: queued on the bus-write list when that port is open,
+// dropped otherwise.
+bool busPortOpen(int bus);
+void queueForOpenPort(const BusSchreibDaten& d);
 
 // A file download the server announced waits for its worker command: until it runs, the
 // receive step reads nothing, so no line of the file is taken for a message. Life: set by the

@@ -12,6 +12,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/interlocking/interlocking_detectors.h"
 #include "desk/interlocking/interlocking_signals.h"
@@ -58,7 +59,6 @@ void releaseBlock(int b) {
     blk.anforderndeLok.clear();
     blk.angezeigteLok.clear();
     blk.zustand = BlockZustandFrei;
-    occupiedBlockRowFollows(b);
     WeichenLokTextLoeschenPr(b, lok);
     SignalLokTextLoeschenPr(b, lok);
     BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
@@ -157,7 +157,6 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     }
     if (farbe >= 0) {
         if (lokWeg) blk.angezeigteLok.clear();
-        occupiedBlockRowFollows(b);
         BlockZeichnenPr(b, FarbTabelle[farbe], 1);
     }
     protocolLine("Block", b, [&](const std::string& nr) {
@@ -217,27 +216,18 @@ void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
         if (gleich) {
             k.lage = static_cast<int8_t>(t);
         } else if (k.bit >= 1 && k.bit <= 8 && busAddressValid(k.bus, k.adresse)) {
-            const bool hier = k.bus == bus && k.adresse == address;
-            int v = hier ? evaluationValue : busByte(k.bus, k.adresse);
+            int v = busValueInProgress(k.bus, k.adresse);
             // The bit that the partner's own evaluation reads as T ("Drehen" included).
             const int soll = t ^ RueckmeldeBitDrehenPr(c, k.invertiert);
             const int kb = k.bit - 1;
             if (((v >> kb) & 1) != soll) {
                 v = soll ? (v | (1 << kb)) : (v & ~(1 << kb));
-                BusSchreibDaten d8;
-                d8.bus = static_cast<uint8_t>(k.bus);
-                d8.adresse = k.adresse;
-                d8.wert = static_cast<int16_t>(v);
-                d8.quelle = 12;
-                d8.art = ObjektTypWeiche;
-                addBusWrite(d8);
-                setBusByte(k.bus, k.adresse, v);
-                // On the evaluated address the partner's bit joins the value the caller stores
-                // and the report carries; the caller's own value would clear it again.
-                mergeIntoEvaluatedValue(k.bus, k.adresse, v);
-                stampBusHoldOff(k.bus, k.adresse);
-                k.lage = static_cast<int8_t>(t);
-                WeichenZeichnenEinzelnPr(c, 1, 1, 1);  // its address is not evaluated, so draw it here
+                // Through the one write path: on another address evaluated and reported at once,
+                // on this address it joins the value stored and reported with it.
+                if (writeBusLocally(k.bus, k.adresse, v, 12, ObjektTypWeiche)) {
+                    k.lage = static_cast<int8_t>(t);
+                    WeichenZeichnenEinzelnPr(c, 1, 1, 1);
+                }
             }
         }
     }
@@ -384,7 +374,8 @@ Flow dispatchEntry(const AdressEintragDaten& e, int bus, int address, int value,
         case ObjektTypLokFunktion2:
         case ObjektTypKupplung:
         case ObjektTypLokDB:
-            return locoBusEntry(e.art, n, e.kupplung, bus, address, value, z, diff) ? Flow::End : Flow::Next;
+            locoBusEntry(e.art, n, e.kupplung, bus, address, value, z, diff);
+            return Flow::Next;
         case ObjektTypBlockDrm1:
             return evaluateDetectorStatus(bus, address, value, old) ? Flow::End : Flow::Leave;
         case ObjektTypBlockDrm2:
@@ -403,45 +394,99 @@ Flow dispatchEntry(const AdressEintragDaten& e, int bus, int address, int value,
 
 }  // namespace
 
-void mergeIntoEvaluatedValue(int bus, int address, int value) {
-    if (bus == evaluationBus && address == evaluationAddress) evaluationValue = value;
-}
-
 namespace {
 
-// The values of an evaluation in progress; a handler that writes (a coupled turnout switched
-// back) evaluates anew inside it, after which the outer evaluation's values hold again.
+// The evaluations in progress on this thread, innermost last: a handler's write to another
+// address evaluates that address inside the outer evaluation; a write to an address whose
+// evaluation is in progress joins the value that evaluation stores and reports.
 struct EvaluationFrame {
-    int bus = evaluationBus, address = evaluationAddress, value = evaluationValue, next = evaluationNextValue;
-    ~EvaluationFrame() {
-        evaluationBus = bus;
-        evaluationAddress = address;
-        evaluationValue = value;
-        evaluationNextValue = next;
+    int bus = 0, address = 0, value = 0;
+    bool merged = false;       // a handler wrote into this address: the desk's answer
+    std::vector<int> visited;  // the whole-byte handlers that ran for this value
+};
+thread_local std::vector<EvaluationFrame*> evaluations;
+
+EvaluationFrame* frameOf(int bus, int address) {
+    for (auto it = evaluations.rbegin(); it != evaluations.rend(); ++it)
+        if ((*it)->bus == bus && (*it)->address == address) return *it;
+    return nullptr;
+}
+
+// The globals the turnout drawing's trace shows follow the innermost evaluation.
+void showFrame(const EvaluationFrame* f) {
+    if (f == nullptr) return;
+    evaluationBus = f->bus;
+    evaluationAddress = f->address;
+    evaluationValue = f->value;
+    evaluationNextValue = busByte(f->bus, f->address + 1);
+}
+
+struct FrameGuard {
+    EvaluationFrame frame;
+    FrameGuard(int bus, int address, int value) {
+        frame.bus = bus;
+        frame.address = address;
+        frame.value = value;
+        evaluations.push_back(&frame);
+        showFrame(&frame);
     }
+    ~FrameGuard() {
+        evaluations.pop_back();
+        showFrame(evaluations.empty() ? nullptr : evaluations.back());
+    }
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
 };
 
 }  // namespace
 
-int evaluateBusValue(int bus, int address, int value, int local) {
-    if (address < 0 || address > 111 || bus < 0 || bus >= kBuses) return value;
-    const EvaluationFrame outer;
+bool mergeIntoEvaluatedValue(int bus, int address, int value) {
+    EvaluationFrame* f = frameOf(bus, address);
+    if (f == nullptr) return false;
+    f->value = value & 0xFF;
+    f->merged = true;
+    if (f == evaluations.back()) evaluationValue = f->value;
+    return true;
+}
+
+int busValueInProgress(int bus, int address) {
+    const EvaluationFrame* f = frameOf(bus, address);
+    return f != nullptr ? f->value : busByte(bus, address);
+}
+
+bool firstVisitInEvaluation(int key) {
+    if (evaluations.empty()) return true;
+    std::vector<int>& v = evaluations.back()->visited;
+    if (std::find(v.begin(), v.end(), key) != v.end()) return false;
+    v.push_back(key);
+    return true;
+}
+
+EvaluatedByte evaluateBusByte(int bus, int address, int value) {
+    EvaluatedByte out;
+    out.value = value;
+    if (address < 0 || address > 111 || bus < 0 || bus >= kBuses) return out;
+    FrameGuard guard(bus, address, value);
+    EvaluationFrame& frame = guard.frame;
     const int alt = busByte(bus, address);
     const int diff = (alt ^ value) & 0xFF;
-    evaluationBus = bus;
-    evaluationAddress = address;
-    evaluationValue = value;
-    evaluationNextValue = busByte(bus, address + 1);
-    if (address == 111 || diff == 0) return value;
+    // Address 111 is neither evaluated nor reported; an unchanged byte changes nothing.
+    if (address == 111 || diff == 0) return out;
+    out.changed = true;
 
     buttonGroupPrePass(bus, address, value, diff);
+    // Every changed bit is evaluated, whatever changed with it: a handler of the whole byte (a
+    // loco's controller) runs at its first bit, the parts of each bit (a coupling, the direction
+    // arrows) at theirs.
     Flow flow = Flow::Next;
     for (int z = 0; z < 8 && flow == Flow::Next; ++z) {
         if (((diff >> z) & 1) == 0) continue;
         AddressCell* zelle = addressCell(bus, address, z);
         const bool leer = zelle == nullptr || !zelle->erster || zelle->anzahl <= 0;
-        if (leer && multipleTractionCheck(bus, address, z, value)) return value;
-        if (leer) continue;
+        if (leer) {
+            if (firstVisitInEvaluation(kVisitMultipleTraction)) multipleTractionCheck(bus, address, z, value);
+            continue;
+        }
         auto it = zelle->erster.it;
         for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end() && flow == Flow::Next;
              ++i, ++it) {
@@ -452,12 +497,18 @@ int evaluateBusValue(int bus, int address, int value, int local) {
             flow = dispatchEntry(e, bus, address, value, alt, z, diff);
         }
     }
-    if (flow == Flow::End) return evaluationValue;
+    out.value = frame.value;
+    out.merged = frame.merged;
+    return out;
+}
+
+int evaluateBusValue(int bus, int address, int value, int local) {
+    const EvaluatedByte e = evaluateBusByte(bus, address, value);
     // Partner bits set on this very address are part of what the desk stores and reports.
-    const int wert = evaluationValue;
-    if (local != 0 && !serverReportRepeats(code::BusDaten0 + bus, address, wert))
-        ServerZustandMeldenPr(code::BusDaten0 + bus, address, wert, 0, 0);
-    return wert;
+    if (e.changed && (local != 0 || e.merged) &&
+        !serverReportRepeats(code::BusDaten0 + bus, address, e.value))
+        ServerZustandMeldenPr(code::BusDaten0 + bus, address, e.value, 0, 0);
+    return e.value;
 }
 
 void BusDatenAuswertenPr(int bus, int address, int value, int local) {
@@ -469,33 +520,28 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
     const int address = static_cast<int8_t>(w.adresse & 0xFF);
     if (address < 1 || address > 127 || w.bus < 0 || w.bus >= kBuses) return 0;
+    // Without the server nothing is switched, ordered, supervised or logged as switched.
+    if (switchingNeedsServer(203, turnout)) return 0;
     int value = busByte(w.bus, address);
     const int polaritaet = RueckmeldeBitDrehenPr(turnout, w.invertiert);
     const int n = w.bit - 1;
     // Texts kept by number, so the status line writes them anew in a language switched to.
     MessageText text;
-    int8_t& soll = commandedPosition[static_cast<size_t>(turnout)];
-    TurnoutWatchEntry* aufsicht = nullptr;
-    if (WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
-        auto e = watchEntry(turnout);
-        if (e == WeicheUeberwachungListe.end())
-            e = WeicheUeberwachungListe.insert(WeicheUeberwachungListe.end(), TurnoutWatchEntry{});
-        aufsicht = &*e;
-        w.schaltEintrag = 0;
-        aufsicht->weiche = static_cast<int16_t>(turnout);
-        const int seconds = w.antriebsArt == 1 ? WeicheZeitMotor : WeicheZeitSpule;
-        aufsicht->faellig = plat::DueTime::after(static_cast<uint64_t>(std::max(0, seconds)) * 1000);
-    }
+    int8_t soll = commandedPosition[static_cast<size_t>(turnout)];
+    bool aufsichtLage = false;
+    int8_t neueAufsichtLage = 0;
     if (n >= 0 && n <= 7) {
         if (mode == 1) {
             value = polaritaet ? (value & ~(1 << n)) : (value | (1 << n));
             soll = 1;
-            if (aufsicht) aufsicht->lage = 1;
+            aufsichtLage = true;
+            neueAufsichtLage = 1;
             text = "-> " + messageText(216);
         } else if (mode == 0) {
             value = polaritaet ? (value | (1 << n)) : (value & ~(1 << n));
             soll = 0;
-            if (aufsicht) aufsicht->lage = 0;
+            aufsichtLage = true;
+            neueAufsichtLage = 0;
             text = "-> " + messageText(217);
         } else if (mode == 2) {
             value ^= (1 << n);
@@ -506,19 +552,25 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
         }
     }
     removeBusWrites(w.bus, address);
-    BusSchreibDaten d;
-    d.bus = static_cast<uint8_t>(w.bus);
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    d.quelle = static_cast<int16_t>(source);
-    d.sequenz = static_cast<int16_t>(AktuelleSequenz.load());
-    d.aktion = static_cast<int16_t>(AktuelleAktion.load());
-    d.art = ObjektTypWeiche;
-    addBusWrite(d);
-    BusMonitorEintragenPr(w.bus, address, value);
-    value = evaluateBusValue(w.bus, address, value, 1);
-    setBusByte(w.bus, address, value);
-    stampBusHoldOff(w.bus, address);
+    int8_t& befohlen = commandedPosition[static_cast<size_t>(turnout)];
+    const int8_t vorher = befohlen;
+    befohlen = soll;
+    if (!writeBusLocally(w.bus, address, value, source, ObjektTypWeiche, AktuelleSequenz.load(),
+                         AktuelleAktion.load())) {
+        befohlen = vorher;  // the link was lost on the way: nothing is shown or logged as switched
+        return 0;
+    }
+    if (WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
+        auto e = watchEntry(turnout);
+        if (e == WeicheUeberwachungListe.end())
+            e = WeicheUeberwachungListe.insert(WeicheUeberwachungListe.end(), TurnoutWatchEntry{});
+        w.schaltEintrag = 0;
+        e->weiche = static_cast<int16_t>(turnout);
+        const int seconds = w.antriebsArt == 1 ? WeicheZeitMotor : WeicheZeitSpule;
+        e->faellig = plat::DueTime::after(static_cast<uint64_t>(std::max(0, seconds)) * 1000);
+        if (aufsichtLage) e->lage = neueAufsichtLage;
+    }
+    value = busValueInProgress(w.bus, address);
     if (w.lage != soll && w.zellenAnzahl > 0) {
         if (w.rmAdresse > 0) {
             WeichenZeichnenEinzelnPr(turnout, 1, 0, 1);

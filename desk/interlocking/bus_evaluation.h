@@ -18,9 +18,29 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local);
 // The same, giving the value the caller is to store: `value` with the bits that handlers set
 // on the same address for a coupled object (a partner turnout on another bit).
 int evaluateBusValue(int bus, int address, int value, int local);
+// The evaluation alone, without the report (the one write path reports itself): every changed
+// bit is evaluated. `value` is what to store, `changed` whether anything differed from the image,
+// `merged` whether a handler answered on the same address (the desk's answer: reported, also
+// for a value from the server).
+struct EvaluatedByte {
+    int value = 0;
+    bool changed = false;
+    bool merged = false;
+};
+EvaluatedByte evaluateBusByte(int bus, int address, int value);
 // A handler's write to (bus, address) while that address is evaluated: it joins the value the
-// caller stores and the report carries.
-void mergeIntoEvaluatedValue(int bus, int address, int value);
+// caller stores and the report carries (it is not evaluated itself). False when no evaluation of
+// that address is in progress.
+bool mergeIntoEvaluatedValue(int bus, int address, int value);
+// The byte of (bus, address) as an evaluation in progress has it, else the bus image's: what a
+// handler builds a write on.
+int busValueInProgress(int bus, int address);
+// A handler of a whole byte runs once per evaluated value however many of its bits changed: true
+// at the first visit of `key` in the innermost evaluation.
+bool firstVisitInEvaluation(int key);
+constexpr int kVisitMultipleTraction = -1;
+constexpr int kVisitControllerBase = 1000;    // + controller
+constexpr int kVisitDatabaseLocoBase = 2000;  // + loco index
 
 // Switches a turnout: mode 0 straight, 1 diverging, 2 the other position. Returns 0.
 int WeicheSchaltenPr(int turnout, int mode, int source);
@@ -80,12 +100,12 @@ extern std::list<AutofahrtDaten> AutofahrtListe;
 // ---- the loco half of the evaluation (desk/locos/loco_bus_values.cpp) -----------------------
 // What the evaluation of a changed bus byte does for controllers' loco bytes, their function
 // bytes, coupling bits, database locos and multiple-traction leads. Worker thread.
-// Before the entries of bit z: a changed byte of an active set's lead address on bus 0 (below
-// 104, no object on the bit) is followed by the set. True when the evaluation ends.
+// For a changed bit z without an object: a changed byte of an active set's lead address on bus 0
+// (below 104) is followed by the set (once per evaluated value). True when a set followed.
 bool multipleTractionCheck(int bus, int address, int bit, int value);
-// The entry of kind 20, 21, 39, 33 or 37 (number, coupling flag) for the changed byte. True
-// when the evaluation ends.
-bool locoBusEntry(int kind, int number, int flag, int bus, int address, int value, int bit, int diff);
+// The entry of kind 20, 21, 39, 33 or 37 (number, coupling flag) for the changed byte; the
+// evaluation goes on with the next entry and bit.
+void locoBusEntry(int kind, int number, int flag, int bus, int address, int value, int bit, int diff);
 // The automatic run of block b, which just became occupied: every loco on an automatic run over
 // the block's route (not starting in b) ramps to the block's speed.
 void autoRunStep(int block);

@@ -18,6 +18,7 @@
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/interlocking/interlocking_signals.h"
 #include "desk/server/server_link.h"
+#include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/cell_grid.h"
 #include "layout/pages.h"
@@ -143,6 +144,35 @@ bool switchingNeedsServer(int objectWord, int number) {
     return true;
 }
 
+bool switchingNeedsServerFor(const MessageText& what) {
+    if (!serverLinkDown()) return false;
+    MeldungEinreihenPr(messageText(698) + what);
+    return true;
+}
+
+bool refusedWithoutLink(const MessageText& what) {
+    if (ServerVerbunden.load() && !serverLinkDown()) return false;
+    MeldungEinreihenPr(messageText(698) + what);
+    return true;
+}
+
+bool trackPowerSwitchRefused() {
+    if (!refusedWithoutLink(messageText(571))) return false;
+    pressToolbarButton(kKnopfZentrale, busByte(0, 127) == 128);  // back to what the desk knows
+    return true;
+}
+
+bool timetableSwitchRefused() {
+    if (!refusedWithoutLink(messageText(400))) return false;
+    pressToolbarButton(kKnopfFahrplan, FahrplanLaeuft.load() == 1);
+    return true;
+}
+
+MessageText busWriteWords(int bus, int address) {
+    return messageText(219) + " " + std::to_string(bus) + ", " + messageText(211) + " " +
+           plat::zeroPad(address, 3);
+}
+
 void diagramGadgetEvent(int gadget, int eventType) {
     if (plat::eventWindow() != kHauptFenster) return;
     if (gadget == kGleisbildScroll) {
@@ -191,7 +221,8 @@ void diagramGadgetEvent(int gadget, int eventType) {
             break;
         case ObjektTypDrehscheibe:
             // The button's bus write belongs to the worker; Ctrl counts as it was at the click.
-            if (left && !switchingNeedsServer(209, GefundenerTaster))
+            // The refusal names the turntable (buttons 9501.. are its five per turntable).
+            if (left && !switchingNeedsServer(209, (GefundenerTaster - 9501) / 5 + 1))
                 queueCommand(kCommandTurntableButton, GefundenerTaster, StrgTastePr());
             break;
         default:

@@ -1,5 +1,7 @@
 #include "desk/interlocking/interlocking_block_dialogs.h"
 
+#include <array>
+
 #include "common/geometry.h"
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
@@ -103,7 +105,6 @@ int BlockFensterPr(int mode) {
     if (mode == 0 && blockInCapacity(GefundenerBlock)) {
         plat::setGadgetText(kBlockNummerFeld, std::to_string(GefundenerBlock));
         plat::setGadgetText(kBlockKuerzelFeld, BlockTabelle[static_cast<size_t>(GefundenerBlock)].kuerzel);
-        BlockInfoAnzeigenPr();
         plat::setActiveGadget(kBlockLokCombo);
     } else {
         plat::setActiveGadget(kBlockNummerFeld);
@@ -120,7 +121,6 @@ void setBlockDialogTexts() {
     plat::setGadgetText(kBlockLokKnopfErster + 1, languageText(235));
     plat::setGadgetText(kBlockLokKnopfLetzter, languageText(236));
     plat::setGadgetText(kBlockLokSchalter, languageText(237));
-    BlockInfoAnzeigenPr();  // the block's state in words
 }
 
 int BlockLokTextSendenPr(int mode) {
@@ -157,20 +157,50 @@ int BlockLokTextSendenPr(int mode) {
     return 0;
 }
 
-int BlockInfoAnzeigenPr() {
-    if (!plat::windowExists(kBlockFenster)) return 0;
+namespace {
+
+// The block dialog's fields that show the block of its number field: state, requesting loco,
+// route and address, each with its text (empty ones for a number that names no block). They
+// follow at the main loop's refresh (the block picked, its state changed, another language).
+std::array<std::pair<int, std::string>, 4> blockInfo() {
+    std::array<std::pair<int, std::string>, 4> info = {{{kBlockZustandFeld, ""},
+                                                        {kBlockAnfordererFeld, ""},
+                                                        {kBlockFahrstrasseFeld, ""},
+                                                        {kBlockAdresseFeld, ""}}};
     const int b = fieldNumber(kBlockNummerFeld);
-    if (!blockInCapacity(b)) return 0;
+    if (!blockInCapacity(b)) return info;
     const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
     static constexpr int kStateTexts[6] = {395, 394, 396, 397, 398, 399};
-    plat::setGadgetText(kBlockZustandFeld,
-                        blk.zustand >= 0 && blk.zustand <= 5 ? languageText(kStateTexts[blk.zustand]) : "");
-    plat::setGadgetText(kBlockAnfordererFeld, blk.anforderndeLok);
-    plat::setGadgetText(kBlockFahrstrasseFeld,
-                        blk.anfordernFahrstrasse > 0 ? std::to_string(blk.anfordernFahrstrasse) : "");
-    plat::setGadgetText(kBlockAdresseFeld, std::to_string(blk.bus) + ":" + std::to_string(blk.adresse) + ":" +
-                                               std::to_string(blk.bit));
+    info[0].second = blk.zustand >= 0 && blk.zustand <= 5 ? languageText(kStateTexts[blk.zustand]) : "";
+    info[1].second = blk.anforderndeLok;
+    info[2].second = blk.anfordernFahrstrasse > 0 ? std::to_string(blk.anfordernFahrstrasse) : "";
+    info[3].second =
+        std::to_string(blk.bus) + ":" + std::to_string(blk.adresse) + ":" + std::to_string(blk.bit);
+    return info;
+}
+
+}  // namespace
+
+int BlockInfoAnzeigenPr() {
+    if (!plat::windowExists(kBlockFenster)) return 0;
+    for (const auto& [gadget, text] : blockInfo())
+        if (plat::gadgetText(gadget) != text) plat::setGadgetText(gadget, text);
     return 0;
+}
+
+views::View blockDialogView() {
+    views::View v;
+    v.name = "block dialog";
+    v.isOpen = [] { return plat::windowExists(kBlockFenster) && plat::gadgetExists(kBlockNummerFeld); };
+    v.refresh = [] { BlockInfoAnzeigenPr(); };
+    v.diff = []() -> std::string {
+        for (const auto& [gadget, text] : blockInfo())
+            if (plat::gadgetText(gadget) != text)
+                return "field " + std::to_string(gadget) + " shows \"" + plat::gadgetText(gadget) +
+                       "\", block " + plat::gadgetText(kBlockNummerFeld) + " \"" + text + "\"";
+        return "";
+    };
+    return v;
 }
 
 int BlockNummerSuchenPr(const std::string& label) {
@@ -238,7 +268,6 @@ int BlockStatusMeldenPr(int b) {
     if (plat::windowExists(kBlockFenster)) {
         plat::setGadgetText(kBlockNummerFeld, std::to_string(b));
         plat::setGadgetText(kBlockKuerzelFeld, blk.kuerzel);
-        BlockInfoAnzeigenPr();
     }
     return 0;
 }

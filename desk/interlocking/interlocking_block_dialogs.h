@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/views.h"
+
 // Mode 0 and 1 open the block window (0 filled with the block picked last) or close it when
 // open; mode 3 clears the pending block requests after all routes were broken off.
 int BlockFensterPr(int mode);
@@ -14,6 +16,9 @@ void setBlockDialogTexts();
 int BlockLokTextSendenPr(int mode);
 // Refreshes the information fields of the block window when it is open.
 int BlockInfoAnzeigenPr();
+// The block dialog bound to the block its number field names: its state, requesting loco, route
+// and address fields follow that block.
+views::View blockDialogView();
 // The lowest block whose short label is exactly `label`, else 0.
 int BlockNummerSuchenPr(const std::string& label);
 // Checks the block pair of the speed-measurement window when its switch changes.

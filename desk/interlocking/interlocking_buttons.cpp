@@ -11,6 +11,7 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "desk/timetable/timetable_switching.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int kFirstTurntableButton = 9501;
 constexpr int kLastTurntableButton = 9520;
 constexpr int kBarrierSwitchBase = 9522;
+constexpr int kTurntableStop = 240;
 
 TasterDaten& button(int n) {
     return TasterTabelle[static_cast<size_t>(n)];
@@ -70,19 +72,11 @@ void addHoldEntry(int n, int holdMs) {
     button(n).arbeitsWert = static_cast<int32_t>(TasterZeitListe.size());  // its hold entry, 1-based
 }
 
-// A turntable write leaves the desk as the bus-data report of its own writes, unevaluated,
-// besides the bus-write list (which the desk never sends).
-void turntableWrite(int bus, int address, int value) {
-    BusSchreibDaten d;
-    d.bus = static_cast<uint8_t>(bus);
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    d.quelle = 6;
-    d.art = ObjektTypDrehscheibe;
-    addBusWrite(d);
-    setBusByte(bus, address, value);
-    stampBusHoldOff(bus, address);
-    ServerZustandMeldenPr(code::BusDaten0 + bus, address, value, 0, 0);
+// A turntable command goes through the one write path; the stop answer to the turntable's 0 is
+// written while that 0 is evaluated, so it joins the value stored and reported (its echo then
+// changes nothing).
+bool turntableWrite(int bus, int address, int value) {
+    return writeBusLocally(bus, address, value, 6, ObjektTypDrehscheibe);
 }
 
 }  // namespace
@@ -127,6 +121,9 @@ void setButton(int n, int mode, int source, int tell, bool writeBus) {
     if (n > kMaxButton || !buttonInCapacity(n)) return;
     TasterDaten& t = button(n);
     if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return;
+    // The desk's own switching goes to the server: without it the button stays as it is.
+    if (writeBus && (t.adresse > 0 || tell != 0) && switchingNeedsServer(206, n)) return;
+    const int8_t vorher = t.zustand;
     if (mode == 1)
         t.zustand = 1;
     else if (mode == 2)
@@ -142,7 +139,7 @@ void setButton(int n, int mode, int source, int tell, bool writeBus) {
             TasterZeichnenEinzelnPr(n, 1);
             return;
         }
-        int value = busByte(t.bus, t.adresse);
+        int value = busValueInProgress(t.bus, t.adresse);
         if (t.bit >= 1 && t.bit <= 8) {
             value = t.zustand ? (value | (1 << (t.bit - 1))) : (value & ~(1 << (t.bit - 1)));
         } else if (t.bit == 0) {
@@ -153,7 +150,12 @@ void setButton(int n, int mode, int source, int tell, bool writeBus) {
                 if (c == '0') value &= ~(1 << (7 - k));
             }
         }
-        writeBusLocally(t.bus, t.adresse, value & 0xFF, source, ObjektTypTaster);
+        if (!writeBusLocally(t.bus, t.adresse, value & 0xFF, source, ObjektTypTaster)) {
+            // The link lost on the way: the button shows what the server has.
+            t.zustand = vorher;
+            TasterZeichnenEinzelnPr(n, 1);
+            return;
+        }
     } else if (t.gruppe > 0) {
         for (int m : groupMembers(n)) {
             if (m == n || !buttonInCapacity(m) || button(m).zustand == 0) continue;
@@ -161,8 +163,8 @@ void setButton(int n, int mode, int source, int tell, bool writeBus) {
             TasterZeichnenEinzelnPr(m, 1);
         }
     }
+    if (tell != 0 && t.adresse == 0 && !reportToServer(code::Taster, t.zustand, 0, n, 0)) t.zustand = vorher;
     TasterZeichnenEinzelnPr(n, 1);
-    if (tell != 0 && t.adresse == 0) ServerZustandMeldenPr(code::Taster, t.zustand, 0, n, 0);
 }
 
 }  // namespace
@@ -187,20 +189,12 @@ int LedSchaltenPr(int n, int mode, int source) {
     if ((mode == 98 || mode == 99) && l.adresse > 0 && l.bit > 0 && l.bit <= 8 && l.bus >= 0) {
         msg += busText(l.bus, l.adresse) + ", " + messageText(212) + " " + std::to_string(l.bit);
         removeBusWrites(l.bus, l.adresse);
-        int value = busByte(l.bus, l.adresse);
+        int value = busValueInProgress(l.bus, l.adresse);
         value = mode == 99 ? (value | (1 << (l.bit - 1))) : (value & ~(1 << (l.bit - 1)));
-        BusSchreibDaten d;
-        d.bus = static_cast<uint8_t>(l.bus);
-        d.adresse = l.adresse;
-        d.wert = static_cast<int16_t>(value);
-        d.quelle = static_cast<int16_t>(source);
-        d.sequenz = AktuelleSequenz.load();
-        d.aktion = AktuelleAktion.load();
-        d.art = ObjektTypLed;
-        addBusWrite(d);
-        BusMonitorEintragenPr(l.bus, l.adresse, value);
-        setBusByte(l.bus, l.adresse, evaluateBusValue(l.bus, l.adresse, value, 1));
-        stampBusHoldOff(l.bus, l.adresse);
+        // Not written (the link lost on the way): nothing is logged as switched.
+        if (!writeBusLocally(l.bus, l.adresse, value & 0xFF, source, ObjektTypLed, AktuelleSequenz.load(),
+                             AktuelleAktion.load()))
+            return 0;
     }
     ProtokollMeldungPr(msg);
     return 0;
@@ -216,6 +210,8 @@ int turntableButton(int n, bool ctrlHeld) {
     const int c = (n - kFirstTurntableButton) % 5;
     if (!turntableInCapacity(t)) return 0;
     DrehscheibeDaten& d = DrehscheibeTabelle[static_cast<size_t>(t)];
+    // Without the server no command reaches the turntable, and no button shows one.
+    if (c <= 2 && switchingNeedsServer(209, t)) return 0;
     if ((busByte(d.bus, d.adresse) & 0x80) != 0 && !ctrlHeld) {
         ProtokollMeldungPr("Drehscheibe " + std::to_string(t) + "/" + std::to_string(d.adresse) +
                            " ist noch aktiv (noch keine Fertigmeldung).   (Strg-Taste)");
@@ -224,7 +220,7 @@ int turntableButton(int n, bool ctrlHeld) {
     int command = 0;
     switch (c) {
         case 0:
-            command = 240;
+            command = kTurntableStop;
             break;
         case 1:
             command = (d.zielPosition & 63) | 192;
@@ -241,12 +237,16 @@ int turntableButton(int n, bool ctrlHeld) {
             DrehscheibeAnzeigeZeichnenPr(t, d.zielPosition, 1, kTurntableTarget);
             return 0;
     }
+    const int16_t vorher = d.steuerTaster;
     d.steuerTaster = static_cast<int16_t>(n);
+    if (!turntableWrite(d.bus, d.adresse, command)) {
+        d.steuerTaster = vorher;
+        return 0;
+    }
     if (buttonInCapacity(n)) {
         button(n).zustand = 1;
         TasterZeichnenEinzelnPr(n, 1);
     }
-    turntableWrite(d.bus, d.adresse, command);
     return 0;
 }
 
@@ -379,6 +379,9 @@ int DrehscheibeRueckmeldungPr(int t, int v) {
     if (!turntableInCapacity(t)) return 0;
     DrehscheibeDaten& d = DrehscheibeTabelle[static_cast<size_t>(t)];
     v &= 0xFF;
+    // 240 is the stop command the desk writes (its position bits name no position): no report of
+    // the turntable, and its echo changes nothing.
+    if (v == kTurntableStop) return 0;
     const int p = (v & 63) > 47 ? 0 : (v & 63);
     if ((v & 0xC0) == 0xC0) {
         d.zielPosition = static_cast<int16_t>(p);
@@ -397,7 +400,7 @@ int DrehscheibeRueckmeldungPr(int t, int v) {
     } else if ((v & 0x80) != 0) {
         DrehscheibeAnzeigeZeichnenPr(t, 0, 1, kTurntableRed);
     } else if (v == 0) {
-        turntableWrite(d.bus, d.adresse, 240);
+        turntableWrite(d.bus, d.adresse, kTurntableStop);
     }
     return 0;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "common/message_log.h"
 #include "desk/base/desk_numbers.h"
@@ -91,14 +94,9 @@ bool evaluateDetectorStatus(int bus, int s, int v, int old) {
           ", bit: " + std::to_string(sub) + ",   " + ((v & 8) ? "1 = ein" : "0 = aus") + ", Dir: " +
           ((v & 16) ? "1" : "0") + ", Block: " + std::to_string(b) + ", Seq: " + std::to_string(seq));
     if (drm[1] == 0) {
-        // The detector's first status since start is only acknowledged.
-        BusSchreibDaten d;
-        d.bus = static_cast<uint8_t>(bus);
-        d.adresse = static_cast<int16_t>(s);
-        d.wert = 128;
-        addBusWrite(d);
-        setBusByte(bus, s, 128);
-        stampBusHoldOff(bus, s);
+        // The detector's first status since start is only acknowledged: the answer is written on
+        // the status address while it is evaluated, so it is stored and reported with it.
+        writeBusLocally(bus, s, 128, 0);
         drm[1] = 1;
         return true;
     }
@@ -137,7 +135,6 @@ void evaluateDetectorLoco(int bus, int dAddr, int d) {
                 {static_cast<int16_t>(d), static_cast<int16_t>(b), blk.richtungsByte, name});
             ++blk.drmZaehler1;
         }
-        occupiedBlockRowFollows(b);
     } else if (blk.drmTeilZustand == 3) {
         const std::string exit = head + " Ausfahrt.  Lokdecoder " + plat::zeroPad(d, 3);
         if (name == blk.angezeigteLok) {
@@ -176,7 +173,6 @@ void evaluateDetectorLoco(int bus, int dAddr, int d) {
         }
         // Another loco's exit, or one of several, leaves a loco in the block: the row stays,
         // naming it.
-        occupiedBlockRowFollows(b);
     }
 }
 
@@ -195,30 +191,57 @@ std::array<std::string, 3> occupiedRow(int b, const std::string& loco, int decod
         c2};
 }
 
-// The row of list 628 that belongs to block b, -1 when none.
-int ownRow(int b) {
-    const int rows = plat::countGadgetItems(kBelegtListe);
-    for (int r = 0; r < rows; ++r)
-        if (lineBlock(r) == b) return r;
-    return -1;
+}  // namespace
+
+namespace {
+
+std::string joined(const std::array<std::string, 3>& row) {
+    return row[0] + "\n" + row[1] + "\n" + row[2];
+}
+
+// The rows of the blocks that hold a known loco, in block order.
+std::vector<std::pair<int, std::string>> holdingBlockRows() {
+    std::vector<std::pair<int, std::string>> rows;
+    for (int b = 1; b <= blockCount && b < static_cast<int>(BlockTabelle.size()); ++b) {
+        const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        if (blk.drmTeilZustand == 2)
+            rows.push_back({b, joined(occupiedRow(b, blk.angezeigteLok, blk.drmLokNummer))});
+    }
+    return rows;
+}
+
+// What list 628 shows as its rows are written (a block keeps the row it has, a new one takes the
+// first empty row): each row of a block that still holds a loco shows it now, the other rows are
+// emptied, and a block without a row takes the first empty one. Opened anew, the list shows the
+// same blocks in block order.
+views::Rows occupiedRows() {
+    views::Rows shown = views::shownRows(kBelegtListe);
+    std::vector<std::string> want(shown.rows.size(), "\n\n");
+    std::map<int, std::string> holding;
+    for (auto& [b, row] : holdingBlockRows()) holding.emplace(b, std::move(row));
+    std::set<int> placed;
+    for (size_t r = 0; r < shown.rows.size(); ++r) {
+        const int b = static_cast<int>(
+            plat::parseIntPrefix(shown.rows[r].substr(0, std::min<size_t>(4, shown.rows[r].find('\n')))));
+        const auto it = holding.find(b);
+        if (it == holding.end() || placed.count(b)) continue;
+        want[r] = it->second;
+        placed.insert(b);
+    }
+    size_t empty = 0;
+    for (const auto& [b, row] : holding) {
+        if (placed.count(b)) continue;
+        while (empty < want.size() && want[empty] != "\n\n") ++empty;
+        if (empty == want.size()) break;
+        want[empty] = row;
+    }
+    return views::Rows{want, views::keptChoice(shown, want)};
 }
 
 }  // namespace
 
-void occupiedBlockRowFollows(int b) {
-    if (!plat::windowExists(kBelegtListeFenster) || !plat::gadgetExists(kBelegtListe) || !blockInCapacity(b))
-        return;
-    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
-    const bool holds = blk.drmTeilZustand == 2;
-    const int own = ownRow(b);
-    if (holds && own >= 0) {
-        const std::array<std::string, 3> want = occupiedRow(b, blk.angezeigteLok, blk.drmLokNummer);
-        bool same = true;
-        for (int c = 0; c < 3; ++c) same = same && plat::gadgetItemText(kBelegtListe, own, c) == want[c];
-        if (same) return;
-    }
-    if (own >= 0) BelegtListeZeilePr(b, "", 2, 0);
-    if (holds) BelegtListeZeilePr(b, blk.angezeigteLok, 1, blk.drmLokNummer);
+views::View occupiedBlocksView() {
+    return views::listView("occupied blocks", kBelegtListeFenster, kBelegtListe, occupiedRows);
 }
 
 void BelegtListeZeilePr(int b, const std::string& loco, int mode, int decoder) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/views.h"
+
 // Handlers of the evaluation for a status byte (kind 31) and a loco byte (kind 32). The
 // status handler returns true when the whole evaluation ends (the first status since start).
 bool evaluateDetectorStatus(int bus, int address, int value, int old);
@@ -17,9 +19,9 @@ void detectorStopwatchRestart();
 
 // Mode 1 writes the block's line of list 628, 2 clears it; nothing while window 23 is closed.
 void BelegtListeZeilePr(int block, const std::string& loco, int mode, int decoder);
-// Block b's row of list 628 as the block holds it now: its loco and decoder number while the
-// detector knows one (detector state 2), no row otherwise. Whatever changes a block's detector
-// state or shown loco calls it.
-void occupiedBlockRowFollows(int block);
+// The occupied-blocks list as a view: a row for every block whose detector knows its loco
+// (detector state 2), showing that loco and decoder number; a block keeps its row while it
+// holds one, a new one takes the first empty row.
+views::View occupiedBlocksView();
 
 constexpr int kBelegtListe = 628;

@@ -1,10 +1,13 @@
 #include "desk/interlocking/interlocking_routes.h"
 
+#include <algorithm>
+
 #include "common/geometry.h"
 #include "common/message_log.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/server/server_link.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/object_protocol.h"
@@ -140,11 +143,10 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
     return result;
 }
 
-bool routeRequestNeedsServer(int route, int anfordern) {
+bool routeRequestNeedsServer(int route, int /*anfordern*/) {
     // Routes are set by the server, also when none is named: the desk does not set them itself.
-    if (ServerVerbunden.load()) return false;
-    MeldungEinreihenPr(messageText(anfordern ? 186 : 185) + messageText(553) + " " + plat::zeroPad(route, 3));
-    return true;
+    // The word is the one every input without the link gets.
+    return refusedWithoutLink(messageText(553) + " " + plat::zeroPad(route, 3));
 }
 
 int FahrstrassenAbbrechenPr() {
@@ -176,7 +178,7 @@ int FahrstrasseFensterPr() {
     plat::useGadgetList(kFahrstrasseFenster);
     plat::textGadget(labelGadget(kFahrstrasseFenster, 0), 5, 8, 120, 20, "");
     plat::comboGadget(kFahrstrassenFilterCombo, 130, 6, 250, 21);
-    plat::addGadgetItem(kFahrstrassenFilterCombo, -1, "");
+    plat::addGadgetItem(kFahrstrassenFilterCombo, -1, languageText(292));
     fillRouteCombo(kFahrstrassenFilterCombo);
     plat::setGadgetState(kFahrstrassenFilterCombo, 0);
     plat::buttonGadget(kFahrstrassenPauseKnopf, 390, 5, 80, 24, "", plat::GfToggle);
@@ -233,33 +235,72 @@ int FahrstrassenListeFensterPr() {
     return 0;
 }
 
-void refillRouteWindows() {
-    if (plat::windowExists(kFahrstrasseFenster) && plat::gadgetExists(kFahrstrassenFilterCombo)) {
-        // The route chosen may not exist in the new file, or be another route of that number:
-        // the filter lets every route through again.
-        plat::clearGadgetItems(kFahrstrassenFilterCombo);
-        plat::addGadgetItem(kFahrstrassenFilterCombo, -1, languageText(292));
-        fillRouteCombo(kFahrstrassenFilterCombo);
-        plat::setGadgetState(kFahrstrassenFilterCombo, 0);
-    }
-    if (plat::windowExists(kFahrstrassenListeFenster) && plat::gadgetExists(kFahrstrassenListeCombo)) {
-        plat::clearGadgetItems(kFahrstrassenListeCombo);
-        fillRouteCombo(kFahrstrassenListeCombo);
-        plat::setGadgetText(kFahrstrassenListeCombo, "");
-        if (plat::countGadgetItems(kFahrstrassenListeCombo) > 0) {
-            plat::setGadgetState(kFahrstrassenListeCombo, 0);
-            plat::setGadgetText(kFahrstrassenListeCombo,
-                                plat::gadgetItemText(kFahrstrassenListeCombo, 0).substr(0, 3));
-        }
-    }
+namespace {
+
+std::vector<std::string> routeItems() {
+    std::vector<std::string> items;
+    for (int r = 1; r <= kMaxRoute && r < static_cast<int>(FahrstrasseTabelle.size()); ++r)
+        if (routeDefined(r)) items.push_back(routeItem(r));
+    return items;
+}
+
+// The item a combo of routes keeps: the one it shows where the items still hold it (the route
+// chosen may not exist in another route file, or be another route of that number), else `first`.
+std::string keptItem(int combo, const std::vector<std::string>& items, const std::string& first) {
+    const std::string shown = plat::gadgetText(combo);
+    return std::find(items.begin(), items.end(), shown) != items.end() ? shown : first;
+}
+
+}  // namespace
+
+namespace {
+
+// The tool bar's route combo: the route file's routes; its drop-down list shows the longest whole.
+views::View routeComboView() {
+    views::View v = views::comboView("route combo", kHauptFenster, kFahrstrassenCombo, true,
+                                     [] { return routeComboEntries; });
+    v.refresh = [refresh = v.refresh] {
+        const int before = plat::countGadgetItems(kFahrstrassenCombo);
+        refresh();
+        if (plat::countGadgetItems(kFahrstrassenCombo) != before)
+            plat::setComboListWidth(kFahrstrassenCombo, plat::comboWidestItemWidth(kFahrstrassenCombo));
+    };
+    return v;
+}
+
+}  // namespace
+
+std::vector<views::View> routeViews() {
+    // The filter: every route first (then the route file's routes); a route gone lets every route
+    // through again.
+    const auto filterItems = [] {
+        std::vector<std::string> items = routeItems();
+        items.insert(items.begin(), languageText(292));
+        return items;
+    };
+    const auto listItems = [] {
+        std::vector<std::string> items = routeItems();
+        return items;
+    };
+    return {
+        views::comboView("route filter", kFahrstrasseFenster, kFahrstrassenFilterCombo, false, filterItems,
+                         [filterItems] {
+                             const std::vector<std::string> items = filterItems();
+                             return keptItem(kFahrstrassenFilterCombo, items, items.front());
+                         }),
+        views::comboView("route list", kFahrstrassenListeFenster, kFahrstrassenListeCombo, false, listItems,
+                         [listItems] {
+                             const std::vector<std::string> items = listItems();
+                             return keptItem(kFahrstrassenListeCombo, items,
+                                             items.empty() ? std::string() : items.front());
+                         }),
+        routeComboView()};
 }
 
 void setRouteTraceTexts() {
     if (!plat::windowExists(kFahrstrasseFenster)) return;
     plat::setWindowTitle(kFahrstrasseFenster, "   " + languageText(290));
     plat::setGadgetText(labelGadget(kFahrstrasseFenster, 0), languageText(291));
-    // The filter's first choice, all routes; shown when chosen.
-    plat::setGadgetItemText(kFahrstrassenFilterCombo, 0, languageText(292));
     plat::setGadgetText(kFahrstrassenPauseKnopf, languageText(389));
     plat::setGadgetText(kFahrstrassenTraceLeeren, languageText(249));
     plat::setGadgetText(kFahrstrassenTraceSchalter, languageText(294));

@@ -2,6 +2,9 @@
 // and the route windows.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "common/views.h"
 
 // Requests (activate 1) or releases (0) a route; 1 when a request was accepted. `third` has
 // no effect. Routes outside 1..999 are ignored.
@@ -18,9 +21,9 @@ int FahrstrasseFilterPr(int route);
 int FahrstrasseFensterPr();
 // Opens the route list window 18, or closes it when it is open.
 int FahrstrassenListeFensterPr();
-// The route window's filter and the route list's combo, where open, filled anew from the route
-// table (a layout read brings another route file).
-void refillRouteWindows();
+// The views of the routes, in this order: the route window's filter, the route list's combo and
+// the tool bar's route combo follow the route table (a layout read brings another route file).
+std::vector<views::View> routeViews();
 // The texts of the route window and its route list, when open, in the current language (a
 // language switch); the filter chosen and the trace stay as they are.
 void setRouteTraceTexts();

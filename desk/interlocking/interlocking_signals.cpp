@@ -8,6 +8,7 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/object_protocol.h"
 #include "layout/cell_grid.h"
@@ -46,19 +47,11 @@ int setBit(int value, int bit, bool on) {
     return on ? (value | (1 << bit)) : (value & ~(1 << bit));
 }
 
-// A write the evaluation makes on the partner's behalf: queued, stored, held off. Only 8 bits
-// are kept, so a pattern never spills beyond the byte.
+// A write the evaluation makes on the partner's behalf, through the one write path: on another
+// address evaluated and reported at once, on the evaluated address joining the value stored and
+// reported with it. Only 8 bits are kept, so a pattern never spills beyond the byte.
 void partnerWrite(int bus, int address, int value) {
-    value &= 0xFF;
-    BusSchreibDaten d;
-    d.bus = static_cast<uint8_t>(bus);
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    addBusWrite(d);
-    setBusByte(bus, address, value);
-    // A partner on the evaluated address joins the value the caller stores and reports.
-    mergeIntoEvaluatedValue(bus, address, value);
-    stampBusHoldOff(bus, address);
+    writeBusLocally(bus, address, value & 0xFF, 0, ObjektTypSignal);
 }
 
 int partnerRelation(const SignalDaten& s, int bus, int address, int z) {
@@ -119,7 +112,7 @@ void evaluateSignalBit(int s, int bus, int address, int value, int z) {
         }
         if (partnerAspect >= 0 && (r == kTwoBitSameAddress || r == kTwoBitOtherAddress)) {
             const SignalDaten& pd = sig(p);
-            int v = r == kTwoBitSameAddress ? value : busByte(pd.bus, pd.adresse);
+            const int v = busValueInProgress(pd.bus, pd.adresse);
             const int w = setBit(setBit(v, pd.bit - 1, partnerFirst != 0), pd.bit, partnerSecond != 0);
             if (w != v) partnerWrite(pd.bus, pd.adresse, w);
         } else if (partnerAspect >= 0 && r == kTwoBitSharedBit) {
@@ -131,7 +124,7 @@ void evaluateSignalBit(int s, int bus, int address, int value, int z) {
         text = on ? "1 - > HP1" : "0 - > HP0";
         if (r == kOneBitOtherAddress || r == kOneBitSameAddress) {
             const SignalDaten& pd = sig(p);
-            const int v = r == kOneBitSameAddress ? value : busByte(pd.bus, pd.adresse);
+            const int v = busValueInProgress(pd.bus, pd.adresse);
             if (((v >> (pd.bit - 1)) & 1) != on)
                 partnerWrite(pd.bus, pd.adresse, setBit(v, pd.bit - 1, on != 0));
         } else if (r == kOneBitSameBit || r == kPartnerWithoutAddress) {
@@ -152,21 +145,20 @@ int SignalAutomatikPr(int s, int occupied) {
     SignalDaten& sd = sig(s);
     const int8_t aspect = occupied ? 0 : 1;
     if (sd.bild == aspect) return 0;
+    const int8_t vorher = sd.bild;
     sd.bild = aspect;
     if (sd.adresse >= 1 && sd.adresse <= 110 && hasBits(sd)) {
         const bool inverted = sd.invertiert != 0;
-        int v = busByte(sd.bus, sd.adresse);
+        int v = busValueInProgress(sd.bus, sd.adresse);
         v = setBit(v, sd.bit - 1, (aspect == 1) != inverted);
         if (SignalZweiBitPr(sd.art) != 0) v = setBit(v, sd.bit, inverted);
-        v &= 0xFF;
-        BusSchreibDaten d;
-        d.bus = static_cast<uint8_t>(sd.bus);
-        d.adresse = sd.adresse;
-        d.wert = static_cast<int16_t>(v);
-        addBusWrite(d);
+        // Through the one write path, so the server and every other client see the aspect too; a
+        // write the link cannot take leaves the signal as it was.
+        if (!writeBusLocally(sd.bus, sd.adresse, v & 0xFF, 123, ObjektTypSignal)) {
+            sd.bild = vorher;
+            return 0;
+        }
         SignalZeichnenEinzelnPr(s, 1);
-        setBusByte(sd.bus, sd.adresse, v);
-        stampBusHoldOff(sd.bus, sd.adresse);
     } else {
         SignalSchaltenPr(s, 123);
     }
@@ -256,6 +248,8 @@ int SignalKlickPr(int s, int x, int y) {
 
 int SignalSchaltenPr(int s, int source) {
     if (!signalInCapacity(s)) return 0;
+    // Without the server no aspect is put out, drawn or logged as set.
+    if (switchingNeedsServer(205, s)) return 0;
     SignalProtokollPr(s);
     const SignalDaten& sd = sig(s);
     if (sd.adresse >= 1 && sd.adresse <= 111) {
@@ -283,7 +277,7 @@ int SignalAusgebenPr(int s, int address, int source) {
     if (!signalInCapacity(s)) return 0;
     const SignalDaten& sd = sig(s);
     if (!busAddressValid(sd.bus, address) || !hasBits(sd)) return 0;
-    int value = busByte(sd.bus, address);
+    int value = busValueInProgress(sd.bus, address);
     const int n = sd.bit - 1;
     int first = 0, second = 0;
     aspectBits(sd.bild, first, second);
@@ -291,18 +285,8 @@ int SignalAusgebenPr(int s, int address, int source) {
     if (SignalZweiBitPr(sd.art) != 0) value = setBit(value, n + 1, second != 0);
     value &= 0xFF;
     removeBusWrites(sd.bus, address);
-    BusSchreibDaten d;
-    d.bus = static_cast<uint8_t>(sd.bus);
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    d.quelle = static_cast<int16_t>(source);
-    d.sequenz = static_cast<int16_t>(AktuelleSequenz.load());
-    d.aktion = static_cast<int16_t>(AktuelleAktion.load());
-    d.art = ObjektTypSignal;
-    addBusWrite(d);
-    BusMonitorEintragenPr(sd.bus, address, value);
-    setBusByte(sd.bus, address, evaluateBusValue(sd.bus, address, value, 1));
-    stampBusHoldOff(sd.bus, address);
+    writeBusLocally(sd.bus, address, value, source, ObjektTypSignal, AktuelleSequenz.load(),
+                    AktuelleAktion.load());
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "layout/operation_state.h"
+#include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 
@@ -72,20 +73,12 @@ std::list<BeschleunigungDaten>::iterator entryOf(int c) {
     return BeschleunigungListe.end();
 }
 
-// A loco byte written by the desk outside a controller command: bus-write list, bus image,
-// hold-off, monitor, the controller's display, and the server (the list never leaves the desk).
-void writeJobByte(int address, int value, int source) {
-    BusSchreibDaten d;
-    d.bus = 0;
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    d.quelle = static_cast<int16_t>(source);
-    addBusWrite(d);
-    setBusByte(0, address, value);
-    stampBusHoldOff(0, address);
-    BusMonitorEintragenPr(0, address, value);
+// A loco byte written by the desk outside a controller command, through the one write path
+// (evaluated and reported), shown on the loco's controller. False when it was not written.
+bool writeJobByte(int address, int value, int source) {
+    if (!writeBusLocally(0, address, value & 0xFF, source, ObjektTypLok)) return false;
     if (const int c = controllerForAddress(address)) ReglerLokByteAnzeigenPr(c, address, 0, 0);
-    sendSx1LocoByte(address, value);
+    return true;
 }
 
 struct UncouplingStep {
@@ -124,8 +117,12 @@ void uncouplingStep(uint64_t now) {
             it = EntkuppelnListe.erase(it);
             continue;
         }
-        j.byte = static_cast<int16_t>(uncouplingByte(j.zustand, j.byte) & 0xFF);
-        writeJobByte(j.adresse, j.byte, 20);
+        const int16_t byte = static_cast<int16_t>(uncouplingByte(j.zustand, j.byte) & 0xFF);
+        if (!writeJobByte(j.adresse, byte, 20)) {
+            ++it;  // held until the log-in, as in an outage
+            continue;
+        }
+        j.byte = byte;
         const UncouplingStep& s = kUncoupling[j.zustand - 1];
         j.faellig = later(now, s.pause);
         j.zustand = static_cast<uint8_t>(s.next);
@@ -135,15 +132,19 @@ void uncouplingStep(uint64_t now) {
 
 // The third part: electric couplings switched off when their time is up.
 void couplingStep(uint64_t now) {
-    for (auto it = KupplungZeitListe.begin(); it != KupplungZeitListe.end();) {
-        if (!due(it->faellig, now)) {
-            ++it;
-            continue;
-        }
-        const int address = it->adresse;
-        it = KupplungZeitListe.erase(it);
-        writeJobByte(address, busByte(0, address) & 0x7F, 19);
+    // Each due entry goes before its write, whose evaluation of the coupling bit clears the
+    // address's entries; without the server it comes back and waits for the log-in (the coupling
+    // stays powered on the layout until the server hears of it).
+    std::vector<KupplungZeitDaten> held;
+    for (;;) {
+        const auto it = std::find_if(KupplungZeitListe.begin(), KupplungZeitListe.end(),
+                                     [&](const KupplungZeitDaten& k) { return due(k.faellig, now); });
+        if (it == KupplungZeitListe.end()) break;
+        const KupplungZeitDaten entry = *it;
+        KupplungZeitListe.erase(it);
+        if (!writeJobByte(entry.adresse, busByte(0, entry.adresse) & 0x7F, 19)) held.push_back(entry);
     }
+    KupplungZeitListe.insert(KupplungZeitListe.end(), held.begin(), held.end());
 }
 
 // The controller that shows the loco of an automatic ramp entry, 0 when none.
@@ -275,9 +276,12 @@ bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint64_t now) {
         if (d < 2) e.verzoegerung = d = 2;
         e.faellig = later(now, 42 * d);
         V = W | (V & 0xE0);
-        setBusByte(0, A, V);
-        stampBusHoldOff(0, A);
-        BusMonitorEintragenPr(0, A, V);
+        // The step goes the one write path (evaluated, reported); a step the link cannot take
+        // waits for the next cycle, which holds the ramp while the link is down.
+        if (!writeBusLocally(0, A, V & 0xFF, 11, ObjektTypLok)) {
+            ++it;
+            return true;
+        }
         if (const int b = controllerForAddress(A)) {
             ReglerTabelle[b].rampeAktiv = 1;
             ReglerLokByteAnzeigenPr(b, A, 0, 0);

@@ -19,6 +19,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
+#include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/image.h"
@@ -183,8 +184,8 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
             if (meldung == 6) {
                 serverSend(proto::locoSlot(meldung, slot, c, r.licht));
             } else if (meldung == 7) {
-                const int delay =
-                    static_cast<int>(plat::parseIntPrefix(plat::gadgetText(controllerGadget(c, 12))));
+                // The controller's delay, which its field sets as the user types it.
+                const int delay = r.verzoegerung;
                 serverSend(proto::locoSlot(meldung, slot, c, r.richtung, r.aktuelleStufe, delay));
             } else if (meldung != 4 || !ReglerClientTabelle[c].meldeSperrzeit.pending()) {
                 serverSend(proto::locoSlot(meldung, slot, c, wert));
@@ -244,7 +245,7 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
                 r.aktuelleStufe = static_cast<uint8_t>(value & 31);
                 break;
             case 138: {
-                const std::string name = plat::gadgetText(controllerGadget(c, 1));
+                const std::string name = r.lokName;  // the loco on the controller
                 if ((b0 & 31) == 0) {
                     ProtokollMeldungPr(messageText(233) + " " + name + messageText(379));
                     startUncoupling(name, a, b0);
@@ -259,10 +260,9 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
         wertNeu = b0;
     }
     if (ziel == a) removeBusWrites(0, a, 4, 0);
-    BusMonitorEintragenPr(0, ziel, wertNeu);
-    BusDatenAuswertenPr(0, ziel, wertNeu, 1);
-    setBusByte(0, ziel, wertNeu);
-    stampBusHoldOff(0, ziel);
+    // The one write path evaluates and reports the byte (also a reversal at a standstill, which
+    // sends no loco message of its own); not written, nothing more is said or shown.
+    if (!writeBusLocally(0, ziel, wertNeu, 4, ObjektTypLok)) return;
     if (code == 49 || code == 50) return;
     if (!r.meldeSperrzeit.pending()) {
         r.meldeSperrzeit.clear();
@@ -286,14 +286,14 @@ void sayNoSlot(int c) {
                        messageText(697) + " (" + noSlotReason() + ")");
 }
 
-void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
+void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c, int gewaehlt) {
     if (c < 1 || c > kControllerCount) return;
     ReglerDaten& r = ReglerTabelle[c];
     if (controllerWithoutSlot(c)) {
         // Nothing drives the loco: the speed fields go back to standing, the displays stay, and
         // the user is told why.
         const int spin = controllerGadget(c, 2), bar = controllerGadget(c, 3);
-        const bool bewegt = plat::gadgetState(bar) != 0 || plat::parseIntPrefix(plat::gadgetText(spin)) != 0;
+        const bool bewegt = gewaehlt != 0;
         plat::setGadgetText(spin, "0");
         plat::setGadgetState(spin, 0);
         plat::setGadgetState(bar, 0);
@@ -304,29 +304,17 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
     EntprellDaten& e = ReglerFahrstufeEntprellTabelle[c];
     const uint64_t now = plat::msLineRead();
     const int spin = controllerGadget(c, 2), bar = controllerGadget(c, 3);
-    int stufe = 0;
+    // The step the user set (the command carries it): the fields may show another by now.
+    const int stufe = gewaehlt;
+    (void)eventType;
     if (source == 2) {
         if (e.quelle == 2 && e.zeit.pendingAt(now)) return;
-        // An empty field (also one emptied since the event was queued) is an entry on its way.
-        if (eventType != 4 && eventType != 5 && plat::trimBlanks(plat::gadgetText(spin)).empty()) return;
-        if (eventType == 768) {
-            stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
-            plat::setGadgetState(spin, stufe);
-        } else if (eventType == 4 || eventType == 5) {
-            stufe = plat::gadgetState(spin);
-            plat::setGadgetText(spin, std::to_string(stufe));
-        } else {
-            stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
-            // The focus coming or going is no speed input: only a value the user changed is. The
-            // field shows the loco's step (also one the server set), which is not sent back.
-            if (stufe == plat::gadgetState(spin)) return;
-            plat::setGadgetState(spin, stufe);
-        }
-        if (plat::gadgetState(bar) != stufe) plat::setGadgetState(bar, stufe);
+        plat::setGadgetState(spin, stufe);
+        plat::setGadgetText(spin, std::to_string(stufe));
+        plat::setGadgetState(bar, stufe);
         e = EntprellDaten{plat::DueTime::at(now + 100), 1};
     } else {
         if (e.quelle == 1 && e.zeit.pendingAt(now)) return;
-        stufe = plat::gadgetState(bar);
         if (plat::gadgetState(spin) != stufe) {
             plat::setGadgetText(spin, std::to_string(stufe));
             plat::setGadgetState(spin, stufe);
@@ -371,7 +359,8 @@ void ReglerLokByteAnzeigenPr(int c, int address, int force, int redraw) {
     r.aktuelleStufe = static_cast<uint8_t>(stufe);
     const int rampBox = controllerGadget(c, 11);
     if (!plat::gadgetExists(rampBox)) return;
-    if (force || plat::gadgetState(rampBox) == 0) {
+    // The ramp option as the user set it (its box sets the record).
+    if (force || r.rampe == 0) {
         plat::setGadgetText(controllerGadget(c, 2), std::to_string(stufe));
         plat::setGadgetState(controllerGadget(c, 2), stufe);
         plat::setGadgetState(controllerGadget(c, 3), stufe);
@@ -411,16 +400,8 @@ void ReglerFunktionen2AnzeigenPr(int c) {
 
 void LokFahrstufeSchreibenPr(int address, int value) {
     if (!busAddressValid(0, address)) return;
-    BusSchreibDaten d;
-    d.bus = 0;
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    d.quelle = 11;
-    addBusWrite(d);
-    setBusByte(0, address, value);
-    stampBusHoldOff(0, address);
-    // The bus-write list never leaves the desk: the server gets the byte as a ramp step would.
-    sendSx1LocoByte(address, value);
+    // The one write path: evaluated (a controller on the loco follows it) and reported.
+    if (!writeBusLocally(0, address, value & 0xFF, 11, ObjektTypLok)) return;
     for (int n = 1; n <= kControllerCount; ++n) {
         ReglerDaten& r = ReglerTabelle[n];
         if (r.adresse != address) continue;
@@ -495,7 +476,7 @@ void ReglerSlotZustandPr(int s, int k, int v) {
                 stufe = v >= 2 ? v - 1 : 0;
             }
             text(g + 4, std::to_string(stufe));
-            if (plat::gadgetExists(g + 11) && plat::gadgetState(g + 11) == 0) {
+            if (plat::gadgetExists(g + 11) && r.rampe == 0) {
                 text(g + 2, std::to_string(stufe));
                 if (plat::gadgetExists(g + 2)) plat::setGadgetState(g + 2, stufe);
                 if (plat::gadgetExists(g + 3)) plat::setGadgetState(g + 3, stufe);

@@ -37,7 +37,7 @@ void forgetSpeedInputEchoes();
 uint8_t& slotImageByte(int slot, int row);
 
 void ReglerKommandoPr(int32_t value, int controller, int code);
-void ReglerFahrstufeEingabePr(int gadget, int source, int eventType, int controller);
+void ReglerFahrstufeEingabePr(int gadget, int source, int eventType, int controller, int step);
 // A controller whose loco goes through a command-station slot but holds none: it cannot drive
 // it. Its speed input goes back to standing, with a log line that says why.
 bool controllerWithoutSlot(int controller);

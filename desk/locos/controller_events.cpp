@@ -91,6 +91,45 @@ bool unfinishedEntry(int n, int k, int type) {
     return type == plat::EtChange;
 }
 
+// A speed typed into the speed field drives the loco once it is finished: when no further digit
+// could make it another step (12 of 31 steps, 5), or when the user leaves the field (Return
+// leaves it). Until then it waits here (window thread), so the loco never gets the 1 of 12.
+bool typedSpeedWaits[kControllerCount + 1] = {};
+
+bool finishedNumber(int value, int highest) {
+    return value * 10 > highest;
+}
+
+// The speed the user set on field k (2 the spin field, 3 the track bar) with an event of `type`;
+// false when it is no speed input yet.
+bool speedInput(int n, int k, int type, int& step) {
+    const int gadget = controllerGadget(n, k);
+    if (k == 3) {
+        step = plat::gadgetState(gadget);
+        return true;
+    }
+    if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
+        typedSpeedWaits[n] = false;
+        step = plat::gadgetState(gadget);
+        plat::setGadgetText(gadget, std::to_string(step));
+        return true;
+    }
+    step = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(gadget)));
+    if (type == plat::EtChange) {
+        const int highest = highestStep(ReglerTabelle[n].decoderSystem) > 0
+                                ? highestStep(ReglerTabelle[n].decoderSystem)
+                                : 31;
+        typedSpeedWaits[n] = !finishedNumber(step, highest);
+        return !typedSpeedWaits[n];
+    }
+    // The focus coming or going is no speed input, unless it finishes a number typed.
+    if (type == plat::EtLostFocus && typedSpeedWaits[n]) {
+        typedSpeedWaits[n] = false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool controllerWindowEvent(int window, int gadget, int type) {
@@ -110,10 +149,13 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             if (type == plat::EtChange) plat::comboAutoComplete(gadget, true);
             break;
         case 2:
-        case 3:
+        case 3: {
+            int step = 0;
+            if (!speedInput(n, k, type, step)) break;
             if (stampDrops(n)) return false;
-            queueCommand(AuftragReglerEingabe, gadget, k, type, n);
+            queueCommand(AuftragReglerEingabe, gadget, k, type, n, step);
             break;
+        }
         case 6:
             markInput();
             queueCommand(AuftragRegler, gadget, n, r.richtung ? 49 : 50);
@@ -181,14 +223,15 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             r.verzoegerung = static_cast<int16_t>(wert);
             break;
         }
+        // The option boxes' commands carry the box as the user set it.
         case 13:
-            queueCommand(AuftragReglerOption1, gadget, n);
+            queueCommand(AuftragReglerOption1, gadget, n, plat::gadgetState(gadget) != 0 ? 1 : 0);
             break;
         case 14:
-            queueCommand(AuftragReglerOption2, gadget, n);
+            queueCommand(AuftragReglerOption2, gadget, n, plat::gadgetState(gadget) != 0 ? 1 : 0);
             break;
         case 32:
-            queueCommand(AuftragReglerOption3, gadget, n);
+            queueCommand(AuftragReglerOption3, gadget, n, plat::gadgetState(gadget) != 0 ? 1 : 0);
             break;
         case 33:
             if (type == plat::EtLeftClick)
@@ -289,8 +332,10 @@ void controllerMouseButton(int window, int message, int x, int y) {
     }
     if (message != plat::WmRButtonDown || (zone && rampeOffen)) return;
     if (plat::ctrlKeyState()) {
-        queueCommand(AuftragLokLaufzeit, n);
-        plat::sleepMs(110);
+        // The times as they are now, read here with the worker's tables in hand (waiting a fixed
+        // while for the worker to write them showed the times before when it lagged); while a
+        // long step holds the tables, the worker writes them into the open popup.
+        if (!readWorkerTables([n] { fillRunningTimes(n); })) queueCommand(AuftragLokLaufzeit, n);
         if (plat::menuExists(kRunningTimesPopup)) plat::displayPopupMenu(kRunningTimesPopup, window);
         return;
     }

@@ -293,8 +293,7 @@ void openControllerWindow(int n, int flag) {
     plat::textGadget(labelGadget(n, 5), 87, 56, 28, 18, "");
     setControllerTexts(n);
 
-    LokAuswahlFuellenPr(g + 1, 1);
-    fitLocoComboList(n);
+    // The loco list fills the combo at the main loop's refresh, at the end of this pass.
     plat::setGadgetState(g + 12, r.verzoegerung);
     plat::setGadgetText(g + 12, std::to_string(r.verzoegerung));
     plat::setGadgetState(g + 11, r.rampe);
@@ -315,6 +314,12 @@ void openControllerWindow(int n, int flag) {
             ReglerLokZuweisenPr(n);
             if (r.bildOption) ReglerFensterAnpassenPr(n);
             if (plat::fileSize(r.bildDatei) <= 0) plat::disableGadget(g + 13, true);
+        } else if (LokListe.empty()) {
+            // No database yet (the server sends it after the log-in): the stored loco waits for
+            // it, shown and kept, and the controller takes it when it arrives.
+            foundLocoIndex = vorher;
+            plat::disableGadget(g + 13, true);
+            plat::setGadgetText(g + 1, r.lokName);
         } else {
             foundLocoIndex = vorher;
             withServerLogInsLocked([&] { r.lokName.clear(); });
@@ -478,9 +483,8 @@ int ReglerFensterSchliessenPr(int window) {
     // The release goes to the server: without the link the window stays, its loco on it.
     if (!controllerLocoName(n).empty() && switchingNeedsServer(201, n)) return 0;
     keepPlace(n);
+    // The release needs nothing of the window: it closes at once, whenever the worker gets to it.
     queueCommand(AuftragReglerFreigeben, n);
-    // The worker releases the loco while the window still exists.
-    plat::sleepMs(300);
     if (plat::windowExists(window)) plat::closeWindow(window);
     ReglerFensterTabelle[n].handle = 0;
     return 0;
@@ -509,9 +513,8 @@ int ReglerFensterAlleOeffnenPr() {
     for (int n = 1; n <= kControllerCount; ++n)
         if (controllerMasked(n) && plat::windowExists(controllerWindow(n)))
             plat::showWindow(controllerWindow(n), true);
-    // The windows' own events (focus, first paint) are done with here, before the main loop
-    // starts; what the other threads posted stays queued for it.
-    plat::flushInputEvents();
+    // The windows' own events (focus, first paint) and what the user did meanwhile stay queued:
+    // the main loop handles them next.
     return 0;
 }
 
@@ -628,6 +631,30 @@ void controllerSetOption(int n, int option, int value) {
 void controllerPopupText(int n, int position, const std::string& text) {
     if (n < 1 || n > kControllerCount || position < 0 || position > 1) return;
     if (plat::menuExists(kRunningTimesPopup)) plat::setMenuItemText(kRunningTimesPopup, position + 1, text);
+}
+
+namespace {
+
+// "00012 Min, 34 Sek    0000:12:34 Std"
+std::string runningTime(int64_t t) {
+    return plat::zeroPad(static_cast<int>(t / 60), 5) + " Min, " +
+           plat::zeroPad(static_cast<int>(t % 60), 2) + " Sek" + "    " +
+           plat::zeroPad(static_cast<int>(t / 3600), 4) + ":" +
+           plat::zeroPad(static_cast<int>(t / 60 % 60), 2) + ":" +
+           plat::zeroPad(static_cast<int>(t % 60), 2) + " Std";
+}
+
+}  // namespace
+
+void fillRunningTimes(int n) {
+    const std::string name = controllerLocoName(n);
+    const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
+    if (!found) return;
+    const LokDaten& l = *found;
+    const bool laeuft = l.laufStart.isSet();
+    const int64_t lauf = laeuft ? static_cast<int64_t>(l.laufStart.age() / 1000) : 0;
+    controllerPopupText(n, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
+    controllerPopupText(n, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));
 }
 
 int controllerLocoAddress(int n) {

@@ -117,6 +117,9 @@ void controllersToSettings();
 void controllerSetOption(int controller, int option, int value);
 // Texts of the controller window's popup menu (position 0 and 1: the running times).
 void controllerPopupText(int controller, int position, const std::string& text);
+// The running-times popup of the controller's loco: its whole running time and its present run.
+// Reads the worker's tables (the worker itself, or the window thread with them in hand).
+void fillRunningTimes(int controller);
 // The address of controller n's loco (0 when none).
 int controllerLocoAddress(int controller);
 // True while controller n's window is open.

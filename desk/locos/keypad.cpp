@@ -350,6 +350,7 @@ void other(int k) {
             announce(1);
             return;
         case 27: {
+            if (trackPowerSwitchRefused()) return;
             const bool an = toolbarButtonDown(kKnopfZentrale);
             pressToolbarButton(kKnopfZentrale, !an);
             AnsageZustand = an ? 0 : 1;
@@ -367,6 +368,7 @@ void other(int k) {
             announceQuietly(k - 92);
             return;
         case 105:
+            if (timetableSwitchRefused()) return;
             pressToolbarButton(kKnopfFahrplan, !toolbarButtonDown(kKnopfFahrplan));
             queueCommand(AuftragFahrplanSchalten);
             AnsageWert = b + 1;

@@ -43,34 +43,12 @@ std::string field(const std::string& s, int k) {
     return s.substr(pos, s.find(',', pos) == std::string::npos ? std::string::npos : s.find(',', pos) - pos);
 }
 
-// An entry without its controller mark: cut after the first "," from character 20 on.
-std::string unmarked(const std::string& s) {
-    const size_t p = s.find(',', 20);
-    return p == std::string::npos ? s : s.substr(0, p + 1);
-}
-
-// Rewrites the entries of every open controller's combo whose first field is `name`; returns
-// the last rewritten entry. With `write` false only the entry is returned and the combos stay.
-std::string rewriteComboEntries(const std::string& name, int markController, bool write = true) {
-    std::string markiert;
-    for (int n = 1; n <= kControllerCount; ++n) {
-        const int g = controllerGadget(n, 1);
-        if (!plat::windowExists(controllerWindow(n)) || !plat::gadgetExists(g)) continue;
-        const std::string text = plat::gadgetText(g);
-        for (int i = 0; i < plat::countGadgetItems(g); ++i) {
-            const std::string e = plat::gadgetItemText(g, i);
-            if (firstField(e) != name) continue;
-            std::string neu = unmarked(e);
-            if (markController > 0)
-                neu = plat::utf8Fit(neu + "     ", 27) + "R:" + plat::zeroPad(markController, 2);
-            if (write) plat::setGadgetItemText(g, i, neu);
-            markiert = neu;
-        }
-        if (!write) continue;
-        plat::setGadgetText(g, text);
-        fitLocoComboList(n);
-    }
-    return markiert;
+// The combo entry of the loco `name` marked for controller n (the controllers' combos show the
+// marks of the controllers that hold their locos: the views follow ReglerTabelle).
+std::string markedEntry(const std::string& name, int n) {
+    for (const LokAuswahlDaten& e : LokAuswahlListe)
+        if (e.name == name) return locoComboBase(e) + "R:" + plat::zeroPad(n, 2);
+    return std::string();
 }
 
 void setTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {},
@@ -171,7 +149,6 @@ int ReglerFreigebenPr(int n, int closing) {
         withServerLogInsLocked([&] { r.belegt = 0; });
     }
     unregister(n, r.adresse);
-    refillAddressList(kAllBuses);
     ReglerClientDaten& k = ReglerClientTabelle[n];
     // Sent for every controller, an SX1 loco's too: its frame names decoder system 0 and slot 0,
     // which the server reads as the controller's release, not as slot 0's. Kept as the server
@@ -191,6 +168,11 @@ int ReglerFreigebenPr(int n, int closing) {
 
 int ReglerLokZuweisenPr(int n) {
     if (n < 1 || n > kControllerCount) return 0;
+    return assignControllerLoco(n, plat::gadgetText(controllerGadget(n, 1)));
+}
+
+int assignControllerLoco(int n, const std::string& choice) {
+    if (n < 1 || n > kControllerCount) return 0;
     ReglerDaten& r = ReglerTabelle[n];
     const std::string nn = plat::zeroPad(n, 2);
     const int combo = controllerGadget(n, 1);
@@ -198,16 +180,13 @@ int ReglerLokZuweisenPr(int n) {
     // The loco the controller drives, chosen again (a layout read gives every open controller
     // its loco anew): it stays on the controller, so the server is told nothing, neither a
     // release nor a new put-on or slot log-in. Only the address index is made anew.
-    // The choice is read before the previous loco's entries are rewritten: rewriting the entry the
-    // combo shows may put that entry's text into the combo for a moment.
-    const std::string gewaehlt = firstField(plat::gadgetText(combo));
+    const std::string gewaehlt = firstField(choice);
     const bool sameLoco = r.belegt && !r.lokName.empty() && gewaehlt == r.lokName;
     if (sameLoco && r.decoderSystem > 0) return 0;  // a slot loco holds no addresses
     if (sameLoco) unregister(n, r.adresse);
 
     // 1. The previous loco.
     if (!sameLoco && (r.belegt || (r.decoderSystem > 0 && r.slot <= 31))) {
-        rewriteComboEntries(r.lokName, 0);
         if (r.decoderSystem > 0 && r.slot <= 31) {
             if (SlotBelegtPr(r.slot) == 255) appendSlotCommand(2, 0, r.slot);
             setTitle(n, MessageText(" R: " + nn));
@@ -247,7 +226,6 @@ int ReglerLokZuweisenPr(int n) {
         clearDisplays(n);
         setTitle(n, MessageText(" R: " + nn));
         if (r.decoderSystem == 0) {
-            refillAddressList(kAllBuses);
             if (plat::windowExists(controllerWindow(n))) {
                 disable(controllerGadget(n, 10), true);
                 if (plat::gadgetExists(controllerGadget(n, 13)))
@@ -291,7 +269,6 @@ int ReglerLokZuweisenPr(int n) {
         disable(controllerGadget(n, 13), !bildDa);
         layOutForOptions(n);
         r.lok = index;
-        rewriteComboEntries(name, n);
     } else {
         // 7. An SX1 loco.
         const int a = l.adresse;
@@ -347,10 +324,10 @@ int ReglerLokZuweisenPr(int n) {
             disable(controllerGadget(n, 10), true);
         }
 
-        // 9. Mark the choice. A loco whose address something else holds is not on this
+        // 9. The choice marked. A loco whose address something else holds is not on this
         // controller: the entries keep what they say (the controller that drives it), and only
         // the title names the entry as marked.
-        const std::string markiert = rewriteComboEntries(name, n, konflikt.empty());
+        const std::string markiert = markedEntry(name, n);
 
         if (konflikt.empty()) {
             // 10. Maximum step and title.
@@ -377,18 +354,22 @@ int ReglerLokZuweisenPr(int n) {
             r.belegt = 1;
             withServerLogInsLocked([&] { r.lokName = name; });
             r.maxStufe = static_cast<uint8_t>(maxStufe);
-            r.verzoegerung = l.verzoegerung;
             r.bildDatei = l.bildDatei;
             r.kupplung = l.elektrischeKupplung;
             ReglerLokByteAnzeigenPr(n, a, 1, 1);
-            const int delayField = controllerGadget(n, 12);
-            if (plat::gadgetExists(delayField) && plat::gadgetState(delayField) < 2) {
-                plat::setGadgetState(delayField, l.verzoegerung);
-                plat::setGadgetText(delayField, std::to_string(l.verzoegerung));
+            // The delay the delay field shows is the one the controller uses (and saves): the
+            // user's, which the field keeps in the record as it is set; only where it shows less
+            // than 2 does the loco's database delay take its place, in both.
+            if (r.verzoegerung < 2) {
+                r.verzoegerung = l.verzoegerung;
+                const int delayField = controllerGadget(n, 12);
+                if (plat::gadgetExists(delayField)) {
+                    plat::setGadgetState(delayField, l.verzoegerung);
+                    plat::setGadgetText(delayField, std::to_string(l.verzoegerung));
+                }
             }
             disable(controllerGadget(n, 13), !bildDa);
             layOutForOptions(n);
-            refillAddressList(kAllBuses);
         } else {
             // 11. The address belongs to something else.
             r.belegt = 0;

@@ -79,15 +79,16 @@ bool multipleTractionCheck(int bus, int address, int bit, int value) {
     return false;
 }
 
-bool locoBusEntry(int kind, int number, int flag, int bus, int address, int value, int bit, int diff) {
+void locoBusEntry(int kind, int number, int flag, int bus, int address, int value, int bit, int diff) {
     switch (kind) {
         case 20: {
             const int c = number;
-            if (c < 1 || c > kControllerCount) return true;
-            const bool offen = controllerMasked(c);
+            if (c < 1 || c > kControllerCount) return;
             if (bit == 7 && flag == 1) coupling(address, value);
-            if (offen && ReglerTabelle[c].belegt) {
-                if (busByte(bus, address) == value) return true;
+            // The controller follows the byte once, at its first changed bit; a byte the image holds
+            // already (a controller wrote it) leaves the window as it is.
+            if (firstVisitInEvaluation(kVisitControllerBase + c) && controllerMasked(c) &&
+                ReglerTabelle[c].belegt && busByte(bus, address) != value) {
                 setBusByte(bus, address, value);
                 ReglerLokByteAnzeigenPr(c, address, 0, 0);
                 if (LokDaten* l = locoOf(c)) hornSound(*l, value, diff);
@@ -95,7 +96,7 @@ bool locoBusEntry(int kind, int number, int flag, int bus, int address, int valu
             }
             if (bit == 5) redrawArrows(address, value);
             if (LokDaten* l = locoOf(c)) countRunningTime(*l, value);
-            return true;
+            return;
         }
         case 21:
         case 39:
@@ -107,12 +108,13 @@ bool locoBusEntry(int kind, int number, int flag, int bus, int address, int valu
                 else
                     ReglerFunktionen2AnzeigenPr(number);
             }
-            return false;
+            return;
         case 33:
             if (bit == 7) coupling(address, value);
-            return false;
+            return;
         case 37: {
-            if (number < 0 || static_cast<size_t>(number) >= LokListe.size()) return true;
+            if (number < 0 || static_cast<size_t>(number) >= LokListe.size()) return;
+            if (!firstVisitInEvaluation(kVisitDatabaseLocoBase + number)) return;
             LokDaten& m = LokListe[static_cast<size_t>(number)];
             // Every active set led by m follows, as it would for controller 0.
             {
@@ -124,10 +126,10 @@ bool locoBusEntry(int kind, int number, int flag, int bus, int address, int valu
             }
             hornSound(m, value, diff);
             countRunningTime(m, value);
-            return true;
+            return;
         }
         default:
-            return false;
+            return;
     }
 }
 

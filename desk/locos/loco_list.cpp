@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
@@ -22,6 +23,7 @@
 #include "platform/utf8_text.h"
 
 std::vector<LokAuswahlDaten> LokAuswahlListe;
+std::atomic<uint64_t> locoDatabaseLoads{0};
 
 namespace {
 
@@ -101,37 +103,21 @@ int LokDbLadenPr(const std::string& statusText) {
         // The index names the database's locos by their place in the list.
         reregisterLocoAddresses();
     });
-    refillAddressList(kAllBuses);  // its rows name the database's locos
-    refillLocoViews();
+    ++locoDatabaseLoads;
     return 0;
 }
 
 int clearLocoList() {
     withWorkerStopped([] {
         LokListe.clear();
+        LokAuswahlListe.clear();
         foundLocoIndex = -1;
         for (int n = 1; n <= kControllerCount; ++n) ReglerTabelle[n].lok = -1;
         resolveMultipleTractionLocos();
         reregisterLocoAddresses();
     });
-    refillAddressList(kAllBuses);
-    // The open loco views wait for the load that follows at once: filled from the empty list
-    // they would lose the loco each combo shows.
+    ++locoDatabaseLoads;
     return 0;
-}
-
-namespace {
-
-// A combo's items written anew; the name it showed stays chosen where the items still hold it
-// (an editable one keeps what was typed).
-void refillCombo(int gadget, const std::vector<std::string>& items) {
-    if (!plat::gadgetExists(gadget)) return;
-    const std::string shown = plat::gadgetText(gadget);
-    plat::setGadgetRedraw(gadget, false);
-    plat::clearGadgetItems(gadget);
-    for (const std::string& item : items) plat::addGadgetItem(gadget, -1, item);
-    plat::setGadgetText(gadget, shown);
-    plat::setGadgetRedraw(gadget, true);
 }
 
 std::vector<std::string> locoNames(bool withoutEmpty) {
@@ -141,24 +127,7 @@ std::vector<std::string> locoNames(bool withoutEmpty) {
     return names;
 }
 
-}  // namespace
-
-void refillLocoViews() {
-    if (plat::windowExists(kLokListeFenster) && plat::gadgetExists(kLokListe)) {
-        plat::clearGadgetItems(kLokListe);
-        LokListeFuellenPr();
-    }
-    if (plat::windowExists(kBlockFenster)) refillCombo(kBlockLokCombo, locoNames(false));
-    if (plat::windowExists(kSequenzLoknameFenster)) refillCombo(kSequenzLokCombo, locoNames(true));
-    if (plat::windowExists(kGeschwindigkeitMessenFenster)) refillCombo(kMessLokCombo, locoNames(false));
-    if (plat::windowExists(kDoppeltraktionFenster)) {
-        std::vector<std::string> items = {" "};
-        for (const LokAuswahlDaten& e : LokAuswahlListe) items.push_back(e.name);
-        for (int gadget : multipleTractionLocoCombos()) refillCombo(gadget, items);
-    }
-}
-
-std::string locoComboLine(const LokAuswahlDaten& e) {
+std::string locoComboBase(const LokAuswahlDaten& e) {
     std::string line = e.name + ",";
     const size_t len = plat::utf8Length(e.name);
     if (len < 11) line += std::string(11 - len, ' ');
@@ -166,14 +135,23 @@ std::string locoComboLine(const LokAuswahlDaten& e) {
     const std::string label =
         e.decoderSystem < std::size(decoderSystemTexts) ? decoderSystemTexts[e.decoderSystem] : std::string();
     line += plat::blankPad(std::to_string(e.adresse), 4) + "," + label + ",        ";
-    line = plat::utf8Fit(line, 27);
+    return plat::utf8Fit(line, 27);
+}
+
+int locoHolder(const std::string& name) {
+    if (name.empty()) return 0;
     for (int n = 1; n <= kControllerCount; ++n) {
-        if (!ReglerTabelle[n].lokName.empty() && ReglerTabelle[n].lokName == e.name) {
-            line += "R:" + plat::zeroPad(n, 2);
-            break;
-        }
+        const ReglerDaten& r = ReglerTabelle[n];
+        // An open controller that drives the loco, or waits for its slot; one that found the
+        // loco's address taken, or was closed, holds nothing.
+        if (controllerMasked(n) && r.lokName == name && (r.belegt || r.decoderSystem > 0)) return n;
     }
-    return line;
+    return 0;
+}
+
+std::string locoComboLine(const LokAuswahlDaten& e) {
+    const int holder = locoHolder(e.name);
+    return locoComboBase(e) + (holder > 0 ? "R:" + plat::zeroPad(holder, 2) : std::string());
 }
 
 int LokAuswahlFuellenPr(int gadget, int details) {
@@ -288,4 +266,105 @@ void setLocoListTexts() {
         if (plat::gadgetItemText(kLokListe, row, 0) != rows[i].substr(0, rows[i].find('\n'))) continue;
         plat::setGadgetItemText(kLokListe, row, rows[i].substr(rows[i].rfind('\n') + 1), 5);
     }
+}
+
+namespace {
+
+// A combo of loco names that follows the loco list; what it shows stays the user's choice.
+views::View locoNamesCombo(const std::string& name, int window, int gadget, bool withoutEmpty) {
+    return views::comboView(name, window, gadget, false, [withoutEmpty] { return locoNames(withoutEmpty); });
+}
+
+// What the controllers' combos show: one line per loco of the selection list (the controller
+// holding it marked), and when each was last written.
+struct ControllerCombos {
+    std::string key;
+    int items = -1;
+};
+
+std::string controllerCombosKey() {
+    std::string key = std::to_string(locoDatabaseLoads.load());
+    for (int n = 1; n <= kControllerCount; ++n) {
+        const ReglerDaten& r = ReglerTabelle[n];
+        if (!controllerMasked(n) || r.lokName.empty() || (!r.belegt && r.decoderSystem == 0)) continue;
+        key += "|" + std::to_string(n) + ":" + r.lokName;
+    }
+    return key;
+}
+
+std::vector<std::string> controllerComboItems() {
+    std::vector<std::string> items;
+    items.reserve(LokAuswahlListe.size());
+    for (const LokAuswahlDaten& e : LokAuswahlListe) items.push_back(locoComboLine(e));
+    return items;
+}
+
+}  // namespace
+
+std::vector<views::View> locoViews() {
+    std::vector<views::View> v;
+    views::View list = views::listView("loco list", kLokListeFenster, kLokListe, [] {
+        views::Rows r;
+        r.rows = views::paddedToColumns(kLokListe, locoListRows());
+        r.chosen = views::keptChoice(views::shownRows(kLokListe), r.rows);
+        return r;
+    });
+    // Rows added or taken away: every row takes its colour by its place again.
+    list.refresh = [refresh = list.refresh] {
+        const int before = plat::countGadgetItems(kLokListe);
+        refresh();
+        const int rows = plat::countGadgetItems(kLokListe);
+        if (rows == before) return;
+        for (int i = 0; i < rows; ++i)
+            plat::setGadgetItemBackColour(kLokListe, i, i % 2 == 0 ? 0xE1FFFF : 0xD8E9EC);
+    };
+    v.push_back(list);
+    v.push_back(locoNamesCombo("block dialog locos", kBlockFenster, kBlockLokCombo, false));
+    v.push_back(locoNamesCombo("sequence loco names", kSequenzLoknameFenster, kSequenzLokCombo, true));
+    v.push_back(locoNamesCombo("measurement locos", kGeschwindigkeitMessenFenster, kMessLokCombo, false));
+
+    // Every open controller's loco combo: the selection list with the holding controllers marked.
+    // Its lines change only with the database and with what the controllers hold.
+    auto shown = std::make_shared<std::array<ControllerCombos, kControllerCount + 1>>();
+    views::View combos;
+    combos.name = "controller locos";
+    combos.isOpen = [] {
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (plat::gadgetExists(controllerGadget(n, 1))) return true;
+        return false;
+    };
+    combos.refresh = [shown] {
+        const std::string key = controllerCombosKey();
+        std::vector<std::string> items;
+        bool made = false;
+        for (int n = 1; n <= kControllerCount; ++n) {
+            const int g = controllerGadget(n, 1);
+            ControllerCombos& last = (*shown)[static_cast<size_t>(n)];
+            if (!plat::gadgetExists(g)) {
+                last = ControllerCombos{};
+                continue;
+            }
+            if (last.key == key && last.items == plat::countGadgetItems(g)) continue;
+            if (!made) items = controllerComboItems();
+            made = true;
+            views::View one = views::comboView("", controllerWindow(n), g, true, [&items] { return items; });
+            one.refresh();
+            fitLocoComboList(n);
+            last.key = key;
+            last.items = plat::countGadgetItems(g);
+        }
+    };
+    combos.diff = [] {
+        const std::vector<std::string> items = controllerComboItems();
+        for (int n = 1; n <= kControllerCount; ++n) {
+            const int g = controllerGadget(n, 1);
+            if (!plat::gadgetExists(g)) continue;
+            const std::string d =
+                views::comboView("", controllerWindow(n), g, true, [&items] { return items; }).diff();
+            if (!d.empty()) return "controller " + std::to_string(n) + ": " + d;
+        }
+        return std::string();
+    };
+    v.push_back(combos);
+    return v;
 }

@@ -1,5 +1,10 @@
 #include "desk/locos/multiple_traction.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/language.h"
@@ -61,6 +66,75 @@ void closeWindow10() {
 
 std::string t(int n) {
     return languageFileText(n);
+}
+
+// The gadgets of window 10 the user changed since it opened or was last taken over: they show
+// what the user set; every other one shows its set (window thread). What each showed at the last
+// refresh tells a change the user made before its event was handled.
+std::set<int> editedGadgets;
+std::map<int, std::string> lastShown;
+
+// The gadget's value: a combo's text, a box's state.
+std::string shownValue(int gadget, bool combo) {
+    return combo ? plat::gadgetText(gadget) : std::to_string(plat::gadgetState(gadget) != 0 ? 1 : 0);
+}
+
+// A gadget that no longer shows what the view left it showing was changed by the user.
+void noticeUserChange(int gadget, bool combo) {
+    const auto it = lastShown.find(gadget);
+    if (it != lastShown.end() && it->second != shownValue(gadget, combo)) editedGadgets.insert(gadget);
+}
+
+// Every gadget of the sets, combo or box, with `f`.
+void forEachSetGadget(const std::function<void(int gadget, bool combo)>& f);
+
+bool edited(int gadget) {
+    return editedGadgets.count(gadget) != 0;
+}
+
+bool inLocoList(const std::string& name) {
+    for (const LokAuswahlDaten& e : LokAuswahlListe)
+        if (e.name == name) return true;
+    return false;
+}
+
+// What a name combo shows: the user's choice, else its set's loco (" " for none); a loco the loco
+// list lacks (the database not there yet) it cannot show, and the set keeps it.
+std::string shownName(int n, int k) {
+    if (edited(nameCombo(n, k))) return plat::gadgetText(nameCombo(n, k));
+    const std::string& name = DoppeltraktionTabelle[n].lok[k];
+    if (name.empty()) return " ";
+    return inLocoList(name) ? name : std::string();
+}
+
+// Each box of set n with the value its set holds.
+std::vector<std::pair<int, int>> boxesOf(int n) {
+    const DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+    std::vector<std::pair<int, int>> boxes = {
+        {activeBox(n), d.aktiv}, {speedBox(n), d.speed}, {lightBox(n), d.licht}, {fnBox(n), d.fn}};
+    for (int k = 2; k <= 4; ++k) {
+        boxes.push_back({followsBox(n, k), d.folgt[k]});
+        boxes.push_back({reverseBox(n, k), d.gegen[k]});
+    }
+    return boxes;
+}
+
+void forEachSetGadget(const std::function<void(int gadget, bool combo)>& f) {
+    for (int n = 1; n <= 8; ++n) {
+        for (int k = 1; k <= 4; ++k) f(nameCombo(n, k), true);
+        for (const auto& [gadget, value] : boxesOf(n)) f(gadget, false);
+    }
+}
+
+// What the window shows now is what the view left it showing (the user's changes from here on).
+void rememberShown() {
+    forEachSetGadget([](int gadget, bool combo) { lastShown[gadget] = shownValue(gadget, combo); });
+}
+
+std::vector<std::string> nameItems() {
+    std::vector<std::string> items = {" "};
+    for (const LokAuswahlDaten& e : LokAuswahlListe) items.push_back(e.name);
+    return items;
 }
 
 // The one box a take-over shows, shown once the worker runs again.
@@ -154,15 +228,15 @@ constexpr Frame frames[] = {{3, 80, 501},    {87, 122, 503}, {213, 122, 504}, {3
                             {748, 38, 506},  {787, 38, 509}, {830, 38, 510}};
 constexpr int kFirstFrame = 9000;
 
-// Take-over: the window's gadgets become sets 1 to 8, which are then checked. Without a
-// database the name combos hold no loco and cannot show the sets' names: the names stay.
+// Take-over: the window's gadgets become sets 1 to 8, which are then checked. A name combo the
+// user left alone keeps its set's loco: without a database it cannot show it.
 void takeOverWindow10(CheckBox& box) {
-    const bool names = !LokListe.empty();
+    forEachSetGadget(noticeUserChange);
     for (int n = 1; n <= 8; ++n) {
         DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
         d.aktiv = static_cast<int8_t>(plat::gadgetState(activeBox(n)));
         for (int k = 1; k <= 4; ++k) {
-            if (names) d.lok[k] = plat::trimBlanks(plat::gadgetText(nameCombo(n, k)));
+            if (edited(nameCombo(n, k))) d.lok[k] = plat::trimBlanks(plat::gadgetText(nameCombo(n, k)));
             if (k == 1) continue;
             d.folgt[k] = static_cast<int8_t>(plat::gadgetState(followsBox(n, k)));
             d.gegen[k] = static_cast<int8_t>(plat::gadgetState(reverseBox(n, k)));
@@ -172,10 +246,68 @@ void takeOverWindow10(CheckBox& box) {
         d.fn = static_cast<int8_t>(plat::gadgetState(fnBox(n)));
     }
     DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
+    editedGadgets.clear();
+    lastShown.clear();
     resolve(1, &box);
 }
 
 }  // namespace
+
+void multipleTractionEdited(int gadget) {
+    editedGadgets.insert(gadget);
+}
+
+views::View multipleTractionView() {
+    views::View v;
+    v.name = "multiple traction";
+    v.isOpen = [] { return plat::windowExists(kDoppeltraktionFenster); };
+    // The combos' items change only with the loco list: written anew after a load, else only the
+    // names shown follow their sets.
+    auto itemsOfLoad = std::make_shared<uint64_t>(~uint64_t{0});
+    v.refresh = [itemsOfLoad] {
+        const bool sameLoad = *itemsOfLoad == locoDatabaseLoads.load();
+        const std::vector<std::string> items = nameItems();
+        for (int n = 1; n <= 8; ++n) {
+            for (int k = 1; k <= 4; ++k) {
+                const int g = nameCombo(n, k);
+                noticeUserChange(g, true);
+                if (!sameLoad || plat::countGadgetItems(g) != static_cast<int>(items.size()))
+                    views::comboView(
+                        "", kDoppeltraktionFenster, g, false, [&items] { return items; },
+                        [n, k] { return shownName(n, k); })
+                        .refresh();
+                else if (plat::gadgetText(g) != shownName(n, k))
+                    plat::setGadgetText(g, shownName(n, k));
+                lastShown[g] = shownValue(g, true);
+            }
+            for (const auto& [gadget, value] : boxesOf(n)) {
+                noticeUserChange(gadget, false);
+                if (!edited(gadget) && plat::gadgetState(gadget) != (value != 0 ? 1 : 0))
+                    plat::setGadgetState(gadget, value != 0 ? 1 : 0);
+                lastShown[gadget] = shownValue(gadget, false);
+            }
+        }
+        *itemsOfLoad = locoDatabaseLoads.load();
+    };
+    v.diff = []() -> std::string {
+        const std::vector<std::string> items = nameItems();
+        for (int n = 1; n <= 8; ++n) {
+            for (int k = 1; k <= 4; ++k) {
+                const std::string d = views::comboView(
+                                          "", kDoppeltraktionFenster, nameCombo(n, k), false,
+                                          [&items] { return items; }, [n, k] { return shownName(n, k); })
+                                          .diff();
+                if (!d.empty()) return "set " + std::to_string(n) + " loco " + std::to_string(k) + ": " + d;
+            }
+            for (const auto& [gadget, value] : boxesOf(n))
+                if (!edited(gadget) && plat::gadgetState(gadget) != (value != 0 ? 1 : 0))
+                    return "set " + std::to_string(n) + ": box " + std::to_string(gadget) + " shows " +
+                           std::to_string(plat::gadgetState(gadget)) + ", its set " + std::to_string(value);
+        }
+        return "";
+    };
+    return v;
+}
 
 std::vector<int> multipleTractionLocoCombos() {
     std::vector<int> combos;
@@ -197,6 +329,8 @@ int DoppeltraktionFensterPr() {
     if (!openAtStoredPlace(kDoppeltraktionFenster, "",
                            plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible, kHauptFenster))
         return 0;
+    editedGadgets.clear();
+    lastShown.clear();
     plat::resizeWindow(kDoppeltraktionFenster, 918, 317);
     plat::useGadgetList(kDoppeltraktionFenster);
     int frameNr = kFirstFrame;
@@ -238,6 +372,7 @@ int DoppeltraktionFensterPr() {
         plat::setGadgetState(fnBox(n), d.fn);
     }
     plat::setGadgetState(kDoppeltraktionAnmelden, DoppeltraktionAnmelden);
+    rememberShown();
     plat::showWindow(kDoppeltraktionFenster, true);
     return 0;
 }

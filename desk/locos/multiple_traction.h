@@ -4,9 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "common/views.h"
+
 int DoppeltraktionFensterPr();
 // The loco combos of window 10 (four per set).
 std::vector<int> multipleTractionLocoCombos();
+// Window 10 is bound to the sets: each gadget shows its set's value until the user changes it,
+// and the name combos offer the loco list (so a window opened without the database shows the
+// sets' locos once it arrives). A gadget event of the window marks the gadget as the user's.
+views::View multipleTractionView();
+void multipleTractionEdited(int gadget);
 // Window 10's texts, when open, in the current language (a language switch); the entries stay.
 void setMultipleTractionTexts();
 // Mode 1 reads the window back and validates it, 2 closes it.

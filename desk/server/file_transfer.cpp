@@ -13,6 +13,7 @@
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
+#include "layout/file_names.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -33,6 +34,7 @@ constexpr int kLocoDbNotWritten = 169;
 constexpr int kFileNotWritten = 772;
 constexpr int kReceptionBroken = 773;
 constexpr int kFolderMissing = 774;
+constexpr int kLayoutPairKept = 775;
 
 // The installation's own files (data/ as installed), relative to the installation folder.
 const char* const kShippedFiles[] = {
@@ -140,33 +142,69 @@ bool targetFolderExists(const std::string& pfad) {
     return slash == std::string::npos || plat::folderExists(voll.substr(0, slash));
 }
 
-// The new file is written beside the old one first: a write that fails leaves the old file
-// under its name, and only a whole new file sends the old one to its backup. The old file is
-// replaced only once it lies under its backup name; when no backup can be made it stays.
+// The new files are written beside the old ones first: a write that fails leaves every old file
+// under its name, and only whole new files send the old ones to their backups. The files are put
+// in place together (a layout with its route file): when one of them cannot be, none is, and the
+// old ones are back. An old file is replaced only once it lies under its backup name; when no
+// backup can be made the old files stay.
+struct NewFile {
+    std::string pfad;
+    const std::vector<std::string>* zeilen;
+};
+bool writeTextFiles(const std::vector<NewFile>& files) {
+    struct Step {
+        std::string voll, neu, sicherung;
+        bool alteDa = false, neuGeschrieben = false, gesichert = false, ersetzt = false;
+    };
+    std::vector<Step> steps;
+    const auto zurueck = [&steps] {
+        for (Step& st : steps) {
+            if (st.ersetzt) plat::deleteFile(st.voll);
+            if (st.gesichert) plat::renameFile(plat::resolvePath(st.sicherung), st.voll);
+            if (st.neuGeschrieben && !st.ersetzt) plat::deleteFile(st.neu);
+        }
+        return false;
+    };
+    for (const NewFile& f : files) {
+        if (!targetFolderExists(f.pfad)) return zurueck();
+        Step st;
+        st.voll = plat::resolvePath(f.pfad);
+        if (plat::pathOccupied(f.pfad) && !plat::fileExists(f.pfad)) return zurueck();  // a folder
+        st.alteDa = plat::fileExists(f.pfad);
+        st.neu = st.voll + ".neu";
+        steps.push_back(st);
+        Step& s = steps.back();
+        if (plat::writeLines(s.neu, *f.zeilen) != plat::FileStatus::Ok) {
+            plat::deleteFile(s.neu);
+            return zurueck();
+        }
+        s.neuGeschrieben = true;
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        Step& st = steps[i];
+        if (!st.alteDa) continue;
+        st.sicherung = backupName(files[i].pfad);
+        if (st.sicherung.empty() || !plat::renameFile(st.voll, plat::resolvePath(st.sicherung))) {
+            ProtokollMeldungPr(messageText(180) + files[i].pfad);
+            return zurueck();
+        }
+        st.gesichert = true;
+    }
+    for (Step& st : steps) {
+        if (!plat::renameFile(st.neu, st.voll)) return zurueck();
+        st.ersetzt = true;
+    }
+    return true;
+}
+
 bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeilen) {
-    if (!targetFolderExists(pfad)) return false;
-    const std::string voll = plat::resolvePath(pfad);
-    if (plat::pathOccupied(pfad) && !plat::fileExists(pfad)) return false;  // a folder, not a file
-    const bool alteDa = plat::fileExists(pfad);
-    const std::string sicherung = alteDa ? backupName(pfad) : std::string();
-    if (alteDa && sicherung.empty()) {
-        ProtokollMeldungPr(messageText(180) + pfad);
-        return false;
-    }
-    const std::string neu = voll + ".neu";
-    if (plat::writeLines(neu, zeilen) != plat::FileStatus::Ok) {
-        plat::deleteFile(neu);
-        return false;
-    }
-    if (alteDa && !plat::renameFile(voll, plat::resolvePath(sicherung))) {
-        plat::deleteFile(neu);
-        ProtokollMeldungPr(messageText(180) + pfad);
-        return false;
-    }
-    if (plat::renameFile(neu, voll)) return true;
-    if (alteDa) plat::renameFile(plat::resolvePath(sicherung), voll);  // the old one back
-    plat::deleteFile(neu);
-    return false;
+    return writeTextFiles({{pfad, &zeilen}});
+}
+
+// A layout download that could not be taken whole: the layout and route file stored here and the
+// layout loaded stay as they were, and the log says so.
+void layoutKept(const std::string& pfad) {
+    ProtokollMeldungPr(messageText(kLayoutPairKept) + pfad);
 }
 
 }  // namespace
@@ -293,8 +331,8 @@ int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode) {
     // a route file that cannot be carried stops the whole transfer instead of being left out.
     std::string route, routeDatei;
     std::vector<std::string> routeZeilen;
-    if (mode == 0 && plat::toUpperAscii(nameOrText).find(".BWS") != std::string::npos) {
-        route = TextErsetzenPr(nameOrText, ".BWS", ".FS", 1);
+    if (mode == 0 && fileNameHolds(nameOrText, ".BWS")) {
+        route = companionFileName(nameOrText, ".BWS", ".FS");
         if (plat::fileExists(route)) {
             std::string ordner;
             splitFolder(route, ordner, routeDatei);
@@ -359,7 +397,10 @@ int receiveServerFile(const std::string& name, int mode,
     for (;;) {
         std::string text;
         if (!nextLine(text)) {
-            ProtokollMeldungPr(messageText(kReceptionBroken) + pfad);
+            if (mode == 0)
+                layoutKept(pfad);
+            else
+                ProtokollMeldungPr(messageText(kReceptionBroken) + pfad);
             return 0;  // nothing written: the old file stays as it was
         }
         const std::string line = fileLine::nthField(text, 2);
@@ -379,42 +420,54 @@ int receiveServerFile(const std::string& name, int mode,
         }
         acknowledge(ack);
     }
-    if (!writeTextFile(pfad, zeilen)) {
-        ProtokollMeldungPr(messageText(kFileNotWritten) + pfad);
-        return 0;
-    }
     if (mode == 1) {
-        onWindowThread([pfad] { setTimetableFileName(pfad); });
+        if (!writeTextFile(pfad, zeilen)) {
+            ProtokollMeldungPr(messageText(kFileNotWritten) + pfad);
+            return 0;
+        }
+        // A timetable received is a file on disk, not the loaded timetable: its name becomes the
+        // current one only when the user loads it.
         return 1;
     }
-    setLayoutFileName(pfad);
-    const int64_t erstellt = plat::parseIntPrefix(fileLine::nthField(endZeile, 3));
-    const int64_t geaendert = plat::parseIntPrefix(fileLine::nthField(endZeile, 4));
-    plat::setFileDates(plat::resolvePath(pfad), erstellt, geaendert);
 
+    // The route file that follows is received whole before either file is put in place: a layout
+    // and its route file are stored together or not at all.
     const std::string route = plat::trimBlanks(fileLine::nthField(endZeile, 5));
+    std::string fsPfad;
+    std::vector<std::string> fsZeilen;
     if (route.size() > 3) {
-        // A route file the server may not name is still taken line by line, so that the
-        // transfer ends as the server expects, but it is not written.
-        const std::string fsPfad = serverFilePath(folder + route, ServerFileKind::Routes, true);
+        // A route file the server may not name is still taken line by line, so that the transfer
+        // ends as the server expects, but neither file is stored.
+        fsPfad = serverFilePath(folder + route, ServerFileKind::Routes, true);
         if (fsPfad.empty()) refuseServerFileName(route);
-        std::vector<std::string> fsZeilen;
         for (;;) {
             std::string text;
             if (!nextLine(text)) {
-                ProtokollMeldungPr(messageText(kReceptionBroken) + route);
-                break;
+                layoutKept(pfad);
+                return 0;
             }
             const std::string line = fileLine::nthField(text, 2);
-            if (line.compare(0, 6, "F-ENDE") == 0) {
-                if (!fsPfad.empty() && writeTextFile(fsPfad, fsZeilen))
-                    onWindowThread([fsPfad] { FahrstrassenDateiName = fsPfad; });
-                break;
-            }
+            if (line.compare(0, 6, "F-ENDE") == 0) break;
             fsZeilen.push_back(line);
             acknowledge(request::StellwerkQuittung);
         }
+        if (fsPfad.empty()) {
+            layoutKept(pfad);
+            return 0;
+        }
     }
+    std::vector<NewFile> files{{pfad, &zeilen}};
+    if (!fsPfad.empty()) files.push_back({fsPfad, &fsZeilen});
+    if (!writeTextFiles(files)) {
+        ProtokollMeldungPr(messageText(kFileNotWritten) + pfad);
+        layoutKept(pfad);
+        return 0;
+    }
+    const int64_t erstellt = plat::parseIntPrefix(fileLine::nthField(endZeile, 3));
+    const int64_t geaendert = plat::parseIntPrefix(fileLine::nthField(endZeile, 4));
+    plat::setFileDates(plat::resolvePath(pfad), erstellt, geaendert);
+    setLayoutFileName(pfad);
+    if (!fsPfad.empty()) onWindowThread([fsPfad] { FahrstrassenDateiName = fsPfad; });
     BusAbbildHolenPr();
     ServerStatusHolenPr();
     FahrplanNameHolenPr();

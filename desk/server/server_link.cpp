@@ -10,8 +10,11 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/locos/controller_windows.h"
 #include "desk/server/server_state.h"
+#include "desk/timetable/timetable_loading.h"
 #include "layout/draw_diagram.h"
+#include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -37,6 +40,20 @@ std::mutex timetableNameLock;
 void setTimetableFileName(const std::string& name) {
     std::lock_guard<std::mutex> l(timetableNameLock);
     FahrplanDateiName = name;
+}
+
+namespace {
+// The timetable the server runs, named by the last log-in, until the window thread loads it.
+std::string serverTimetableName;
+// What the last name fetch said of a file the desk lacks: said once, not at every reconnect.
+std::string missingTimetableSaid;
+}  // namespace
+
+void takeServerTimetableName() {
+    std::lock_guard<std::mutex> l(timetableNameLock);
+    if (serverTimetableName.empty()) return;
+    FahrplanDateiName = serverTimetableName;
+    serverTimetableName.clear();
 }
 std::atomic<bool> FahrplanNachladen{false};
 ServerPaket Empfangspuffer;
@@ -73,6 +90,8 @@ bool awaitMessages(int ms, const std::function<bool()>& ends) {
     const plat::DueTime ende = ab(ms);
     while (!isPast(ende)) {
         if (ServerBlockLesenPr() != 1) {
+            // A closed connection answers nothing more: the wait is over at once.
+            if (ServerVerbindung.bytesWaiting() < 0) return false;
             plat::sleepMs(1);
             continue;
         }
@@ -94,7 +113,33 @@ bool serverSend(const ServerPaket& p) {
 bool serverSendRaw(const std::string& bytes) {
     std::lock_guard<std::recursive_mutex> l(sendLock);
     if (!ServerVerbindung.isOpen()) return false;
-    return ServerVerbindung.send(bytes, 2000) == plat::TcpStatus::Ok;
+    // Nothing goes out while the desk is not logged in, except the log-in's own exchange: a link
+    // counted as lost carries nothing until the next log-in.
+    if (!ServerVerbunden.load() && !ServerAnmeldungLaeuft.load()) return false;
+    // A connection the server closed takes a first send without a word and loses it: it is
+    // known closed before anything is sent.
+    if (serverConnectionClosed() || ServerVerbindung.send(bytes, 2000) != plat::TcpStatus::Ok) {
+        serverLinkLost();
+        return false;
+    }
+    return true;
+}
+
+bool serverConnectionClosed() {
+    return ServerVerbindung.isOpen() && ServerVerbindung.peerClosed();
+}
+
+void serverLinkLost(bool silence) {
+    // Once per loss, whoever notices it first (the watchdog, the receive step, a send, an input).
+    if (!ServerVerbunden.exchange(false)) return;
+    beepSound(2200, 600);
+    ProtokollMeldungPr(silence ? messageText(486) : messageText(768));
+    ++serverLayoutEvents;
+    setStatusText(1, "");
+    setStatusPicture(2, 131);
+    setStatusText(4, "");
+    ServerWiederholZeit.store(ab(serverTimes.reconnect));
+    ServerNeuVerbinden = true;
 }
 
 void onWindowThread(const std::function<void()>& work) {
@@ -160,7 +205,10 @@ bool serverConfigured() {
 }
 
 bool serverLinkDown() {
-    return serverConfigured() && !ServerVerbunden.load();
+    if (!serverConfigured()) return false;
+    // A closed connection counts as lost the moment anything asks, not when the watchdog fires.
+    if (ServerVerbunden.load() && !ServerAnmeldungLaeuft.load() && serverConnectionClosed()) serverLinkLost();
+    return !ServerVerbunden.load();
 }
 
 void ServerVerbindenPr(int ask) {
@@ -287,12 +335,21 @@ void ServerVerbindenPr(int ask) {
             showBitSetterRowsFromBusImage();
         });
     }
-    // A slot log-in sent on an earlier link has no answer to wait for on this one: it goes out anew.
-    withServerLogInsLocked([] {
-        for (ServerAnmeldungDaten& e : ServerAnmeldeListe) e.gesendet = 0;
-    });
+    // A server that closed the connection during the exchange has logged nothing in: its answers
+    // are not the state of a link, and the next attempt follows.
+    if (serverConnectionClosed()) {
+        ServerAnmeldungLaeuft = false;
+        ServerNeuVerbinden = true;
+        ServerWiederholZeit.store(ab(serverTimes.reconnect));
+        schluss();
+        return;
+    }
     ServerVerbunden = true;
     ServerNeuVerbinden = false;
+    // What the desk drew in an outage and could not report goes to the server now, and the server
+    // (perhaps started anew) learns at once which loco stands on each controller.
+    sendUnreportedDisplayTexts();
+    tellServerControllerLocos();
     setStatusText(1, "C: " + EigenerRechnerName);
     setStatusText(4, "");  // an earlier attempt's "offline" or "no server" is over
     ServerAnmeldungLaeuft = false;
@@ -301,6 +358,30 @@ void ServerVerbindenPr(int ask) {
     // worker the name would otherwise stand on another layout than the tables hold, and the
     // operating state would later be saved under it: the window thread decides, behind the name.
     if (onWorkerThread() && benannt >= 0) postMainWindowMessage(FensterMeldungGleisbildGeladen, benannt);
+}
+
+void tellServerControllerLocos() {
+    std::vector<std::array<int, 3>> putOns;  // loco index, address, controller
+    withServerLogInsLocked([&] {
+        for (int c = 1; c <= kControllerCount; ++c) {
+            if (!controllerWindowOpen(c) || controllerDecoderKind(c) != 0) continue;
+            const std::string name = controllerLocoName(c);
+            const int adresse = controllerLocoAddress(c);
+            if (name.empty() || adresse < 1 || adresse > 109) continue;
+            const auto lok = std::find_if(LokListe.begin(), LokListe.end(), [&](const LokDaten& l) {
+                return l.name == name && l.adresse == adresse;
+            });
+            if (lok != LokListe.end())
+                putOns.push_back({static_cast<int>(lok - LokListe.begin()), adresse, c});
+        }
+    });
+    for (const auto& p : putOns) serverSend(proto::locoSlot(10, p[0], p[1], p[2]));
+    // Every slot loco on an open controller is logged in anew, one after the other: a log-in sent
+    // on an earlier link, or asked for in an outage, has no answer to wait for on this one.
+    refillServerLogIns(false);
+    withServerLogInsLocked([] {
+        for (ServerAnmeldungDaten& e : ServerAnmeldeListe) e.gesendet = 0;
+    });
 }
 
 void BusAbbildHolenPr() {
@@ -353,15 +434,24 @@ void FahrplanNameHolenPr() {
         return;
     }
     const bool da = plat::fileExists(pfad);
-    // The name and the flag that has the window thread read it arrive there together.
-    onWindowThread([pfad, da] {
-        setTimetableFileName(pfad);
-        if (da) FahrplanNachladen = true;
-    });
+    bool geladen = false;
+    {
+        std::lock_guard<std::mutex> l(timetableNameLock);
+        geladen = da && FahrplanDateiName == pfad && FahrplanGeladen != 0;
+        // The name becomes the current timetable's only with its load: a file missing here
+        // leaves the loaded timetable and its name as they are.
+        if (da && !geladen) serverTimetableName = pfad;
+    }
+    // The timetable loaded here is the one the server runs (a reconnection): nothing to load
+    // again, and nothing that happened to log again.
+    if (geladen) return;
     if (da) {
+        missingTimetableSaid.clear();
+        FahrplanNachladen = true;
         MeldungEinreihenPr(messageText(400) + name + "  " + messageText(167));
         MeldungEinreihenPr(messageText(400) + name + messageText(timetableButtonDown ? 401 : 402));
-    } else {
+    } else if (missingTimetableSaid != pfad) {
+        missingTimetableSaid = pfad;
         MeldungEinreihenPr(messageText(400) + name + "  " + messageText(168));
     }
 }
@@ -427,15 +517,10 @@ void TasterZustaendeHolenPr() {
 void serverWatchdogStep() {
     // Every link is watched, also while the layout here differs from the server's.
     if (ServerVerbunden && isPast(ServerWachhundZeit.load())) {
-        beepSound(2200, 600);
-        ProtokollMeldungPr(messageText(486));
-        ServerVerbunden = false;
-        ++serverLayoutEvents;
-        setStatusText(1, "");
-        setStatusPicture(2, 131);
-        setStatusText(4, "");
-        ServerWiederholZeit.store(ab(serverTimes.reconnect));
-        ServerNeuVerbinden = true;
+        serverLinkLost(true);
+    } else if (ServerVerbunden && !ServerAnmeldungLaeuft && serverConnectionClosed()) {
+        // The server closed the connection: lost at once, whatever the watchdog's time says.
+        serverLinkLost();
     } else if (ServerNeuVerbinden && isPast(ServerWiederholZeit.load())) {
         ServerWiederholZeit.store(ab(serverTimes.reconnect));
         beepSound(2200, 600);
@@ -497,9 +582,9 @@ void reportSignalAspect(int signal, int aspect) {
     ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0);
 }
 
-void reportLedState(int led, int state) {
-    if (serverstate::ledState(led) == (state & 0xFF)) return;
-    ServerZustandMeldenPr(code::Led, state, 0, led, 0);
+bool reportLedState(int led, int state) {
+    if (serverstate::ledState(led) == (state & 0xFF)) return true;
+    return reportToServer(code::Led, state, 0, led, 0);
 }
 
 bool serverReportRepeats(int c, int b1, int b2) {
@@ -513,15 +598,19 @@ void forgetLastServerReport() {
     lastReportAsked[0] = 0;
 }
 
-int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
+namespace {
+
+enum class ReportOutcome { Sent, Repeat, NotSent };
+
+ReportOutcome report(int c, int b1, int b2, int w3, int w5) {
     const ServerPaket p = proto::report(c, b1, b2, w3, w5);
     {
         std::lock_guard<std::mutex> l(reportLock);
         lastReportAsked = {c, b1 & 0xFF, b2 & 0xFF};
         handheldReportStep(c, b1, b2);
-        if (!ServerVerbunden) return 0;
+        if (!ServerVerbunden) return ReportOutcome::NotSent;
         // Bytes 0 to 4 take part; a report differing only in w5 repeats the last one.
-        if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) return 0;
+        if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) return ReportOutcome::Repeat;
         std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, lastReport.begin());
     }
     // The send may stall up to its timeout: the report memory is not held meanwhile (the
@@ -530,14 +619,31 @@ int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
     if (!serverSend(p)) {
         std::lock_guard<std::mutex> l(reportLock);
         if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) lastReport[lay::Code] = 0;
-        return 0;
+        return ReportOutcome::NotSent;
     }
     // What the server took is its state now, as if it had said it.
     if (c >= code::BusDaten0 && c <= code::BusDaten8) serverstate::busValue(c - code::BusDaten0, b1, b2);
     if (c == code::Led) serverstate::led(w3, b1);
     if (c == code::Taster) serverstate::button(w3, b1);
     if (c == code::Signal) serverstate::signal(w3, b1);
-    return 1;
+    return ReportOutcome::Sent;
+}
+
+}  // namespace
+
+int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
+    return report(c, b1, b2, w3, w5) == ReportOutcome::Sent ? 1 : 0;
+}
+
+bool reportToServer(int c, int b1, int b2, int w3, int w5) {
+    // Without a server named the desk works alone: nobody to tell, nothing refused.
+    return report(c, b1, b2, w3, w5) != ReportOutcome::NotSent || !serverConfigured();
+}
+
+bool reportBusValue(int bus, int address, int value) {
+    const int c = code::BusDaten0 + bus;
+    if (serverReportRepeats(c, address, value & 0xFF)) return true;  // the server has it already
+    return reportToServer(c, address, value, 0, 0);
 }
 
 int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag) {
@@ -561,6 +667,23 @@ std::array<std::string, 128> gesendet;
 void displayTextFromServer(int display, const std::string& text) {
     std::lock_guard<std::mutex> l(anzeigeLock);
     if (display >= 1 && display <= 127) gesendet[static_cast<size_t>(display)] = text;
+}
+
+bool displayTextReported(int display, const std::string& text) {
+    if (display < 1 || display > 127 || !serverConfigured()) return true;
+    {
+        std::lock_guard<std::mutex> l(anzeigeLock);
+        if (text == gesendet[static_cast<size_t>(display)]) return true;
+    }
+    return sendDisplayText(display, text);
+}
+
+void sendUnreportedDisplayTexts() {
+    for (int d = 1; d <= kMaxDisplay && displayInCapacity(d); ++d) {
+        VAnzeigeDaten& a = VAnzeigeTabelle[static_cast<size_t>(d)];
+        if (a.arbeitsTexte[0] == a.arbeitsTexte[1]) continue;
+        if (displayTextReported(d, a.arbeitsTexte[0])) a.arbeitsTexte[1] = a.arbeitsTexte[0];
+    }
 }
 
 bool sendDisplayText(int display, const std::string& text) {

@@ -39,6 +39,9 @@ extern std::string FahrplanDateiName;
 extern std::mutex timetableNameLock;
 void setTimetableFileName(const std::string& name);
 extern std::atomic<bool> FahrplanNachladen;
+// The window thread, before it loads on FahrplanNachladen: the timetable the server named at the
+// log-in becomes the current name now (it stays the loaded one's until then).
+void takeServerTimetableName();
 extern ServerPaket Empfangspuffer;  // the last received message
 extern std::string ServerDateiName;
 extern std::string locoDbFileName;  // "LokDB_V4.dat"
@@ -80,6 +83,9 @@ bool askLayoutFromServer();
 // layout file received. A question asked at one count has lost its cause at another.
 extern std::atomic<uint32_t> serverLayoutEvents;
 void ServerVerbindenPr(int ask);
+// After a log-in: the server is told the SX1 loco on every open controller (its put-on), and
+// every slot loco on one is logged in anew.
+void tellServerControllerLocos();
 // One whole message into Empfangspuffer: 1, else 0.
 int ServerBlockLesenPr();
 void BusAbbildHolenPr();
@@ -96,9 +102,20 @@ void serverWatchPaused(uint64_t ms);
 void serverDisconnect();
 
 // ---- sending
-// Sends one message when a connection is held; false when nothing went out.
+// Sends one message while logged in (or during the log-in's own exchange); false when nothing
+// went out. A connection the server closed, or a send that fails or stops short, is a lost link
+// at once.
 bool serverSend(const ServerPaket& p);
 bool serverSendRaw(const std::string& bytes);
+// The server closed the connection, or an error ended it (also while its last messages still
+// wait to be read).
+bool serverConnectionClosed();
+// The link is lost (the watchdog's silence, a closed connection, a failed or short send): the
+// loss is logged (the server's silence, or the broken link: text kTextLinkBroken) and shown,
+// every input is refused from now on and the watchdog logs in again. Once per loss, from either
+// thread.
+constexpr int kTextLinkBroken = 768;
+void serverLinkLost(bool silence = false);
 
 // ---- receiving (the worker's receive step, desk/worker/server_receive.cpp; the window thread
 // adds log-ins, so the list and its procedures are declared with the link)
@@ -143,10 +160,21 @@ void applyServerPaket(const ServerPaket& p);
 // ---- reports
 // 1 when the report went out now (not when it repeats the last one or the link is down).
 int ServerZustandMeldenPr(int code, int b1, int b2, int w3, int w5);
+// A report of the desk's own change: true when the server has it (sent now, the last report said
+// it already, or no server is named), false when it could not go out.
+bool reportToServer(int code, int b1, int b2, int w3, int w5);
+// The bus-data report of a value the desk put on a bus: true when the server has it (sent now, or
+// the last report already said it, or no server is named), false when it could not go out.
+bool reportBusValue(int bus, int address, int value);
 int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag);
 int SignalAutomatikMeldenPr(int tell);
 // The display-text sender; returns true when the text went out.
 bool sendDisplayText(int display, const std::string& text);
+// The drawing's report of a display text: true when the server has it (sent now, sent before, or
+// no server is named), false when it could not go out; the log-in sends such texts again.
+bool displayTextReported(int display, const std::string& text);
+// After a log-in: every display whose drawn text the server does not have yet is told it.
+void sendUnreportedDisplayTexts();
 // A display text the server sent: the drawing does not send it back.
 void displayTextFromServer(int display, const std::string& text);
 // Code, b1, b2 of the last report asked for (the evaluation's repeat check).
@@ -160,7 +188,8 @@ void reconnectIfDown();
 // A server is named in the preferences: the desk is its client. Without one the desk works
 // alone, and nothing waits for a link.
 bool serverConfigured();
-// A server is named, but the desk is not logged in to it: what would go to it is refused.
+// A server is named, but the desk is not logged in to it: what would go to it is refused. A
+// connection the server closed counts as lost here at once.
 bool serverLinkDown();
 // Forgets the last report, so the next one goes out (every received message does this).
 void forgetLastServerReport();
@@ -168,7 +197,8 @@ extern std::atomic<bool> signalsFollowBlocksOn;  // "signals follow blocks"
 // The drawers' reports (program services reportSignal, reportLed): "J" with the aspect of a
 // signal without an address of its own, "L" with an LED's changed state.
 void reportSignalAspect(int signal, int aspect);
-void reportLedState(int led, int state);
+// True when the server has the state (told now or before, or no server is named).
+bool reportLedState(int led, int state);
 
 // ---- files and database
 int ServerDateiAnfordernPr(int menu, int value);

@@ -25,6 +25,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "desk/windows/bus_monitor.h"
 #include "desk/windows/clocks.h"
 #include "desk/windows/object_protocol.h"
@@ -73,6 +74,8 @@ void busMonitorClick(int type) {
     if (address > 109) return;
     const int bit = 7 - (x % 100) / 7;
     const int bus = busMonitorBus.load();
+    // Without the server's link the click reaches no bus: refused, the monitor keeps its byte.
+    if (switchingNeedsServerFor(busWriteWords(bus, address))) return;
     const int value = type == plat::EtRightClick ? (plat::ctrlKeyState() ? 255 : 0)
                                                  : (busByte(bus, address) ^ (1 << bit)) & 0xFF;
     queueCommand(AuftragBusDatenSenden, bus, address, value, 5);
@@ -177,7 +180,7 @@ void bitSetterBox(int gadget, int) {
         plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
         return;
     }
-    queueCommand(AuftragStellerBit, gadget, row);
+    queueBitSetterBit(gadget, row);
 }
 
 void cancelServerFile() {
@@ -194,7 +197,9 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kSequenzAktionKnopf, [](int, int) { SequenzAktionFensterPr(); }},
     {kFahrplanProtokollSchalter,
      [](int, int) {
-         queueCommand(AuftragFahrplanProtokoll, 0, 0, 0, 0, 0, 0, GleisbildDateiName, FahrplanDateiName);
+         queueCommand(AuftragFahrplanProtokoll, 0, 0,
+                      plat::gadgetState(kFahrplanProtokollSchalter) != 0 ? 1 : 0, 0, 0, 0, GleisbildDateiName,
+                      FahrplanDateiName);
      }},
     {kVAnzeigeSetzen,
      [](int, int) {
@@ -217,7 +222,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
          AnzeigeFensterPr(0);
          displayInputClosed();
      }},
-    {kSequenzenUebernehmen, [](int, int) { queueCommand(AuftragSequenzenAktiv); }},
+    {kSequenzenUebernehmen, [](int, int) { queueRunnableSequencesTakeOver(); }},
     {kSequenzenSchliessen, [](int, int) { SequenzenAktivFensterSchliessenPr(); }},
     {kBusMonitorFeld, [](int, int type) { busMonitorClick(type); }},
     {kBusMonitorBusErster, kBusMonitorBusLetzter,
@@ -254,13 +259,14 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kAdressBeobachtungSetzen, [](int, int) { AdressBeobachtungSetzenPr(1); }},
     {kAdressBeobachtungLeeren, [](int, int) { plat::clearGadgetItems(kAdressBeobachtungListe); }},
     {kGrosseUhrSchalter, kBahnhofsUhrSchalter, toggleLargeClock},
-    {kStellerZeileErster, kStellerZeileLetzter,
-     [](int gadget, int) { queueCommand(AuftragStellerZeile, gadget); }},
-    {kStellerAktivErster, kStellerAktivLetzter,
-     [](int gadget, int) { queueCommand(AuftragStellerAktiv, gadget); }},
+    {kStellerZeileErster, kStellerZeileLetzter, [](int gadget, int) { queueBitSetterRowChange(gadget); }},
+    {kStellerAktivErster, kStellerAktivLetzter, [](int gadget, int) { queueBitSetterSwitch(gadget); }},
     {kStellerBitErster, kStellerBitLetzter, bitSetterBox},
     {kDoppeltraktionUebernehmen, [](int, int) { DoppeltraktionUebernehmenPr(1); }},
     {kDoppeltraktionSchliessen, [](int, int) { DoppeltraktionUebernehmenPr(2); }},
+    // The sets' combos and boxes: what the user sets there is the user's until taken over.
+    {kDoppeltraktionSchliessen + 1, kDoppeltraktionSchliessen + 112,
+     [](int gadget, int) { multipleTractionEdited(gadget); }},
     {kSchnittstellenKnopf,
      [](int, int) {
          SchnittstellenFensterPr(kHauptFenster);
@@ -312,9 +318,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kTimerKnopfBasis, kTimerKnopfBasis + 255,
      [](int gadget, int) { queueCommand(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
     {kFlaggeSchalterBasis, kFlaggeSchalterBasis + 255,
-     [](int gadget, int) {
-         queueCommand(AuftragFlaggeSetzen, gadget - kFlaggeSchalterBasis, plat::gadgetState(gadget) ? 1 : 0);
-     }},
+     [](int gadget, int) { flagBoxClicked(gadget - kFlaggeSchalterBasis, plat::gadgetState(gadget)); }},
 };
 static_assert(dispatch::ordered(kGadgets));
 

@@ -29,6 +29,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
+#include "layout/file_names.h"
 #include "layout/route_reader.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -100,11 +101,17 @@ static void forgetPreviousLayoutJobs() {
     dropQueuedCommands(namesLayoutObject);
 }
 
-void setMainWindowTitle() {
+std::atomic<uint64_t> layoutReads{0};
+
+std::string mainWindowTitle() {
     // Only a loaded layout is named: before one is, the name is a default that may not exist.
     std::string title = "   " + FensterTitelPr();
     if (!loadedLayoutName.empty()) title += "          " + loadedLayoutName;
-    plat::setWindowTitle(kHauptFenster, title);
+    return title;
+}
+
+void setMainWindowTitle() {
+    plat::setWindowTitle(kHauptFenster, mainWindowTitle());
 }
 
 // The requester reads no table: the worker runs on while it is open, so the holds it times end
@@ -121,7 +128,7 @@ static std::string askForLayoutFile() {
 static bool openLayoutFile(const std::string& bisher) {
     auto refused = [&] {
         GleisbildDateiName = bisher;
-        FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
+        FahrstrassenDateiName = routeFileNameFor(bisher);
         return false;
     };
     if (GleisbildDateiName.empty()) return refused();
@@ -137,7 +144,7 @@ static bool openLayoutFile(const std::string& bisher) {
         return refused();
     }
 
-    FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS", 1);
+    FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
     // The reader starts from empty tables, so nothing of a previous layout survives; a hold in
     // progress still ends on time on the bus.
     const std::vector<CarriedButtonHold> holds = takeButtonHolds();
@@ -147,11 +154,11 @@ static bool openLayoutFile(const std::string& bisher) {
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
+    ++layoutReads;
     carryButtonHolds(holds);
     forgetPreviousLayoutJobs();
     removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();
-    setMainWindowTitle();
     if (addRecentFile(GleisbildDateiListe, GleisbildDateiName)) HauptMenueErstellenPr();
     if (signalsFollowBlocksOn.load() && SignaleSigSchalten == 1) SignalAutomatikMeldenPr(1);
     queueCommand(AuftragClientsInformieren);
@@ -189,12 +196,8 @@ void GleisbildLadenPr(const std::string& name) {
     const bool workerLief = workerRunning();
     if (workerLief) stopWorker();
     Stoppflag = true;
-    plat::clearGadgetItems(kFahrstrassenCombo);
 
     const bool gelesen = openLayoutFile(bisher);
-    // Nothing read (cancelled, refused or unreadable): the layout on screen stays, and so do
-    // its routes in the combo.
-    if (!gelesen) fillRouteCombo(routeComboEntries);
     GleisbildZellenAufbauenPr();
     // Only a layout that was read is logged as loaded: after a cancelled, refused or unreadable
     // open the line would name a file that is not the one on screen.
@@ -225,11 +228,6 @@ void GleisbildLadenPr(const std::string& name) {
     }
     // The open windows that show the layout's tables show the new layout's rows.
     if (gelesen) registerShownBitSetterRows();
-    if (gelesen) {
-        refillRouteWindows();
-        refillOccupiedBlocks();
-        refillAddressList(kAllBuses);
-    }
     if (workerLief || StartPhase.load() == 0) startWorker();
 }
 

@@ -140,8 +140,10 @@ void closeAllControllers() {
         if (plat::windowExists(kReglerFensterBasis + n)) ReglerFensterSchliessenPr(kReglerFensterBasis + n);
 }
 
-// Ctrl+H: every moving loco of the list stopped, its speed bits cleared on bus 0.
+// Ctrl+H: every moving loco of the list stopped, its speed bits cleared on bus 0. Without the
+// server's link the key is refused as a whole: no loco is shown stopped that runs on.
 void stopAllLocos() {
+    if (switchingNeedsServerFor(messageText(769))) return;
     for (const LokDaten& lok : LokListe) {
         const int wert = busByte(0, lok.adresse);
         if ((wert & 0x1F) != 0) queueCommand(AuftragBusDatenSenden, 0, lok.adresse, wert & ~0x1F, 13);
@@ -159,7 +161,7 @@ constexpr dispatch::Row<KeyHandler> kCtrlKeys[] = {
     {VkLeft, VkDown, [](int key) { GleisbildScrollenPr(key, 20); }},
     {'A',
      [](int) {
-         if (StrgA) return;
+         if (StrgA || timetableSwitchRefused()) return;
          toggleToolbarButton(kKnopfFahrplan);
          queueCommand(AuftragFahrplanSchalten);
      }},
@@ -181,6 +183,7 @@ constexpr dispatch::Row<KeyHandler> kCtrlKeys[] = {
     {'M', [](int) { GeschwindigkeitMessenFensterPr(); }},
     {'N',
      [](int) {
+         if (refusedWithoutLink(messageText(129))) return;
          pressToolbarButton(kKnopfZentrale, false);
          pressToolbarButton(kKnopfFahrplan, false);
          queueCommand(AuftragFahrplanSchalten);
@@ -191,7 +194,11 @@ constexpr dispatch::Row<KeyHandler> kCtrlKeys[] = {
     {'R', [](int) { ReglerFensterAnordnenPr(); }},
     {'S', [](int) { withWorkerStopped([] { ZustandSpeichernPr(); }); }},
     {'T', [](int) { HauptMenueAuswertenPr(kMenueTrace); }},
-    {'W', [](int) { loadStateFiles(); }},
+    // The state files put their SX values on the buses: without the link they are refused.
+    {'W',
+     [](int) {
+         if (!switchingNeedsServerFor(messageText(478))) loadStateFiles();
+     }},
     {'X',
      [](int) {
          if (toolbarButtonDown(kKnopfBusListe))
@@ -201,7 +208,7 @@ constexpr dispatch::Row<KeyHandler> kCtrlKeys[] = {
      }},
     {'Z',
      [](int) {
-         if (StrgZ) return;
+         if (StrgZ || trackPowerSwitchRefused()) return;
          toggleToolbarButton(kKnopfZentrale);
          queueCommand(AuftragZentrale);
      }},
@@ -260,6 +267,7 @@ constexpr dispatch::Row<KeyHandler> kPlainKeys[] = {
     {VkF1, [](int) { showHelp(0); }},
     {VkF2,
      [](int) {
+         if (timetableSwitchRefused()) return;
          toggleToolbarButton(kKnopfFahrplan);
          queueCommand(AuftragFahrplanSchalten);
          queueCommand(AuftragZentrale);
@@ -486,7 +494,7 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
                 if (switchingNeedsServer(201, n))
                     plat::setGadgetText(gadget, controllerLocoName(n));
                 else
-                    queueCommand(AuftragReglerLok, n);
+                    queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, plat::gadgetText(gadget));
             }
         }
         if (code == plat::CbnSelChange && n == TastaturRegler && n <= 10 && plat::gadgetExists(gadget)) {
@@ -508,6 +516,7 @@ int mainLoopStep(int waitMs) {
         queueCommand(kCommandServerLayoutRequest);
     }
     if (FahrplanNachladen.load()) {
+        takeServerTimetableName();
         reloadTimetable();
         FahrplanNachladen = false;
     }

@@ -61,9 +61,9 @@ void toggleTrace() {
     }
 }
 
-// Layout, timetable or loco database from the server, while connected.
+// Layout, timetable or loco database from the server, while connected (else the word says why).
 void fetchServerFile(int item, int&) {
-    if (ServerVerbunden.load()) ServerDateiAnfordernPr(item, 1);
+    if (!refusedWithoutLink(messageText(485))) ServerDateiAnfordernPr(item, 1);
 }
 
 // The settings window, showing tab `tab` of its panel.
@@ -85,21 +85,34 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kMenueFahrplanLaden, [](int, int&) { FahrplanLadenPr(""); }},
     {kKnopfZentrale,
      [](int, int&) {
+         if (trackPowerSwitchRefused()) return;
          updateTrackPowerPicture();
          queueCommand(AuftragZentrale);
      }},
     {kKnopfReglerOeffnen, [](int, int&) { ReglerFensterOeffnenPr(0, 1); }},
-    {kKnopfFahrplan, [](int, int&) { requestTimetableSwitch(1, 1); }},
-    {kKnopfFahrplanNeu, [](int, int&) { requestTimetableSwitch(0, 1); }},
+    {kKnopfFahrplan,
+     [](int, int&) {
+         if (!timetableSwitchRefused()) requestTimetableSwitch(1, 1);
+     }},
+    {kKnopfFahrplanNeu,
+     [](int, int&) {
+         if (!timetableSwitchRefused()) requestTimetableSwitch(0, 1);
+     }},
     {kKnopfSteller, [](int, int&) { StellerFensterPr(); }},
     {kKnopfSignalAutomatik,
      [](int, int&) {
+         // The switch is told to the server: without the link it stays as it was.
+         if (switchingNeedsServerFor(messageText(117))) {
+             pressToolbarButton(kKnopfSignalAutomatik, signalsFollowBlocksOn.load());
+             return;
+         }
          signalsFollowBlocksOn = toolbarButtonDown(kKnopfSignalAutomatik);
          queueCommand(AuftragSignalAutomatik);
      }},
     {kMenueEinstellungen, [](int, int&) { SchnittstellenFensterPr(kHauptFenster); }},
     {kKnopfStopp,
      [](int, int&) {
+         if (refusedWithoutLink(messageText(129))) return;
          pressToolbarButton(kKnopfZentrale, false);
          pressToolbarButton(kKnopfFahrplan, false);
          ZentraleEinAusPr(1);

@@ -100,6 +100,12 @@ void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild);
 void AutoLadenDateiWaehlenPr(int layout);
 // Sets the main window's title from the program title and the loaded layout's name.
 void setMainWindowTitle();
+// The main window's title: the program, and the layout loaded.
+std::string mainWindowTitle();
+// Layouts read so far (the views that show a layout's names compare it).
+extern std::atomic<uint64_t> layoutReads;
+// Adds every view of the desk (at its start).
+void registerDeskViews();
 // Drops the later copies of a segment within each block (same end points in the same order)
 // and moves the later blocks' first segments down; part of opening a layout.
 void removeDuplicateBlockSegments();

@@ -162,8 +162,8 @@ ProgramParts deskParts() {
     p.statusBar = kStatusLeiste;
     p.toolbar = kToolbar;
     p.diagramScroll = kGleisbildScroll;
-    p.routeCombo = kFahrstrassenCombo;
-    p.addressList = kAdressListe;
+    // The tool bar's route combo and the address usage list are views (desk_views.cpp): no read
+    // of a file fills them.
     p.messageWindow = kMeldungFenster;
     p.messageList = kMeldungListe;
     p.messagePause = kMeldungAnhalten;
@@ -176,7 +176,9 @@ ProgramParts deskParts() {
     p.reportSignal = reportSignalAspect;
     p.reportLed = reportLedState;
     p.handheldNotification = handheldNotify;
-    p.reportDisplayText = [](int display, const std::string& text) { sendDisplayText(display, text); };
+    p.reportDisplayText = [](int display, const std::string& text) {
+        return displayTextReported(display, text);
+    };
     p.controllerLocoField = [](int controller, std::string& name) {
         const int field = kReglerGadgetBasis + kReglerGadgetsJeRegler * controller + 1;  // its loco combo
         if (!plat::gadgetExists(field)) return false;
@@ -207,12 +209,12 @@ void loadStateFiles() {
         // The counters window shows the values read; the counter commands compare with these.
         for (int n = 1; n <= 255; ++n) ZaehlerAnzeigeTabelle[n] = ZaehlerTabelle[static_cast<size_t>(n)];
     });
-    refillFlagsAndCountersWindows();
 }
 
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
+    registerDeskViews();
     clearRunMessages();  // a new run
     // The message window's list shows the run's messages, kept whether it is open or not.
     services.logLine = [statusBar = services.logLine](const std::string& line, bool toList) {
@@ -225,6 +227,7 @@ bool runStartUp() {
         action = AktuelleAktion.load();
     };
     connectSettingsWindow();
+    addBusMonitorViews();
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     buttonSize = TasterSize;
@@ -289,6 +292,7 @@ bool runStartUp() {
     if (!ServerVerbunden.load()) ProtokollMeldungPr(messageText(565));
     loadLayoutAtStart();
     if (FahrplanNachladen.load()) {
+        takeServerTimetableName();
         FahrplanDateiLesenPr();
         FahrplanNachladen = false;
     }
@@ -298,18 +302,14 @@ bool runStartUp() {
     GleisbildZellenAufbauenPr();
     startWorker();
 
-    // Wait for the command station; window events meanwhile are taken and dropped, but the
-    // reports of the worker and the server link (a question about the loco database, say)
-    // stay for the main loop.
+    // Wait for the command station; the windows repaint meanwhile, and whatever the user does
+    // and the other threads report stays queued for the main loop.
     // Nothing sets the command station's port, so the entry read is that of port 0.
     const plat::DueTime deadline =
         plat::DueTime::after(static_cast<uint64_t>(std::max(0, commandStationWaitMs)));
-    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft) {
-        plat::flushInputEvents();
-        plat::sleepMs(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
-    }
-    plat::flushInputEvents();
-    if (commandStationWaitMs > 0) plat::sleepMs(150);
+    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft)
+        plat::pauseKeepingEvents(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
+    if (commandStationWaitMs > 0) plat::pauseKeepingEvents(150);
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
     // which the worker writes in operation: they change while it stands (the state files' questions
@@ -329,14 +329,9 @@ bool runStartUp() {
         controllersFromSettings();
         resetControllerSlots();  // what the settings say was held is assigned again by the windows
     });
-    if (RegMask != 0 || RegMask1 != 0) {
-        ReglerFensterAlleOeffnenPr();
-        plat::flushInputEvents();
-    }
-    if (StMask > 0) {
-        StellerFensterPr();
-        plat::flushInputEvents();
-    }
+    // What the user does meanwhile stays queued for the main loop.
+    if (RegMask != 0 || RegMask1 != 0) ReglerFensterAlleOeffnenPr();
+    if (StMask > 0) StellerFensterPr();
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;
     // The worker resets them too, when the server switches the timetable.
@@ -396,14 +391,9 @@ bool runStartUp() {
     for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
         DrehscheibeDaten& d = DrehscheibeTabelle[t];
         if (d.mitteX <= 0 || !busAddressValid(d.bus, d.adresse)) continue;
-        BusSchreibDaten e;
-        e.bus = static_cast<uint8_t>(d.bus);
-        e.adresse = d.adresse;
-        e.wert = 240;
-        e.art = 6;
-        addBusWrite(e);
         d.arbeitsWerte3[2] = 1;
-        setBusByte(d.bus, d.adresse, 240);
+        // The stop goes to the turntable through the server, as every write of the desk does.
+        writeBusLocally(d.bus, d.adresse, 240, 6, ObjektTypDrehscheibe);
     }
     // The block plates show loco names, which the worker writes in operation.
     withWorkerStopped([] { BloeckeZeichnenPr(); });

@@ -78,13 +78,6 @@ void keyboardStep(int subCode) {
     plat::setGadgetState(trackBar, plat::gadgetState(trackBar) + delta);
 }
 
-void showCounter(int64_t zaehler) {
-    if (plat::windowExists(kZaehlerFenster) && zaehler >= 1 && zaehler <= 255 &&
-        static_cast<size_t>(zaehler) < ZaehlerTabelle.size())
-        plat::setGadgetText(kZaehlerTextBasis + static_cast<int>(zaehler),
-                            "  " + std::to_string(ZaehlerTabelle[zaehler]));
-}
-
 // The title of the decoder-system menu (the sixth), present only with a KCU.
 void systemFormatMenue() {
     const int format = busByte(0, 110) & 0x0F;
@@ -126,18 +119,13 @@ void locoDbLoaded() {
         resetControllerSlots();
         clearServerLogIns();
     });
-    if (RegMask != 0 || RegMask1 != 0) {
-        ReglerFensterAlleOeffnenPr();
-        plat::flushInputEvents();  // the reports the worker posted meanwhile stay queued
-    }
+    // What the user did meanwhile stays queued for the main loop, which handles it next.
+    if (RegMask != 0 || RegMask1 != 0) ReglerFensterAlleOeffnenPr();
     // The couplings of the new database's locos are registered as at start.
     KupplungsAdressenPruefenPr();
     // The bit setter holds no locos: an open one stays as it is (opening it again would close
     // it, as its toolbar button does); one marked open without a window is opened.
-    if (StMask > 0 && !plat::windowExists(kStellerFenster)) {
-        StellerFensterPr();
-        plat::flushInputEvents();
-    }
+    if (StMask > 0 && !plat::windowExists(kStellerFenster)) StellerFensterPr();
     queueCommand(AuftragDoppeltraktionAnmelden);
 }
 
@@ -187,7 +175,8 @@ void serverLayoutNamed(int64_t wert) {
 using MessageHandler = void (*)(int subCode, int64_t wParam);
 constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
     {FensterMeldungDoppeltraktion, [](int, int64_t) { multiTractionReports(); }},
-    {FensterMeldungZaehler, [](int, int64_t zaehler) { showCounter(zaehler); }},
+    // The counters window is a view: the main loop's refresh after this message shows the counter.
+    {FensterMeldungZaehler, [](int, int64_t) {}},
     {FensterMeldungMenue, [](int, int64_t) { systemFormatMenue(); }},
     {FensterMeldungReglerSlot, [](int, int64_t regler) { reportControllerSlot(regler); }},
     {FensterMeldungZentraleAus,
@@ -216,7 +205,8 @@ constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
      }},
     {FensterMeldungLokDbAbweichend, [](int, int64_t) { locoDbDiffers(); }},
     {FensterMeldungBusFehler, [](int, int64_t code) { busError(code); }},
-    {FensterMeldungBlockInfo, [](int, int64_t) { BlockInfoAnzeigenPr(); }},
+    // The block dialog is a view: the refresh after this message shows the block's state.
+    {FensterMeldungBlockInfo, [](int, int64_t) {}},
     {FensterMeldungNeuZeichnen, [](int, int64_t) { redrawWholeDiagram(false); }},
 };
 static_assert(dispatch::ordered(kMessageHandlers));

@@ -212,19 +212,20 @@ int SequenzenAktivFensterPr() {
     return 0;
 }
 
-void runnableSequencesFollow(const std::vector<bool>& hasFirstAction) {
-    if (!plat::windowExists(kSequenzenAktivFenster)) return;
-    for (int n = 1; n <= 99; ++n) {
-        const bool has =
-            static_cast<size_t>(n) < hasFirstAction.size() && hasFirstAction[static_cast<size_t>(n)];
-        plat::disableGadget(kSequenzAktivBasis + n, !has);
-    }
+void queueRunnableSequencesTakeOver() {
+    int32_t boxes[4] = {0, 0, 0, 0};
+    for (int n = 1; n <= 99; ++n)
+        if (plat::gadgetState(kSequenzAktivBasis + n) != 0)
+            boxes[(n - 1) / 32] =
+                static_cast<int32_t>(static_cast<uint32_t>(boxes[(n - 1) / 32]) | (1u << ((n - 1) % 32)));
+    queueCommand(AuftragSequenzenAktiv, boxes[0], boxes[1], boxes[2], boxes[3], plat::ctrlKeyState() ? 1 : 0);
 }
 
-void takeOverRunnableSequences() {
-    const bool ctrl = plat::ctrlKeyState();
+void takeOverRunnableSequences(const AuftragDaten& a) {
+    const int32_t boxes[4] = {a.a1, a.a2, a.a3, a.a4};
+    const bool ctrl = a.a5 != 0;
     for (int n = 1; n <= 99; ++n) {
-        const int box = plat::gadgetState(kSequenzAktivBasis + n) ? 1 : 0;
+        const int box = (static_cast<uint32_t>(boxes[(n - 1) / 32]) >> ((n - 1) % 32)) & 1u;
         if (box == SequenzAktivTabelle[n]) continue;
         if (box == 1 && ctrl) SequenzTabelle[static_cast<size_t>(n)].naechsteAktion = 1;
         SequenzAktivTabelle[n] = static_cast<int8_t>(box);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "desk/base/worker.h"
 #include "desk/windows/auxiliary_windows.h"
 
 constexpr int kSequenzLoknameFenster = 11;
@@ -26,16 +27,16 @@ constexpr int kSequenzAktivLabelBasis = 3100;  // + sequence 1..99: the number o
 int SequenzAktionAnzeigenPr();
 int SequenzAktionAendernPr(int flag);
 int SequenzenAktivFensterPr();
-// Window 3, when open, after a timetable was read: the box of each sequence is enabled when the
-// sequence has a first action (`hasFirstAction`, by number), as at its opening.
-void runnableSequencesFollow(const std::vector<bool>& hasFirstAction);
 int SequenzLoknameFensterPr();
 // The texts of windows 3 and 11, when open, in the current language (a language switch).
 void setSequenceWindowsTexts();
 // OK of window 11: the chosen loco becomes the waiting sequence's loco name.
 int SequenzStartSchalterPr(int on);
-// Worker command 44: the boxes of window 3 become the runnable sequences.
-void takeOverRunnableSequences();
+// Button 104 of window 3: worker command 44 with the boxes' states as the user set them (a1 to a4,
+// 32 sequences each, bit n - 1 of sequence n) and Ctrl held at the click (a5).
+void queueRunnableSequencesTakeOver();
+// Worker command 44: those states become the runnable sequences.
+void takeOverRunnableSequences(const AuftragDaten& a);
 // Button 633 of window 11.
 void sequenceLocoChosen();
 

@@ -164,13 +164,9 @@ int readTimetableFile(const std::string& name) {
 
 namespace {
 
-// The open windows that show the timetable follow it; its sequence names and which sequences
-// have a first action are handed over as read here (this thread owns the timetable now).
+// The action window shows its action of the new timetable (the views follow the rest).
 void showNewTimetable() {
-    std::vector<std::string> names(std::begin(SequenzNamenTabelle), std::end(SequenzNamenTabelle));
-    std::vector<bool> runnable(100, false);
-    for (int n = 1; n <= 99; ++n) runnable[static_cast<size_t>(n)] = timetableAction(n, 1) != nullptr;
-    onWindowThread([names, runnable] { timetableWindowsFollow(names, runnable); });
+    onWindowThread([] { timetableWindowsFollow(); });
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ void reloadTimetable();
 // window-thread read or write goes through withWorkerStopped (the runnable-sequences and the
 // timetable window when they open, the loco-name window's choice, the controllers' slot check,
 // the loco-exchange questions): never beside a running worker.
-// Views (a load's timetableWindowsFollow; a language switch writes their texts anew): the
+// Views (the main loop's refresh; a load re-shows window 14's action; a language switch writes
+// their texts anew): the
 // timetable window 7 (title with the file's name, sequence combo 273 with the sequences' names,
 // the protocol rows as reported), the action window 14 (the file's folder and name, the action
 // shown), the runnable-sequences window 3 (a box is enabled while its sequence has a first

@@ -77,9 +77,9 @@ MessageText timetableLine(const std::string& f, int text) {
     return f.empty() ? messageText(181) : messageText(400) + f + messageText(text);
 }
 
-void switchOn(const std::string& f, int text) {
+void switchOn(const std::string& f, int text, bool logged = true) {
     priority(true);
-    MeldungEinreihenPr(timetableLine(f, text));
+    if (logged) MeldungEinreihenPr(timetableLine(f, text));
     timetableButtonImage(kImageOn);
 }
 
@@ -110,7 +110,6 @@ int TimerRuecksetzenPr() {
 
 int FlaggenLoeschenPr() {
     for (int32_t& f : FlaggeTabelle) f = 0;
-    refillFlagsAndCountersWindows();
     return 0;
 }
 
@@ -121,12 +120,14 @@ int FahrplanSchaltenPr(int act, int tell) {
         MeldungEinreihenPr(messageText(665));
         return 0;
     }
-    // The server runs the timetable: without it, switching on would only claim that it runs.
-    const bool switchingOn = act == 1 ? toolbarButtonDown(kKnopfFahrplan) : FahrplanLaeuft.load() != 1;
-    if (tell && switchingOn && !ServerVerbunden.load() && !plat::windowExists(kSequenzAktionFenster)) {
-        pressToolbarButton(kKnopfFahrplan, false);
-        timetableButtonImage(kImageOff);
-        MeldungEinreihenPr(messageText(400) + messageText(565));
+    // The server runs the timetable: without it, switching on would only claim that it runs, and
+    // switching off that it stopped. The button keeps what the desk knows, with the word every
+    // input without the link gets.
+    if (tell && (!ServerVerbunden.load() || serverLinkDown()) && !plat::windowExists(kSequenzAktionFenster)) {
+        const bool laeuft = FahrplanLaeuft.load() == 1;
+        pressToolbarButton(kKnopfFahrplan, laeuft);
+        timetableButtonImage(laeuft ? kImageOn : kImageOff);
+        MeldungEinreihenPr(messageText(698) + messageText(400));
         return 0;
     }
     if (plat::windowExists(kSequenzAktionFenster)) {
@@ -134,9 +135,12 @@ int FahrplanSchaltenPr(int act, int tell) {
         MeldungEinreihenPr(messageText(405));
     } else {
         const std::string f = fileName(FahrplanDateiName);
+        // The server saying the state the desk has (a log-in's status, an echo) is no event of
+        // its own: logged only when the state changes or the user switched.
+        const bool lief = FahrplanLaeuft.load() == 1;
         if (act == 1) {
             if (toolbarButtonDown(kKnopfFahrplan)) {
-                switchOn(f, 401);
+                switchOn(f, 401, tell != 0 || !lief);
                 LetzteProtokollAktion = 0;
                 takeTypedSequence();
                 TimerRuecksetzenPr();
@@ -148,7 +152,7 @@ int FahrplanSchaltenPr(int act, int tell) {
                 const bool ran = FahrplanLaeuft.exchange(0) == 1;
                 priority(false);
                 if (plat::windowExists(kUhrFenster)) plat::setWindowTitle(kUhrFenster, languageFileText(660));
-                MeldungEinreihenPr(timetableLine(f, 402));
+                if (tell != 0 || ran) MeldungEinreihenPr(timetableLine(f, 402));
                 timetableButtonImage(kImageOff);
                 if (ran) removeTimetableRamps();
             }
@@ -209,17 +213,11 @@ void fillSequenceCombo(const std::vector<std::string>& names, int shown) {
 
 }  // namespace
 
-void timetableWindowsFollow(const std::vector<std::string>& names, const std::vector<bool>& runnable) {
-    if (plat::windowExists(kFahrplanFenster)) {
-        setTimetableWindowTexts();
-        const int shown = plat::gadgetState(kSequenzCombo) + 1;
-        fillSequenceCombo(names, shown >= 1 ? shown : std::max<int>(1, AngezeigteSequenz));
-    }
-    if (plat::windowExists(kSequenzAktionFenster)) {
-        setSequenceActionFileLabels();
-        if (sequenceActionShown()) queueCommand(AuftragSequenzFenster, 0);
-    }
-    runnableSequencesFollow(runnable);
+void timetableWindowsFollow() {
+    // The action window shows its action of the new timetable; the windows' titles, names and
+    // boxes follow at the main loop's refresh.
+    if (plat::windowExists(kSequenzAktionFenster) && sequenceActionShown())
+        queueCommand(AuftragSequenzFenster, 0);
 }
 
 int FahrplanFensterOeffnenPr() {

@@ -34,7 +34,7 @@ void setTimetableWindowTexts();
 // (by number), window 14 names its file and shows its action again, and window 3 enables the
 // boxes of the sequences that have a first action (`runnable`, by number); its ticks, made
 // against the runnable-sequence table that a load keeps, stay.
-void timetableWindowsFollow(const std::vector<std::string>& names, const std::vector<bool>& runnable);
+void timetableWindowsFollow();
 int TimerRuecksetzenPr();
 int FlaggenLoeschenPr();
 // The protocol row of the current action (worker thread).

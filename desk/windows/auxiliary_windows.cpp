@@ -1,6 +1,8 @@
 #include "desk/windows/auxiliary_windows.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "common/desk_preferences.h"
 #include "common/digits.h"
@@ -8,6 +10,7 @@
 #include "common/language.h"
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
@@ -45,6 +48,20 @@ bool openCentred(int window, int w, int h, int extraFlags = 0) {
     plat::useGadgetList(window);
     return true;
 }
+
+// The flag boxes the user clicked whose command the worker has not yet run: each box shows what
+// the user set until then (window thread). A click counts its command; the worker counts the
+// flag commands it ran.
+std::map<int, std::pair<int, uint64_t>> flagClicks;
+uint64_t flagCommandsQueued = 0;
+std::atomic<uint64_t> flagCommandsRun{0};
+// What each box showed at the last refresh: a box that shows otherwise now was clicked, and its
+// click waits to be handled (it is the user's from then on).
+std::map<int, int> lastShownFlag;
+constexpr uint64_t kClickNotYetHandled = UINT64_MAX;
+
+// What a flag box shows: the user's click until its command ran, else the flag.
+int shownFlag(int n);
 
 int value(const std::vector<int32_t>& table, int n) {
     return n >= 0 && static_cast<size_t>(n) < table.size() ? table[static_cast<size_t>(n)] : 0;
@@ -92,8 +109,6 @@ void setAuxiliaryWindowsTexts() {
         if (plat::windowExists(c.window)) plat::setWindowTitle(c.window, languageFileText(c.text));
     setOccupiedBlocksTexts();
     setAddressListTexts();
-    // Its rows name the objects in words of the language: the worker writes them anew.
-    if (plat::windowExists(kAdressListeFenster)) queueCommand(AuftragAdressListe, 0, 10);
     setDisplayDialogTexts();
     setSequenceActionTexts();
 }
@@ -151,10 +166,10 @@ int ZaehlerFensterPr() {
         const int x = spalten[(n - 1) % 5];
         const int y = 4 + ((n - 1) / 5) * 20;
         plat::textGadget(kZaehlerLabelBasis + n, x, y + 3, 33, 18, plat::threeDigits(n), plat::GfRight);
-        plat::stringGadget(kZaehlerTextBasis + n, x + 40, y, 36, 20,
-                           "  " + std::to_string(value(ZaehlerTabelle, n)),
+        // The whole value, whatever its length: the field is read-only, so nothing is typed into it
+        // that a maximum length would bound.
+        plat::stringGadget(kZaehlerTextBasis + n, x + 40, y, 36, 20, counterText(n),
                            plat::GfReadOnly | plat::GfNumeric);
-        plat::setStringMaxLength(kZaehlerTextBasis + n, 3);
     }
     plat::closeGadgetList();
     plat::showWindow(kZaehlerFenster, true);
@@ -164,27 +179,107 @@ int ZaehlerFensterPr() {
 int FlaggenFensterPr() {
     if (plat::windowExists(kFlaggenFenster)) return 0;
     if (!openCentred(kFlaggenFenster, 486, 280)) return 0;
+    lastShownFlag.clear();
     plat::scrollAreaGadget(kFlaggenScroll, 2, 2, 482, 276, 456, 528, 10);
     // Ten boxes a row, 45 apart: the tenth still ends inside the 456 wide inner area.
     for (int n = 1; n <= 255; ++n) {
         const int x = 6 + ((n - 1) % 10) * 45, y = 4 + ((n - 1) / 10) * 20;
         plat::checkBoxGadget(kFlaggeSchalterBasis + n, x, y, 45, 18, plat::threeDigits(n),
-                             value(FlaggeTabelle, n) != 0 ? plat::GfChecked : 0);
+                             shownFlag(n) != 0 ? plat::GfChecked : 0);
     }
     plat::closeGadgetList();
     return 0;
 }
 
-// The flags and counters windows follow their tables also when these change as a whole: the
-// flags cleared as the timetable is switched on, flags and counters read again from the state
-// files. A single flag or counter command writes its own box or field.
-void refillFlagsAndCountersWindows() {
-    if (plat::windowExists(kFlaggenFenster))
+std::string counterText(int n) {
+    return std::to_string(value(ZaehlerTabelle, n));
+}
+
+namespace {
+
+int shownFlag(int n) {
+    const auto it = flagClicks.find(n);
+    if (it != flagClicks.end()) return it->second.first;
+    return value(FlaggeTabelle, n) != 0 ? 1 : 0;
+}
+
+void forgetRunFlagClicks() {
+    const uint64_t run = flagCommandsRun.load();
+    for (auto it = flagClicks.begin(); it != flagClicks.end();)
+        it = it->second.second <= run ? flagClicks.erase(it) : std::next(it);
+}
+
+// A window of 255 numbered gadgets, each showing what `want` gives for its number.
+views::View numberedGadgetsView(const std::string& name, int window, int base,
+                                std::function<std::string(int n)> want,
+                                std::function<std::string(int gadget)> shown,
+                                std::function<void(int gadget, const std::string& text)> show) {
+    views::View v;
+    v.name = name;
+    v.isOpen = [window] { return plat::windowExists(window); };
+    v.refresh = [base, want, shown, show] {
+        for (int n = 1; n <= 255; ++n) {
+            const std::string w = want(n);
+            if (plat::gadgetExists(base + n) && shown(base + n) != w) show(base + n, w);
+        }
+    };
+    v.diff = [base, want, shown]() -> std::string {
         for (int n = 1; n <= 255; ++n)
-            plat::setGadgetState(kFlaggeSchalterBasis + n, value(FlaggeTabelle, n) != 0 ? 1 : 0);
-    if (plat::windowExists(kZaehlerFenster))
+            if (plat::gadgetExists(base + n) && shown(base + n) != want(n))
+                return "number " + plat::threeDigits(n) + " shows \"" + shown(base + n) +
+                       "\", a fresh fill \"" + want(n) + "\"";
+        return "";
+    };
+    return v;
+}
+
+}  // namespace
+
+void flagBoxClicked(int n, int state) {
+    flagClicks[n] = {state != 0 ? 1 : 0, ++flagCommandsQueued};
+    queueCommand(AuftragFlaggeSetzen, n, state != 0 ? 1 : 0);
+}
+
+void flagCommandRun() {
+    ++flagCommandsRun;
+}
+
+views::View countersView() {
+    return numberedGadgetsView(
+        "counters", kZaehlerFenster, kZaehlerTextBasis, counterText,
+        [](int g) { return plat::gadgetText(g); },
+        [](int g, const std::string& t) { plat::setGadgetText(g, t); });
+}
+
+views::View flagsView() {
+    views::View v = numberedGadgetsView(
+        "flags", kFlaggenFenster, kFlaggeSchalterBasis, [](int n) { return std::to_string(shownFlag(n)); },
+        [](int g) { return std::to_string(plat::gadgetState(g) != 0 ? 1 : 0); },
+        [](int g, const std::string& t) { plat::setGadgetState(g, t == "1" ? 1 : 0); });
+    v.refresh = [refresh = v.refresh] {
+        forgetRunFlagClicks();
+        for (int n = 1; n <= 255; ++n) {
+            const int box = plat::gadgetState(kFlaggeSchalterBasis + n) != 0 ? 1 : 0;
+            const auto it = lastShownFlag.find(n);
+            if (it != lastShownFlag.end() && it->second != box && !flagClicks.count(n))
+                flagClicks[n] = {box, kClickNotYetHandled};
+        }
+        refresh();
         for (int n = 1; n <= 255; ++n)
-            plat::setGadgetText(kZaehlerTextBasis + n, std::to_string(value(ZaehlerTabelle, n)));
+            lastShownFlag[n] = plat::gadgetState(kFlaggeSchalterBasis + n) != 0 ? 1 : 0;
+    };
+    return v;
+}
+
+std::atomic<int> addressListBus{kAllBuses};
+
+views::View addressListView() {
+    return views::listView("address list", kAdressListeFenster, kAdressListe, [] {
+        views::Rows r;
+        r.rows = views::paddedToColumns(kAdressListe, addressListRows(addressListBus.load()));
+        r.chosen = views::keptChoice(views::shownRows(kAdressListe), r.rows);
+        return r;
+    });
 }
 
 int TimerTastenFensterPr() {
@@ -219,20 +314,6 @@ int BelegtListeFensterPr() {
     }
     BelegtListeFuellenPr();
     return 0;
-}
-
-void refillOccupiedBlocks() {
-    if (!plat::windowExists(kBelegtListeFenster) || !plat::gadgetExists(kBelegtListe)) return;
-    const int rows = plat::countGadgetItems(kBelegtListe);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < 3; ++c) plat::setGadgetItemText(kBelegtListe, r, "", c);
-    BelegtListeFuellenPr();
-}
-
-void refillAddressList(int bus) {
-    if (!plat::windowExists(kAdressListeFenster)) return;
-    plat::clearGadgetItems(kAdressListe);
-    AdressListeErstellenPr(0, bus);
 }
 
 int AdressListeFensterPr() {
@@ -279,7 +360,8 @@ int AnzeigeFensterPr(int force) {
     plat::textGadget(labelGadget(kAnzeigeFenster, 1), 1, 32, 120, 16, "", plat::GfRight);
     plat::textGadget(labelGadget(kAnzeigeFenster, 2), 6, 72, 74, 16, "", plat::GfRight);
     plat::stringGadget(kVAnzeigeNummer, 128, 10, 60, 18, "");
-    plat::setStringMaxLength(kVAnzeigeNummer, 2);
+    // Three digits: the displays go up to 127, and a click on one writes its whole number here.
+    plat::setStringMaxLength(kVAnzeigeNummer, 3);
     plat::stringGadget(kVAnzeigeName, 128, 30, 60, 18, "");
     plat::setStringMaxLength(kVAnzeigeName, 6);
     plat::stringGadget(kVAnzeigeText, 88, 70, 100, 18, "");
@@ -391,7 +473,8 @@ int FahrplanFensterSchliessenPr() {
     }
     pressToolbarButton(kKnopfFahrplanFenster, false);
     FensterOffenTabelle[kTimetableWindowOpenFlag] = 0;
-    if (timetableLog.isOpen()) queueCommand(AuftragFahrplanProtokoll);
+    // The protocol ends with its window; a tick of its box still queued starts it first.
+    queueCommand(AuftragFahrplanProtokoll);
     return 0;
 }
 

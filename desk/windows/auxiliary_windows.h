@@ -5,22 +5,29 @@
 // the address usage list and the display dialog; arranging the controller windows and closing
 // the timetable window.
 #pragma once
+#include <atomic>
+#include <string>
+
+#include "common/views.h"
 
 int AdressListeFensterPr();
-// The open address usage window's list, emptied and filled anew for `bus` (0 to 8, or 10 for all
-// buses); nothing when the window is closed. From either thread.
-void refillAddressList(int bus);
-// The whole list: a loco taken or given up by a controller, a layout read, change rows of any bus.
+// The bus whose rows the address usage list shows (0 to 8), or every bus; worker command 38 sets it.
 constexpr int kAllBuses = 10;
+extern std::atomic<int> addressListBus;
 int BelegtListeFensterPr();
-// The open occupied-blocks window's rows, emptied and written anew from the block table (a
-// layout read); nothing when the window is closed.
-void refillOccupiedBlocks();
 int ZaehlerFensterPr();
 int TimerTastenFensterPr();
 int FlaggenFensterPr();
-// Writes every box of the open flags window and every field of the open counters window anew.
-void refillFlagsAndCountersWindows();
+// What counter n's field shows: its whole value.
+std::string counterText(int n);
+// A flag box clicked: its command carries the state set, and the box shows that state until the
+// worker has run the command (window thread). The worker counts each flag command it runs.
+void flagBoxClicked(int flag, int state);
+void flagCommandRun();
+// The views of these windows: each follows its table at the main loop's refresh.
+views::View addressListView();
+views::View countersView();
+views::View flagsView();
 int AnzeigeFensterPr(int mode);
 int SequenzAktionFensterPr();
 // Window 14's folder and file labels: the timetable's name now.

@@ -152,12 +152,37 @@ int StellerFensterSchliessenPr(int mode) {
     return 0;
 }
 
-int StellerAktivPr(int gadget) {
+void queueBitSetterRowChange(int gadget) {
+    const bool busListe = gadget <= kStellerZeileErster + 3;
+    const int r = busListe ? gadget - kStellerZeileErster + 1 : gadget - kStellerZeileErster - 3;
+    if (r < 1 || r > 4) return;
+    const int bus = listValue(busList(r)), address = listValue(addressList(r));
+    // The row shows at once what the edit makes of it: switched off, with the bits of the address
+    // it names now; the user's next press of its switch switches it on there.
+    bool changed = false;
+    readWorkerTables([&] { changed = (busListe ? bus : address) != (busListe ? rowBus(r) : rowAddress(r)); });
+    if (changed) {
+        plat::setGadgetState(onSwitch(r), 0);
+        if (validRow(bus, address)) StellerBitsAnzeigenPr(r, bus, address);
+    }
+    queueCommand(AuftragStellerZeile, gadget, bus, address);
+}
+
+void queueBitSetterSwitch(int gadget) {
+    const int r = gadget - 442;
+    if (r < 1 || r > 4) return;
+    queueCommand(AuftragStellerAktiv, gadget, plat::gadgetState(gadget) != 0 ? 1 : 0, listValue(busList(r)),
+                 listValue(addressList(r)));
+}
+
+void queueBitSetterBit(int gadget, int row) {
+    queueCommand(AuftragStellerBit, gadget, row, plat::gadgetState(gadget) != 0 ? 1 : 0);
+}
+
+int StellerAktivPr(int gadget, int on, int bus, int address) {
     const int r = gadget - 442;
     if (r < 1 || r > 4) return 0;
-    const int bus = listValue(busList(r));
-    const int address = listValue(addressList(r));
-    if (plat::gadgetState(gadget) != 0) {
+    if (on != 0) {
         if (!validRow(bus, address)) {
             plat::setGadgetState(gadget, 0);
             return 0;
@@ -166,6 +191,7 @@ int StellerAktivPr(int gadget) {
         rowBus(r) = static_cast<int16_t>(bus);
         rowAddress(r) = static_cast<int16_t>(address);
         rowActive(r) = 1;
+        plat::setGadgetState(gadget, 1);
         StellerBitsAnzeigenPr(r, bus, address);
         return 0;
     }
@@ -175,26 +201,30 @@ int StellerAktivPr(int gadget) {
     return 0;
 }
 
-int StellerZeileLoeschenPr(int gadget) {
+int StellerZeileLoeschenPr(int gadget, int bus, int address) {
     if (gadget < kStellerZeileErster || gadget > kStellerZeileLetzter) return 0;
     const bool busListe = gadget <= kStellerZeileErster + 3;
     const int r = busListe ? gadget - kStellerZeileErster + 1 : gadget - kStellerZeileErster - 3;
-    const int neu = listValue(gadget);
+    const int neu = busListe ? bus : address;
     if (neu == (busListe ? rowBus(r) : rowAddress(r))) return 0;
     // The old registrations go with the edit, or the old address would keep moving the buttons.
     if (rowActive(r) != 0 && validRow(rowBus(r), rowAddress(r))) removeBits(r, rowBus(r), rowAddress(r));
     rowActive(r) = 0;
+    // A press of the switch since the edit is its own command, behind this one: it puts the switch
+    // down again and the row on at the new address.
     plat::setGadgetState(onSwitch(r), 0);
+    // The buttons show the bits of the address the row names now, not those of the old one.
+    if (validRow(bus, address)) StellerBitsAnzeigenPr(r, bus, address);
     return 0;
 }
 
-int StellerBitSendenPr(int gadget, int row) {
+int StellerBitSendenPr(int gadget, int row, int on) {
     if (row < 1 || row > 4) return 0;
     const int bit = gadget - kStellerBitErster - 8 * (row - 1);
     const int bus = rowBus(row), address = rowAddress(row);
-    if (bit < 0 || bit > 7 || !validRow(bus, address) || !plat::gadgetExists(gadget)) return 0;
+    if (bit < 0 || bit > 7 || !validRow(bus, address)) return 0;
     int value = busByte(bus, address);
-    if (plat::gadgetState(gadget) != 0)
+    if (on != 0)
         value |= 1 << bit;
     else
         value &= ~(1 << bit);

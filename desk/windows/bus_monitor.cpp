@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
@@ -79,6 +80,57 @@ int BusMonitorSchaltenPr(int) {
     return 0;
 }
 
+namespace {
+
+bool monitorOpen() {
+    return plat::windowExists(kBusMonitorFenster) && plat::gadgetExists(kBusMonitorFeld);
+}
+
+// Bus 0 always; every other bus while the interface table has it in use.
+bool busOffered(int bus) {
+    return bus == 0 || (bus > 0 && bus < kBuses && BusZuordnungTabelle[bus].aktiv != 0);
+}
+
+}  // namespace
+
+void addBusMonitorViews() {
+    // The options offer the buses in use now (the settings window may have put one into use).
+    views::add({"busMonitorBuses", monitorOpen,
+                [] {
+                    for (int bus = 1; bus <= 8; ++bus)
+                        if (plat::gadgetEnabled(kBusMonitorBusErster + bus) != busOffered(bus))
+                            plat::disableGadget(kBusMonitorBusErster + bus, !busOffered(bus));
+                },
+                [] {
+                    std::string d;
+                    for (int bus = 0; bus <= 8; ++bus)
+                        if (plat::gadgetEnabled(kBusMonitorBusErster + bus) != busOffered(bus))
+                            d += " bus " + std::to_string(bus) +
+                                 (busOffered(bus) ? " not offered" : " offered");
+                    return d;
+                }});
+    // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
+    // without a change passing the monitor's list; a byte that differs is drawn as a changed one.
+    views::add({"busMonitorBytes", monitorOpen,
+                [] {
+                    const int bus = busMonitorBus;
+                    if (bus < 0 || bus >= kBuses) return;
+                    for (int a = 0; a <= 109; ++a)
+                        if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
+                            BusMonitorWertZeichnenPr(bus, a, busByte(bus, a));
+                },
+                [] {
+                    const int bus = busMonitorBus;
+                    if (bus < 0 || bus >= kBuses) return std::string();
+                    for (int a = 0; a <= 109; ++a)
+                        if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
+                            return "bus " + std::to_string(bus) + ", address " + std::to_string(a) +
+                                   " shows " + std::to_string(BusMonitorZellenTabelle[bus][a].wert) +
+                                   ", the image holds " + std::to_string(busByte(bus, a));
+                    return std::string();
+                }});
+}
+
 int BusMonitorFensterPr() {
     if (plat::windowExists(kBusMonitorFenster)) return BusMonitorFensterSchliessenPr();
     queueCommand(AuftragBusMonitorOffen);
@@ -96,7 +148,7 @@ int BusMonitorFensterPr() {
     for (int bus = 0; bus <= 8; ++bus) {
         const int nr = kBusMonitorBusErster + bus;
         plat::optionGadget(nr, xs[bus], 8, 50, 18, "");
-        if (bus > 0 && BusZuordnungTabelle[bus].aktiv == 0) plat::disableGadget(nr, true);
+        if (!busOffered(bus)) plat::disableGadget(nr, true);
     }
     plat::setGadgetState(kBusMonitorBusErster, 1);
     busMonitorBus = 0;

@@ -1,12 +1,15 @@
 // The worker's drain of the pending bus writes to the open ports, and the local-write protocol
 // every writer on the desk's behalf uses.
 #include <algorithm>
+#include <functional>
 
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
 #include "desk/windows/bus_monitor.h"
 #include "desk/worker/serial_exchange.h"
 #include "layout/tables.h"
@@ -60,8 +63,27 @@ bool BusSchreibListeAbarbeitenPr() {
     return removed;
 }
 
-void writeBusLocally(int bus, int address, int value, int source, int kind, int sequence, int action) {
-    if (!busAddressValid(bus, address)) return;
+bool busPortOpen(int bus) {
+    const int port = portOfBus(bus);
+    return port >= 1 && port <= kPortCount && PortTabelle[port].isOpen();
+}
+
+void queueForOpenPort(const BusSchreibDaten& d) {
+    if (busPortOpen(d.bus)) addBusWrite(d);
+}
+
+namespace {
+constexpr int kTrackPowerAddress = 127;
+std::function<void(const BusSchreibDaten&)> busWriteWatch;
+}  // namespace
+
+void watchBusWrites(std::function<void(const BusSchreibDaten&)> watch) {
+    busWriteWatch = std::move(watch);
+}
+
+bool writeBusLocally(int bus, int address, int value, int source, int kind, int sequence, int action) {
+    if (!busAddressValid(bus, address)) return false;
+    value &= 0xFF;
     BusSchreibDaten d;
     d.bus = static_cast<uint8_t>(bus);
     d.adresse = static_cast<int16_t>(address);
@@ -70,9 +92,56 @@ void writeBusLocally(int bus, int address, int value, int source, int kind, int 
     d.art = static_cast<uint8_t>(kind);
     d.sequenz = static_cast<int16_t>(sequence);
     d.aktion = static_cast<int16_t>(action);
-    addBusWrite(d);
+    // A handler's answer on the very address it evaluates joins that value, which is stored and
+    // reported with it; it is not evaluated itself (its echo changes nothing).
+    if (mergeIntoEvaluatedValue(bus, address, value)) {
+        BusMonitorEintragenPr(bus, address, value);
+        if (busWriteWatch) busWriteWatch(d);
+        return true;
+    }
+    if (serverLinkDown()) return false;
+    queueForOpenPort(d);
+    const int alt = busByte(bus, address);
+    // The track power (bus 0, address 127) is no object's byte: the server hears it as its own
+    // message, and it is not evaluated.
+    if (bus == 0 && address == kTrackPowerAddress) {
+        if (value != alt && !reportToServer(code::Zentrale, value, value, 0, 0)) return false;
+        setBusByte(bus, address, value);
+        stampBusHoldOff(bus, address);
+        if (busWriteWatch) busWriteWatch(d);
+        return true;
+    }
     BusMonitorEintragenPr(bus, address, value);
     // Compares against the old image value; a coupled object's bit on the same address joins.
-    setBusByte(bus, address, evaluateBusValue(bus, address, value, 1));
+    const EvaluatedByte e = evaluateBusByte(bus, address, value);
+    if (e.value != value) BusMonitorEintragenPr(bus, address, e.value);
+    if (e.changed && !reportBusValue(bus, address, e.value)) {
+        // The report did not go out (the link was lost on the way): the objects go back to the
+        // byte the server has, so nothing shows as done that it never heard of.
+        setBusByte(bus, address, e.value);
+        evaluateBusByte(bus, address, alt);
+        setBusByte(bus, address, alt);
+        BusMonitorEintragenPr(bus, address, alt);
+        return false;
+    }
+    setBusByte(bus, address, e.value);
     stampBusHoldOff(bus, address);
+    d.wert = static_cast<int16_t>(e.value);
+    if (busWriteWatch) busWriteWatch(d);
+    return true;
+}
+
+void takeServerBusValue(int bus, int address, int value) {
+    const EvaluatedByte e = evaluateBusByte(bus, address, value);
+    int stored = e.value;
+    // The desk's answer on the same address (a turntable's stop, a detector's acknowledgement, a
+    // signal following its block there) goes to the server; one that cannot go out is not kept.
+    if (e.merged && e.value != value) {
+        BusMonitorEintragenPr(bus, address, e.value);
+        if (!reportBusValue(bus, address, e.value)) {
+            stored = value;
+            BusMonitorEintragenPr(bus, address, value);
+        }
+    }
+    setBusByte(bus, address, stored);
 }

@@ -58,7 +58,7 @@ void onBusData(const ServerPaket& p) {
                        plat::binary8(static_cast<unsigned>(w.value)) + " )");
     BusMonitorEintragenPr(w.bus, w.address, w.value);
     serverstate::busValue(w.bus, w.address, w.value);
-    setBusByte(w.bus, w.address, evaluateBusValue(w.bus, w.address, w.value, 0));
+    takeServerBusValue(w.bus, w.address, w.value);
 }
 
 void onTimetable(const ServerPaket& p) {
@@ -76,7 +76,6 @@ void onBlock(const ServerPaket& p) {
     BlockDaten& b = BlockTabelle[static_cast<size_t>(m.block)];
     b.angezeigteLok = m.text;
     b.zustand = static_cast<int8_t>(m.state);
-    occupiedBlockRowFollows(m.block);
     int32_t farbe = 0;
     switch (m.state) {
         case 0:
@@ -287,11 +286,12 @@ void onLoco(const ServerPaket& p) {
             ReglerLokByteAnzeigenPr(c, m.sxAddress, 1, 1);
             return;
         }
+        // For the interface port of bus 0, when one is open (never in the desk).
         BusSchreibDaten d;
         d.bus = 0;
         d.adresse = static_cast<int16_t>(m.sxAddress);
         d.wert = m.sxByte;
-        addBusWrite(d);
+        queueForOpenPort(d);
         return;
     }
     if (m.system < 1 || m.system > 6) return;

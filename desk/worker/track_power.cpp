@@ -23,12 +23,14 @@ namespace {
 
 constexpr int kPowerAddress = 127;
 
+// The command station's programming goes to the KCU's own port (only while it is open, which
+// the desk never does): the interface exchange sends it.
 void writeSystemAddress(int address, int value) {
     BusSchreibDaten d;
     d.bus = 0;
     d.adresse = static_cast<int16_t>(address);
     d.wert = static_cast<int16_t>(value);
-    addBusWrite(d);
+    queueForOpenPort(d);
 }
 
 // Runs the exchange until `done` holds or `ms` have passed; true when it held.
@@ -50,24 +52,26 @@ int formatNow() {
 }  // namespace
 
 int ZentraleEinAusPr(int tell) {
-    // Only the server reaches the command station: without it nothing is switched, the button
-    // goes back to the state the desk knows, and the log says why.
-    if (tell && !ServerVerbunden.load()) {
-        const bool bekannt = busByte(0, kPowerAddress) == 128;
-        plat::runOnGuiThread([bekannt] { pressToolbarButton(kKnopfZentrale, bekannt); });
-        ProtokollMeldungPr(messageText(130) + messageText(565));
-        return 0;
-    }
     int v = toolbarButtonDown(kKnopfZentrale) ? 128 : 0;
     if (KcuVorhanden) v = ZentraleStatus.load() != 0 ? 0 : 128;
-    BusSchreibDaten d;
-    d.bus = 0;
-    d.adresse = kPowerAddress;
-    d.wert = static_cast<int16_t>(v);
-    d.quelle = 6;
-    addBusWrite(d);
-    setBusByte(0, kPowerAddress, v);
-    stampBusHoldOff(0, kPowerAddress);
+    // One click, one line: the server's echo of the same state and a log-in's status, when it
+    // says what the desk has already, change nothing and are not logged again.
+    const bool neu = busByte(0, kPowerAddress) != v;
+    if (tell) {
+        // Only the server reaches the command station: without it (or when the report cannot go
+        // out) nothing is switched, the button goes back to the state the desk knows, and the log
+        // says why. The desk's switching goes the one write path, which tells the server.
+        if (serverLinkDown() || !ServerVerbunden.load() || !writeBusLocally(0, kPowerAddress, v, 6)) {
+            const bool bekannt = busByte(0, kPowerAddress) == 128;
+            plat::runOnGuiThread([bekannt] { pressToolbarButton(kKnopfZentrale, bekannt); });
+            ProtokollMeldungPr(messageText(130) + messageText(565));
+            return 0;
+        }
+    } else {
+        // The server's state: taken as it is.
+        setBusByte(0, kPowerAddress, v);
+        stampBusHoldOff(0, kPowerAddress);
+    }
     const bool an = v == 128;
     zentraleAn = an ? 1 : 0;
     plat::runOnGuiThread([an] {
@@ -75,9 +79,9 @@ int ZentraleEinAusPr(int tell) {
             kToolbar, kKnopfZentrale,
             icons::toolbarButtonPicture(an ? icons::Symbol::PowerOn : icons::Symbol::PowerOff, 19));
     });
+    if (!neu) return 0;
     writeTraceLine(an ? " -  Klick --> ZE ein" : " -  Klick --> ZE aus");
     ProtokollMeldungPr(messageText(130) + messageText(an ? 220 : 221));
-    if (tell) ServerZustandMeldenPr(code::Zentrale, v, v, 0, 0);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/interlocking/interlocking_routes.h"
@@ -50,6 +51,8 @@ bool timetableProtocolOn = false;
 void switchTurnout(const AuftragDaten& a) {
     const int w = a.a1;
     if (!turnoutInCapacity(w)) return;
+    // The link lost between the click and this command: refused as the click would have been.
+    if (switchingNeedsServer(203, w)) return;
     const WeicheDaten& wd = WeicheTabelle[static_cast<size_t>(w)];
     // Shift, or the keypad in its turnout mode with its shift key.
     const bool uebersteuert = shiftHeld() || (TastaturAktiv != 0 && TastaturShift != 0 && TastaturModus == 3);
@@ -76,6 +79,7 @@ void switchTurnout(const AuftragDaten& a) {
 void switchSignal(const AuftragDaten& a) {
     const int s = a.a1;
     if (!signalInCapacity(s)) return;
+    if (switchingNeedsServer(205, s)) return;
     const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
     if (!sd.anforderndeLok.empty() && !shiftHeld()) {
         ProtokollMeldungPr(messageText(605) + plat::threeDigits(s) + messageText(576) + sd.anforderndeLok +
@@ -92,17 +96,20 @@ void switchSignal(const AuftragDaten& a) {
             std::to_string(a.a3) + ":" + plat::threeDigits(a.a4) + ":" + a.t1 + languageText(579) + a.t2);
 }
 
+// A value from the bus monitor, Ctrl+H or the SX state file: through the one write path, so its
+// objects follow it (the bit setter's box, a turnout, a controller's step) as they follow any
+// value the desk writes.
 void sendBusValue(const AuftragDaten& a) {
     // Values from a state file or a click: only real buses, addresses and bytes.
     if (!busAddressValid(a.a1, a.a2) || a.a2 > 127 || a.a3 < 0 || a.a3 > 255) return;
-    serverSend(proto::busData(a.a1, a.a2, a.a3));  // goes out whenever a connection is held
-    setBusByte(a.a1, a.a2, a.a3);
-    BusMonitorEintragenPr(a.a1, a.a2, a.a3);
+    if (switchingNeedsServerFor(busWriteWords(a.a1, a.a2))) return;
+    writeBusLocally(a.a1, a.a2, a.a3, a.a4);
 }
 
 void switchLed(const AuftragDaten& a) {
     const int l = a.a1;
     if (!ledInCapacity(l)) return;
+    if (switchingNeedsServer(208, l)) return;
     LedDaten& ld = LedTabelle[static_cast<size_t>(l)];
     ld.zustand = ld.zustand ? 0 : 1;
     LedZeichnenPr(l, 1, 1);
@@ -194,10 +201,10 @@ void startTrace(const std::string& gleisbild, const std::string& fahrplan) {
     traceSwitch = true;
 }
 
-// The timetable protocol: on while box 98 of the timetable window is checked.
+// The timetable protocol: on while box 98 of the timetable window is checked, as the command
+// carries it from the moment of the click (a3; a closed window's command carries 0).
 void timetableProtocol(const AuftragDaten& a) {
-    const bool haken =
-        plat::gadgetExists(kFahrplanProtokollSchalter) && plat::gadgetState(kFahrplanProtokollSchalter) != 0;
+    const bool haken = a.a3 != 0;
     if (haken && timetableLog.reopen()) {
         timetableLog.writeLine(languageText(617) + dateTime());
         timetableLog.writeLine(languageText(583) + "4.22");
@@ -234,31 +241,12 @@ void fireTimer(const AuftragDaten& a) {
 void setFlag(const AuftragDaten& a) {
     if (a.a1 >= 0 && a.a1 < static_cast<int>(FlaggeTabelle.size()))
         FlaggeTabelle[static_cast<size_t>(a.a1)] = a.a2;
+    flagCommandRun();
 }
 
 void sequenceJump(const AuftragDaten& a) {
     if (a.a2 >= 1 && a.a2 < static_cast<int>(SequenzTabelle.size()))
         SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = static_cast<int16_t>(a.a1);
-}
-
-// "00012 Min, 34 Sek    0000:12:34 Std"
-std::string runningTime(int64_t t) {
-    return plat::zeroPad(static_cast<int>(t / 60), 5) + " Min, " +
-           plat::zeroPad(static_cast<int>(t % 60), 2) + " Sek" + "    " +
-           plat::zeroPad(static_cast<int>(t / 3600), 4) + ":" +
-           plat::zeroPad(static_cast<int>(t / 60 % 60), 2) + ":" +
-           plat::zeroPad(static_cast<int>(t % 60), 2) + " Std";
-}
-
-void locoRunningTime(const AuftragDaten& a) {
-    const std::string name = controllerLocoName(a.a1);
-    const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
-    if (!found) return;
-    const LokDaten& l = *found;
-    const bool laeuft = l.laufStart.isSet();
-    const int64_t lauf = laeuft ? static_cast<int64_t>(l.laufStart.age() / 1000) : 0;
-    controllerPopupText(a.a1, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
-    controllerPopupText(a.a1, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));
 }
 
 void locoSound(const AuftragDaten& a) {
@@ -274,8 +262,9 @@ void logInMultipleTraction(const AuftragDaten&) {
     refillServerLogIns(false);
 }
 
+// The box's state as the user set it (a3), whatever the window shows by now.
 void controllerOption(const AuftragDaten& a) {
-    controllerSetOption(a.a2, a.code - AuftragReglerOption1 + 1, plat::gadgetState(a.a1) != 0 ? 1 : 0);
+    controllerSetOption(a.a2, a.code - AuftragReglerOption1 + 1, a.a3 != 0 ? 1 : 0);
     ReglerFensterAnpassenPr(a.a2);
 }
 
@@ -343,11 +332,11 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
     {AuftragReglerRampeAbbrechen, [](const AuftragDaten& a) { ReglerBeschleunigungAbbrechenPr(a.a1); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
-    {AuftragReglerLok, [](const AuftragDaten& a) { ReglerLokZuweisenPr(a.a1); }},
+    {AuftragReglerLok, [](const AuftragDaten& a) { assignControllerLoco(a.a1, a.t1); }},
     {AuftragReglerFreigeben, [](const AuftragDaten& a) { ReglerFreigebenPr(a.a1, 1); }},
-    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2); }},
-    {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1); }},
-    {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1); }},
+    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2, a.a3); }},
+    {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1, a.a2, a.a3); }},
+    {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1, a.a2, a.a3, a.a4); }},
     {AuftragLokSound, locoSound},
     {AuftragBusMonitorBus,
      [](const AuftragDaten& a) {
@@ -359,20 +348,25 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      [](const AuftragDaten& a) { AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressEintragEntfernen,
      [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
-    {AuftragAdressListe, [](const AuftragDaten& a) { refillAddressList(a.a2); }},
+    // The address usage list shows the bus asked for (10: all); it follows at the next refresh.
+    {AuftragAdressListe,
+     [](const AuftragDaten& a) {
+         if ((a.a2 >= 0 && a.a2 <= 8) || a.a2 == kAllBuses) addressListBus = a.a2;
+     }},
     {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1, a.t2); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
     {AuftragFahrplanProtokoll, timetableProtocol},
     {AuftragAutofahrt, autoRun},
-    {AuftragSequenzenAktiv, [](const AuftragDaten&) { takeOverRunnableSequences(); }},
+    {AuftragSequenzenAktiv, [](const AuftragDaten& a) { takeOverRunnableSequences(a); }},
     {AuftragTimerAusloesen, fireTimer},
     {AuftragFlaggeSetzen, setFlag},
     {AuftragSequenzSprung, sequenceJump},
-    {AuftragLokLaufzeit, locoRunningTime},
+    {AuftragLokLaufzeit, [](const AuftragDaten& a) { fillRunningTimes(a.a1); }},
     {AuftragReglerOption1, AuftragReglerOption3, controllerOption},
     {AuftragReglerTacho1, AuftragReglerTacho2, [](const AuftragDaten& a) { TachoZeichnenPr(a.a2, a.a1, 1); }},
     {AuftragReglerZielstufe, [](const AuftragDaten& a) { setRunningRampDelay(a.a2, a.a1); }},
-    {AuftragReglerEingabe, [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4); }},
+    {AuftragReglerEingabe,
+     [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
     {AuftragZentraleEinstellen, [](const AuftragDaten&) { ZentraleEinstellenPr(); }},
     {AuftragServerDateiLaden, loadServerFile},

@@ -1,6 +1,7 @@
 // The worker thread's cycle. It is stopped cooperatively (Stoppflag, acknowledged by
 // StoppQuittung) and never killed; a rebuild of what it reads runs while it is gone.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 
@@ -25,6 +26,7 @@
 std::atomic<bool> Stoppflag{false};
 std::atomic<bool> StoppQuittung{false};
 std::atomic<uint64_t> workerCycles{0};
+plat::RecursiveLock workerTablesLock;
 std::deque<DetectorLoco> DrmLokListe;
 
 namespace {
@@ -75,7 +77,6 @@ void checkDetectors(uint64_t now) {
             blk.drmTeilZustand = 2;
             blk.richtungsByte = it->richtung;
             BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
-            occupiedBlockRowFollows(b);
             continue;
         }
         if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
@@ -104,7 +105,6 @@ void checkDetectors(uint64_t now) {
             blk.richtungsByte = 0;
             DrmLokListe.erase(it);
         }
-        occupiedBlockRowFollows(b);
     }
 }
 
@@ -114,6 +114,8 @@ namespace {
 std::vector<CarriedButtonHold> carriedHolds;
 
 void endCarriedHolds(uint64_t now) {
+    // A hold ends on the bus only through the server: without the link it waits for the log-in.
+    if (serverLinkDown()) return;
     for (auto it = carriedHolds.begin(); it != carriedHolds.end();) {
         if (!it->faellig.passedAt(now)) {
             ++it;
@@ -154,20 +156,24 @@ void forgetCarriedButtonHolds() {
 int TasterZeitRueckstellenPr() {
     const uint64_t now = plat::msLineRead();
     endCarriedHolds(now);
-    for (auto it = TasterZeitListe.begin(); it != TasterZeitListe.end(); ++it) {
-        const int n = it->taster;
+    for (size_t i = 0; i < TasterZeitListe.size(); ++i) {
+        const int n = TasterZeitListe[i].taster;
         if (n > 9555) break;
         // Turntable buttons and barrier switches keep their entries.
-        if (n < 1 || n > 9500 || !it->faellig.passedAt(now)) continue;
-        TasterZeitListe.erase(it);
+        if (n < 1 || n > 9500 || !TasterZeitListe[i].faellig.passedAt(now)) continue;
         TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
-        t.zustand = 0;
-        TasterZeichnenEinzelnPr(n, 1);
+        // A held button on the bus goes off through the server: without the link (or when its
+        // write cannot go out) its entry stays, and the button goes off after the log-in.
         if (t.adresse > 0) {
+            if (serverLinkDown()) break;
             int wert = busByte(t.bus, t.adresse);
             if (t.bit >= 1 && t.bit <= 8) wert &= ~(1 << (t.bit - 1));
-            writeBusLocally(t.bus, t.adresse, wert, 10);
+            if (!writeBusLocally(t.bus, t.adresse, wert, 10)) break;
         }
+        // The evaluation may only have added entries behind this one.
+        TasterZeitListe.erase(TasterZeitListe.begin() + static_cast<std::ptrdiff_t>(i));
+        t.zustand = 0;
+        TasterZeichnenEinzelnPr(n, 1);
         break;
     }
     return 0;
@@ -216,12 +222,42 @@ void runSlotTimers(uint64_t now) {
     }
 }
 
+namespace {
+// The window thread's views wait for the tables: the worker lets them in between its steps.
+std::atomic<bool> tablesWanted{false};
+constexpr int kTablesWaitUs = 5000;
+
+void letViewsIn(std::unique_lock<plat::RecursiveLock>& tables) {
+    if (!tablesWanted.load() || !onWorkerThread()) return;
+    tables.unlock();
+    std::this_thread::yield();
+    tables.lock();
+}
+}  // namespace
+
+bool readWorkerTables(const std::function<void()>& read) {
+    // A few milliseconds at most: the worker lets the views in between two steps of its cycle,
+    // and one long step (a file download) leaves them for a later pass.
+    std::unique_lock<plat::RecursiveLock> tables(workerTablesLock, std::defer_lock);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kTablesWaitUs);
+    while (!tables.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        tablesWanted = true;
+        std::this_thread::yield();
+    }
+    tablesWanted = false;
+    read();
+    return true;
+}
+
 void workerCycle() {
+    std::unique_lock<plat::RecursiveLock> tables(workerTablesLock);
     const uint64_t now = plat::msLineRead();
     bool arbeit = false;
     checkDetectors(now);
     UhrSchrittPr();
     serverWatchdogStep();
+    letViewsIn(tables);
     if (!Stoppflag) {
         arbeit |= BusSchreibListeAbarbeitenPr();
         SchnittstellenAustauschPr();
@@ -233,6 +269,7 @@ void workerCycle() {
     } else {
         BeschleunigungAusfuehrenPr();
         runDueBlockReleases();
+        letViewsIn(tables);
         ServerPaketEmpfangenPr();
         TasterZeitRueckstellenPr();
         runSlotTimers(now);
@@ -240,12 +277,16 @@ void workerCycle() {
             LokDbPruefZeit.clear();
             postMainWindowMessage(FensterMeldungLokDbAbweichend, 0);
         }
+        letViewsIn(tables);
         arbeit |= commandListLength() > 0;
         commandStep(runCommand);
+        letViewsIn(tables);
         if (!Stoppflag && runWorkerJob()) arbeit = true;
+        letViewsIn(tables);
         if (!Stoppflag && runNextDrawRequest()) arbeit = true;
     }
     ++workerCycles;
+    tables.unlock();
     // The pause of the cycle: 20 ms every 100 ms. An idle cycle (nothing queued, nothing to
     // drain) waits a little more, woken at once by a new command, so an idle worker costs
     // next to nothing while a busy one keeps its pace. A cycle run on another thread (a test

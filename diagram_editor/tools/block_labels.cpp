@@ -131,6 +131,8 @@ void BlockBezeichnerPlatzierenPr(int32_t platz, int32_t modus, int32_t block) {
         const std::string passStatus = AktuelleMeldung;
         StatusMeldungPr(T(154) + " " + T(neu ? 160 : 161) + " " + T(165) + " " + std::to_string(b));
         if (neu) labelPreview(b, x, y, typ);
+        // A right click turns the label: only Esc (or O for a new block's first label) ends it.
+        const WaitHint hinweis(kEscWaitHint);
         bool speichern = false, ende = false;
         while (!ende) {
             if (!toolWaitEvent()) break;
@@ -363,6 +365,8 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
             StatusMeldungPr(vorher);
         } else {
             if (neu) arrowPreview(b, x, y, art);
+            // A right click turns the arrow: only Esc (or O for a new block's first arrow) ends it.
+            const WaitHint hinweis(kEscWaitHint);
             bool speichern = false, ende = false;
             while (!ende) {
                 if (!toolWaitEvent()) break;

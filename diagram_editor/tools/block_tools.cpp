@@ -606,9 +606,6 @@ void BlockDurchgehenPr() {
                 stopp = true;
                 break;
             }
-            if ((e.kind == plat::EventCloseWindow && e.window == kEditorFenster) ||
-                (e.kind == plat::EventMenu && e.gadget == 84))
-                GleisbildBeendenPr();
         }
         drawBlock(b, 1);
     }
@@ -711,8 +708,6 @@ void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
                        e.type == plat::EtLeftClick) {
                 uebernehmen = true;
                 fertig = true;
-            } else {
-                exitRequestHandled(e);
             }
         }
         if (uebernehmen) {
@@ -793,8 +788,6 @@ void BlockKopierenPr(int8_t pick, int8_t ganz) {
                         e.wParam == plat::VkEscape)) {
                 GummibandListe.clear();
                 fertig = true;
-            } else {
-                exitRequestHandled(e);
             }
         }
         editorRedraw();

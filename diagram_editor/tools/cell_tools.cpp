@@ -8,6 +8,8 @@ bool firstLabelAtPointer(int x, int y, const std::string& text, int palette) {
     if (palette >= 0 && plat::windowExists(palette)) plat::activateWindow(palette);
     plat::activateWindow(kEditorFenster);
     MausSetzenPr(x, y + 10);
+    // The label that follows turns with a right click: only Esc ends the wait.
+    const WaitHint hinweis(kEscWaitHint);
     while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
@@ -15,9 +17,7 @@ bool firstLabelAtPointer(int x, int y, const std::string& text, int palette) {
             if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 9, 0, kLabelFont);
             return true;
         }
-        if (exitRequestHandled(e) ||
-            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape))
-            return false;
+        if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) return false;
     }
     return false;
 }

@@ -98,7 +98,7 @@ bool drawingAreaEvent(const plat::Event& e, int type) {
 namespace {
 // What the status line says of a command that waits: while a tool's own loop runs, Esc or a
 // right click ends it; a window of its own ends when it is closed.
-int wartenText = 1005;
+int wartenText = kToolWaitHint;
 }  // namespace
 
 WaitHint::WaitHint(int text) : vorher_(wartenText) {
@@ -162,6 +162,31 @@ bool userInput(const plat::Event& e) {
     }
 }
 
+// What the main loop answers and a waiting tool does not take: a side window's own fields and
+// lists (a box ticked, an item chosen, text typed: the line-width preview, the baud rates), the
+// windows' posted messages, timers and mouse-button reports. A tool's wait answers them as the
+// main loop does.
+bool answeredByMainLoop(const plat::Event& e) {
+    switch (e.kind) {
+        case plat::EventMessage:
+        case plat::EventTimer:
+        case plat::EventMouse:
+            return true;
+        case plat::EventGadget:
+            return sideWindow(e.window) && !sideWindowButton(e.gadget) && e.window != kWeichenPalette &&
+                   e.window != kSignalPalette;
+        case plat::EventKey:
+            return sideWindow(e.window) && !(e.type == plat::WmKeyDown && e.wParam == plat::VkEscape);
+        default:
+            return false;
+    }
+}
+
+bool exitRequest(const plat::Event& e) {
+    return (e.kind == plat::EventCloseWindow && e.window == kEditorFenster) ||
+           (e.kind == plat::EventMenu && e.gadget == 84);
+}
+
 }  // namespace
 
 bool inputRefused(const plat::Event& e) {
@@ -183,7 +208,7 @@ void dropLeftoverEvents(int n) {
         // A side window's buttons and fields too: its confirm waits for the loop that follows.
         const bool seitenFenster = e.kind == plat::EventGadget && sideWindow(e.window);
         const bool getippt = e.kind == plat::EventGadget && e.type == plat::EtChange;
-        if (fensterDa && (userInput(e) || seitenFenster || getippt || e.kind == plat::EventMessage)) {
+        if (fensterDa && (userInput(e) || seitenFenster || getippt || answeredByMainLoop(e))) {
             bleibt.push_back(e);
         } else if (++verworfen >= n && bleibt.empty()) {
             break;
@@ -192,28 +217,43 @@ void dropLeftoverEvents(int n) {
     for (const plat::Event& e : bleibt) plat::postEvent(e);
 }
 
-DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
+bool ownWindowEvent(int window) {
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
+        if (editorEnded) return false;
         viewsFollowWhenStale();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
-        DialogStep step;
-        step.event = plat::currentEvent();
-        const plat::Event& e = step.event;
+        const plat::Event& e = plat::currentEvent();
         noteEventForViews(e);
         if (handledInEveryLoop(e)) continue;
-        if (e.window != window) {
-            inputRefused(e);
+        if (e.window == window) return true;
+        if (answeredByMainLoop(e)) {
+            handleEditorEvent();
             continue;
         }
-        const bool gadget = e.kind == plat::EventGadget;
-        step.ok = (gadget && e.gadget == okGadget) || keyDownEvent(e, plat::VkReturn);
-        // Esc cancels a dialog as its cancel button does.
-        step.cancelled = (gadget && e.gadget == cancelGadget) || keyDownEvent(e, plat::VkEscape);
-        step.closed = e.kind == plat::EventCloseWindow;
-        if (step.cancelled || step.closed) plat::closeWindow(window);
+        // Input given elsewhere is refused with a word; a pointer move over the diagram is
+        // superseded by the next one.
+        inputRefused(e);
+    }
+}
+
+DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
+    DialogStep step;
+    // Without an editor the dialog ends as if closed.
+    if (!ownWindowEvent(window)) {
+        step.closed = true;
+        if (plat::windowExists(window)) plat::closeWindow(window);
         return step;
     }
+    step.event = plat::currentEvent();
+    const plat::Event& e = step.event;
+    const bool gadget = e.kind == plat::EventGadget;
+    step.ok = (gadget && e.gadget == okGadget) || keyDownEvent(e, plat::VkReturn);
+    // Esc cancels a dialog as its cancel button does.
+    step.cancelled = (gadget && e.gadget == cancelGadget) || keyDownEvent(e, plat::VkEscape);
+    step.closed = e.kind == plat::EventCloseWindow;
+    if (step.cancelled || step.closed) plat::closeWindow(window);
+    return step;
 }
 
 bool toolWaitEvent() {
@@ -226,9 +266,22 @@ bool toolWaitEvent() {
         if (handledInEveryLoop(e)) continue;
         // A tool in its own loop takes no menu command but the exit: the user is told why.
         if (commandRefused(e)) continue;
-        // A tool's own dialog takes its window's keys (Return confirms); a side window's keys
-        // are its own.
-        if (e.kind == plat::EventKey && sideWindow(e.window)) continue;
+        if (answeredByMainLoop(e)) {
+            handleEditorEvent();
+            continue;
+        }
+        // The close box and the exit item reach the editor's end from every tool, which asks
+        // first: when the user stays, the tool goes on; when the editor ends, so does the tool.
+        // A wait for a window of the tool's own leaves them to that window's loop, which says
+        // that the window is to be closed first.
+        if (wartenText != kWindowWaitHint && exitRequest(e)) {
+            GleisbildBeendenPr();
+            continue;
+        }
+        if (e.kind == plat::EventStatusBar) {
+            inputRefused(e);
+            continue;
+        }
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             letzteMausX = static_cast<int>(e.lParam & 0xFFFF);
             letzteMausY = static_cast<int>((e.lParam >> 16) & 0xFFFF);
@@ -238,14 +291,6 @@ bool toolWaitEvent() {
         }
         return true;
     }
-}
-
-bool exitRequestHandled(const plat::Event& e) {
-    if (!((e.kind == plat::EventCloseWindow && e.window == kEditorFenster) ||
-          (e.kind == plat::EventMenu && e.gadget == 84)))
-        return false;
-    GleisbildBeendenPr();
-    return true;
 }
 
 int toolMouseX() {
@@ -576,8 +621,6 @@ void objekteDurchgehen(const DurchgehenArt& art) {
                 } else if (drawingAreaEvent(e, plat::EtRightClick) || keyUpEvent(e, plat::VkEscape) ||
                            keyUpEvent(e, 'A')) {
                     stopp = true;
-                } else {
-                    exitRequestHandled(e);
                 }
             }
             art.entfernen();
@@ -700,8 +743,6 @@ void WeicheBezeichnerVerschiebenPr(const std::string& text) {
             break;
         } else if (keyDownEvent(e, plat::VkEscape)) {
             break;
-        } else {
-            exitRequestHandled(e);
         }
     }
     editorRedraw();
@@ -751,8 +792,6 @@ void SignalBezeichnerVerschiebenPr(int32_t signal) {
                 break;
             } else if (keyDownEvent(e, plat::VkEscape)) {
                 break;
-            } else {
-                exitRequestHandled(e);
             }
         }
         editorRedraw();

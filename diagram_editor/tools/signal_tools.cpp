@@ -705,8 +705,6 @@ void SignalVerschiebenPr(int32_t signal) {
                     celltools::nudgePointer(static_cast<int>(e.wParam));
                     break;
             }
-        } else {
-            exitRequestHandled(e);
         }
     }
     if (neu && zelle < static_cast<int>(SignalZellenListe.size())) {

@@ -122,6 +122,9 @@ void TextPlatzierenPr(int32_t text) {
         }
         hidePointer(true);
         confinePointer(true);
+        // A right click turns a moved text: only Esc ends its placing. A new text's placing ends
+        // with either.
+        const WaitHint hinweis(neuModus ? kToolWaitHint : kEscWaitHint);
         int mx = neuModus ? toolMouseX() : TextListe[index].x;
         int my = neuModus ? toolMouseY() : TextListe[index].y;
         bool passEnde = false;

@@ -146,9 +146,17 @@ extern uint16_t BlockMarkenZellenTabelle[kCellGridSize][kCellGridSize][2];
 std::string meldungText(const std::string& vorlage, const std::vector<std::string>& werte);
 std::string meldungText(int textNr, const std::vector<std::string>& werte);
 
-// The waiting loop of a tool: the next event, waiting up to 50 ms at a time. False when the
-// editor has ended or its window is gone; every waiting tool then ends as if cancelled.
+// The waiting loop of a tool: the next event it takes, waiting up to 50 ms at a time. False
+// when the editor has ended or its window is gone; every waiting tool then ends as if
+// cancelled. A menu command is refused with a word; the close box and the exit item (84) run
+// the editor's end, which asks (unless the wait is for a window of the tool's own); what the
+// main loop answers and the tool does not take (a side window's fields, posted messages) is
+// answered as the main loop does.
 bool toolWaitEvent();
+// The next event of `window`, for a loop that waits for its own window: input given elsewhere
+// is refused with a word, what the main loop answers is answered as it does. False when the
+// editor has ended.
+bool ownWindowEvent(int window);
 // A menu command, a tool-bar button or a palette's button or close box while a tool waits: the
 // buttons show again what they showed, the status line says what ends the wait, and true.
 bool commandRefused(const plat::Event& e);
@@ -157,8 +165,9 @@ bool commandRefused(const plat::Event& e);
 // says what ends the wait, and true. Nothing a user does is dropped without a word.
 bool inputRefused(const plat::Event& e);
 // After a window of a waiting command closed: what it left in the queue goes, but the user's
-// input given meanwhile (and the posted window messages) stays queued, in its order, for the
-// loop that comes next. At least `n` other events are dropped when waiting.
+// input given meanwhile (and what the main loop answers: side windows' fields, posted messages)
+// stays queued, in its order, for the loop that comes next. At least `n` other events are
+// dropped when waiting.
 void dropLeftoverEvents(int n);
 // What the status line says then, for the life of the guard: by default that Esc or a right
 // click ends the tool; a wait that only its window's buttons or close box end says so.
@@ -172,13 +181,11 @@ class WaitHint {
   private:
     int vorher_;
 };
+constexpr int kToolWaitHint = 1005;  // Esc or a right click ends the tool
 constexpr int kWindowWaitHint = 1007;
 // A wait that a right click does not end (a label or the diagram following the keys or the
 // pointer, where a right click turns the label): only Esc ends it.
 constexpr int kEscWaitHint = 1009;
-// A close request of the main window or the exit item (84) taken in a tool's own loop goes to
-// the editor's end; true when `e` was one (the editor may have ended).
-bool exitRequestHandled(const plat::Event& e);
 // True for an event of the given type (plat::Et...) on the drawing area of the editor window.
 bool drawingAreaEvent(const plat::Event& e, int type);
 // One step of an object's property dialog: the next event of `window`, waiting 50 ms at a time

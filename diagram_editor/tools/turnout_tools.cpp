@@ -504,8 +504,6 @@ void WeicheVerschiebenPr(int32_t weiche) {
             } else {
                 celltools::nudgePointer(static_cast<int>(e.wParam));
             }
-        } else {
-            exitRequestHandled(e);
         }
     }
     editorRedraw();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/desk_preferences.h"
@@ -27,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
+#include "tests/desk/bus_write_record.h"
 #include "tests/support/server_peer.h"
 
 extern int commandStationWaitMs;
@@ -111,6 +113,19 @@ inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
                   "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer.port()) + "\r\n");
     std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
     serverTimes.fetch = 300;
+    return true;
+}
+
+// The desk's own preference file with each line `from` written as `to`; false when a line is not
+// there.
+inline bool changeDeskPreferences(const std::vector<std::pair<std::string, std::string>>& lines) {
+    std::string prefs = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    for (const auto& [from, to] : lines) {
+        const size_t at = prefs.find(from);
+        if (at == std::string::npos) return false;
+        prefs.replace(at, from.size(), to);
+    }
+    std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
     return true;
 }
 
@@ -203,7 +218,7 @@ class InstalledDeskTest : public ::testing::Test {
 };
 
 // The desk started for its parts (startDeskForParts) with no layout and a clear bus image, before
-// and after each test.
+// and after each test; its writes are recorded in `busWrites`.
 class DeskPartsTest : public InstalledDeskTest {
   protected:
     using InstalledDeskTest::InstalledDeskTest;
@@ -212,12 +227,14 @@ class DeskPartsTest : public InstalledDeskTest {
         ASSERT_TRUE(startDeskForParts());
         GleisbildTabellenLeerenPr();
         clearBusImage();
+        busWrites.clear();
     }
     void TearDown() override {
         GleisbildTabellenLeerenPr();
         clearBusImage();
         InstalledDeskTest::TearDown();
     }
+    BusWriteRecord busWrites;
 };
 
 }  // namespace desktest

@@ -168,11 +168,13 @@ TEST_F(Evaluation, CoupledTurnoutOnAnotherAddressIsWrittenOnlyWhenItDiffers) {
     EXPECT_EQ(WeicheTabelle[2].lage, 1);
     EXPECT_EQ(WeicheTabelle[3].lage, 0);
     EXPECT_EQ(busByte(0, 31), 0x02);  // straight on an inverted turnout is bit 1 set
-    const size_t pending = copyBusWrites().size();
+    // Through the one write path: the server hears the coupled turnout's byte too.
+    EXPECT_TRUE(serverReportRepeats(code::BusDaten0, 31, 0x02));
+    const size_t pending = busWrites.writes().size();
     setBusByte(0, 30, 0);
     setBusByte(0, 31, 0x02);
     server(0, 30, 0x01);  // the coupled bit already gives the target: no write
-    EXPECT_EQ(copyBusWrites().size(), pending);
+    EXPECT_EQ(busWrites.writes().size(), pending);
 }
 
 // A clicked turnout shows, commands and logs the position its new bit means, with the same
@@ -236,11 +238,11 @@ TEST_F(Evaluation, CoupledTurnoutGetsTheBitOfItsTargetPosition) {
 TEST_F(Evaluation, TurnoutWriteCarriesTheCurrentSequenceAndAction) {
     AktuelleSequenz = 7;
     AktuelleAktion = 42;
-    clearBusWriteList();
+    busWrites.clear();
     WeicheSchaltenPr(1, 1, 6);
     AktuelleSequenz = 0;
     AktuelleAktion = 0;
-    const std::vector<BusSchreibDaten> w = copyBusWrites();
+    const std::vector<BusSchreibDaten> w = busWrites.writes();
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(w.back().sequenz, 7);
     EXPECT_EQ(w.back().aktion, 42);
@@ -370,8 +372,10 @@ TEST_F(Evaluation, EntryKindsDecideTheFlowAndTheReport) {
         {ObjektTypLokFunktion2, true, true, "Lok-Funktion2 001"},
         {ObjektTypKupplung, true, true, "unbekannt! 001Bus: 1, Adr: 040)"},
         {ObjektTypSchranke, true, true, "Schranke 001"},
-        {ObjektTypLok, false, false, "Lok-Adr 040: Dec 40, FS: 01, vorw., L-aus, H-aus"},
-        {ObjektTypLokDB, false, false, "unbekannt! 001Bus: 1, Adr: 040)"},
+        // A loco's byte is evaluated whole: the entries after it follow, and the desk's own
+        // change is reported (a reversal at a standstill reaches the server only so).
+        {ObjektTypLok, true, true, "Lok-Adr 040: Dec 40, FS: 01, vorw., L-aus, H-aus"},
+        {ObjektTypLokDB, true, true, "unbekannt! 001Bus: 1, Adr: 040)"},
         {ObjektTypBlockDrm1, false, true, "unbekannt! 001Bus: 1, Adr: 040)"},
         {ObjektTypBlockDrm2, false, true, "unbekannt! 001Bus: 1, Adr: 040)"},
         {ObjektTypDrehscheibe, false, true, "unbekannt! 001Bus: 1, Adr: 040)"},

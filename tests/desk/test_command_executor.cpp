@@ -95,7 +95,7 @@ class CommandExecutor : public ::testing::Test {
         ASSERT_TRUE(runUntil([] { return ServerVerbunden.load() && GleisbildGeladen; }));
         stopWorker();
         clearCommandLists();
-        clearBusWriteList();
+        busWrites.clear();
         plat::setManualClock(true, kStart);
         for (auto& a : SequenzAktivTabelle) a = 1;
         TimerJustageS = TimerJustageM = TimerJustageL = 0;
@@ -181,7 +181,8 @@ class CommandExecutor : public ::testing::Test {
 
     static int next(int s = 1) { return SequenzTabelle[static_cast<size_t>(s)].naechsteAktion; }
 
-    static std::vector<BusSchreibDaten> writes() { return copyBusWrites(); }
+    std::vector<BusSchreibDaten> writes() const { return busWrites.writes(); }
+    desktest::BusWriteRecord busWrites;
 
     fs::path old_;
     std::string folder_;
@@ -331,8 +332,8 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          [] { setBusByte(0, 40, 4); },
          2,
          1,
-         [] { return busByte(0, 40) == 4 && copyBusWrites().empty(); }},
-        {"AW 256", {1, 1, 4, "40", "0", "256"}, none, 2, 1, [] { return copyBusWrites().empty(); }},
+         [this] { return busByte(0, 40) == 4 && writes().empty(); }},
+        {"AW 256", {1, 1, 4, "40", "0", "256"}, none, 2, 1, [this] { return writes().empty(); }},
         {"XP 12", {1, 1, 97, "1", "", "12"}, none, 2, 1, [] { return busByte(1, 50) == 0xCC; }},
         {"XY",
          {1, 1, 96, "1", "", "0"},
@@ -434,7 +435,7 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          [] { setBusByte(0, 12, 5); },
          2,
          1,
-         [] { return copyBusWrites().empty() && busByte(0, 12) == 5; }},
+         [this] { return writes().empty() && busByte(0, 12) == 5; }},
         {"LM at step 0, backward",
          {1, 1, 39, "", "V 200", ""},
          [] { setBusByte(0, 12, 0x60); },
@@ -447,14 +448,14 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          2,
          1,
          [] { return busByte(0, 12) == 0x45; }},
-        {"LZ state 2", {1, 1, 126, "3", "V 200", "2"}, none, 2, 1, [] { return copyBusWrites().empty(); }},
+        {"LZ state 2", {1, 1, 126, "3", "V 200", "2"}, none, 2, 1, [this] { return writes().empty(); }},
         {"LZ F10 on",
          {1, 1, 126, "10", "V 200", "1"},
          [] { setBusByte(0, 14, 0); },
          2,
          1,
          [] { return busByte(0, 14) == 2; }},
-        {"loco missing", {1, 1, 38, "", "V 999", ""}, none, 1, 0, [] { return copyBusWrites().empty(); }},
+        {"loco missing", {1, 1, 38, "", "V 999", ""}, none, 1, 0, [this] { return writes().empty(); }},
         {"LF 1024",
          {1, 1, 35, "1024", "V 200", "1"},
          none,
@@ -554,7 +555,7 @@ TEST_F(CommandExecutor, OneActionPerRow) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         load({r.line, {1, 2, 31}});
-        clearBusWriteList();
+        busWrites.clear();
         {
             std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
             BeschleunigungListe.clear();
@@ -569,11 +570,11 @@ TEST_F(CommandExecutor, OneActionPerRow) {
     for (int k = 103; k <= 119; ++k) {
         SCOPED_TRACE(k);
         load({{1, 1, k, "5", "V 200", "1"}, {1, 2, 31}});
-        clearBusWriteList();
+        busWrites.clear();
         ASSERT_TRUE(runSequenceTurn(1));
         EXPECT_EQ(AktionErledigt, 1);
         EXPECT_EQ(next(), 2);
-        EXPECT_TRUE(copyBusWrites().empty());
+        EXPECT_TRUE(writes().empty());
     }
 }
 
@@ -617,19 +618,16 @@ TEST_F(CommandExecutor, ObjectNumbersBeyond32BitsNameNoObject) {
 
 TEST_F(CommandExecutor, CommandWritesReachListImageHoldOffAndServer) {
     load({{1, 1, 4, "30", "1", "77"}, {1, 2, 2, "30", "1", "8"}, {1, 3, 12}});
-    addBusWrite(BusSchreibDaten{1, 30, 5, 1, 0, 0, 0});
-    addBusWrite(BusSchreibDaten{0, 127, 0, 1, 0, 0, 0});
     const size_t from = peer_.receivedCount();
     ASSERT_TRUE(runSequenceTurn(1));
     std::vector<BusSchreibDaten> w = writes();
-    // The older write of the address went; the track power's stays.
-    ASSERT_EQ(w.size(), 2u);
-    EXPECT_EQ(w[0].adresse, 127);
-    EXPECT_EQ(w[1].bus, 1);
-    EXPECT_EQ(w[1].wert, 77);
-    EXPECT_EQ(w[1].quelle, 2);
-    EXPECT_EQ(w[1].sequenz, 1);
-    EXPECT_EQ(w[1].aktion, 1);
+    // Written through the one write path, naming the timetable's step.
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].bus, 1);
+    EXPECT_EQ(w[0].wert, 77);
+    EXPECT_EQ(w[0].quelle, 2);
+    EXPECT_EQ(w[0].sequenz, 1);
+    EXPECT_EQ(w[0].aktion, 1);
     EXPECT_EQ(busByte(1, 30), 77);
     EXPECT_EQ(BusSperrzeitTabelle[1][30].load(), plat::DueTime::at(kStart + 200));
     EXPECT_GE(peer_.waitFor(
@@ -641,10 +639,13 @@ TEST_F(CommandExecutor, CommandWritesReachListImageHoldOffAndServer) {
     EXPECT_EQ(busByte(1, 30), 77 | 128);
     ASSERT_TRUE(runSequenceTurn(1));
     w = writes();
-    // CE deletes nothing: both writes of address 127 are pending.
+    // CE switches the track power: written, and the server hears it as its track-power message.
     EXPECT_EQ(std::count_if(w.begin(), w.end(), [](const BusSchreibDaten& d) { return d.adresse == 127; }),
-              2);
+              1);
     EXPECT_EQ(busByte(0, 127), 128);
+    EXPECT_GE(peer_.waitFor([](const Msg& m) { return m[0] == 'Z' && static_cast<uint8_t>(m[1]) == 128; },
+                            3000, from),
+              0);
     EXPECT_EQ(w.back().aktion, 3);
     EXPECT_FALSE(runSequenceTurn(1));  // action 4 does not exist
 }

@@ -16,6 +16,7 @@
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
+#include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "desk/timetable/timetable_loading.h"
@@ -244,8 +245,8 @@ TEST_F(DeskLanguageSwitch, TheStatusLinesMessageIsWrittenAnewFromItsTexts) {
     bus.setU8(2, 1);
     const Case cases[] = {
         {"route refused", [] { routeRequestNeedsServer(1, 1); },
-         "Ohne Server kann keine Fahrstraße gestellt werden: Fahrstraße 001",
-         "Without the server no route can be set: route 001"},
+         "Ohne Server wird nichts geschaltet: Fahrstraße 001",
+         "Without the server nothing is switched: route 001"},
         {"timetable loaded", [] { FahrplanLadenPr("Fahrplan\\Bahnhof.fp3"); },
          "Fahrplan geladen: Fahrplan\\Bahnhof.fp3", "Timetable loaded: Fahrplan\\Bahnhof.fp3"},
         {"bus data", [&bus] { applyServerPaket(bus); },
@@ -376,26 +377,25 @@ TEST_F(DeskLanguageSwitch, TheAddressListNamesItsObjectsInTheNewLanguage) {
         << ::testing::PrintToString(objects());
 }
 
-// The loco list shows the locos it was opened with; when the list of locos has changed since
-// (a database that arrived), a switch names no row's measuring state by another loco's.
-TEST_F(DeskLanguageSwitch, TheLocoListNamesNoRowsStateByAnotherLoco) {
+// The loco list follows the locos and the language: after the locos changed order and the
+// language was switched, every row names its own loco with its measuring state in the new words.
+TEST_F(DeskLanguageSwitch, TheLocoListNamesEveryRowsStateByItsOwnLoco) {
     startIn(1);
     menu(kMenueLokListe)();
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kLokListeFenster); }, 3000));
-    const int rows = plat::countGadgetItems(kLokListe);
-    std::vector<std::string> before;
-    for (int r = 0; r < rows; ++r) before.push_back(plat::gadgetItemText(kLokListe, r, 5));
-    std::reverse(LokListe.begin(), LokListe.end());
+    withWorkerStopped([] { std::reverse(LokListe.begin(), LokListe.end()); });
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
     ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
-    int moved = 0;
-    for (int r = 0; r < rows && r < static_cast<int>(LokListe.size()); ++r) {
-        if (plat::gadgetItemText(kLokListe, r, 0) == LokListe[static_cast<size_t>(r)].name) continue;
-        ++moved;
-        EXPECT_EQ(plat::gadgetItemText(kLokListe, r, 5), before[static_cast<size_t>(r)]) << "row " << r;
+    runUntil([] { return false; }, 50);
+    const std::vector<std::string> rows = locoListRows();
+    ASSERT_LE(static_cast<int>(rows.size()), plat::countGadgetItems(kLokListe));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string shown;
+        for (int c = 0; c < 6; ++c)
+            shown += (c ? "\n" : "") + plat::gadgetItemText(kLokListe, static_cast<int>(r), c);
+        EXPECT_EQ(shown, rows[r]) << "row " << r;
     }
-    EXPECT_GT(moved, 0);
-    std::reverse(LokListe.begin(), LokListe.end());
+    withWorkerStopped([] { std::reverse(LokListe.begin(), LokListe.end()); });
 }
 
 }  // namespace

@@ -17,8 +17,12 @@
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_windows.h"
@@ -100,6 +104,9 @@ class LiveServer : public ::testing::Test {
         ServerNeuVerbinden = false;
         ComZustandLetzter = 0;
         serverTimes = ServerTimes{};
+        // A timetable an earlier test loaded is not this desk's: its name would count as loaded.
+        FahrplanGeladen = 0;
+        FahrplanDateiName.clear();
     }
     void TearDown() override {
         if (workerRunning()) stopWorker();
@@ -187,7 +194,7 @@ class LiveServer : public ::testing::Test {
     void chooseLoco(int n, const std::string& loco) {
         const size_t from = peer_.receivedCount();
         plat::setGadgetText(controllerGadget(n, 1), loco);
-        queueCommand(AuftragReglerLok, n);  // what the combo's losing the focus queues
+        queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, loco);  // what the combo's losing the focus queues
         ASSERT_TRUE(
             runUntilRead([n, loco] { return ReglerTabelle[n].lokName == loco && commandListLength() == 0; }));
         // An SX1 loco put on the controller is told to the server: that message has arrived.
@@ -204,7 +211,7 @@ class LiveServer : public ::testing::Test {
         controllerWith(n, loco);
         runFor(200);  // the put-on's own rewrites of the combo have landed
         plat::setGadgetText(controllerGadget(n, 1), " ");
-        queueCommand(AuftragReglerLok, n);
+        queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, " ");
         ASSERT_TRUE(runUntilRead([n] { return !controllerMasked(n) && commandListLength() == 0; }));
         ASSERT_TRUE(plat::windowExists(controllerWindow(n)));
     }
@@ -230,6 +237,15 @@ class LiveServer : public ::testing::Test {
     // An SX1 loco byte for `address` sent to the server.
     static bool isSx1Loco(const Msg& m, int address) {
         return m[0] == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == address;
+    }
+    static bool isBusData(const Msg& m, int bus, int address) {
+        return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
+    }
+    // The put-on the desk tells a server it logs in to: the SX1 loco on `address` stands on
+    // `controller`.
+    static bool isPutOn(const Msg& m, int address, int controller) {
+        return m[0] == 'r' && m[1] == 1 && m[2] == 10 && static_cast<uint8_t>(m[4]) == address &&
+               static_cast<uint8_t>(m[5]) == controller;
     }
 
     std::string folder_;
@@ -1066,12 +1082,43 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
         EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, display);
     });
     EXPECT_TRUE(copyBusWrites().empty());
-    // The server back: none of it goes out.
+    // The server back: none of it goes out; the log-in tells the server which loco stands on
+    // controller 1, and nothing else.
     const size_t from = peer_.receivedCount();
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     runFor(500);
-    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] != 'Y'; }, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] != 'Y' && !isPutOn(m, 12, 1); }, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return isPutOn(m, 12, 1); }, from), 1u);
+}
+
+// A display text a command writes in an outage could not be reported: it is not taken for the
+// server's, and the log-in sends it, so that the server holds what the desk shows.
+TEST_F(LiveServer, ADisplayTextWrittenInAnOutageGoesOutAtTheLogIn) {
+    start();
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    // As the display command of a running timetable writes it.
+    withWorkerStopped([] {
+        cmd::displayText(1, "Umleitung");
+        VAnzeigeTabelle[1].zweiterText = "Umleitung";
+    });
+    const auto displayTexts = [this](size_t from) {
+        return sentCount(
+            [](const Msg& m) {
+                return static_cast<uint8_t>(m[0]) == 169 && m[1] == 1 && m[2] == 0 &&
+                       std::string(&m[5], std::strlen("Umleitung")) == "Umleitung";
+            },
+            from);
+    };
+    const size_t from = peer_.receivedCount();
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([&] { return displayTexts(from) == 1; }));
+    runFor(300);
+    EXPECT_EQ(displayTexts(from), 1u);
+    withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Umleitung"); });
 }
 
 // With no server named the desk works alone: a click acts on its own diagram, and no link is
@@ -1125,7 +1172,8 @@ TEST_F(LiveServer, ARefusedLayoutIsSaidAndItsLinkIsWatched) {
     EXPECT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
     // The message window opened now shows what the run logged before.
     wincheck::chooseMenuItem(kHauptMenue, kKnopfMeldung);
-    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(486)); }));
+    // The server closed the connection: lost at once, before the watchdog's time.
+    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(kTextLinkBroken)); }));
     // The server back: the desk logs in again by itself.
     ASSERT_TRUE(peer_.restart());
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
@@ -1165,20 +1213,23 @@ TEST_F(LiveServer, TheLogInAfterAFailedAttemptTakesTheOfflineAway) {
     EXPECT_TRUE(runUntil([] { return plat::statusBarText(kStatusLeiste, 4).empty(); }));
 }
 
-// The server went away and came back, but the desk has not yet declared its link lost (the
-// watchdog waits for its time): "Apply" with the same address logs in again all the same.
-TEST_F(LiveServer, ApplyReconnectsALinkThatDroppedBeforeTheWatchdogSaysSo) {
+// The server closes the link without a word (it is restarted): the desk counts the link as lost
+// at once, long before its watchdog's time, says so, refuses a click meanwhile and logs in again
+// by itself.
+TEST_F(LiveServer, ALinkTheServerClosesIsLostAtOnce) {
     start();
     ASSERT_TRUE(peer_.restart());
-    runFor(300);
-    ASSERT_TRUE(ServerVerbunden.load());  // the watchdog's time has not passed
+    // The watchdog would wait 40 s after the log-in: the closed connection is noticed at once.
+    EXPECT_TRUE(runUntil([] { return !ServerVerbunden.load(); }, 2000));
+    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(kTextLinkBroken)); }));
+    const int before = busByte(0, 20);
     const size_t from = peer_.receivedCount();
-    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
-    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
-    wincheck::clickGadget(118);
-    EXPECT_TRUE(runUntil(
-        [&] { return sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from) > 0; }, 20000));
-    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(switchingNeedsServer(203, 1));
+    withWorkerStopped([] { WeicheSchaltenPr(1, 2, 6); });
+    EXPECT_EQ(busByte(0, 20), before);
+    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }, 20000));
+    runFor(300);
+    EXPECT_EQ(sentCount([](const Msg& m) { return isBus(m, 0, 20); }, from), 0u);
 }
 
 // The status bar's server field: its popup names the server this desk is a client of, and its
@@ -1410,7 +1461,9 @@ TEST_F(LiveServer, WithoutTheLinkAControllersLocoIsNeitherChangedNorTakenOff) {
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     runFor(500);
     EXPECT_EQ(sentCount(isRelease, from), 0u);
-    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 10; }, from), 0u);
+    // The log-in tells the server the loco controller 1 kept, and no other.
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 10 && !isPutOn(m, 12, 1); }, from),
+              0u);
     EXPECT_TRUE(
         runUntilRead([] { return ReglerTabelle[1].lokName == "BR 212 001" && ReglerTabelle[1].belegt; }));
 }
@@ -1520,7 +1573,7 @@ TEST_F(LiveServer, WithoutTheLinkAnAutomaticRunsRampAndAnUncouplingAreHeld) {
     };
     ASSERT_TRUE(runUntil([&] { return first12() >= 0; }, 3000));
     EXPECT_EQ(first12() & 31, 1);
-    const auto uncouplingSent = [](const Msg& m) { return isSx1Loco(m, 14); };
+    const auto uncouplingSent = [](const Msg& m) { return isBusData(m, 0, 14); };
     EXPECT_TRUE(runUntil([&] { return sentCount(uncouplingSent, from) > 0; }));
     runFor(2500);
     withWorkerStopped([] {
@@ -1668,6 +1721,131 @@ TEST_F(LiveServer, AfterAReconnectionARampControllerHasNoHiddenChosenStep) {
         EXPECT_EQ(busByte(0, 12), 0);
         EXPECT_EQ(ReglerTabelle[1].beschleunigung, 0);
     });
+}
+
+// ---- the bus monitor and Ctrl+H -------------------------------------------------------------
+
+// Bit `bit` (0 the lowest) of `address` on the open bus monitor's canvas, clicked as the user
+// clicks it.
+void clickBusMonitorBit(int address, int bit) {
+    QWidget* canvas = plat::gadgetWidget(kBusMonitorFeld);
+    ASSERT_NE(canvas, nullptr);
+    const QPoint at(31 + 100 * (address % 5) + 7 * (7 - bit) + 2, 18 + 14 * (address / 5) + 4);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+long linesSaying(const std::string& part) {
+    const auto lines = desktest::messageLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// A bit clicked on the bus monitor goes to the server and into the bus image, and the objects on
+// it follow as they follow any value the desk writes: turnout 1 moves, controller 1's SX1 loco
+// shows its new step.
+TEST_F(LiveServer, ABitOfTheBusMonitorGoesToTheServerAndItsObjectsFollow) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    BusMonitorFensterPr();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
+    const int lage = WeicheTabelle[1].lage;
+    const size_t from = peer_.receivedCount();
+    clickBusMonitorBit(20, 0);  // turnout 1's bit
+    EXPECT_TRUE(runUntilRead([&] { return busByte(0, 20) == 1 && WeicheTabelle[1].lage != lage; }));
+    EXPECT_GE(peer_.waitFor([](const Msg& m) { return isBus(m, 0, 20) && m[2] == 1; }, 3000, from), 0);
+    clickBusMonitorBit(12, 0);  // the loco's speed step 1
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "1"; }));
+    EXPECT_GE(peer_.waitFor([](const Msg& m) { return isBus(m, 0, 12) && m[2] == 1; }, 3000, from), 0);
+}
+
+// Without the link a bit of the bus monitor is refused with the word every input gets: no byte
+// turns red, the bus image stays. After the log-in the monitor shows the server's byte, changed
+// while the desk was away, though no change passed its list.
+TEST_F(LiveServer, TheBusMonitorRefusesWithoutTheLinkAndShowsTheServersBytesAfterTheLogIn) {
+    start();
+    fastWatchdog();
+    BusMonitorFensterPr();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    clickBusMonitorBit(20, 0);
+    const std::string refusal =
+        languageFileText(698) + languageFileText(219) + " 0, " + languageFileText(211) + " 020";
+    EXPECT_TRUE(runUntil([&] { return linesSaying(refusal) == 1; }));
+    runFor(200);
+    withWorkerStopped([] { EXPECT_EQ(busByte(0, 20), 0); });
+    EXPECT_EQ(BusMonitorZellenTabelle[0][20].wert, 0);
+    EXPECT_EQ(BusMonitorZellenTabelle[0][20].highlighted, 0);
+    peer_.setBusValue(0, 20, 0x04);  // the server's byte changed meanwhile
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    ASSERT_TRUE(runUntilRead([] { return busByte(0, 20) == 0x04; }));
+    mainLoopStep(1);  // the loop's refresh point
+    EXPECT_EQ(BusMonitorZellenTabelle[0][20].wert, 0x04);
+    EXPECT_TRUE(views::differences().empty());
+}
+
+// The open bus monitor offers a bus the settings window has just put into use.
+TEST_F(LiveServer, TheOpenBusMonitorOffersABusJustPutIntoUse) {
+    start();
+    BusMonitorFensterPr();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
+    ASSERT_FALSE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
+    BusZuordnungTabelle[3].aktiv = 1;  // what taking the settings over does
+    mainLoopStep(1);                   // the loop's refresh point
+    EXPECT_TRUE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
+    EXPECT_TRUE(views::differences().empty());
+    BusZuordnungTabelle[3].aktiv = 0;
+}
+
+// Ctrl+H stops every moving loco through the server: the controller shows step 0 and the server
+// hears the byte. Without the link the key is refused as a whole, with the word, and every loco
+// keeps its step on the screen.
+TEST_F(LiveServer, CtrlHStopsTheLocosThroughTheServerAndIsRefusedWithoutIt) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    fastWatchdog();
+    peer_.setBusValue(0, 12, 0x05);  // the loco runs, as the server has it
+    peer_.sendBusData(0, 12, 0x05);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "5"; }));
+    QWidget* main = plat::windowWidget(kHauptFenster);
+    ASSERT_NE(main, nullptr);
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    plat::activateWindow(kHauptFenster);
+    QTest::keyClick(main, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(runUntil([] { return linesSaying(languageFileText(698) + languageFileText(769)) == 1; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "5");
+    withWorkerStopped([] { EXPECT_EQ(busByte(0, 12), 0x05); });
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "5"; }));
+    const size_t from = peer_.receivedCount();
+    QTest::keyClick(main, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "0"; }));
+    EXPECT_GE(peer_.waitFor([](const Msg& m) { return isBus(m, 0, 12) && m[2] == 0; }, 3000, from), 0);
+}
+
+// A log-in to a server whose running timetable is the one loaded here logs it once: a reconnect
+// does not report it loaded again.
+TEST_F(LiveServer, TheRunningTimetableIsLoggedOnceAcrossReconnects) {
+    peer_.setRunningTimetable("Bahnhof.fp3");
+    start();
+    fastWatchdog();
+    const std::string loaded = languageFileText(400) + "Bahnhof.fp3" + languageFileText(402);
+    ASSERT_TRUE(runUntil([&] { return linesSaying(loaded) >= 1; }));
+    runFor(300);
+    const long before = linesSaying(loaded);
+    for (int i = 0; i < 2; ++i) {
+        const int c = peer_.connections();
+        peer_.dropConnection();
+        ASSERT_TRUE(runUntil([&] { return peer_.connections() > c && ServerVerbunden.load(); }));
+        runFor(300);
+    }
+    EXPECT_EQ(linesSaying(loaded), before);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 //
 // The model is a plain struct and each action a command class of its own (Step below), so that
 // further actions and checks slot in beside these.
+#include <QAbstractSpinBox>
+#include <QSlider>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -40,12 +42,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
@@ -66,6 +70,7 @@
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -127,32 +132,46 @@ const LayoutDef kLayouts[2] = {
 
 struct LocoDef {
     std::string name;
-    int address;
-    bool coupling;  // an electric coupling
+    int address;     // SX1: its address on bus 0; 0 for a loco driven through a command-station slot
+    bool coupling;   // an electric coupling
+    int system = 0;  // decoder system: 0 SX1, 2 DCC (a slot loco)
+    int address2 = 0;
+    int delay = 4;  // its database delay
 };
+// A DCC loco, driven through a command-station slot.
+const LocoDef kSlotLoco = {"ICE 4", 0, false, 2, 300};
 // The loco databases the server sends: the one the installation starts with, one with a loco
 // added in front, one with a loco removed, one with a loco renamed and one moved to another
 // address, and one with the lead of the multiple traction moved.
 const std::vector<LocoDef> kDatabases[] = {
-    {{"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
-    {{"Koef", 9, false}, {"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
+    {{"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}, kSlotLoco},
+    {{"Koef", 9, false}, {"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}, kSlotLoco},
     {{"BR 212 001", 3, false}, {"V 100", 7, true}},
-    {{"BR 212 002", 3, false}, {"BR 150 091", 5, false}, {"V 100", 12, true}},
+    {{"BR 212 002", 3, false}, {"BR 150 091", 5, false}, {"V 100", 12, true}, kSlotLoco},
     // The lead of the multiple traction moved to another address: its old one is no loco's.
-    {{"BR 212 001", 14, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
+    {{"BR 212 001", 14, false}, {"BR 150 091", 5, false, 0, 0, 9}, {"V 100", 7, true}, kSlotLoco},
 };
 constexpr int kDatabaseCount = static_cast<int>(std::size(kDatabases));
 // The multiple traction the desk's preferences hold: set 1, a lead and one loco following it.
 const std::string kLead = "BR 212 001", kFollower = "BR 150 091";
 
-// Every address the server changes: the turnouts' and their feedback addresses, and the locos'.
-const int kOutsideAddresses[] = {20, 21, 22, 23, 3, 5, 7, 9, 12, 14};
+// The loco-number detector of block 6: its status and loco bytes are the next two addresses.
+constexpr int kDetectorBus = 1, kDetectorAddress = 70, kDetectorBlock = 6;
+
+// Every address the server changes: the turnouts' and their feedback addresses, the locos', and
+// the occupancy of blocks 1 to 5 (bits 1 to 5 of address 10).
+constexpr int kOccupancyAddress = 10, kFreeOfTurnouts = 0x19;
+const int kOutsideAddresses[] = {20, 21, 22, 23, 3, 5, 7, 9, 12, 14, kOccupancyAddress};
 
 std::string locoRecord(const LocoDef& l) {
     std::string r(locodb::kRecordSize, '\0');
     std::memcpy(&r[locodb::kName], l.name.data(), std::min<size_t>(l.name.size(), 10));
     const std::string a = std::to_string(l.address);
-    std::memcpy(&r[locodb::kAddressText], a.data(), a.size());
+    if (l.address > 0) std::memcpy(&r[locodb::kAddressText], a.data(), a.size());
+    r[locodb::kDelay] = static_cast<char>(l.delay);
+    r[locodb::kDecoderSystem] = static_cast<char>(l.system);
+    r[locodb::kSecondAddress] = static_cast<char>(l.address2 & 0xFF);
+    r[locodb::kSecondAddress + 1] = static_cast<char>(l.address2 >> 8);
     r[locodb::kInUse] = 1;
     r[locodb::kFlags] = static_cast<char>(l.coupling ? 2 : 0);
     for (int k = 1; k <= 31; ++k) {
@@ -174,6 +193,12 @@ std::string replaceOnce(std::string text, const std::string& from, const std::st
     return text;
 }
 
+// The list and record windows open at the start of every sequence, in their order of opening.
+const int kListWindowsAtStart[] = {
+    kAdressListeFenster, kBelegtListeFenster, kFahrstrasseFenster,    kFahrstrassenListeFenster,
+    kLokListeFenster,    kBlockFenster,       kFahrplanFenster,       kSequenzAktionFenster,
+    kZaehlerFenster,     kFlaggenFenster,     kDoppeltraktionFenster, kGeschwindigkeitMessenFenster};
+
 // ---------------------------------------------------------------------------------------------
 // The model: what the user, the server and the time asked of the desk
 // ---------------------------------------------------------------------------------------------
@@ -181,7 +206,9 @@ std::string replaceOnce(std::string text, const std::string& from, const std::st
 struct Model {
     // The desk starts as the user left it: controller 1 open with the lead loco of the multiple
     // traction on it (the workspace preferences, see Desk::start).
-    Model() {
+    // The list windows are open (see Desk::start): every view follows its table from the first
+    // step on.
+    Model() : lists(std::begin(kListWindowsAtStart), std::end(kListWindowsAtStart)) {
         controllers[1].loco = kLead;
         assign(1);
     }
@@ -214,9 +241,14 @@ struct Model {
     // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
     // controller closed, another database or layout read).
     std::set<int> rampAddresses;
+    // The addresses of locos with an electric coupling whose coupling bit came on: the desk
+    // switches it off 8 s later, in any later step (every changed bit of a byte is evaluated).
+    std::set<int> couplingAddresses;
     // Sequence 4's wait for a typed loco name (the timetable actions below): 0 none, 1 window 11
     // asks, 2 a name was chosen and the sequence has not yet taken it.
     int nameWait = 0;
+    // The runnable sequences (window 3's boxes taken over); all at the start.
+    std::set<int> notRunnable;
 
     const LayoutDef& def() const { return kLayouts[layout]; }
     const TurnoutDef* turnout(int n) const {
@@ -229,11 +261,21 @@ struct Model {
             if (b.n == n) return &b;
         return nullptr;
     }
-    // The SX address of the current database's loco of that name (0 when it has none).
+    // The SX address of the current database's loco of that name (0 when it has none, or is a
+    // slot loco).
     int address(const std::string& loco) const {
         for (const LocoDef& l : kDatabases[database])
             if (l.name == loco) return l.address;
         return 0;
+    }
+    const LocoDef* loco(const std::string& name) const {
+        for (const LocoDef& l : kDatabases[database])
+            if (l.name == name) return &l;
+        return nullptr;
+    }
+    bool slotLoco(const std::string& name) const {
+        const LocoDef* l = loco(name);
+        return l && l->system > 0;
     }
     // The controller that holds the loco on `address` (0 when none).
     int holder(int address) const {
@@ -241,10 +283,15 @@ struct Model {
             if (c.inUse && this->address(c.loco) == address) return n;
         return 0;
     }
-    // Controller n takes its loco when the database has it and no other controller holds it.
+    // Controller n takes its loco when the database has it and no other controller holds its
+    // address; a slot loco, once the server gave it its slot (the command station runs).
     void assign(int n) {
         Controller& c = controllers[n];
         c.inUse = false;
+        if (slotLoco(c.loco)) {
+            c.inUse = true;
+            return;
+        }
         const int a = address(c.loco);
         c.inUse = a != 0 && holder(a) == 0;
     }
@@ -290,6 +337,8 @@ struct Allowed {
     std::set<int> busAddresses;
     bool anyLocoMessage = false;
     bool signalAspect = false;  // "J" with signal 1's aspect
+    bool slotLoco = false;      // a slot loco's messages ("r" of a decoder system above 0)
+    bool detector = false;      // the detector's acknowledgement on bus 1
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -305,8 +354,10 @@ class Desk {
 
     // A fresh installation with both layouts and database 0, the server serving layout A and
     // database 0; the desk started through its start-up and then stepped here, its millisecond
-    // counter starting at `counterLine` (the jumps of a sequence before moved it).
-    bool start(uint64_t counterLine = 0) {
+    // counter starting at `counterLine` (the jumps of a sequence before moved it). Started
+    // `withoutDatabase`, the installation has none yet: the desk fetches database 0 after the
+    // log-in, and its stored names (controller 1's loco, the multiple traction) wait for it.
+    bool start(uint64_t counterLine = 0, bool withoutDatabase = false) {
         plat::msCounterStartAt(counterLine);
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
@@ -323,10 +374,19 @@ class Desk {
             std::ofstream(std::string("Stellwerk/") + l.file, std::ios::binary) << text;
             layoutPaths_.push_back(folder_ + "/Stellwerk/" + l.file);
         }
-        for (const char* f : {"Stellwerk/Bahnhof.drm", "Stellwerk/Bahnhof.fs"})
-            fs::copy_file(f, replaceOnce(f, "Bahnhof", "Strecke"), fs::copy_options::overwrite_existing);
+        // Block 6 (bus 1, address 70) has a loco-number detector in both layouts: it reports on
+        // bus 1, addresses 71 and 72. Layout B's route file names route 1 anew.
+        std::vector<std::string> drm(2 * kBusCount * 128, "0");
+        drm[static_cast<size_t>(kDetectorBus * 128 + kDetectorAddress - 1)] = "1";
+        for (const char* f : {"Stellwerk/Bahnhof.drm", "Stellwerk/Strecke.drm"}) plat::writeLines(f, drm);
+        std::ofstream("Stellwerk/Strecke.fs", std::ios::binary)
+            << replaceOnce(desktest::readFile("Stellwerk/Bahnhof.fs"), "001%1250%Einfahrt Gleis 1",
+                           "001%1250%Strecke Nord 1");
         writeTimetables();
-        writeDatabase(0);
+        if (withoutDatabase)
+            fs::remove(locodb::kFileName);  // the installation's sample goes too
+        else
+            writeDatabase(0);
         std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
         for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
                  {"V1Aktiv = 0\r\n", "V1Aktiv = 1\r\n"},
@@ -343,16 +403,50 @@ class Desk {
         peer_.setLocoDbRecords(databaseRecords(0));
         peer_.setKeepBusReports(true);
         peer_.setKeepAliveMs(1000);
-        if (!desktest::serveInstalledSample(peer_)) return false;
-        if (!runStartUp()) return false;
+        if (!desktest::serveInstalledSample(peer_)) return startFailed("the server did not start");
+        if (!runStartUp()) return startFailed("the start-up failed");
         stopWorker();
         MeldungFensterPr();
+        settle();
+        if (withoutDatabase) {
+            // 5 s after the log-in the desk finds its database differs from the server's, asks,
+            // is answered yes and asks the server for it.
+            const size_t from = sentCount();
+            bool asked = false;
+            for (int second = 0; second < 8 && !asked; ++second) {
+                jumpTo(plat::msLineRead() + 1000);
+                settle();
+                for (const Msg& m : sentFrom(from)) asked |= m[0] == 'D' && m[1] == 5;
+            }
+            if (!asked) return startFailed("the desk did not ask for its database");
+            sendDatabase(0);
+            settle();
+        }
+        // The command station runs: slot locos are logged in at the server. The detector's first
+        // status, which is only acknowledged, comes at the start.
+        peer_.sendComStatus(1, 5);
+        peer_.sendBusData(kDetectorBus, kDetectorAddress + 1, 0);
         settle();
         // The log-in's bus values echo the loco of controller 1: its report hold ends before the
         // sequence starts.
         jumpTo(plat::msLineRead() + 600);
         settle();
-        return ServerVerbunden.load() && GleisbildGeladen;
+        for (int window : kListWindowsAtStart) {
+            openListWindow(window);
+            settle();
+            if (!plat::windowExists(window))
+                return startFailed("window " + std::to_string(window) + " did not open");
+        }
+        if (!ServerVerbunden.load()) return startFailed("the desk is not connected");
+        if (!GleisbildGeladen) return startFailed("the desk has no layout");
+        return true;
+    }
+    // Why the last start failed.
+    const std::string& startFailure() const { return startFailure_; }
+
+    bool startFailed(const std::string& why) {
+        startFailure_ = why;
+        return false;
     }
 
     void stop() {
@@ -365,39 +459,77 @@ class Desk {
     }
 
     // Runs the desk here until it and the server are quiet: the main loop's passes and the
-    // worker's cycles by turns, as long as either has something to do, events wait, or the server
-    // has not yet done what it was asked or read what the desk sent.
-    // The server's side records a message a moment after it took its bytes off the socket, when
-    // its thread gets the processor again: the desk is quiet only once no new message has been
-    // recorded for a while too.
+    // worker's cycles by turns, as long as either has something to do (an event waits, a command,
+    // a job or a bus write is queued, the server's bytes wait to be read) or the server has not
+    // yet done what it was asked, or read, recorded and answered what the desk sent. Nothing here
+    // counts time: a loaded machine takes longer and settles in the same state.
     void settle() {
-        using Clock = std::chrono::steady_clock;
         int quiet = 0;
-        size_t recorded = peer_.receivedCount();
-        Clock::time_point lastRecorded = Clock::now();
-        const auto recordedLately = [&] {
-            const size_t now = peer_.receivedCount();
-            if (now != recorded) {
-                recorded = now;
-                lastRecorded = Clock::now();
-            }
-            return Clock::now() - lastRecorded < std::chrono::milliseconds(20);
-        };
-        for (int pass = 0; pass < 5000 && (quiet < 3 || recordedLately()); ++pass) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (quiet < 2) {
+            if (std::chrono::steady_clock::now() > deadline)
+                RC_FAIL("the desk and the server did not settle");
             // Whatever a handler started (a layout load starts the worker) runs here instead.
             if (workerRunning()) stopWorker();
             const bool event = mainLoopStep(0) != 0;
             // The pass may have started it again; its cycle runs here, never beside it.
             if (workerRunning()) stopWorker();
-            workerCycle();
-            const bool busy = event || plat::pendingEvents() > 0 || commandListLength() > 0 ||
-                              !AuftragsWarteListe.empty() || busWritesPending() ||
-                              (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
-                              !peer_.idle();
-            quiet = busy ? 0 : quiet + 1;
-            if (!busy) plat::sleepMs(1);
+            if (!workerHeld_) workerCycle();
+            const bool deskBusy =
+                event || plat::pendingEvents() > 0 ||
+                (!workerHeld_ && (commandListLength() > 0 || !AuftragsWarteListe.empty() ||
+                                  workerJobCount() > 0 || busWritesPending())) ||
+                (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0);
+            const bool serverBusy = !peer_.idle();
+            quiet = deskBusy || serverBusy ? 0 : quiet + 1;
+            // Only the server's thread has work: it gets the processor.
+            if (!deskBusy && serverBusy) std::this_thread::yield();
         }
     }
+    // The user opens a list window, and closes it, by its tool bar button, menu item or key (the
+    // route list by its box in the route window, which must be open).
+    static void openListWindow(int window) { toggleListWindow(window, false); }
+    static void closeListWindow(int window) { toggleListWindow(window, true); }
+    static void toggleListWindow(int window, bool open) {
+        // The windows whose tool bar button or menu item opens and closes them.
+        static const std::map<int, int> buttons = {{kAdressListeFenster, kKnopfAdressListe},
+                                                   {kFahrstrasseFenster, kKnopfFahrstrasse},
+                                                   {kBlockFenster, kKnopfBlock},
+                                                   {kDoppeltraktionFenster, kKnopfDoppeltraktion}};
+        static const std::map<int, int> toggles = {{kFahrplanFenster, kKnopfFahrplanFenster},
+                                                   {kSequenzenAktivFenster, kKnopfSequenzenAktiv}};
+        // The windows their menu item opens and their close box closes.
+        static const std::map<int, int> menus = {{kLokListeFenster, kMenueLokListe},
+                                                 {kBelegtListeFenster, kMenueBelegtListe},
+                                                 {kSequenzAktionFenster, kMenueSequenzAktion},
+                                                 {kZaehlerFenster, kMenueZaehler},
+                                                 {kFlaggenFenster, kMenueFlaggen}};
+        if (buttons.count(window))
+            wincheck::clickToolBarButton(kToolbar, buttons.at(window));
+        else if (toggles.count(window))
+            wincheck::chooseMenuItem(kHauptMenue, toggles.at(window));
+        else if (window == kFahrstrassenListeFenster)
+            wincheck::clickGadget(kFahrstrassenListeSchalter);
+        else if (window == kGeschwindigkeitMessenFenster)
+            wincheck::pressKey(kHauptFenster, Qt::Key_M, Qt::ControlModifier);
+        else if (open)
+            wincheck::closeBox(window);
+        else
+            wincheck::chooseMenuItem(kHauptMenue, menus.at(window));
+    }
+    // The sequence number of the detector's next status (1 to 3, then 0 again).
+    int nextDetectorSequence() { return detectorSequence_ = (detectorSequence_ + 1) & 3; }
+    // The keyboard leaves the fields: the user clicks on the diagram.
+    static void leaveFields() {
+        QWidget* diagram = plat::gadgetWidget(kGleisbildGadget);
+        RC_ASSERT(diagram);
+        diagram->window()->activateWindow();
+        QApplication::setActiveWindow(diagram->window());
+        diagram->setFocus(Qt::MouseFocusReason);
+    }
+    // While held, the worker runs no cycle: the user acts on a desk whose worker lags behind.
+    void holdWorker(bool held) { workerHeld_ = held; }
+    bool workerHeld() const { return workerHeld_; }
 
     // The messages the desk sent from `from` on.
     std::vector<Msg> sentFrom(size_t from) const {
@@ -407,20 +539,25 @@ class Desk {
     }
     size_t sentCount() const { return peer_.receivedCount(); }
 
-    // A left click at the object's place on the diagram.
-    bool clickObject(int kind, int n, int part = 0) {
+    // A left click (or a double click) at the object's place on the diagram.
+    bool clickObject(int kind, int n, int part = 0, bool twice = false) {
         const QPoint at = placeOf(kind, n, part);
         if (at.x() < 0) return false;
         QWidget* w = plat::gadgetWidget(kGleisbildGadget);
         if (!w) return false;
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        if (twice)
+            QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        else
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
         return true;
     }
 
     // The server sends a loco database as a server does: the announcement, then each piece once
     // the desk has answered the one before, then the end. The desk goes on meanwhile (a ramp's
     // reports come between its answers), and a server takes its answers from among them.
-    void sendDatabase(int database) {
+    // `behind` runs once the desk's worker has taken the database in and told the window thread,
+    // before the main loop gets to it.
+    void sendDatabase(int database, const std::function<void()>& behind = {}) {
         const std::vector<std::string> records = databaseRecords(database);
         peer_.setLocoDbRecords(records);
         const auto answered = [&](size_t from, int code, int piece) {
@@ -453,6 +590,16 @@ class Desk {
         end[3] = 1;
         testpeer::put32(end, 4, 1700000000);
         peer_.sendRaw(end);
+        if (!behind) return;
+        // The worker alone takes the end in; its message to the window thread then waits.
+        if (workerRunning()) stopWorker();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!peer_.idle() || (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0)) {
+            if (std::chrono::steady_clock::now() > deadline) RC_FAIL("the database's end was not taken in");
+            workerCycle();
+            std::this_thread::yield();
+        }
+        behind();
     }
 
     void writeDatabase(int database) {
@@ -477,6 +624,20 @@ class Desk {
     // The aspect of signal 1 the server holds: the one it sent or was last told (-1: none).
     int serverAspect = -1;
     std::map<int, uint64_t> couplingOnAt;
+    // When a speed was last typed into a controller's speed field: for 100 ms after it, the
+    // controller takes the track bar's move for the echo of that input (ms on the counter's line).
+    std::map<int, uint64_t> speedTypedAt;
+    bool trackBarEchoDropped(int controller) const {
+        const auto it = speedTypedAt.find(controller);
+        return it != speedTypedAt.end() && plat::msLineRead() < it->second + 150;
+    }
+    // When the user last stopped each controller (a slot loco's speeds are held 3 s after it,
+    // until a database arrives), ms on the counter's line.
+    std::map<int, uint64_t> slotStopAt;
+    bool slotHeld(int controller) const {
+        const auto it = slotStopAt.find(controller);
+        return it != slotStopAt.end() && plat::msLineRead() < it->second + 3100;
+    }
     // A held-back echo: true when the server echoed `address` less than `ms` ago.
     bool echoedWithin(int address, uint64_t ms) const {
         const auto it = echoAt.find(address);
@@ -530,7 +691,8 @@ class Desk {
                 if (c.art != kind || c.nummer != n) continue;
                 const int x = 5 * cx + 2, y = 5 * cy + 2;
                 if (GleisbildObjektSuchenPr(x, y, 0, 0) != kind) continue;
-                if ((kind == ObjektTypWeiche && GefundeneWeiche == n) ||
+                if ((kind == ObjektTypBlock && GefundenerBlock == n) ||
+                    (kind == ObjektTypWeiche && GefundeneWeiche == n) ||
                     (kind == ObjektTypTaster && GefundenerTaster == n) ||
                     (kind == ObjektTypSignal && GefundenesSignal == n && c.teil == part))
                     return QPoint(x, y);
@@ -556,6 +718,9 @@ class Desk {
 
     fs::path old_;
     std::string folder_;
+    std::string startFailure_;
+    bool workerHeld_ = false;
+    int detectorSequence_ = 0;
     std::vector<std::string> layoutPaths_;
     int chosenLayout_ = 0;
     std::string chosenTimetable_;
@@ -582,6 +747,8 @@ void checkSent(const std::vector<Msg>& sent, const Allowed& allowed, const std::
         if (c == 20 && allowed.busAddresses.count(static_cast<uint8_t>(m[1]))) continue;
         if (c == 'r' && m[1] == 0 && allowed.busAddresses.count(static_cast<uint8_t>(m[2]))) continue;
         if (c == 'r' && allowed.anyLocoMessage) continue;
+        if (c == 'r' && m[1] != 0 && allowed.slotLoco) continue;
+        if (c == 20 + kDetectorBus && allowed.detector) continue;
         if (c == 'J' && allowed.signalAspect && testpeer::get16(m, 3) == 1) continue;
         RC_FAIL(step + ": the desk sent " + describe(m) + ", which nothing asked for");
     }
@@ -640,7 +807,7 @@ void checkObjectIndex(const Model& m) {
             });
     for (const TurnoutDef& t : m.def().turnouts) wantedTurnouts.insert({t.n, t.address, t.bit - 1});
     for (const auto& [n, c] : m.controllers)
-        if (c.inUse) wantedControllers.insert({n, m.address(c.loco)});
+        if (c.inUse && m.address(c.loco) != 0) wantedControllers.insert({n, m.address(c.loco)});
     if (turnouts != wantedTurnouts) RC_FAIL("the index's turnout entries are not the layout's turnouts");
     if (controllers != wantedControllers) {
         std::string found;
@@ -679,6 +846,12 @@ void checkControllers(const Model& m) {
         if (!plat::windowExists(w)) RC_FAIL("controller " + std::to_string(n) + " has no window");
         if ((ReglerTabelle[n].belegt != 0) != c.inUse)
             RC_FAIL("controller " + std::to_string(n) + (c.inUse ? " does not hold " : " holds ") + c.loco);
+        // The delay field shows the delay the controller uses (and saves).
+        const int delayField = kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 12;
+        if (plat::gadgetState(delayField) != ReglerTabelle[n].verzoegerung)
+            RC_FAIL("controller " + std::to_string(n) + " shows the delay " +
+                    std::to_string(plat::gadgetState(delayField)) + " and uses " +
+                    std::to_string(ReglerTabelle[n].verzoegerung));
         if (c.moved && (plat::windowX(w) != c.x || plat::windowY(w) != c.y))
             RC_FAIL("controller " + std::to_string(n) + " was put at " + std::to_string(c.x) + "," +
                     std::to_string(c.y) + " and shows at " + std::to_string(plat::windowX(w)) + "," +
@@ -722,80 +895,8 @@ void checkLanguage(const Model& m) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The list windows: each open one shows its table's rows now
+// The views: each open one shows what a fresh fill of it shows now
 // ---------------------------------------------------------------------------------------------
-
-// The rows of a list or the items of a combo, each row's columns joined.
-std::vector<std::string> shownRows(int gadget, int columns) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < plat::countGadgetItems(gadget); ++i) {
-        std::string row;
-        for (int c = 0; c < columns; ++c) row += plat::gadgetItemText(gadget, i, c) + "|";
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// A list's or combo's rows as its table gives them now, each row's columns joined.
-std::vector<std::string> joinedRows(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<std::string> joined;
-    for (const std::vector<std::string>& r : rows) {
-        std::string row;
-        for (const std::string& c : r) row += c + "|";
-        joined.push_back(row);
-    }
-    return joined;
-}
-
-// The loco list window's rows from LokListe (columns split at their line feeds).
-std::vector<std::string> locoTableRows() {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& r : locoListRows()) {
-        std::vector<std::string> columns;
-        std::istringstream in(r);
-        std::string c;
-        while (std::getline(in, c, '\n')) columns.push_back(c);
-        columns.resize(6);
-        rows.push_back(columns);
-    }
-    return joinedRows(rows);
-}
-
-// The names of LokListe (only those not empty: the loco-name window's combo).
-std::vector<std::string> locoNames(bool withoutEmpty) {
-    std::vector<std::vector<std::string>> rows;
-    for (const LokDaten& l : LokListe)
-        if (!withoutEmpty || !l.name.empty()) rows.push_back({l.name});
-    return joinedRows(rows);
-}
-
-// The timetable window's sequence combo from the sequences' names.
-std::vector<std::string> sequenceItems() {
-    std::vector<std::vector<std::string>> rows;
-    for (int n = 1; n <= 99; ++n) {
-        std::string item = plat::zeroPad(n, 2);
-        const std::string& name = SequenzNamenTabelle[n];
-        if (!plat::trimBlanks(name).empty()) item += "   " + name;
-        rows.push_back({item});
-    }
-    return joinedRows(rows);
-}
-
-void compareRows(const char* what, std::vector<std::string> shown, std::vector<std::string> fresh,
-                 bool anyOrder) {
-    if (anyOrder) {
-        std::sort(shown.begin(), shown.end());
-        std::sort(fresh.begin(), fresh.end());
-    }
-    if (shown == fresh) return;
-    std::ostringstream os;
-    os << what << " shows rows its table does not give now:";
-    for (size_t i = 0; i < std::max(shown.size(), fresh.size()); ++i) {
-        const std::string a = i < shown.size() ? shown[i] : "-", b = i < fresh.size() ? fresh[i] : "-";
-        if (a != b) os << "\n   shown " << a << "   table " << b;
-    }
-    RC_FAIL(os.str());
-}
 
 // A click on each row of the loco list puts the loco that row names now into the block
 // dialog's loco field (no controller window waits for a loco in these sequences).
@@ -816,37 +917,17 @@ void checkLocoListClicks(const std::function<void()>& settle) {
     }
 }
 
-// Each open list window shows what its table gives now (the rows of the occupied-blocks list in
-// any order: each block writes its own row as it comes), and a click on a row acts on the object
-// the row names.
-void checkListViews(const Model& m, const std::function<void()>& settle) {
-    const auto refilled = [](const std::function<void()>& refill, int gadget, int columns) {
-        refill();
-        return shownRows(gadget, columns);
-    };
-    if (m.lists.count(kAdressListeFenster))
-        compareRows("the address usage list", shownRows(kAdressListe, 6),
-                    refilled([] { refillAddressList(kAllBuses); }, kAdressListe, 6), false);
-    if (m.lists.count(kBelegtListeFenster))
-        compareRows("the occupied-block list", shownRows(kBelegtListe, 3),
-                    refilled([] { refillOccupiedBlocks(); }, kBelegtListe, 3), true);
-    // The filter's choice stays: only its items are compared.
-    if (m.lists.count(kFahrstrasseFenster))
-        compareRows("the route window's filter", shownRows(kFahrstrassenFilterCombo, 1),
-                    refilled([] { refillRouteWindows(); }, kFahrstrassenFilterCombo, 1), false);
-    if (m.lists.count(kLokListeFenster)) {
-        compareRows("the loco list", shownRows(kLokListe, 6), locoTableRows(), false);
-        compareRows("the block dialog's loco combo", shownRows(kBlockLokCombo, 1), locoNames(false), false);
+// Every open view shows what a fresh fill of it shows now, and a click on a row of the loco list
+// acts on the loco the row names.
+void checkListViews(const Model& m, bool locosChanged, const std::function<void()>& settle) {
+    const std::vector<std::string> stale = views::differences();
+    if (!stale.empty()) {
+        std::string all;
+        for (const std::string& d : stale) all += "\n   " + d;
+        RC_FAIL("a view shows what its table does not give now:" + all);
+    }
+    if (locosChanged && m.lists.count(kLokListeFenster) && m.lists.count(kBlockFenster))
         checkLocoListClicks(settle);
-    }
-    if (m.nameWait == 1)
-        compareRows("the loco-name window's combo", shownRows(kSequenzLokCombo, 1), locoNames(true), false);
-    if (m.lists.count(kFahrplanFenster)) {
-        compareRows("the timetable window's sequences", shownRows(kSequenzCombo, 1), sequenceItems(), false);
-        const std::string title = plat::windowTitle(kFahrplanFenster);
-        if (title != languageFileText(407) + FahrplanDateiName)
-            RC_FAIL("the timetable window is called \"" + title + "\" with " + FahrplanDateiName + " loaded");
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -855,8 +936,16 @@ void checkListViews(const Model& m, const std::function<void()>& settle) {
 
 // One action: what it asks the desk (`allowed`, from the model before it), how it is given
 // (`act`), and what it changes in the model (`apply`). Every action is followed by the checks.
+// The steps of the sequence that runs now (for the report of a failure).
+std::vector<std::string> runningSteps;
+
 struct Step : rc::state::Command<Model, Desk> {
     void run(const Model& before, Desk& desk) const override {
+        {
+            std::ostringstream shown;
+            show(shown);
+            runningSteps.push_back(shown.str() + " at " + std::to_string(plat::msLineRead()));
+        }
         Allowed allowed;
         allow(before, allowed);
         allowJobs(before, allowed);
@@ -889,19 +978,16 @@ struct Step : rc::state::Command<Model, Desk> {
             checkHolds(after, desk);
             checkControllers(after);
             checkLanguage(after);
-            checkListViews(after, [&desk] { desk.settle(); });
+            checkListViews(after, changesLocos(), [&desk] { desk.settle(); });
         } catch (const rc::detail::CaseResult& r) {
             if (getenv("DESKSEQ_TRACE")) std::cerr << "   FAILED: " << r.description << "\n";
-            // RapidCheck runs the smallest failing sequence once more for its report; a failure
-            // that does not come again there is reported as "no exceptions thrown". The first
-            // failure of the run is written here, so that such a report still says what failed.
-            static bool written = false;
-            if (!written) std::cerr << "first failure, at " << name.str() << ": " << r.description << "\n";
-            written = true;
             throw;
         }
     }
     virtual void allow(const Model&, Allowed&) const {}
+    // Whether the step may change the loco list or what its window and the block dialog show (the
+    // clicks on the list's rows are tried then).
+    virtual bool changesLocos() const { return false; }
     virtual void act(const Model& before, Desk& desk) const = 0;
 
     // A push-button's hold may end in any step, and the group's other members may go off; a
@@ -912,13 +998,23 @@ struct Step : rc::state::Command<Model, Desk> {
         for (const auto& [n, c] : m.controllers)
             if (c.inUse && c.ramp) allowLoco(m, c.loco, a);
         for (int address : m.rampAddresses) a.busAddresses.insert(address);
+        for (int address : m.couplingAddresses) a.busAddresses.insert(address);
         if (!m.rampAddresses.empty() && m.address(kFollower) != 0)
             a.busAddresses.insert(m.address(kFollower));
     }
     // Reports of a loco's byte, and of the locos that follow it when it leads.
     static void allowLoco(const Model& m, const std::string& loco, Allowed& a) {
+        if (m.slotLoco(loco)) a.slotLoco = true;
         a.busAddresses.insert(m.address(loco));
         if (loco == kLead && m.address(kFollower) != 0) a.busAddresses.insert(m.address(kFollower));
+    }
+    // What a loco database's arrival lets the desk send: the controllers put their locos on anew
+    // (`after`: the model once the step is done), a follower of the lead gets its byte.
+    static void allowDatabaseArrival(const Model& after, Allowed& a) {
+        a.anyLocoMessage = true;
+        a.slotLoco = true;
+        for (const auto& [n, c] : after.controllers)
+            if (c.inUse) allowLoco(after, c.loco, a);
     }
     // The messages of this step that the desk sent, and whether one of them starts with `head`.
     static bool sentOne(const Desk& desk, size_t from, const std::vector<int>& head) {
@@ -990,7 +1086,9 @@ struct ClickButton : Step {
 struct OutsideChange : Step {
     int address =
         *rc::gen::elementOf(std::vector<int>(std::begin(kOutsideAddresses), std::end(kOutsideAddresses)));
-    int value = *rc::gen::inRange(0, 256);
+    // Blocks 2 and 3 hold the turnouts, which an occupied block refuses to switch: the occupancy
+    // that changes is that of blocks 1, 4 and 5.
+    int value = *rc::gen::inRange(0, 256) & (address == kOccupancyAddress ? kFreeOfTurnouts : 0xFF);
 
     // The feedback of a turnout whose pair flag is set switches its coupled turnout.
     void apply(Model& m) const override {
@@ -1002,6 +1100,9 @@ struct OutsideChange : Step {
         }
         if (address >= 20 && address <= 23) m.image[address] = value;
         for (int c : follow) m.switchTurnout(c);
+        for (const LocoDef& l : kDatabases[m.database])
+            if (l.address == address && l.coupling && (value & 0x80) != 0)
+                m.couplingAddresses.insert(address);
     }
     void allow(const Model& m, Allowed& a) const override {
         Model after = m;
@@ -1028,24 +1129,27 @@ struct OutsideChange : Step {
 };
 
 // The server sends another loco database.
+// Every open controller is made anew: one whose loco the new database lacks forgets its name.
+void DatabaseArrivesApply(Model& m, int database) {
+    m.database = database;
+    for (auto& [n, c] : m.controllers)
+        if (!m.loco(c.loco)) c.loco.clear();
+    m.assignAll();
+}
+
 struct DatabaseArrives : Step {
     int database = *rc::gen::inRange(0, kDatabaseCount);
-    // Every open controller is made anew: one whose loco the new database lacks forgets its name.
-    void apply(Model& m) const override {
-        m.database = database;
-        for (auto& [n, c] : m.controllers)
-            if (m.address(c.loco) == 0) c.loco.clear();
-        m.assignAll();
-    }
-    // The controllers put their locos on anew; a follower of the lead gets its byte.
+    void apply(Model& m) const override { DatabaseArrivesApply(m, database); }
     void allow(const Model& m, Allowed& a) const override {
-        a.anyLocoMessage = true;
         Model after = m;
         apply(after);
-        for (const auto& [n, c] : after.controllers)
-            if (c.inUse) allowLoco(after, c.loco, a);
+        allowDatabaseArrival(after, a);
     }
-    void act(const Model&, Desk& desk) const override { desk.sendDatabase(database); }
+    void act(const Model&, Desk& desk) const override {
+        desk.sendDatabase(database);
+        desk.slotStopAt.clear();  // a database arrival ends the slot locos' holds
+    }
+    bool changesLocos() const override { return true; }
     void show(std::ostream& os) const override { os << "DatabaseArrives(" << database << ")"; }
 };
 
@@ -1112,6 +1216,18 @@ int anyController(const Model& m) {
     return *rc::gen::elementOf(open);
 }
 
+// A step on one open controller, which may move its loco (and the locos that follow it).
+struct ControllerStep : Step {
+    explicit ControllerStep(const Model& m) : controller(anyController(m)) {}
+    int controller;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
+    void apply(Model&) const override {}
+    void allow(const Model& m, Allowed& a) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse) allowLoco(m, c.loco, a);
+    }
+};
+
 // The user opens a controller by the toolbar button: the first free one opens.
 struct OpenController : Step {
     explicit OpenController(const Model& m) { RC_PRE(m.controllers.size() < 3); }
@@ -1120,7 +1236,7 @@ struct OpenController : Step {
     void apply(Model& m) const override {
         const int n = m.firstFree();
         m.controllers[n] = m.closed[n];
-        if (m.address(m.controllers[n].loco) == 0) m.controllers[n].loco.clear();
+        if (!m.loco(m.controllers[n].loco)) m.controllers[n].loco.clear();
         m.assign(n);
     }
     void allow(const Model&, Allowed& a) const override { a.anyLocoMessage = true; }
@@ -1153,26 +1269,37 @@ struct AssignLoco : Step {
 
 // The user sets a controller's speed on its track bar. Without a ramp the loco's byte changes at
 // once and the server is told, unless it has just echoed that loco's byte itself.
-struct Speed : Step {
-    explicit Speed(const Model& m) : controller(anyController(m)), step(*rc::gen::inRange(0, 32)) {}
-    int controller, step;
-    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
-    void apply(Model&) const override {}
-    void allow(const Model& m, Allowed& a) const override {
-        const Model::Controller& c = m.controllers.at(controller);
-        if (c.inUse) allowLoco(m, c.loco, a);
-    }
+struct Speed : ControllerStep {
+    explicit Speed(const Model& m) : ControllerStep(m), step(*rc::gen::inRange(0, 32)) {}
+    int step;
     void act(const Model&, Desk&) const override { Desk::setSpeed(controller, step); }
     void run(const Model& before, Desk& desk) const override {
         const Model::Controller& c = before.controllers.at(controller);
         const int address = before.address(c.loco);
         const bool told = c.inUse && !c.ramp && address != 0 && (busByte(0, address) & 31) != step &&
-                          !desk.echoedWithin(address, 600);
+                          !desk.echoedWithin(address, 600) && !desk.trackBarEchoDropped(controller);
+        // A slot loco's speed goes to the server, unless a stop of the loco holds its speeds
+        // (3 s, ended by a database arrival).
+        const int bar = Desk::controllerGadgetOf(controller, 3);
+        const int before_ = plat::gadgetState(bar);
+        auto* slider = qobject_cast<QSlider*>(plat::gadgetWidget(bar));
+        const int wanted = slider ? std::min(step, slider->maximum()) : step;
+        const bool slotTold = c.inUse && !c.ramp && before.slotLoco(c.loco) && wanted != before_ &&
+                              !desk.slotHeld(controller) && !desk.trackBarEchoDropped(controller);
         const size_t from = desk.sentCount();
         Step::run(before, desk);
         if (told && !sentOne(desk, from, {'r', 0, address}))
             RC_FAIL("the speed of " + c.loco + " on controller " + std::to_string(controller) +
                     " was not reported to the server");
+        if (slotTold && !sentSlotSpeed(desk, from))
+            RC_FAIL("the speed of the slot loco " + c.loco + " on controller " + std::to_string(controller) +
+                    " was not sent to the server");
+    }
+    // A speed command of a slot ("r", a decoder system, 4).
+    static bool sentSlotSpeed(const Desk& desk, size_t from) {
+        for (const Msg& msg : desk.sentFrom(from))
+            if (msg[0] == 'r' && msg[1] != 0 && msg[2] == 4) return true;
+        return false;
     }
     void show(std::ostream& os) const override { os << "Speed(" << controller << ", " << step << ")"; }
 };
@@ -1461,11 +1588,7 @@ struct TypeIntoField : Step {
             if (before.count(g) && before.at(g) != text)
                 RC_FAIL("gadget " + std::to_string(g) + " changed from \"" + before.at(g) + "\" to \"" +
                         text + "\"");
-        QWidget* diagram = plat::gadgetWidget(kGleisbildGadget);
-        RC_ASSERT(diagram);
-        diagram->window()->activateWindow();
-        QApplication::setActiveWindow(diagram->window());
-        diagram->setFocus(Qt::MouseFocusReason);
+        Desk::leaveFields();
     }
     void show(std::ostream& os) const override {
         os << "TypeIntoField(" << pick << ", \"" << typed(keys).toStdString() << "\")";
@@ -1476,32 +1599,381 @@ struct TypeIntoField : Step {
 // the route window, the loco list (with the block dialog its clicks fill) and the timetable
 // window.
 struct ToggleListWindow : Step {
-    int window = *rc::gen::element(int(kAdressListeFenster), int(kBelegtListeFenster),
-                                   int(kFahrstrasseFenster), int(kLokListeFenster), int(kFahrplanFenster));
-    void apply(Model& m) const override {
-        if (!m.lists.erase(window)) m.lists.insert(window);
+    int window = *rc::gen::element(
+        int(kAdressListeFenster), int(kBelegtListeFenster), int(kFahrstrasseFenster),
+        int(kFahrstrassenListeFenster), int(kLokListeFenster), int(kBlockFenster), int(kFahrplanFenster),
+        int(kSequenzAktionFenster), int(kSequenzenAktivFenster), int(kZaehlerFenster), int(kFlaggenFenster),
+        int(kDoppeltraktionFenster), int(kGeschwindigkeitMessenFenster));
+    // The route list opens from the route window, and closes with it.
+    void checkPreconditions(const Model& m) const override {
+        RC_PRE(window != kFahrstrassenListeFenster || m.lists.count(kFahrstrasseFenster) != 0);
     }
-    void act(const Model& m, Desk&) const override {
-        const bool open = m.lists.count(window) > 0;
-        if (window == kAdressListeFenster) {
-            wincheck::clickToolBarButton(kToolbar, kKnopfAdressListe);
+    void apply(Model& m) const override {
+        if (!m.lists.erase(window)) {
+            m.lists.insert(window);
         } else if (window == kFahrstrasseFenster) {
-            wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasse);
+            m.lists.erase(kFahrstrassenListeFenster);
         } else if (window == kFahrplanFenster) {
-            wincheck::chooseMenuItem(kHauptMenue, kKnopfFahrplanFenster);
-        } else if (window == kLokListeFenster) {
-            if (open)
-                wincheck::closeBox(window);
-            else
-                wincheck::chooseMenuItem(kHauptMenue, kMenueLokListe);
-            wincheck::clickToolBarButton(kToolbar, kKnopfBlock);
-        } else if (open) {
-            wincheck::closeBox(window);
-        } else {
-            wincheck::chooseMenuItem(kHauptMenue, kMenueBelegtListe);
+            m.lists.erase(kSequenzAktionFenster);  // the action window closes with it
         }
     }
+    void act(const Model& m, Desk&) const override {
+        if (m.lists.count(window))
+            Desk::closeListWindow(window);
+        else
+            Desk::openListWindow(window);
+    }
+    bool changesLocos() const override { return window == kLokListeFenster || window == kBlockFenster; }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        Model after = before;
+        apply(after);
+        if (plat::windowExists(window) != (after.lists.count(window) != 0))
+            RC_FAIL("window " + std::to_string(window) +
+                    (plat::windowExists(window) ? " is open" : " is closed"));
+    }
     void show(std::ostream& os) const override { os << "ToggleListWindow(" << window << ")"; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Detectors, counters, flags, the block dialog and the controllers' own fields
+// ---------------------------------------------------------------------------------------------
+
+// Block 6's loco-number detector reports a loco entering or leaving (its status byte with the
+// next sequence number, then the loco's decoder number).
+struct DetectorReport : Step {
+    bool entry = *rc::gen::arbitrary<bool>();
+    int loco = *rc::gen::element(3, 5, 7, 9, 14, 44);
+    void apply(Model&) const override {}
+    void allow(const Model&, Allowed& a) const override { a.detector = true; }
+    void act(const Model&, Desk& desk) const override {
+        const int status = (entry ? 8 : 0) | (desk.nextDetectorSequence() << 5);
+        desk.peer().sendBusData(kDetectorBus, kDetectorAddress + 1, status);
+        desk.settle();
+        desk.peer().sendBusData(kDetectorBus, kDetectorAddress + 2, loco);
+    }
+    void show(std::ostream& os) const override {
+        os << "DetectorReport(" << (entry ? "entry" : "exit") << ", " << loco << ")";
+    }
+};
+
+// The user double-clicks a block: the open block dialog shows it.
+struct PickBlock : Step {
+    int block = *rc::gen::inRange(1, 7);
+    explicit PickBlock(const Model& m) { RC_PRE(m.lists.count(kBlockFenster) != 0); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.lists.count(kBlockFenster) != 0); }
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk) const override {
+        RC_ASSERT(desk.clickObject(ObjektTypBlock, block, 0, true));
+    }
+    void show(std::ostream& os) const override { os << "PickBlock(" << block << ")"; }
+};
+
+// A timetable's counter or flag command sets a counter or a flag, as the command engine does it
+// on the worker (a counter tells the window thread).
+struct CounterOrFlagCommand : Step {
+    bool counter = *rc::gen::arbitrary<bool>();
+    int n = *rc::gen::element(1, 2, 12, 123, 255);
+    int value = *rc::gen::element(0, 1, 7, 12, 123, 4711);
+    void apply(Model&) const override {}
+    void act(const Model&, Desk&) const override {
+        const bool c = counter;
+        const int nr = n, v = value;
+        queueWorkerJob([c, nr, v] {
+            if (c) {
+                ZaehlerTabelle[static_cast<size_t>(nr)] = v;
+                postMainWindowMessage(FensterMeldungZaehler, nr);
+            } else {
+                FlaggeTabelle[static_cast<size_t>(nr)] = v != 0 ? 1 : 0;
+            }
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << (counter ? "CounterCommand(" : "FlagCommand(") << n << ", " << value << ")";
+    }
+};
+
+// The user clicks a flag's box in the open flags window: the flag follows.
+struct ClickFlag : Step {
+    int n = *rc::gen::element(1, 2, 12, 123, 255);
+    explicit ClickFlag(const Model& m) { RC_PRE(m.lists.count(kFlaggenFenster) != 0); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.lists.count(kFlaggenFenster) != 0); }
+    void apply(Model&) const override {}
+    void act(const Model&, Desk&) const override { wincheck::clickGadget(kFlaggeSchalterBasis + n); }
+    void run(const Model& before, Desk& desk) const override {
+        const int was = FlaggeTabelle[static_cast<size_t>(n)] != 0 ? 1 : 0;
+        Step::run(before, desk);
+        if ((FlaggeTabelle[static_cast<size_t>(n)] != 0 ? 1 : 0) == was)
+            RC_FAIL("flag " + std::to_string(n) + " did not follow its box");
+    }
+    void show(std::ostream& os) const override { os << "ClickFlag(" << n << ")"; }
+};
+
+// The user stops a controller with its stop button (a slot loco's speeds are then held 3 s).
+struct StopController : ControllerStep {
+    using ControllerStep::ControllerStep;
+    // Ctrl pressed since the last question (a window opened by its key) makes it a stop by a
+    // ramp: the loco brakes step by step, whatever comes meanwhile.
+    void apply(Model& m) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse && m.address(c.loco) != 0) m.rampAddresses.insert(m.address(c.loco));
+    }
+    void act(const Model& m, Desk& desk) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse && m.slotLoco(c.loco)) desk.slotStopAt[controller] = plat::msLineRead();
+        wincheck::clickGadget(Desk::controllerGadgetOf(controller, 9));
+    }
+    void show(std::ostream& os) const override { os << "StopController(" << controller << ")"; }
+};
+
+// The user types a speed into a controller's speed field and leaves it: the loco gets that speed,
+// never a number still being typed (the 1 of 12).
+struct TypeSpeed : ControllerStep {
+    explicit TypeSpeed(const Model& m) : ControllerStep(m), step(*rc::gen::element(4, 12, 17, 21, 31)) {}
+    int step;
+    void act(const Model&, Desk& desk) const override {
+        auto* spin =
+            qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(Desk::controllerGadgetOf(controller, 2)));
+        RC_ASSERT(spin != nullptr);
+        spin->setFocus();
+        spin->selectAll();
+        for (const QChar digit : QString::number(step)) {
+            QTest::keyClicks(spin, QString(digit));
+            desk.settle();  // the worker keeps up with every key
+        }
+        Desk::leaveFields();
+        desk.speedTypedAt[controller] = plat::msLineRead();
+    }
+    void run(const Model& before, Desk& desk) const override {
+        const Model::Controller& c = before.controllers.at(controller);
+        const int address = before.address(c.loco);
+        const size_t from = desk.sentCount();
+        Step::run(before, desk);
+        if (address == 0 || c.ramp) return;
+        for (const Msg& msg : desk.sentFrom(from))
+            if (msg[0] == 'r' && msg[1] == 0 && static_cast<uint8_t>(msg[2]) == address &&
+                (static_cast<uint8_t>(msg[3]) & 31) != step)
+                RC_FAIL("typing " + std::to_string(step) + " drove " + c.loco + " to step " +
+                        std::to_string(static_cast<uint8_t>(msg[3]) & 31));
+    }
+    void show(std::ostream& os) const override { os << "TypeSpeed(" << controller << ", " << step << ")"; }
+};
+
+// The user types a delay into a controller's delay field.
+struct TypeDelay : ControllerStep {
+    explicit TypeDelay(const Model& m) : ControllerStep(m), delay(*rc::gen::element(0, 2, 9, 30)) {}
+    int delay;
+    void allow(const Model&, Allowed&) const override {}
+    void act(const Model&, Desk&) const override {
+        auto* spin =
+            qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(Desk::controllerGadgetOf(controller, 12)));
+        RC_ASSERT(spin != nullptr);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::number(delay));
+        Desk::leaveFields();
+    }
+    void show(std::ostream& os) const override { os << "TypeDelay(" << controller << ", " << delay << ")"; }
+};
+
+// The user puts the slot loco on a controller and stops it, and a loco database arrives while
+// the stop holds the loco's speeds: the controller takes the loco afresh, and the user's next
+// speed goes to the server at once.
+struct SlotLocoAcrossADatabase : ControllerStep {
+    explicit SlotLocoAcrossADatabase(const Model& m)
+        : ControllerStep(m), database(*rc::gen::inRange(0, kDatabaseCount)), step(*rc::gen::inRange(1, 32)) {
+        RC_PRE(m.slotLoco(kSlotLoco.name));
+    }
+    int database, step;
+    void checkPreconditions(const Model& m) const override {
+        ControllerStep::checkPreconditions(m);
+        RC_PRE(m.slotLoco(kSlotLoco.name));
+    }
+    void apply(Model& m) const override {
+        m.controllers[controller].loco = kSlotLoco.name;
+        m.assign(controller);
+        DatabaseArrivesApply(m, database);
+    }
+    void allow(const Model& m, Allowed& a) const override {
+        Model after = m;
+        apply(after);
+        allowDatabaseArrival(after, a);
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse) allowLoco(m, c.loco, a);  // the loco it held before is let go
+    }
+    void act(const Model& m, Desk& desk) const override {
+        if (m.controllers.at(controller).loco != kSlotLoco.name) {
+            Desk::nameLoco(controller, kSlotLoco.name);
+            desk.settle();
+        }
+        desk.slotStopAt[controller] = plat::msLineRead();
+        // Ctrl pressed since the desk last asked would make this stop a ramp (a question about
+        // Ctrl, as the desk's own, takes that up): the stop holds the slot loco's speeds.
+        plat::ctrlKeyState();
+        wincheck::clickGadget(Desk::controllerGadgetOf(controller, 9));
+        desk.settle();
+        desk.sendDatabase(database);
+        desk.slotStopAt.clear();  // a database arrival ends the slot locos' holds
+        desk.settle();
+        sentBefore = desk.sentCount();
+        Desk::setSpeed(controller, step);
+    }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        Model after = before;
+        apply(after);
+        const Model::Controller& c = after.controllers.at(controller);
+        if (c.inUse && !c.ramp && after.slotLoco(c.loco) && !desk.trackBarEchoDropped(controller) &&
+            !Speed::sentSlotSpeed(desk, sentBefore))
+            RC_FAIL("the speed of the slot loco on controller " + std::to_string(controller) +
+                    " was not sent to the server after the database came");
+    }
+    bool changesLocos() const override { return true; }
+    void show(std::ostream& os) const override {
+        os << "SlotLocoAcrossADatabase(" << controller << ", database " << database << ", step " << step
+           << ")";
+    }
+    mutable size_t sentBefore = 0;
+};
+
+// While the worker lags behind (a reconnect attempt holds it), the user acts on a controller or
+// the runnable sequences and closes the window at once; then the worker catches up. What the user
+// set is what the desk keeps: the loco typed, the option ticked, the boxes taken over.
+struct ActWhileTheWorkerLags : Step {
+    explicit ActWhileTheWorkerLags(const Model& m)
+        : kind(*rc::gen::inRange(0, 3)),
+          controller(m.controllers.empty() ? 0 : anyController(m)),
+          loco(*rc::gen::elementOf(allLocoNames())),
+          option(*rc::gen::element(14, 32)),
+          runnable(*rc::gen::arbitrary<bool>()),
+          sequence(*rc::gen::inRange(1, 100)) {
+        RC_PRE(kind == 2 || controller != 0);
+    }
+    int kind;  // 0 a loco typed, 1 an option ticked, then the controller closed; 2 window 3
+    int controller;
+    std::string loco;
+    int option;
+    bool runnable;  // window 3: every box ticked, or every box cleared and one ticked again
+    int sequence;   // which of the boxes offered
+    mutable int tickedBox = 0;
+    void checkPreconditions(const Model& m) const override {
+        RC_PRE(kind == 2 || m.controllers.count(controller) != 0);
+        RC_PRE(kind != 2 || m.lists.count(kSequenzenAktivFenster) == 0);
+    }
+    void apply(Model& m) const override {
+        if (kind == 2) {
+            m.notRunnable.clear();
+            if (!runnable)
+                for (int n = 1; n <= 99; ++n) m.notRunnable.insert(n);
+            return;
+        }
+        Model::Controller c = m.controllers[controller];
+        if (kind == 0) c.loco = loco;
+        m.closed[controller] = c;
+        m.controllers.erase(controller);
+    }
+    void allow(const Model&, Allowed& a) const override {
+        a.anyLocoMessage = true;
+        a.slotLoco = true;
+    }
+    void act(const Model&, Desk& desk) const override {
+        desk.holdWorker(true);
+        if (kind == 2) {
+            wincheck::chooseMenuItem(kHauptMenue, kKnopfSequenzenAktiv);
+            desk.settle();
+            RC_ASSERT(plat::windowExists(kSequenzenAktivFenster));
+            // One click at a time, each handled by the window thread (the worker lags, not the
+            // window thread).
+            wincheck::clickGadget(runnable ? kSequenzStartAlleEin : kSequenzStartAlleAus);
+            desk.settle();
+            // Cleared, then one box the window offers ticked again (a sequence with a first
+            // action): the take-over keeps that one sequence.
+            tickedBox = 0;
+            if (!runnable) {
+                std::vector<int> offered;
+                for (int n = 1; n <= 99; ++n)
+                    if (plat::gadgetExists(kSequenzAktivBasis + n) &&
+                        plat::gadgetEnabled(kSequenzAktivBasis + n))
+                        offered.push_back(n);
+                if (!offered.empty()) {
+                    tickedBox = offered[static_cast<size_t>(sequence) % offered.size()];
+                    wincheck::clickGadget(kSequenzAktivBasis + tickedBox);
+                    desk.settle();
+                }
+            }
+            for (int button : {kSequenzenUebernehmen, kSequenzenUebernehmen, kSequenzenSchliessen}) {
+                wincheck::clickGadget(button);
+                desk.settle();
+            }
+        } else {
+            if (kind == 0)
+                Desk::nameLoco(controller, loco);
+            else
+                wincheck::clickGadget(Desk::controllerGadgetOf(controller, option));
+            desk.settle();
+            wincheck::closeBox(kReglerFensterBasis + controller);
+        }
+        desk.settle();
+        desk.holdWorker(false);
+    }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        if (kind == 2) {
+            for (int n = 1; n <= 99; ++n) {
+                Model after = before;
+                apply(after);
+                if ((SequenzAktivTabelle[n] != 0) != (after.notRunnable.count(n) == 0 || n == tickedBox))
+                    RC_FAIL("sequence " + std::to_string(n) +
+                            (SequenzAktivTabelle[n] ? " runs" : " does not run") + " after the take-over");
+            }
+            return;
+        }
+        const ReglerDaten& r = ReglerTabelle[controller];
+        if (kind == 0 && r.lokName != loco)
+            RC_FAIL("controller " + std::to_string(controller) + " keeps \"" + r.lokName +
+                    "\", the user typed \"" + loco + "\"");
+        if (kind == 1 && (option == 14 ? r.funktionOption : r.tachoOption) == 0)
+            RC_FAIL("controller " + std::to_string(controller) + " lost the option ticked before it closed");
+    }
+    void show(std::ostream& os) const override {
+        if (kind == 2)
+            os << "ActWhileTheWorkerLags(runnable boxes "
+               << (runnable ? std::string("ticked") : "cleared but one (" + std::to_string(sequence) + ")")
+               << " and taken over, window closed)";
+        else if (kind == 0)
+            os << "ActWhileTheWorkerLags(controller " << controller << " given " << loco << ", closed)";
+        else
+            os << "ActWhileTheWorkerLags(controller " << controller << " box " << option
+               << " ticked, closed)";
+    }
+};
+
+// The user clicks a turnout right after the loco database arrived, before the desk took the
+// arrival up: the click is handled after it.
+struct ClickBehindADatabase : Step {
+    int database = *rc::gen::inRange(0, kDatabaseCount);
+    int turnout = *rc::gen::inRange(1, 4);
+    void apply(Model& m) const override {
+        DatabaseArrivesApply(m, database);
+        m.switchTurnout(turnout);
+    }
+    void allow(const Model& m, Allowed& a) const override {
+        Model after = m;
+        DatabaseArrivesApply(after, database);
+        allowDatabaseArrival(after, a);
+        if (const TurnoutDef* t = m.turnout(turnout)) a.busAddresses.insert(t->address);
+    }
+    void act(const Model&, Desk& desk) const override {
+        desk.sendDatabase(database, [&desk, this] {
+            // The arrival's message waits in the main loop's queue; the click comes behind it.
+            RC_ASSERT(desk.clickObject(ObjektTypWeiche, turnout));
+        });
+        desk.slotStopAt.clear();
+    }
+    bool changesLocos() const override { return true; }
+    void show(std::ostream& os) const override {
+        os << "ClickBehindADatabase(" << database << ", turnout " << turnout << ")";
+    }
 };
 
 // The next action, weighted by what it leads to: holds and due times are set by the server's
@@ -1511,18 +1983,36 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
     using rc::state::gen::execOneOfWithArgs;
     return [](const Model& m) {
         using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
+        // What changes the tables of an open window comes more often while it is open: every view
+        // gets to show a change of its table.
+        const auto open = [&m](std::initializer_list<int> windows) {
+            for (int w : windows)
+                if (m.lists.count(w)) return true;
+            return false;
+        };
         // Each action's choices (which turnout, database, step, jump) come from their whole
         // ranges: under the sequence's size a range is cut to its first part (three of five
         // databases were never sent).
+        const size_t routeViews =
+            open({kFahrstrasseFenster, kFahrstrassenListeFenster, kAdressListeFenster}) ? 4 : 1;
+        const size_t locoViews = open({kLokListeFenster, kBlockFenster, kGeschwindigkeitMessenFenster,
+                                       kDoppeltraktionFenster, kAdressListeFenster}) ||
+                                         m.nameWait == 1
+                                     ? 4
+                                     : 2;
+        const size_t timetableViews =
+            open({kFahrplanFenster, kSequenzAktionFenster, kSequenzenAktivFenster}) ? 4 : 1;
+        const size_t detectorViews = open({kBelegtListeFenster}) ? 5 : 1;
+        const size_t tableCommands = open({kZaehlerFenster, kFlaggenFenster}) ? 4 : 1;
         return rc::gen::resize(
             rc::kNominalSize, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
-                                  {1, G(execOneOfWithArgs<OpenLayout>()(m))},
+                                  {routeViews, G(execOneOfWithArgs<OpenLayout>()(m))},
                                   {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
                                   {1, G(execOneOfWithArgs<ClickButton>()(m))},
-                                  {2, G(execOneOfWithArgs<OutsideChange>()(m))},
-                                  {2, G(execOneOfWithArgs<DatabaseArrives>()(m))},
+                                  {open({kBlockFenster}) ? 4u : 2u, G(execOneOfWithArgs<OutsideChange>()(m))},
+                                  {locoViews, G(execOneOfWithArgs<DatabaseArrives>()(m))},
                                   {4, G(execOneOfWithArgs<Jump>()(m))},
-                                  {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+                                  {2, G(execOneOfWithArgs<SwitchLanguage>()(m))},
                                   {1, G(execOneOfWithArgs<OpenController>()(m))},
                                   {1, G(execOneOfWithArgs<AssignLoco>()(m))},
                                   {3, G(execOneOfWithArgs<Speed>()(m))},
@@ -1532,21 +2022,51 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {3, G(execOneOfWithArgs<EchoLoco>()(m))},
                                   {3, G(execOneOfWithArgs<ClickSignal>()(m))},
                                   {2, G(execOneOfWithArgs<ServerAspect>()(m))},
-                                  {1, G(execOneOfWithArgs<LoadTimetable>()(m))},
+                                  {timetableViews, G(execOneOfWithArgs<LoadTimetable>()(m))},
                                   {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
                                   {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
                                   {1, G(execOneOfWithArgs<TypeIntoField>()(m))},
-                                  {3, G(execOneOfWithArgs<ToggleListWindow>()(m))},
+                                  {6, G(execOneOfWithArgs<ToggleListWindow>()(m))},
+                                  {detectorViews, G(execOneOfWithArgs<DetectorReport>()(m))},
+                                  {2, G(execOneOfWithArgs<PickBlock>()(m))},
+                                  {tableCommands, G(execOneOfWithArgs<CounterOrFlagCommand>()(m))},
+                                  {1, G(execOneOfWithArgs<ClickFlag>()(m))},
+                                  {1, G(execOneOfWithArgs<StopController>()(m))},
+                                  {3, G(execOneOfWithArgs<TypeSpeed>()(m))},
+                                  {1, G(execOneOfWithArgs<TypeDelay>()(m))},
+                                  {2, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
+                                  {1, G(execOneOfWithArgs<ClickBehindADatabase>()(m))},
+                                  {2, G(execOneOfWithArgs<SlotLocoAcrossADatabase>()(m))},
                               }));
     };
 }
 
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
-    RC_ASSERT(desk.start());
+    const bool databaseAfterTheLogIn = *rc::gen::arbitrary<bool>();
+    if (!desk.start(0, databaseAfterTheLogIn)) {
+        std::cerr << "the desk did not start: " << desk.startFailure() << "\n";
+        RC_FAIL("the desk did not start: " + desk.startFailure());
+    }
     const auto commands = *rc::gen::resize(30, rc::state::gen::commands(Model{}, nextAction()));
     Model model;
-    rc::state::runAll(commands, model, desk);
+    runningSteps.clear();
+    try {
+        rc::state::runAll(commands, model, desk);
+    } catch (const rc::detail::CaseResult& r) {
+        // RapidCheck runs the smallest failing sequence once more for its report; a failure that
+        // does not come again there is reported as "no exceptions thrown". The first failure of
+        // the run is written here, so that such a report still says what failed and where.
+        static bool written = false;
+        if (!written) {
+            std::cerr << "first failure, at step " << runningSteps.size() << ": " << r.description
+                      << (databaseAfterTheLogIn ? "\nthe desk fetched its database after the log-in" : "")
+                      << "\nafter the steps:\n";
+            for (const std::string& s : runningSteps) std::cerr << "   " << s << "\n";
+        }
+        written = true;
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,25 +1,43 @@
 // The desk against its server in random sequences: the server tells states, sends garbage,
-// drops the link, stops and starts again with states changed meanwhile; the user clicks a
-// turnout, a push button or a bit of the bit setter, types a speed for controller 1's loco,
-// passes its speed field with the focus, puts a DCC loco (driven through a command-station slot)
-// or the SX1 loco back on controller 1, sets a display text in an outage, opens a layout, a file
-// that is no layout or a timetable (or cancels), leaving the requesters open for a while, also
-// while the server comes back, and switches the language. The desk starts through its own
-// start-up in an installation with the sample layout, a controller driving an SX1 loco and the
-// bit setter's row 1 switched on.
+// drops the link without a word, stops and starts again with states changed meanwhile, holds
+// back its answer to a slot log-in until after a drop, and cuts a layout download in the middle;
+// a send of the desk fails on the way. The user clicks a turnout (whose coupled turnout lies on
+// another address), a push button, a bit of the bit setter or of the bus monitor, a button of the
+// turntable, the direction button of a standing loco, the timetable's switch, Ctrl+H; chooses
+// the bus monitor's bus; types a speed for controller 1's loco, passes its speed field with the
+// focus, puts a DCC loco (driven through a command-station slot) or the SX1 loco back on
+// controller 1, sets a display text in an outage, opens a layout, a file that is no layout or a
+// timetable (or cancels), leaving the requesters open for a while, also while the server comes
+// back, and switches the language. The desk starts through its own start-up in an installation
+// with the sample layout (turnout 1 coupled to turnout 3 on another address, signals 4 and 1
+// with partners on other addresses, signals following their blocks), a controller driving an
+// SX1 loco and the bit setter's row 1 switched on. The server's bus image follows what the desk
+// reports.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
 //    values, the blocks and the turnout they move, the lamps, a push button, a display text,
 //    the SX1 loco's step, direction and light on its controller, a slot loco's slot, the bit
-//    setter's boxes), so also after every reconnection; a pause the desk made itself (a
-//    requester held open) does not lose the link;
-//  - while the link is down, nothing on the screen changes: a click or a speed typed is refused
-//    with a word in the status line, and the clicked object is not drawn anew;
+//    setter's boxes, the timetable's button), so also after every reconnection; a pause the desk
+//    made itself (a requester held open) does not lose the link;
+//  - while the link is up, the server's byte equals the desk's image for every address the desk
+//    writes (its own clicks and the writes its evaluation makes: the coupled turnout, the
+//    partner signals, signals following blocks, the turntable's stop answer, the detector's first
+//    acknowledgement), and the server knows which SX1 loco stands on controller 1;
+//  - while the link is down, nothing on the screen changes: a click, a key or a speed typed is
+//    refused with a word in the status line, and the clicked object is not drawn anew; a link
+//    the server closed or a send that failed is down at once, before any watchdog;
+//  - every open view shows what a fresh fill of it shows (the bus monitor's bus choice and bytes);
+//  - a layout download cut in the middle leaves the stored files and the loaded layout as they
+//    were;
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
-//    the bus value it switched, a speed the loco's bytes, a loco put on its put-on, release and
-//    slot log-in (after an outage, with the next log-in), a log-in its requests; the server's own
-//    states never go back.
+//    the bus values it switched and those its evaluation writes, a speed the loco's bytes, a loco
+//    put on its put-on, release and slot log-in, a log-in its requests, the put-on of the
+//    controller's loco and its slot log-ins; the server's own states never go back.
+//
+// The test waits for the desk by condition: no window event, command or waiting command, no
+// log-in or download under way, nothing unread on either side of the link, the server's posted
+// actions done, and two whole worker cycles without any of it.
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -30,12 +48,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/locos/acceleration_ramps.h"
@@ -43,6 +63,7 @@
 #include "desk/locos/controller_windows.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/timetable_switching.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
@@ -50,6 +71,7 @@
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
+#include "platform/tcp.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
@@ -63,11 +85,28 @@ namespace fs = std::filesystem;
 using testpeer::describe;
 using testpeer::Msg;
 
-// The addresses the server's states live on: the block detectors (blocks 1..5 on bits 1..5),
-// the turnouts, LED 1 (bit 1), the SX1 loco on controller 1 ("BR 212 001") and the byte row 1
-// of the bit setter shows.
+// Addresses as (bus, address) in one number.
+constexpr int at(int bus, int address) {
+    return bus * 256 + address;
+}
+constexpr int busOf(int key) {
+    return key / 256;
+}
+constexpr int addressOf(int key) {
+    return key % 256;
+}
+
+// The addresses the server's states live on (bus 0): the block detectors (blocks 1..5 on bits
+// 1..5), the turnouts (turnout 1 on bit 1), LED 1 (bit 1), the SX1 loco on controller 1
+// ("BR 212 001") and the byte row 1 of the bit setter shows.
 constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50, kLoco = 12, kSetter = 60;
 const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter};
+// What the desk's evaluation writes by itself on bus 0: turnout 3 coupled to turnout 1, the
+// signals that follow their blocks (1 and 4 on 30, 5 and 6 on 31) and the partners of signals 4
+// (signal 3 on 32) and 1 (signal 2 on 33).
+const int kDerived[] = {22, 30, 31, 32, 33};
+// On bus 1: the turntable's address and the status address of block 6's loco-number detector.
+constexpr int kTurntable = at(1, 60), kDetectorStatus = at(1, 71);
 const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
 // What the server holds, and what the desk's link to it is.
@@ -88,6 +127,12 @@ struct Model {
     // Controller 1 drives the DCC loco "BR 101 055" through a command-station slot (else the SX1
     // loco on kLoco).
     bool dcc = false;
+    // The server holds back its answer to controller 1's slot log-in until after the next drop.
+    bool slotHeld = false;
+    bool timetable = true;  // the server runs the timetable (from the start)
+    // The detector's first status since the start has been acknowledged: the server holds 128.
+    bool detectorAcknowledged = false;
+    int detectorStatus = 0;  // the server's byte of the detector's status address
 };
 
 // What the screen shows of those states.
@@ -102,11 +147,12 @@ struct Shown {
     std::string step;
     int direction = 0, light = 0;
     bool slot = false;
+    bool timetable = false;  // button 7
     bool operator==(const Shown& o) const {
         return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
                led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && setter == o.setter &&
                display == o.display && step == o.step && direction == o.direction && light == o.light &&
-               slot == o.slot;
+               slot == o.slot && timetable == o.timetable;
     }
     std::string text() const {
         std::ostringstream s;
@@ -116,7 +162,7 @@ struct Shown {
         s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
           << " button4 " << button4 << " bit setter " << setter << " display \"" << display
           << "\" controller 1 step " << step << " direction " << direction << " light " << light << " slot "
-          << slot;
+          << slot << " timetable " << timetable;
         return s.str();
     }
 };
@@ -139,6 +185,7 @@ Shown shown(const Model& m) {
         s.direction = ReglerTabelle[1].richtung;
         s.light = ReglerTabelle[1].licht;
     }
+    s.timetable = toolbarButtonDown(kKnopfFahrplan);
     return s;
 }
 
@@ -157,23 +204,56 @@ Shown expected(const Model& m, const std::string& displayBefore) {
     s.display = m.displaySaid ? m.display : displayBefore;
     const int loco = m.bus.at(kLoco);
     if (m.dcc) {
-        s.slot = true;
+        s.slot = !m.slotHeld;
     } else {
         s.step = std::to_string(loco & 31);
         s.direction = (loco >> 5) & 1;
         s.light = (loco >> 6) & 1;
     }
+    s.timetable = m.timetable;
     return s;
 }
 
-// The server's side of a state, kept alike in every answer it gives.
-void serveState(testpeer::ServerPeer& peer, const Model& m) {
-    for (const auto& [a, v] : m.bus) peer.setBusValue(0, a, v);
+// The states of the server's objects (blocks, lamps, push buttons, switches), kept alike in
+// every answer it gives.
+void serveObjects(testpeer::ServerPeer& peer, const Model& m) {
     for (int b = 1; b <= 5; ++b) peer.setBlockState(b, (m.bus.at(kBlocks) >> (b - 1)) & 1, "");
     peer.setLedState(1, m.bus.at(kLed1) & 1);
     peer.setLedState(2, m.led2);
     peer.setButtonState(1, m.bus.at(kButtons) & 1);
     peer.setButtonState(4, m.button4);
+    peer.setStatus(0, m.timetable ? 1 : 0, 0);
+}
+
+// The server changes its bus values itself (a step of the server's, or meanwhile): its image
+// takes the model's. The desk's own writes reach the server's image by their reports only.
+void serveState(testpeer::ServerPeer& peer, const Model& m) {
+    for (const auto& [a, v] : m.bus) peer.setBusValue(0, a, v);
+    serveObjects(peer, m);
+}
+
+// Replaces each `from` in the file by its `to`; false when one is missing.
+bool replaceInFile(const std::string& file, const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string text = desktest::readFile(file);
+    for (const auto& [from, to] : changes) {
+        const size_t p = text.find(from);
+        if (p == std::string::npos) return false;
+        text.replace(p, from.size(), to);
+    }
+    std::ofstream(file, std::ios::binary) << text;
+    return true;
+}
+
+// The sample layout with turnout 3 coupled to turnout 1 on another address, and signals 4 and 1
+// with their partners (3 and 2) on addresses of their own.
+bool adaptLayout(const std::string& file) {
+    return replaceInFile(
+        file, {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 0, 2, 0, 1, 3,W1,"},
+               {"1235, 0, 3, 20, 3, 0, 3, 1, 2, 0,W3,", "1235, 0, 3, 22, 3, 0, 3, 1, 2, 0,W3,"},
+               {"1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,0,0", "1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,2,0"},
+               {"1236, 0, 2, 30, 3, 4, 2, 0, 0,S2,0,0", "1236, 0, 2, 33, 3, 4, 2, 0, 0,S2,0,0"},
+               {"1236, 0, 3, 30, 132, 4, 2, 0, 0,S3,0,0", "1236, 0, 3, 32, 132, 4, 2, 0, 0,S3,0,0"},
+               {"1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,0,0", "1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,3,0"}});
 }
 
 class Desk {
@@ -201,31 +281,28 @@ class Desk {
         ServerNeuVerbinden = false;
         ComZustandLetzter = 0;
         serverTimes = ServerTimes{};
+        plat::failNextTcpSendsForTest(0);
+        if (!adaptLayout("Stellwerk/Bahnhof.bws")) return false;
         // Controller 1 drives the SX1 loco "BR 212 001" from the last run.
-        std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
-        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-                 {"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
-                 {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
-                 {"RegMask = 0\r\n", "RegMask = 2\r\n"}}) {
-            const size_t at = prefs.find(from);
-            if (at == std::string::npos) return false;
-            prefs.replace(at, from.size(), to);
-        }
-        std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+        if (!replaceInFile("RX_PREF_Zozuririd_Client_V3.pref",
+                           {{"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                            {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                            {"RegMask = 0\r\n", "RegMask = 2\r\n"}}))
+            return false;
         plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
             plat::RequesterAnswer a;
             a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
             return a;
         });
         peer_.setKeepAliveMs(500);
+        peer_.setKeepBusReports(true);
         peer_.setLocoDbCountByte(static_cast<int>(fs::file_size("LokDB_V4.dat") / 1024));
         serveState(peer_, m);
         if (!desktest::serveInstalledSample(peer_)) return false;
+        serveObjects(peer_, m);  // serving the sample set the status back
         // The server's layout is newer than the installed one, whose name the installation ships:
         // it is not fetched, and the layout here is not the server's.
-        testpeer::TextFile layout = desktest::installedSample("Bahnhof.bws"), route;
-        layout.created = layout.modified = 2000000000;
-        peer_.setLayout(layout, route);
+        peer_.setLayout(serversLayout(), testpeer::TextFile{});
         if (!runStartUp()) return false;
         MeldungFensterPr();
         // The bit setter's row 1 shows bus 0, address 60, switched on.
@@ -233,12 +310,16 @@ class Desk {
         settle();
         plat::setGadgetState(kStellerZeileErster + 4, kSetter);
         if (QWidget* on = plat::gadgetWidget(kStellerAktivErster)) QTest::mouseClick(on, Qt::LeftButton);
+        // Signals follow their blocks.
+        wincheck::clickToolBarButton(kToolbar, kKnopfSignalAutomatik);
         // The command station runs: a slot loco put on a controller asks the server for a slot.
         peer_.sendComStatus(1, 5);
         settle();
         displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
+        layoutFiles_ = stellwerkFiles();
         return ServerVerbunden.load() && GleisbildGeladen && controllerLocoName(1) == "BR 212 001" &&
-               StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0;
+               StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0 && signalsFollowBlocksOn.load() &&
+               WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[3].adresse == 22;
     }
 
     void stop() {
@@ -246,6 +327,7 @@ class Desk {
         if (workerRunning()) stopWorker();
         serverDisconnect();
         peer_.stop();
+        plat::failNextTcpSendsForTest(0);
         plat::shutdownGui();
         plat::setRequesterAnswerHook(nullptr);
         clearCommandLists();
@@ -255,23 +337,39 @@ class Desk {
         folder_.clear();
     }
 
-    // Runs the desk until it and the server are quiet: no window event, no command, the server
-    // has done what it was told and the desk read what it sent.
+    // The server's layout: the installed sample, newer, under the name the installation ships.
+    static testpeer::TextFile serversLayout() {
+        testpeer::TextFile layout = desktest::installedSample("Bahnhof.bws");
+        layout.created = layout.modified = 2000000000;
+        return layout;
+    }
+
+    // Something is still under way on either side of the link.
+    bool busy() const {
+        if (plat::pendingEvents() > 0 || commandListLength() > 0 || !AuftragsWarteListe.empty() ||
+            ServerAnmeldungLaeuft.load() || serverDownloadAnnounced.load())
+            return true;
+        if (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) return true;
+        return serverRunning_ && !peer_.idle();
+    }
+
+    // Runs the desk until it and the server are quiet: no window event, no command, no log-in or
+    // download, nothing unread on either side, and two whole worker cycles (each takes one
+    // message and one command) without any of it. The views follow at the loop's refresh point.
     void settle() {
-        int quiet = 0;
-        for (int pass = 0; pass < 2000 && quiet < 8; ++pass) {
-            auto done = std::make_shared<std::atomic<bool>>(!serverRunning_);
-            if (serverRunning_) peer_.post([done](testpeer::ServerPeer&) { *done = true; });
-            bool busy = mainLoopStep(5) != plat::EventNone;
-            for (int i = 0; i < 200 && !*done; ++i) plat::sleepMs(1);
-            busy |= plat::pendingEvents() > 0 || commandListLength() > 0 || !AuftragsWarteListe.empty() ||
-                    ServerAnmeldungLaeuft.load() ||
-                    (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0);
+        for (int round = 0; round < 20000; ++round) {
+            mainLoopStep(1);
+            if (busy()) continue;
             const size_t n = peer_.receivedCount();
-            busy |= n != lastCount_;
-            lastCount_ = n;
-            quiet = busy ? 0 : quiet + 1;
+            const uint64_t cycles = workerCycles.load();
+            bool quiet = true;
+            while (quiet && workerRunning() && workerCycles.load() < cycles + 2) {
+                mainLoopStep(1);
+                quiet = !busy();
+            }
+            if (quiet && !busy() && peer_.receivedCount() == n) return;
         }
+        RC_FAIL("the desk did not settle");
     }
 
     // The time moves on by `ms` at once (the server's keep-alives stop meanwhile when the link is
@@ -280,9 +378,11 @@ class Desk {
         plat::msCounterStartAt(plat::msLineRead() + ms);
         // The worker's next cycles see the new time (a cycle may take a while: a beep, a log-in).
         const uint64_t cycles = workerCycles.load();
-        for (int i = 0; i < 5000 && workerCycles.load() < cycles + 3; ++i) mainLoopStep(1);
+        for (int i = 0; i < 5000 && workerRunning() && workerCycles.load() < cycles + 3; ++i) mainLoopStep(1);
         settle();
     }
+    // The desk logs in again by itself after its retry time (the server runs).
+    void reconnect() { jump(static_cast<uint64_t>(serverTimes.reconnect) + 500); }
 
     std::vector<Msg> sentFrom(size_t from) const {
         const std::vector<Msg> all = peer_.received();
@@ -300,14 +400,23 @@ class Desk {
         return serverRunning_;
     }
     const std::string& displayAtStart() const { return displayAtStart_; }
+    // The layout and route files stored here, with their contents.
+    static std::map<std::string, std::string> stellwerkFiles() {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator("Stellwerk"))
+            if (e.is_regular_file())
+                files[e.path().filename().string()] = desktest::readFile(e.path().string());
+        return files;
+    }
+    const std::map<std::string, std::string>& layoutFiles() const { return layoutFiles_; }
     Shown frozen;  // what the screen showed when the link went down
 
   private:
     fs::path old_;
     std::string folder_;
-    size_t lastCount_ = 0;
     bool serverRunning_ = true;
     std::string displayAtStart_;
+    std::map<std::string, std::string> layoutFiles_;
     testpeer::ServerPeer peer_;
 };
 
@@ -324,14 +433,32 @@ int anyIn(int from, int to) {
     return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(from, to));
 }
 
-// What a step asks the desk to send besides the link's own requests ("Y"): the bus values a
-// click switched, each to go out once.
+// What a step asks the desk to send besides the link's own requests ("Y").
 struct Allowed {
-    std::vector<std::pair<int, int>> busValues;  // address on bus 0, value
+    // The addresses (at(bus, address)) the desk may write and report in this step; what it
+    // wrote is checked against the server's image afterwards.
+    std::set<int> writes;
     bool locoSteps = false;     // the loco's bytes on its way to the step typed, and their reports
     bool locoMessages = false;  // any loco message: a controller's loco put on, released, its slot
-    bool slotLogIn = false;     // a slot log-in for controller 1 (a log-in of the link)
+    // A log-in of the link: the put-on of controller 1's SX1 loco, a slot log-in for controller 1,
+    // and display texts the desk could not report before.
+    bool logIn = false;
+    bool timetable = false;  // the timetable switch ("A")
+    void derived() { writes.insert(std::begin(kDerived), std::end(kDerived)); }
 };
+
+// The model after a step on a link that is up: the states the desk's own evaluation puts on the
+// server (a turntable's 0 answered with its stop, a detector's first status acknowledged).
+void serverValue(Model& m, int key, int value) {
+    if (key == kDetectorStatus) {
+        // A status the desk evaluates (it differs from its byte) naming the block's bit: the first
+        // one is answered with 128, which the server then holds.
+        const bool first = m.up && !m.detectorAcknowledged && (value & 7) == 0 && value != m.detectorStatus;
+        if (first) m.detectorAcknowledged = true;
+        m.detectorStatus = first ? 128 : value;
+    }
+    if (m.bus.count(key) != 0) m.bus[key] = value;
+}
 
 struct Step : rc::state::Command<Model, Desk> {
     void run(const Model& before, Desk& desk) const override {
@@ -343,34 +470,31 @@ struct Step : rc::state::Command<Model, Desk> {
         apply(after);
         std::ostringstream name;
         show(name);
-        std::vector<std::pair<int, int>> asked = allowed.busValues;
         for (const Msg& m : desk.sentFrom(from)) {
-            if (m[0] == 'Y') continue;
-            const bool locoByte = (m[0] == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == kLoco) ||
-                                  (static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == kLoco);
+            const uint8_t c = static_cast<uint8_t>(m[0]);
+            if (c == 'Y') continue;
+            const bool locoByte = (c == 'r' && m[1] == 0 && static_cast<uint8_t>(m[2]) == kLoco) ||
+                                  (c == 20 && static_cast<uint8_t>(m[1]) == kLoco);
             if (allowed.locoSteps && locoByte) continue;
-            if (allowed.locoMessages && m[0] == 'r') continue;
-            if (allowed.slotLogIn && m[0] == 'r' && m[2] == 1 && m[5] == 1) continue;
-            const auto it =
-                std::find(asked.begin(), asked.end(),
-                          std::pair<int, int>(static_cast<uint8_t>(m[1]), static_cast<uint8_t>(m[2])));
-            if (static_cast<uint8_t>(m[0]) == 20 && it != asked.end()) {
-                asked.erase(it);
-                continue;
-            }
+            if (allowed.locoMessages && c == 'r') continue;
+            if (allowed.logIn && c == 'r' && m[2] == 1 && m[5] == 1) continue;                // slot log-in
+            if (allowed.logIn && c == 'r' && m[1] == 1 && m[2] == 10 && m[5] == 1) continue;  // put-on
+            if (allowed.logIn && c == 169) continue;
+            if (allowed.timetable && c == 'A') continue;
+            if (c >= 20 && c <= 28 && allowed.writes.count(at(c - 20, static_cast<uint8_t>(m[1])))) continue;
             RC_FAIL(name.str() + ": the desk sent " + describe(m) + ", which nothing asked for");
         }
-        for (const auto& [address, value] : asked)
-            RC_FAIL(name.str() + ": the desk did not send bus 0, address " + std::to_string(address) + " = " +
-                    std::to_string(value) + ", which the click switched");
         if (ServerVerbunden.load() != after.up)
             RC_FAIL(name.str() + ": the link is " + (ServerVerbunden.load() ? "up" : "down") +
                     ", it should be " + (after.up ? "up" : "down"));
+        const std::vector<std::string> stale = views::differences();
+        if (!stale.empty()) RC_FAIL(name.str() + ": a view is stale: " + stale.front());
         if (after.up) {
             const Shown is = shown(after), should = expected(after, desk.displayAtStart());
             if (!(is == should))
                 RC_FAIL(name.str() + ": the screen shows " + is.text() + ", the server said " +
                         should.text());
+            checkServerHoldsWhatTheDeskWrote(after, desk, name.str());
         } else if (before.up) {
             desk.frozen = shown(after);
         } else if (!(shown(after) == desk.frozen)) {
@@ -379,30 +503,103 @@ struct Step : rc::state::Command<Model, Desk> {
         }
     }
     virtual void act(const Model& before, Desk& desk, Allowed& allowed) const = 0;
+
+    // The server's byte equals the desk's image for every address the desk writes, and the server
+    // knows the SX1 loco on controller 1.
+    static void checkServerHoldsWhatTheDeskWrote(const Model& m, Desk& desk, const std::string& step) {
+        std::vector<int> keys(std::begin(kAddresses), std::end(kAddresses));
+        keys.insert(keys.end(), std::begin(kDerived), std::end(kDerived));
+        keys.push_back(kTurntable);
+        keys.push_back(kDetectorStatus);
+        for (int k : keys) {
+            const int server = desk.peer().busValue(busOf(k), addressOf(k));
+            const int here = busByte(busOf(k), addressOf(k)) & 0xFF;
+            if (server != here)
+                RC_FAIL(step + ": bus " + std::to_string(busOf(k)) + ", address " +
+                        std::to_string(addressOf(k)) + ": the desk has " + std::to_string(here) +
+                        ", the server " + std::to_string(server));
+        }
+        if (desk.peer().busValue(1, 71) != m.detectorStatus)
+            RC_FAIL(step + ": the server holds " + std::to_string(desk.peer().busValue(1, 71)) +
+                    " on the detector's status address, not " + std::to_string(m.detectorStatus) +
+                    (m.detectorAcknowledged ? " (its first status acknowledged)" : ""));
+        const int putOn = desk.peer().putOnAddress(1);
+        if (!m.dcc && putOn != kLoco)
+            RC_FAIL(step + ": the server knows loco address " + std::to_string(putOn) +
+                    " on controller 1, not the SX1 loco on " + std::to_string(kLoco));
+    }
 };
 
-// The status line ends with the refusal of object 1 of the kind `word` names: the link is down.
-void requireRefusal(int word) {
-    const std::string said = plat::statusBarText(kStatusLeiste, 6);
-    const std::string refusal = languageFileText(698) + languageFileText(word) + " 001";
+// The status line ends with the refusal of `what`: the link is down.
+void requireRefusalOf(const std::string& what) {
+    const std::string said = plat::trimBlanks(plat::statusBarText(kStatusLeiste, 6));
+    const std::string refusal = plat::trimBlanks(languageFileText(698) + what);
     if (said.size() < refusal.size() ||
         said.compare(said.size() - refusal.size(), refusal.size(), refusal) != 0)
         RC_FAIL("the status line says \"" + said + "\", not \"" + refusal + "\"");
 }
 
-// The server changes a bus value; the desk hears it while the link is up.
+// The same for object 1 of the kind `word` names.
+void requireRefusal(int word) {
+    requireRefusalOf(languageFileText(word) + " 001");
+}
+
+// Clicks the diagram where object `number` of kind `art` has its cells (5 pixels each): the
+// cells' rectangle, empty when the object is not on the diagram.
+QRect clickObjectCells(int art, int number) {
+    QWidget* w = plat::gadgetWidget(kGleisbildGadget);
+    RC_ASSERT(w != nullptr);
+    QRect cells;
+    for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
+        for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
+            const GridCell& c = GleisbildZellenTabelle[cx][cy];
+            if (c.art == art && c.nummer == number) cells |= QRect(5 * cx, 5 * cy, 5, 5);
+        }
+    if (cells.isEmpty()) return cells;
+    // A click sent to the widget is a click of its own: no double click is made of two.
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, cells.topLeft() + QPoint(2, 2));
+    return cells;
+}
+
+// The server changes a bus value; the desk hears it while the link is up, and its evaluation
+// writes what follows (turnout 3 with turnout 1, the signals with their blocks and partners, the
+// turntable's stop answer to its 0, the detector's first acknowledgement). The turntable reports
+// a target, a position, that it turns, or that it stopped (0) most of the time, the detector
+// mostly a status of block 6's bit. The blocks' byte comes twice as often: every signal follows
+// a block, and signals 1 and 4 write their partners.
 struct ServerBusValue : Step {
-    int address = *rc::gen::elementOf(std::vector<int>(std::begin(kAddresses), std::end(kAddresses)));
+    explicit ServerBusValue(int k = -1)
+        : key(k >= 0 ? k
+                     : *rc::gen::elementOf(std::vector<int>{kBlocks, kBlocks, kTurnouts, kButtons, kLed1,
+                                                            kLoco, kSetter, 30})),
+          value(key == kTurntable && anyIn(0, 4) != 0
+                    ? std::array<int, 6>{0, 0, 0xC5, 0x45, 0x01, 0x70}[static_cast<size_t>(anyIn(0, 6))]
+                : key == kDetectorStatus && anyIn(0, 4) != 0 ? anyIn(0, 32) * 8
+                                                             : anyIn(0, 256) & (key == kButtons ? 1 : 0xFF)) {
+    }
+    int key;
     // On address 40 only push button 1 (bit 1), which has neither a hold time nor a group.
-    int value = anyIn(0, 256) & (address == kButtons ? 1 : 0xFF);
-    void apply(Model& m) const override { m.bus[address] = value; }
-    void act(const Model& before, Desk& desk, Allowed&) const override {
+    int value;
+    void apply(Model& m) const override { serverValue(m, key, value); }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         Model after = before;
         apply(after);
         serveState(desk.peer(), after);
-        if (before.up) desk.peer().sendBusData(0, address, value);
+        if (after.bus.count(key) == 0) desk.peer().setBusValue(busOf(key), addressOf(key), value);
+        allowed.derived();
+        allowed.writes.insert(key);
+        if (before.up) desk.peer().sendBusData(busOf(key), addressOf(key), value);
     }
-    void show(std::ostream& os) const override { os << "ServerBusValue(" << address << ", " << value << ")"; }
+    void show(std::ostream& os) const override {
+        os << "ServerBusValue(bus " << busOf(key) << ", " << addressOf(key) << ", " << value << ")";
+    }
+};
+
+struct ServerTurntable : ServerBusValue {
+    ServerTurntable() : ServerBusValue(kTurntable) {}
+};
+struct ServerDetector : ServerBusValue {
+    ServerDetector() : ServerBusValue(kDetectorStatus) {}
 };
 
 // The server switches LED 2 or push button 4 (neither has an address), changes display 1, or
@@ -461,50 +658,67 @@ struct ServerGarbage : Step {
     void show(std::ostream& os) const override { os << "ServerGarbage(" << kind << ")"; }
 };
 
-// The server is stopped: the desk notices once the keep-alives stay away, and its attempts to
-// log in again find no server until it is started anew.
+// Whatever the server held back until after a drop, it answers the next log-in.
+void releaseHeldAnswers(Model& m, Desk& desk) {
+    desk.peer().setAnswerSlotLogIns(true);
+    m.slotHeld = false;
+}
+
+// The server is stopped, which closes the link: the desk counts it lost at once, and its
+// attempts to log in again find no server until it is started anew.
 struct ServerStops : Step {
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
     void apply(Model& m) const override {
         m.up = false;
         m.running = false;
     }
-    void act(const Model&, Desk& desk, Allowed&) const override {
-        desk.stopServer();
-        desk.jump(kSilence);
-    }
+    void act(const Model&, Desk& desk, Allowed&) const override { desk.stopServer(); }
     void show(std::ostream& os) const override { os << "ServerStops()"; }
 };
 
-// The server drops the link and takes the next log-in: the desk notices and logs in again by
-// itself.
-// Half of the time the SX1 loco's byte (a handheld drove it) or the bit setter's byte changes
-// meanwhile, which the desk learns from the next log-in's answers.
+// The server closes the link without a word and takes the next log-in: the desk counts the link
+// lost at once (long before its watchdog), refuses a click meanwhile half of the time, and logs
+// in again by itself after its retry time. Half of the time the SX1 loco's byte (a handheld drove
+// it) or the bit setter's byte changes meanwhile, which the desk learns from the next log-in's
+// answers; an answer the server held back comes with that log-in.
 struct ServerDrops : Step {
     int locoMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 128) : -1;
     int setterMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 256) : -1;
+    bool clickMeanwhile = anyIn(0, 2) == 1;
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
     void apply(Model& m) const override {
         if (locoMeanwhile >= 0) m.bus[kLoco] = locoMeanwhile;
         if (setterMeanwhile >= 0) m.bus[kSetter] = setterMeanwhile;
+        m.slotHeld = false;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
-        allowed.slotLogIn = before.dcc;
+        allowed.logIn = true;
         desk.peer().dropConnection();
-        desk.jump(kSilence);
-        RC_ASSERT(!ServerVerbunden.load());
+        desk.settle();
+        if (ServerVerbunden.load()) RC_FAIL("the link the server closed still counts as up");
+        if (clickMeanwhile) {
+            const size_t from = desk.sentCount();
+            const int vorher = busByte(0, kTurnouts);
+            RC_ASSERT(!clickObjectCells(ObjektTypWeiche, 1).isEmpty());
+            desk.settle();
+            requireRefusal(203);
+            if (busByte(0, kTurnouts) != vorher || desk.sentCount() != from)
+                RC_FAIL("a click on a link the server closed was taken");
+        }
         Model after = before;
         apply(after);
+        releaseHeldAnswers(after, desk);
         serveState(desk.peer(), after);
-        desk.jump(serverTimes.reconnect + 500);
+        desk.reconnect();
     }
     void show(std::ostream& os) const override {
-        os << "ServerDrops(loco " << locoMeanwhile << ", bit setter " << setterMeanwhile << ")";
+        os << "ServerDrops(loco " << locoMeanwhile << ", bit setter " << setterMeanwhile
+           << (clickMeanwhile ? ", a click meanwhile" : "") << ")";
     }
 };
 
 // The server is started again: the desk logs in by itself. Half of the time the SX1 loco's byte
-// or the bit setter's byte changed while it was away.
+// or the bit setter's byte changed while it was away. The new server knows no controller's loco.
 struct ServerStarts : Step {
     int locoMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 128) : -1;
     int setterMeanwhile = anyIn(0, 2) == 1 ? anyIn(0, 256) : -1;
@@ -514,24 +728,106 @@ struct ServerStarts : Step {
         m.running = true;
         if (locoMeanwhile >= 0) m.bus[kLoco] = locoMeanwhile;
         if (setterMeanwhile >= 0) m.bus[kSetter] = setterMeanwhile;
+        m.slotHeld = false;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
-        allowed.slotLogIn = before.dcc;
+        allowed.logIn = true;
         Model after = before;
         apply(after);
+        releaseHeldAnswers(after, desk);
         serveState(desk.peer(), after);
         RC_ASSERT(desk.startServer());
-        desk.jump(serverTimes.reconnect + 500);
+        desk.reconnect();
     }
     void show(std::ostream& os) const override {
         os << "ServerStarts(loco " << locoMeanwhile << ", bit setter " << setterMeanwhile << ")";
     }
 };
 
+// A send of the desk fails on the way (the link broke between two messages): the user's click
+// whose report fails is taken back, nothing shows as done, the link counts as lost at once and the
+// desk logs in again by itself.
+struct SendFails : Step {
+    bool onSetter = anyIn(0, 2) == 1;
+    int bit = anyIn(0, 8);
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running); }
+    void apply(Model& m) const override { m.slotHeld = false; }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.logIn = true;
+        const Shown unchanged = shown(before);
+        plat::failNextTcpSendsForTest(1);
+        if (onSetter) {
+            QWidget* box = plat::gadgetWidget(kStellerBitErster + bit);
+            RC_ASSERT(box != nullptr);
+            QTest::mouseClick(box, Qt::LeftButton);
+        } else {
+            RC_ASSERT(!clickObjectCells(ObjektTypWeiche, 1).isEmpty());
+        }
+        desk.settle();
+        plat::failNextTcpSendsForTest(0);
+        // A click the block of turnout 1 refuses sends nothing, and the link stays up.
+        const bool sent = onSetter || ((before.bus.at(kBlocks) >> 1) & 1) == 0;
+        if (sent && ServerVerbunden.load()) RC_FAIL("a send that failed left the link up");
+        // Nothing the server did not get shows as done.
+        if (!(shown(before) == unchanged))
+            RC_FAIL("a click whose send failed shows " + shown(before).text() + ", the server has " +
+                    unchanged.text());
+        Model after = before;
+        releaseHeldAnswers(after, desk);
+        if (!ServerVerbunden.load()) desk.reconnect();
+    }
+    void show(std::ostream& os) const override {
+        os << "SendFails(" << (onSetter ? "bit setter bit " + std::to_string(bit) : std::string("turnout 1"))
+           << ")";
+    }
+};
+
+// The server announces a layout (under a name the desk may write) and the link breaks in the
+// middle of it, in the layout or in its route file: the layout and route files stored here and
+// the loaded layout stay as they were. The desk logs in again by itself.
+struct DownloadCut : Step {
+    // Where the link breaks, as a share of the lines; half of the time in the route file (after
+    // the layout's end line), which the layout would already have replaced.
+    int cut = anyIn(0, 2) == 1 ? anyIn(650, 1000) : anyIn(0, 1000);
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running); }
+    void apply(Model& m) const override { m.slotHeld = false; }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.logIn = true;
+        testpeer::TextFile layout = desktest::installedSample("Strecke.bws"), route;
+        layout.created = layout.modified = 2000000000;
+        route.name = "STRECKE.FS";
+        for (const auto& [k, v] : Desk::stellwerkFiles())
+            if (k == "Bahnhof.fs") {
+                std::istringstream in(v);
+                for (std::string l; std::getline(in, l);) {
+                    if (!l.empty() && l.back() == '\r') l.pop_back();
+                    route.lines.push_back(l);
+                }
+            }
+        const int total = static_cast<int>(layout.lines.size() + 1 + route.lines.size());
+        desk.peer().setLayout(layout, route);
+        desk.peer().announceLayoutCut(cut * total / 1000);
+        desk.settle();
+        // The server holds its own layout again for the next log-in.
+        desk.peer().setLayout(Desk::serversLayout(), testpeer::TextFile{});
+        if (ServerVerbunden.load()) RC_FAIL("the link the server broke in a download still counts as up");
+        if (Desk::stellwerkFiles() != desk.layoutFiles())
+            RC_FAIL("a download cut after " + std::to_string(cut * total / 1000) + " of " +
+                    std::to_string(total) + " lines changed the files stored here");
+        if (GleisbildDateiName != "Stellwerk\\Bahnhof.bws")
+            RC_FAIL("a download cut named the layout \"" + GleisbildDateiName + "\"");
+        Model after = before;
+        releaseHeldAnswers(after, desk);
+        desk.reconnect();
+    }
+    void show(std::ostream& os) const override { os << "DownloadCut(" << cut << " per mille)"; }
+};
+
 // The user clicks turnout 1 or push button 1 (bus 0, address 40, bit 1). With the link the
-// turnout switches unless its block (block 2) is occupied, the push button toggles, and the new
-// bus value goes to the server. Without the link the click is refused: the status line says so,
-// and nothing changes, neither in the tables nor on the diagram.
+// turnout switches unless its block (block 2) is occupied, turnout 3 coupled to it follows on its
+// own address, the push button toggles, and the new bus values go to the server. Without the
+// link the click is refused: the status line says so, and nothing changes, neither in the
+// tables nor on the diagram.
 struct ClickObject : Step {
     static constexpr int kBlockOfTurnout1 = 2;
     bool onButton = anyIn(0, 2) == 1;
@@ -545,31 +841,46 @@ struct ClickObject : Step {
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         Model after = before;
         apply(after);
-        if (acts(before)) allowed.busValues.emplace_back(address(), after.bus.at(address()));
-        // The server takes the value the desk reports.
-        serveState(desk.peer(), after);
-        QWidget* w = plat::gadgetWidget(kGleisbildGadget);
-        RC_ASSERT(w != nullptr);
-        // The object's cells on the diagram (5 pixels each), and where it is clicked.
+        allowed.writes.insert(address());
+        allowed.derived();
+        serveObjects(desk.peer(), after);
         const int art = onButton ? ObjektTypTaster : ObjektTypWeiche;
         QRect cells;
-        for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
-            for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
-                const GridCell& c = GleisbildZellenTabelle[cx][cy];
-                if (c.art == art && c.nummer == 1) cells |= QRect(5 * cx, 5 * cy, 5, 5);
-            }
-        if (cells.isEmpty())
-            RC_FAIL(std::string(onButton ? "push button" : "turnout") + " 1 is not on the diagram");
-        const QImage drawn = plat::imageCopyRect(kDiagramImage, cells);
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, cells.topLeft() + QPoint(2, 2));
-        // The next click is a click of its own, not the second of a double click.
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QImage drawn;
+        {
+            // The object's cells on the diagram (5 pixels each), and what they show before.
+            for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
+                for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
+                    const GridCell& c = GleisbildZellenTabelle[cx][cy];
+                    if (c.art == art && c.nummer == 1) cells |= QRect(5 * cx, 5 * cy, 5, 5);
+                }
+            if (cells.isEmpty())
+                RC_FAIL(std::string(onButton ? "push button" : "turnout") + " 1 is not on the diagram");
+            drawn = plat::imageCopyRect(kDiagramImage, cells);
+        }
+        clickObjectCells(art, 1);
         if (before.up) return;
         desk.settle();
         requireRefusal(onButton ? 206 : 203);
         if (plat::imageCopyRect(kDiagramImage, cells) != drawn) RC_FAIL("the clicked object was drawn anew");
     }
     void show(std::ostream& os) const override { os << (onButton ? "ClickButton1()" : "ClickTurnout()"); }
+};
+
+// The user clicks a button of the turntable on bus 1 (stop, go, half a turn): with the link its
+// command goes to the server (unless the turntable still turns), without it the click is
+// refused with the word.
+struct ClickTurntable : Step {
+    int button = anyIn(0, 3);
+    void apply(Model&) const override {}
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.writes.insert(kTurntable);
+        RC_ASSERT(!clickObjectCells(ObjektTypTaster, 9501 + button).isEmpty());
+        if (before.up) return;
+        desk.settle();
+        requireRefusal(209);
+    }
+    void show(std::ostream& os) const override { os << "ClickTurntable(button " << button << ")"; }
 };
 
 // The user types a speed step into controller 1's speed field, a digit at a time. With the link
@@ -581,11 +892,8 @@ struct DriveController : Step {
         if (m.up && !m.dcc) m.bus[kLoco] = (m.bus[kLoco] & 0xE0) | step;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
-        Model after = before;
-        apply(after);
         allowed.locoSteps = before.up;
         allowed.locoMessages = before.up && before.dcc;  // the slot's speed
-        serveState(desk.peer(), after);
         QWidget* field = plat::gadgetWidget(controllerGadget(1, 2));
         RC_ASSERT(field != nullptr);
         plat::activateWindow(controllerWindow(1));
@@ -598,22 +906,52 @@ struct DriveController : Step {
         }
         // The keyboard back to the diagram, as a user clicks there next.
         plat::activateWindow(kHauptFenster);
-        if (!before.up) requireRefusal(201);
+        // A slot loco still without its slot says that instead (and why: no server).
+        if (!before.up && !(before.dcc && before.slotHeld)) requireRefusal(201);
     }
     void show(std::ostream& os) const override { os << "DriveController(" << step << ")"; }
+};
+
+// The user turns controller 1's standing SX1 loco round with its direction button: the new byte
+// goes to the server (a reversal at a standstill sends no loco message of its own), or without
+// the link the click is refused.
+struct ReverseStandingLoco : Step {
+    void checkPreconditions(const Model& m) const override { RC_PRE(!m.dcc && (m.bus.at(kLoco) & 31) == 0); }
+    void apply(Model& m) const override {
+        if (m.up) m.bus[kLoco] ^= 0x20;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.locoSteps = before.up;
+        QWidget* button = plat::gadgetWidget(controllerGadget(1, 6));
+        RC_ASSERT(button != nullptr);
+        plat::activateWindow(controllerWindow(1));
+        QTest::mouseClick(button, Qt::LeftButton);
+        desk.settle();
+        // The click arms the drop of the next speed-field event (the echo a repaint of the
+        // buttons would give); offscreen that echo never comes, so it would take the user's next
+        // speed input instead: the echo's place is cleared as the echo would clear it.
+        for (plat::MsStamp& s : controllerInputStamp) s.clear();
+        plat::activateWindow(kHauptFenster);
+        if (!before.up) requireRefusal(201);
+    }
+    void show(std::ostream& os) const override { os << "ReverseStandingLoco()"; }
 };
 
 // The user types another loco's name into controller 1's loco field and leaves it: the DCC loco
 // "BR 101 055" or the SX1 loco "BR 212 001". With the link its put-on or slot log-in goes out at
 // once, without it after the next log-in; whenever the link is up after a step, a slot loco has
-// its slot.
+// its slot, unless the server holds its answer back (half of the time) until after a drop.
 struct ChangeLoco : Step {
+    bool holdAnswer = anyIn(0, 2) == 0;
     // Without the link the change is refused: the controller keeps its loco.
     void apply(Model& m) const override {
-        if (m.up) m.dcc = !m.dcc;
+        if (!m.up) return;
+        m.dcc = !m.dcc;
+        m.slotHeld = m.dcc && holdAnswer;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.locoMessages = before.up;
+        if (before.up) desk.peer().setAnswerSlotLogIns(!(!before.dcc && holdAnswer));
         const QString name = before.dcc ? "BR 212 001" : "BR 101 055";
         const QString kept = before.dcc ? "BR 101 055" : "BR 212 001";
         auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
@@ -632,7 +970,9 @@ struct ChangeLoco : Step {
             RC_FAIL("controller 1 drives \"" + controllerLocoName(1) + "\", not \"" + drives.toStdString() +
                     "\"");
     }
-    void show(std::ostream& os) const override { os << "ChangeLoco()"; }
+    void show(std::ostream& os) const override {
+        os << "ChangeLoco(" << (holdAnswer ? "the server holds the slot's answer back" : "") << ")";
+    }
 };
 
 // Time passes by `ms` while the server, if it runs, goes on saying that it lives: in slices,
@@ -696,9 +1036,12 @@ struct OpenFile : Step {
     void apply(Model& m) const override {
         if (what == 0 && !m.displayKnown) m.displaySaid = false;
         if (startsServer(m)) m.up = m.running = true;
+        if (startsServer(m)) m.slotHeld = false;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
-        allowed.slotLogIn = startsServer(before) && before.dcc;
+        allowed.logIn = startsServer(before);
+        // A layout read makes the signals follow their blocks as the layout has them.
+        if (what == 0) allowed.derived();
         const std::string folder = fs::current_path().string();
         requesters = Requesters{};
         requesters.file = what == 0   ? folder + "/Stellwerk/Bahnhof.bws"
@@ -709,6 +1052,10 @@ struct OpenFile : Step {
         requesters.heldMs = held ? kHeldOpen : 0;
         requesters.desk = &desk;
         requesters.startServer = startsServer(before);
+        if (startsServer(before)) {
+            Model after = before;
+            releaseHeldAnswers(after, desk);
+        }
         wincheck::chooseMenuItem(kHauptMenue, what <= 2 ? kMenueGleisbildLaden : kMenueFahrplanLaden);
         desk.settle();
         const bool started = requesters.serverStarted;
@@ -736,10 +1083,7 @@ struct ClickSetterBit : Step {
         if (m.up) m.bus[kSetter] ^= 1 << bit;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
-        Model after = before;
-        apply(after);
-        if (before.up) allowed.busValues.emplace_back(kSetter, after.bus.at(kSetter));
-        serveState(desk.peer(), after);
+        allowed.writes.insert(kSetter);
         QWidget* box = plat::gadgetWidget(kStellerBitErster + bit);
         RC_ASSERT(box != nullptr);
         QTest::mouseClick(box, Qt::LeftButton);
@@ -747,6 +1091,107 @@ struct ClickSetterBit : Step {
         if (!before.up) requireRefusal(106);
     }
     void show(std::ostream& os) const override { os << "ClickSetterBit(" << bit << ")"; }
+};
+
+// The bus monitor shows bus 0 (it is opened when it is closed, its bus 0 chosen when another
+// is shown).
+void busMonitorOnBus0(Desk& desk) {
+    if (!plat::windowExists(kBusMonitorFenster)) {
+        wincheck::clickToolBarButton(kToolbar, kKnopfBusMonitor);
+        desk.settle();
+    }
+    RC_ASSERT(plat::windowExists(kBusMonitorFenster));
+    if (plat::gadgetState(kBusMonitorBusErster) == 0) {
+        QWidget* option = plat::gadgetWidget(kBusMonitorBusErster);
+        RC_ASSERT(option != nullptr);
+        QTest::mouseClick(option, Qt::LeftButton);
+        desk.settle();
+    }
+}
+
+// The user clicks a bit of the bus monitor on bus 0: a block's detector, turnout 1, LED 1, push
+// button 1, a bit of the loco's byte or of the bit setter's. With the link the byte goes to the
+// server and the objects on it follow (and what their evaluation writes); without it the click
+// is refused with a word and the monitor keeps its byte. The blocks' byte comes twice as often.
+struct ClickBusMonitor : Step {
+    int address =
+        *rc::gen::elementOf(std::vector<int>{kBlocks, kBlocks, kTurnouts, kLed1, kButtons, kLoco, kSetter});
+    int bit = address == kBlocks ? anyIn(0, 5) : address == kLoco || address == kSetter ? anyIn(0, 8) : 0;
+    void apply(Model& m) const override {
+        if (m.up) m.bus[address] ^= 1 << bit;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.writes.insert(address);
+        allowed.derived();
+        allowed.locoSteps = address == kLoco;
+        Model after = before;
+        apply(after);
+        serveObjects(desk.peer(), after);
+        busMonitorOnBus0(desk);
+        QWidget* canvas = plat::gadgetWidget(kBusMonitorFeld);
+        RC_ASSERT(canvas != nullptr);
+        const QPoint spot(31 + 100 * (address % 5) + 7 * (7 - bit) + 2, 18 + 14 * (address / 5) + 4);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, spot);
+        desk.settle();
+        if (!before.up)
+            requireRefusalOf(languageFileText(219) + " 0, " + languageFileText(211) + " " +
+                             plat::zeroPad(address, 3));
+    }
+    void show(std::ostream& os) const override {
+        os << "ClickBusMonitor(" << address << ", bit " << bit << ")";
+    }
+};
+
+// The user chooses another bus on the bus monitor (one it offers): its bytes are that bus's.
+struct ChooseMonitorBus : Step {
+    int bus = anyIn(0, 9);
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        busMonitorOnBus0(desk);
+        QWidget* option = plat::gadgetWidget(kBusMonitorBusErster + bus);
+        RC_ASSERT(option != nullptr);
+        if (!option->isEnabled()) return;
+        QTest::mouseClick(option, Qt::LeftButton);
+        desk.settle();
+    }
+    void show(std::ostream& os) const override { os << "ChooseMonitorBus(" << bus << ")"; }
+};
+
+// The user presses Ctrl+H: every moving loco stops through the server; without the link the key
+// is refused as a whole with its word and every loco keeps its step on the screen.
+struct StopAllLocos : Step {
+    void apply(Model& m) const override {
+        if (m.up) m.bus[kLoco] &= 0xE0;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.locoSteps = before.up;
+        allowed.writes.insert(kLoco);
+        QWidget* main = plat::windowWidget(kHauptFenster);
+        RC_ASSERT(main != nullptr);
+        plat::activateWindow(kHauptFenster);
+        QTest::keyClick(main, Qt::Key_H, Qt::ControlModifier);
+        desk.settle();
+        if (!before.up) requireRefusalOf(languageFileText(769));
+    }
+    void show(std::ostream& os) const override { os << "StopAllLocos()"; }
+};
+
+// The user switches the timetable on or off with button 7: with the link the server is told,
+// without it the switch is refused (also switching off a timetable the server runs).
+struct SwitchTimetable : Step {
+    void apply(Model& m) const override {
+        if (m.up) m.timetable = !m.timetable;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.timetable = before.up;
+        Model after = before;
+        apply(after);
+        serveObjects(desk.peer(), after);
+        wincheck::clickToolBarButton(kToolbar, kKnopfFahrplan);
+        desk.settle();
+        if (!before.up) requireRefusalOf(languageFileText(400));
+    }
+    void show(std::ostream& os) const override { os << "SwitchTimetable()"; }
 };
 
 // In an outage the user sets a text for display 1 in the display dialog: refused with a word,
@@ -793,7 +1238,6 @@ struct FocusPassesSpeedField : Step {
         RC_ASSERT(empty.x() >= 0);
         plat::activateWindow(kHauptFenster);
         QTest::mouseClick(diagram, Qt::LeftButton, Qt::NoModifier, empty);
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
     void show(std::ostream& os) const override { os << "FocusPassesSpeedField()"; }
 };
@@ -815,20 +1259,30 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
     return [](const Model& m) {
         using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
         return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
-            {2, G(execOneOfWithArgs<ServerBusValue>()(m))},
-            {3, G(execOneOfWithArgs<ServerObject>()(m))},
+            {3, G(execOneOfWithArgs<ServerBusValue>()(m))},
+            {2, G(execOneOfWithArgs<ServerTurntable>()(m))},
+            {3, G(execOneOfWithArgs<ServerDetector>()(m))},
+            {2, G(execOneOfWithArgs<ServerObject>()(m))},
             {1, G(execOneOfWithArgs<ServerGarbage>()(m))},
             {2, G(execOneOfWithArgs<ServerStops>()(m))},
             {3, G(execOneOfWithArgs<ServerDrops>()(m))},
             {3, G(execOneOfWithArgs<ServerStarts>()(m))},
+            {2, G(execOneOfWithArgs<SendFails>()(m))},
+            {2, G(execOneOfWithArgs<DownloadCut>()(m))},
             {2, G(execOneOfWithArgs<ClickObject>()(m))},
-            {5, G(execOneOfWithArgs<OpenFile>()(m))},
-            {3, G(execOneOfWithArgs<ClickSetterBit>()(m))},
-            {3, G(execOneOfWithArgs<SetDisplayText>()(m))},
+            {1, G(execOneOfWithArgs<ClickTurntable>()(m))},
+            {2, G(execOneOfWithArgs<OpenFile>()(m))},
+            {2, G(execOneOfWithArgs<ClickSetterBit>()(m))},
+            {3, G(execOneOfWithArgs<ClickBusMonitor>()(m))},
+            {1, G(execOneOfWithArgs<ChooseMonitorBus>()(m))},
+            {1, G(execOneOfWithArgs<StopAllLocos>()(m))},
+            {2, G(execOneOfWithArgs<SwitchTimetable>()(m))},
+            {2, G(execOneOfWithArgs<SetDisplayText>()(m))},
             {1, G(execOneOfWithArgs<FocusPassesSpeedField>()(m))},
             {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
             {2, G(execOneOfWithArgs<DriveController>()(m))},
-            {1, G(execOneOfWithArgs<ChangeLoco>()(m))},
+            {2, G(execOneOfWithArgs<ReverseStandingLoco>()(m))},
+            {3, G(execOneOfWithArgs<ChangeLoco>()(m))},
         });
     };
 }
@@ -840,7 +1294,7 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
     // Nothing of a sequence that failed half-way answers this one's requesters.
     requesters = Requesters{};
     plat::setRequesterAnswerHook(answerRequester);
-    const auto commands = *rc::gen::resize(20, rc::state::gen::commands(start, nextStep()));
+    const auto commands = *rc::gen::resize(35, rc::state::gen::commands(start, nextStep()));
     Model model = start;
     rc::state::runAll(commands, model, desk);
 }

@@ -1,5 +1,6 @@
 // What a user types into the desk's text fields stays in the field: no letter becomes a window
 // command or reaches the desk's key handling, in every window that has text fields.
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <iostream>
@@ -10,8 +11,11 @@
 
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/windows/bus_monitor.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "tests/desk/desk_typing.h"
@@ -28,6 +32,24 @@ using desktyping::FieldKind;
 
 class DeskTyping : public deskwindows::DeskWindowTest {
   protected:
+    // Closes the row's window as a user does, unless it stays open.
+    void closeAsUser(const wincheck::WindowOpening& row) {
+        if (row.staysOpen) return;
+        if (row.close)
+            row.close();
+        else
+            wincheck::closeBox(row.window);
+        runUntil([&] { return !plat::windowExists(row.window); }, 2000);
+    }
+    // Opens the row's window as a user does; false when it did not open.
+    bool openAsUser(const wincheck::WindowOpening& row) {
+        for (const auto& step : row.open) {
+            step();
+            runUntil([] { return false; }, 30);
+        }
+        return runUntil([&] { return plat::windowExists(row.window); }, 3000);
+    }
+
     int controllerCombo() const { return kReglerGadgetBasis + kReglerGadgetsJeRegler + 1; }
 
     void openController() {
@@ -73,6 +95,10 @@ class DeskTyping : public deskwindows::DeskWindowTest {
     // A controller's speed typed is shown by its track bar, step and speed texts and tacho.
     static bool drives(int field, int gadget) {
         if (field == kStartSequenzFeld) return gadget == kSequenzCombo;  // the sequence shown
+        // The block dialog shows the block whose number is typed.
+        if (field == kBlockNummerFeld)
+            return gadget == kBlockZustandFeld || gadget == kBlockAnfordererFeld ||
+                   gadget == kBlockFahrstrasseFeld || gadget == kBlockAdresseFeld;
         const int k = (field - kReglerGadgetBasis) % kReglerGadgetsJeRegler;
         const int base = field - k;
         if (field <= kReglerGadgetBasis || k != 2) return false;
@@ -197,11 +223,7 @@ TEST_F(DeskTyping, EveryTextFieldOfEveryWindowHoldsWhatWasTyped) {
     std::vector<std::string> problems;
     for (const wincheck::WindowOpening& row : deskwindows::rows()) {
         if (row.window < 0) continue;
-        for (const auto& step : row.open) {
-            step();
-            runUntil([] { return false; }, 30);
-        }
-        if (!runUntil([&] { return plat::windowExists(row.window); }, 3000)) {
+        if (!openAsUser(row)) {
             problems.push_back(row.name + ": did not open");
             continue;
         }
@@ -230,16 +252,77 @@ TEST_F(DeskTyping, EveryTextFieldOfEveryWindowHoldsWhatWasTyped) {
         // The keyboard leaves the fields, so the next row's keys are the window's again.
         if (QWidget* w = plat::windowWidget(row.window)) w->setFocus(Qt::OtherFocusReason);
         runUntil([] { return false; }, 30);
-        if (!row.staysOpen) {
-            if (row.close)
-                row.close();
-            else
-                wincheck::closeBox(row.window);
-            runUntil([&] { return !plat::windowExists(row.window); }, 2000);
-        }
+        closeAsUser(row);
     }
     std::cout << "typed into " << fields << " fields of " << windows << " windows\n";
     EXPECT_GT(windows, 5);
+    std::ostringstream all;
+    for (const std::string& p : problems) all << p << "\n";
+    EXPECT_TRUE(problems.empty()) << all.str();
+}
+
+// A maximum length bounds what the user types, never what the desk shows: every field with one
+// that the desk fills shows the longest value the desk stores there whole, in every window.
+TEST_F(DeskTyping, EveryFieldTheDeskFillsShowsItsLongestStoredValueWhole) {
+    startIn(1);
+    // The longest value the desk writes into each field that has a maximum length; "" for a field
+    // that only the user types into.
+    const std::map<int, std::string> longest = {
+        {kVAnzeigeNummer, "127"},            // a display clicked on the diagram
+        {kVAnzeigeName, ""},                 // typed only
+        {kBlockNummerFeld, "800"},           // a block clicked or picked
+        {kBlockKuerzelFeld, "ÄÖÜ"},          // its short label
+        {kAdressBeobachtungAdresse, "111"},  // the watched address
+        {kFahrplanSprungZiel, "2999"},       // the jump's target action
+        {kMessBlockFeld, "800"},             // the stored measuring blocks
+        {kMessLaengeFeld, "9999"},
+        {kMessStoppBlockFeld, "800"},
+        {194, "-128"},  // the settings' one-byte numbers
+        {420, "-128"},
+        {421, "-128"},
+        {422, "-128"},
+        {423, "-128"},
+        {424, "-128"},
+        {425, "-128"},
+        {426, "-128"},
+        {428, "-128"},
+    };
+    // Whether this platform shows a text longer than a field's maximum length whole when the
+    // program sets it; until it does, nothing here can be checked.
+    {
+        ASSERT_TRUE(plat::openWindow(90, 0, 0, 100, 40, "probe", plat::WinTitleBar | plat::WinInvisible));
+        plat::stringGadget(9000, 0, 0, 80, 20, "");
+        plat::setStringMaxLength(9000, 2);
+        plat::setGadgetText(9000, "120");
+        auto* probe = qobject_cast<QLineEdit*>(plat::gadgetWidget(9000));
+        const bool whole = probe && probe->text() == "120";
+        plat::closeWindow(90);
+        if (!whole) GTEST_SKIP() << "the platform's maximum length still cuts what a program sets";
+    }
+    std::vector<std::string> problems;
+    for (const wincheck::WindowOpening& row : deskwindows::rows()) {
+        if (row.window < 0 || !openAsUser(row)) continue;
+        // Every text field of the window, read-only ones and those on tabs not shown included.
+        for (int gadget : plat::windowGadgets(row.window)) {
+            auto* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(gadget));
+            if (!edit || plat::gadgetKind(gadget) != plat::GadgetKind::String || edit->maxLength() >= 32767)
+                continue;
+            const auto it = longest.find(gadget);
+            if (it == longest.end()) {
+                problems.push_back(row.name + ", field " + std::to_string(gadget) +
+                                   ": a maximum length, and nothing says what the desk writes there");
+                continue;
+            }
+            if (it->second.empty()) continue;
+            const std::string before = plat::gadgetText(gadget);
+            plat::setGadgetText(gadget, it->second);
+            if (edit->text().toStdString() != it->second || plat::gadgetText(gadget) != it->second)
+                problems.push_back(row.name + ", field " + std::to_string(gadget) + " shows \"" +
+                                   edit->text().toStdString() + "\" for \"" + it->second + "\"");
+            plat::setGadgetText(gadget, before);
+        }
+        closeAsUser(row);
+    }
     std::ostringstream all;
     for (const std::string& p : problems) all << p << "\n";
     EXPECT_TRUE(problems.empty()) << all.str();

@@ -57,7 +57,8 @@ class DiagramClicks : public desktest::InstalledDeskTest {
         InstalledDeskTest::TearDown();
     }
 
-    bool runUntil(const std::function<bool()>& done, int ms = 3000) {
+    // Runs the desk's loop until `done` holds; the time only bounds a failure.
+    bool runUntil(const std::function<bool()>& done, int ms = 10000) {
         const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
         while (!done()) {
             if (end.passed()) return false;
@@ -73,7 +74,22 @@ class DiagramClicks : public desktest::InstalledDeskTest {
         // block drawn) goes first, so that the passes below take the click.
         ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
         QTest::mouseClick(w, button, mods, QPoint(kW1X, kW1Y));
-        for (int i = 0; i < 3; ++i) mainLoopStep(10);
+        // The click is handled once the queue holds no event any more.
+        ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
+    }
+
+    // The index of the first message from `from` on that `pred` accepts, the desk's loop running
+    // meanwhile; -1 when none came.
+    int waitForMessage(const std::function<bool(const Msg&)>& pred, size_t from) {
+        int at = -1;
+        runUntil([&] { return (at = peer_.waitFor(pred, 0, from)) >= 0; });
+        return at;
+    }
+
+    // The desk has run every command and the server has read all it sent.
+    bool quiet() {
+        return runUntil(
+            [this] { return commandListLength() == 0 && AuftragsWarteListe.empty() && peer_.idle(); });
     }
 
     // The turnout's surroundings on the diagram image.
@@ -101,7 +117,7 @@ TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValu
 
     const size_t from = peer_.receivedCount();
     click(Qt::LeftButton);
-    const int i = peer_.waitFor(isBus20, 3000, from);
+    const int i = waitForMessage(isBus20, from);
     ASSERT_GE(i, 0);
     const Msg m = peer_.received()[static_cast<size_t>(i)];
     EXPECT_EQ(static_cast<uint8_t>(m[2]), 1);  // bit 1 set: diverging
@@ -112,7 +128,7 @@ TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValu
     // A second click toggles back; the diagram shows the straight position again.
     const size_t from2 = peer_.receivedCount();
     click(Qt::LeftButton);
-    const int j = peer_.waitFor(isBus20, 3000, from2);
+    const int j = waitForMessage(isBus20, from2);
     ASSERT_GE(j, 0);
     EXPECT_EQ(static_cast<uint8_t>(peer_.received()[static_cast<size_t>(j)][2]), 0);
     EXPECT_TRUE(runUntil([&] { return busByte(0, 20) == 0 && turnoutArea() == before; }, 2000));
@@ -126,14 +142,13 @@ TEST_F(DiagramClicks, OccupiedBlockRefusesTheClickUnlessShiftIsHeld) {
     ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
     const size_t from = peer_.receivedCount();
     click(Qt::LeftButton);
-    EXPECT_TRUE(runUntil([] { return commandListLength() == 0 && AuftragsWarteListe.empty(); }));
-    plat::sleepMs(200);
+    EXPECT_TRUE(quiet());
     EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
 
     // Shift held while the worker takes the command overrides the refusal.
     click(Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_GE(peer_.waitFor(isBus20, 3000, from), 0);
+    EXPECT_GE(waitForMessage(isBus20, from), 0);
     EXPECT_TRUE(runUntil(commandDone(1)));
     EXPECT_EQ(WeicheTabelle[1].lage, 1);
 }
@@ -145,8 +160,8 @@ TEST_F(DiagramClicks, RightClickAndClicksBesideTurnoutsSwitchNothing) {
         return plat::statusBarText(kStatusLeiste, 6).find("Weiche 001") != std::string::npos;
     })) << plat::statusBarText(kStatusLeiste, 6);
     QTest::mouseClick(plat::gadgetWidget(kGleisbildGadget), Qt::LeftButton, Qt::NoModifier, QPoint(5, 400));
-    for (int i = 0; i < 10; ++i) mainLoopStep(10);
-    plat::sleepMs(200);
+    EXPECT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
+    EXPECT_TRUE(quiet());
     EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
     EXPECT_EQ(busByte(0, 20), 0);

@@ -45,14 +45,14 @@ class Interlocking : public desktest::DeskPartsTest {
     void SetUp() override {
         DeskPartsTest::SetUp();
         if (HasFatalFailure()) return;
-        clearBusWriteList();
+        busWrites.clear();
         ServerVerbunden = false;
         signalsFollowBlocksOn = false;
         holdCtrl(false);
     }
     void TearDown() override {
         holdCtrl(false);
-        clearBusWriteList();
+        busWrites.clear();
         LokListe.clear();
         DrmLokListe.clear();
         DeskPartsTest::TearDown();
@@ -83,17 +83,8 @@ class Interlocking : public desktest::DeskPartsTest {
             if (b == bit - 1 || SignalZweiBitPr(kind)) addRawRegistration(adr, b, ObjektTypSignal, n, bus);
         return s;
     }
-    static int writesTo(int bus, int adr) {
-        int n = 0;
-        for (const BusSchreibDaten& d : copyBusWrites()) n += d.bus == bus && d.adresse == adr;
-        return n;
-    }
-    static int lastWriteTo(int bus, int adr) {
-        int v = -1;
-        for (const BusSchreibDaten& d : copyBusWrites())
-            if (d.bus == bus && d.adresse == adr) v = d.wert;
-        return v;
-    }
+    int writesTo(int bus, int adr) const { return busWrites.count(bus, adr); }
+    int lastWriteTo(int bus, int adr) const { return busWrites.last(bus, adr); }
     static std::string fileText(const std::string& name) { return desktest::readFile(name); }
 };
 
@@ -115,7 +106,7 @@ TEST_F(Interlocking, TwoBitSignalsAndPartnersOnTheSameBits) {
         EXPECT_EQ(SignalTabelle[1].bild, c.aspect) << c.kind << " " << c.value;
         EXPECT_EQ(SignalTabelle[2].bild, c.partnerAspect) << c.kind << " " << c.value;
     }
-    EXPECT_EQ(copyBusWrites().size(), 0u);  // partners on the same bits are not written
+    EXPECT_EQ(busWrites.writes().size(), 0u);  // partners on the same bits are not written
 }
 
 // A partner on other bits or another address is written (pattern 10 for 11), 8 bits kept.
@@ -128,6 +119,8 @@ TEST_F(Interlocking, PartnerOnOtherBitsIsWritten) {
     server(kSignalBus, 10, 3);
     EXPECT_EQ(lastWriteTo(kSignalBus, 11), 0x80);  // pattern 10 on bits 6 and 7
     EXPECT_EQ(busByte(kSignalBus, 11), 0x80);
+    // The partner's byte reaches the server (the one write path reports it).
+    EXPECT_TRUE(serverReportRepeats(code::BusDaten0 + kSignalBus, 11, 0x80));
     setBusByte(kSignalBus, 11, 0x40);
     server(kSignalBus, 10, 1);
     EXPECT_EQ(writesTo(kSignalBus, 11), 1);  // 01 already there: no new write
@@ -135,6 +128,14 @@ TEST_F(Interlocking, PartnerOnOtherBitsIsWritten) {
     EXPECT_EQ(SignalTabelle[3].bild, 1);
     EXPECT_EQ(lastWriteTo(kSignalBus, 12), 0x14);
     EXPECT_EQ(busByte(kSignalBus, 12), 0x14);  // the stored value keeps the partner's bit
+    EXPECT_TRUE(serverReportRepeats(code::BusDaten0 + kSignalBus, 12, 0x14));
+    // A one-bit signal with its partner on another address: the partner's bit follows, reported.
+    signal(5, kSignalBus, 14, 1, 1, 6);
+    signal(6, kSignalBus, 15, 2, 1, 0, false);
+    AdressIndexAufbauenPr();
+    server(kSignalBus, 14, 0x01);
+    EXPECT_EQ(busByte(kSignalBus, 15), 0x02);
+    EXPECT_TRUE(serverReportRepeats(code::BusDaten0 + kSignalBus, 15, 0x02));
 }
 
 // Switching a signal or an LED on the address of a one-bit signal whose partner shares it:
@@ -176,9 +177,10 @@ TEST_F(Interlocking, SignalsFollowTheirRelevantBlock) {
     EXPECT_EQ(s.bild, 1);
     EXPECT_EQ(lastWriteTo(kSignalBus, 20), 2);
     EXPECT_EQ(busByte(kSignalBus, 20), 2);
-    const size_t writes = copyBusWrites().size();
+    EXPECT_TRUE(serverReportRepeats(code::BusDaten0 + kSignalBus, 20, 2));  // the server hears it
+    const size_t writes = busWrites.writes().size();
     SignalAutomatikPr(1, 0);  // already HP1
-    EXPECT_EQ(copyBusWrites().size(), writes);
+    EXPECT_EQ(busWrites.writes().size(), writes);
     s.invertiert = static_cast<int8_t>(128);
     SignalAutomatikPr(1, 1);  // inverted: HP0 puts the bit on
     EXPECT_EQ(busByte(kSignalBus, 20), 2);
@@ -379,11 +381,17 @@ TEST_F(Interlocking, TurntableFeedback) {
     EXPECT_EQ(d.position, 0);
     server(0, 60, 0x01);
     EXPECT_TRUE(boxHas(QColor(255, 0, 0)));
-    clearBusWriteList();
+    busWrites.clear();
+    d.zielPosition = 7;  // the user's target
     server(0, 60, 0);
     EXPECT_EQ(lastWriteTo(0, 60), 240);
-    // The answer also leaves as the desk's own bus data.
+    // The answer also leaves as the desk's own bus data, and the image keeps it: the turntable's
+    // 0 does not overwrite it.
     EXPECT_TRUE(serverReportRepeats(20, 60, 240));
+    EXPECT_EQ(busByte(0, 60), 240);
+    // The server's echo of the answer changes nothing: the target stays the user's.
+    server(0, 60, 240);
+    EXPECT_EQ(d.zielPosition, 7);
 }
 
 // The turntable's buttons: target steps, half turn, and the refusal while it is still turning.
@@ -398,7 +406,7 @@ TEST_F(Interlocking, TurntableButtons) {
     EXPECT_EQ(lastWriteTo(0, 61), 198);
     EXPECT_EQ(busByte(0, 61), 198);
     EXPECT_EQ(d.steuerTaster, 9503);
-    clearBusWriteList();
+    busWrites.clear();
     turntableButton(9501, false);  // bit 7 set: refused
     EXPECT_EQ(writesTo(0, 61), 0);
     EXPECT_TRUE(desktest::messageLogged("ist noch aktiv"));
@@ -448,6 +456,11 @@ TEST_F(Detectors, FirstStatusIsOnlyAcknowledged) {
     server(0, 41, 0x0A);
     EXPECT_EQ(lastWriteTo(0, 41), 128);
     EXPECT_EQ(Drm1Tabelle[0][41][1], 1);
+    EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
+    // The acknowledgement is the stored byte and goes to the server; its echo changes nothing.
+    EXPECT_EQ(busByte(0, 41), 128);
+    EXPECT_TRUE(serverReportRepeats(20, 41, 128));
+    server(0, 41, 128);
     EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
 }
 
@@ -578,10 +591,13 @@ TEST_F(Detectors, TheOccupiedBlockListShowsTheLocoLeftInTheBlock) {
     };
     const std::vector<std::pair<bool, int>> reports = {{true, 7}, {true, 8},  {false, 7}, {false, 5},
                                                        {true, 7}, {false, 8}, {false, 7}};
+    const views::View list = occupiedBlocksView();
     for (const auto& [entry, d] : reports) {
         SCOPED_TRACE(std::string(entry ? "entry " : "exit ") + std::to_string(d));
         status(entry);
         loco(d);
+        list.refresh();  // the main loop's refresh after the report
+        EXPECT_EQ(list.diff(), std::string());
         EXPECT_EQ(shown(), fromBlocks());
     }
     EXPECT_TRUE(shown().empty());

@@ -260,14 +260,15 @@ TEST_F(InterlockingClicks, RouteRequestWithoutServerSaysSo) {
     };
     click(kBlock1);
     click(kBlock2);
-    EXPECT_TRUE(runUntil([&] { return told(186) == 1; }));
+    // The word every input without the link gets.
+    EXPECT_TRUE(runUntil([&] { return told(698) == 1; }));
     plat::setGadgetText(kFahrstrassenCombo, "001");
     QTest::keyClick(plat::windowWidget(kHauptFenster), Qt::Key_F5);
-    EXPECT_TRUE(runUntil([&] { return told(186) == 2; }));
+    EXPECT_TRUE(runUntil([&] { return told(698) == 2; }));
     wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasseAnfordern);
-    EXPECT_TRUE(runUntil([&] { return told(186) == 3; }));
+    EXPECT_TRUE(runUntil([&] { return told(698) == 3; }));
     wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasseFreigeben);
-    EXPECT_TRUE(runUntil([&] { return told(185) == 1; }));
+    EXPECT_TRUE(runUntil([&] { return told(698) == 4; }));
     EXPECT_TRUE(idle());
     EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei);
 }

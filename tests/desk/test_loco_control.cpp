@@ -3,6 +3,7 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -119,6 +120,7 @@ class LocoControl : public ::testing::Test {
   protected:
     std::filesystem::path old_;
     std::string folder_;
+    desktest::BusWriteRecord busWrites;
 
     void SetUp() override {
         old_ = std::filesystem::current_path();
@@ -130,7 +132,7 @@ class LocoControl : public ::testing::Test {
         GleisbildTabellenLeerenPr();
         AdressIndexAufbauenPr();
         clearBusImage();
-        clearBusWriteList();
+        busWrites.clear();
         clearRampLists();
         BusZuordnungTabelle[0].aktiv = 1;
         ServerVerbunden = false;
@@ -250,18 +252,11 @@ class LocoControlRestored : public LocoControlServer {
   protected:
     void SetUp() override {
         startConnected("rxv_loco_restored", [] {
-            std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
-            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-                     {"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
-                     {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
-                     {"Reg02-Lok = \r\n", "Reg02-Lok = BR 64 118\r\n"},
-                     {"Reg02-Sta = 0\r\n", "Reg02-Sta = 1\r\n"},
-                     {"RegMask = 0\r\n", "RegMask = 2\r\n"}}) {
-                const size_t at = prefs.find(from);
-                ASSERT_NE(at, std::string::npos) << from;
-                prefs.replace(at, from.size(), to);
-            }
-            std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+            ASSERT_TRUE(desktest::changeDeskPreferences({{"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                                                         {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                                                         {"Reg02-Lok = \r\n", "Reg02-Lok = BR 64 118\r\n"},
+                                                         {"Reg02-Sta = 0\r\n", "Reg02-Sta = 1\r\n"},
+                                                         {"RegMask = 0\r\n", "RegMask = 2\r\n"}}));
         });
     }
     // Waits until the server was told that controller 1 took its loco; true when it was, and
@@ -293,6 +288,37 @@ TEST_F(LocoControlRestored, StartAndArrivingDatabaseReleaseNoLoco) {
     EXPECT_TRUE(assignedWithoutRelease(from));
     EXPECT_EQ(ReglerTabelle[1].belegt, 1);
     EXPECT_EQ(ReglerTabelle[2].belegt, 0);
+}
+
+// Started without the loco database (the server sends it after the log-in), the reopened
+// controller keeps its stored loco, which the settings save, and takes it when the database comes.
+class LocoControlRestoredWithoutDatabase : public LocoControlRestored {
+  protected:
+    void SetUp() override {
+        startConnected("rxv_loco_no_db", [] {
+            ASSERT_TRUE(desktest::changeDeskPreferences({{"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                                                         {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                                                         {"RegMask = 0\r\n", "RegMask = 2\r\n"}}));
+            std::filesystem::rename(locodb::kFileName, "LokDB_spaeter.dat");
+        });
+    }
+};
+
+TEST_F(LocoControlRestoredWithoutDatabase, TheStoredLocoWaitsForTheDatabase) {
+    ASSERT_TRUE(LokListe.empty());
+    ASSERT_TRUE(plat::windowExists(controllerWindow(1)));
+    EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
+    EXPECT_EQ(plat::gadgetText(gadget(1, 1)), "BR 212 001");
+    EXPECT_EQ(ReglerTabelle[1].belegt, 0);
+    controllersToSettings();
+    EXPECT_EQ(controllerSettings[1].lok, "BR 212 001");
+
+    std::filesystem::rename("LokDB_spaeter.dat", locodb::kFileName);
+    const size_t from = peer_.receivedCount();
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    EXPECT_TRUE(assignedWithoutRelease(from));
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
 }
 
 // The bit-setter window the user has open stays open when a loco database arrives; one that is
@@ -429,6 +455,27 @@ TEST_F(LocoControl, DirectionArrowsFollowTheBlockShowingTheAddress) {
     setBusByte(0, 30, evaluateBusValue(0, 30, 0x20, 1));
     EXPECT_TRUE(area(1) == vorher[0]) << "the block that only names the address's first loco was redrawn";
     EXPECT_FALSE(area(2) == vorher[1]) << "the block that shows the address kept its arrows";
+    // The direction changed together with the speed: every changed bit is evaluated, the arrows
+    // follow as well.
+    ASSERT_TRUE(plat::startDrawing(kDiagramImage));
+    plat::box(0, 0, 120, 80, 0x203040);
+    plat::stopDrawing();
+    setBusByte(0, 30, 0);
+    setBusByte(0, 30, evaluateBusValue(0, 30, 0x25, 0));
+    EXPECT_FALSE(area(2) == vorher[1]) << "a direction changed with the speed left the arrows stale";
+}
+
+// A loco byte in which the speed and the coupling bit change together schedules the coupling's
+// switch-off, as the coupling bit alone does (every changed bit of the byte is evaluated).
+TEST_F(LocoControl, ACouplingSwitchedOnWithTheSpeedIsSwitchedOffLater) {
+    load({{"Kuppel", 80}});
+    LokListe[0].elektrischeKupplung = 1;
+    openWith(1, "Kuppel");
+    KupplungZeitListe.clear();
+    setBusByte(0, 80, 0x00);
+    BusDatenAuswertenPr(0, 80, 0x81, 0);
+    EXPECT_EQ(KupplungZeitListe.size(), 1u);
+    KupplungZeitListe.clear();
 }
 
 TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
@@ -481,8 +528,13 @@ TEST_F(LocoControl, LocoListRowsKeepTheirLocosUnderClicksAndKeys) {
 
 TEST_F(LocoControl, ComboLinesCarryAddressLabelAndHoldingController) {
     load({{"Br 218", 55}, {"Zwoelf_Zeic", 3}});
+    // Controller 3's window is open and drives the loco; controller 2 keeps its name closed.
+    ReglerTabelle[2].lokName = "Br 218";
     ReglerTabelle[3].lokName = "Br 218";
+    ReglerTabelle[3].belegt = 1;
+    setControllerMask(3, true);
     const std::string line = locoComboLine(LokAuswahlListe[0]);
+    setControllerMask(3, false);
     ASSERT_EQ(decoderSystemTexts[0], "SX1");
     EXPECT_EQ(line, "Br 218,       55,SX1,      R:03");
     EXPECT_EQ(line.size(), 31u);
@@ -678,7 +730,9 @@ TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
     EXPECT_EQ(ReglerTabelle[2].belegt, 0);
     EXPECT_NE(plat::windowTitle(controllerWindow(2)).find("( R 1)"), std::string::npos)
         << plat::windowTitle(controllerWindow(2));
-    // Every loco choice still says that controller 1 drives it (it said "R:02").
+    // Every loco choice still says that controller 1 drives it (it said "R:02"), once the main
+    // loop's refresh has brought the combos up to date.
+    for (const views::View& v : locoViews()) v.refresh();
     for (int n : {1, 2}) {
         const int combo = gadget(n, 1);
         for (int i = 0; i < plat::countGadgetItems(combo); ++i) {
@@ -743,7 +797,7 @@ TEST_F(LocoControl, AButtonClickDropsTheNextSpeedInputOfAnyController) {
         gadgetEvent(gadget(2, 3), 0);
         EXPECT_TRUE(controllerEventEndsPass) << k;  // the pass ends at once
         EXPECT_TRUE(queued().empty()) << k;
-        EXPECT_TRUE(controllerWindowEvent(controllerWindow(1), gadget(1, 2), 0)) << k;  // one click, one drop
+        EXPECT_TRUE(controllerWindowEvent(controllerWindow(1), gadget(1, 3), 0)) << k;  // one click, one drop
         ASSERT_EQ(queued().size(), 1u) << k;
         EXPECT_EQ(queued()[0].code, AuftragReglerEingabe) << k;
     }
@@ -1146,13 +1200,138 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     size_t from = peer_.receivedCount();
     ReglerKommandoPr(5, 1, 56);
     EXPECT_EQ(busByte(0, 99), 0xE5);
-    // The controller's own loco entry ends the evaluation before its bus report: the server
-    // learns the byte from the loco report.
+    // The byte goes the one write path (its bus report) and as the loco report.
+    EXPECT_TRUE(received({20, 99, 0xE5}, from));
     EXPECT_TRUE(received({114, 0, 99, 0xE5}, from));
-    // A byte written for a coupled loco reaches the server as a ramp step does.
+    // A byte written for a coupled loco reaches the server through the one write path.
     from = peer_.receivedCount();
     LokFahrstufeSchreibenPr(98, 0x47);
-    EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
+    EXPECT_TRUE(received({20, 98, 0x47}, from));
+}
+
+// A standing SX1 loco reversed by its direction button: the new byte reaches the server through
+// the one write path, though the command sends no loco report for a direction change.
+TEST_F(LocoControlServer, AReversalAtAStandstillReachesTheServer) {
+    load({{"Gemeldet", 99}});
+    openWith(1, "Gemeldet");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    setBusByte(0, 99, 0x40);  // light on, standing
+    const size_t from = peer_.receivedCount();
+    ReglerKommandoPr(0, 1, 49);
+    EXPECT_EQ(busByte(0, 99), 0x60);
+    EXPECT_TRUE(received({20, 99, 0x60}, from));
+}
+
+// ---- what the user set reaches the worker, however late it runs --------------------------------
+
+// A loco typed into a controller and the controller closed at once, before the worker got to
+// either: the controller keeps the loco typed (and the settings save it), and the window is gone
+// at once.
+TEST_F(LocoControlServer, ALocoTypedAndTheControllerClosedAtOnceIsKept) {
+    load({{"Erste", 81}, {"Zweite", 82}});
+    openWith(1, "Erste");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    clearCommandLists();
+    plat::setGadgetText(gadget(1, 1), "Zweite");
+    HauptFensterCallbackPr(controllerWindow(1), plat::WmCommand, int64_t{plat::CbnKillFocus} << 16,
+                           gadget(1, 1));
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    EXPECT_FALSE(plat::windowExists(controllerWindow(1)));
+    runQueued();
+    EXPECT_EQ(ReglerTabelle[1].lokName, "Zweite");
+    EXPECT_FALSE(controllerMasked(1));
+    controllersToSettings();
+    EXPECT_EQ(controllerSettings[1].lok, "Zweite");
+}
+
+// The functions and picture boxes ticked just before the controller closes keep their options.
+TEST_F(LocoControlServer, OptionsTickedAndTheControllerClosedAtOnceAreKept) {
+    load({{"Optionen", 83}});
+    openWith(1, "Optionen");
+    clearCommandLists();
+    for (int k : {14, 32}) {
+        QWidget* box = plat::gadgetWidget(gadget(1, k));
+        ASSERT_NE(box, nullptr) << k;
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    }
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    runQueued();
+    EXPECT_EQ(ReglerTabelle[1].funktionOption, 1);
+    EXPECT_EQ(ReglerTabelle[1].tachoOption, 1);
+}
+
+// A slot loco's direction, clicked just before its controller closes, goes to the server with
+// the delay the user set (the field was gone when the worker took the click up).
+TEST_F(LocoControlServer, ASlotLocosDirectionClickedAsItsControllerClosesCarriesItsDelay) {
+    ReglerDaten& r = slotLocoOnController1();
+    auto* delay = qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(gadget(1, 12)));
+    ASSERT_NE(delay, nullptr);
+    delay->setFocus();
+    delay->selectAll();
+    QTest::keyClicks(delay, "9");
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    ASSERT_EQ(r.verzoegerung, 9);
+    const size_t from = peer_.receivedCount();
+    QWidget* direction = plat::gadgetWidget(gadget(1, 6));
+    ASSERT_NE(direction, nullptr);
+    QTest::mouseClick(direction, Qt::LeftButton, Qt::NoModifier, direction->rect().center());
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    runQueued();
+    // "r", system 1, kind 7 (direction), slot 5, controller 1, direction, step, delay.
+    const int at = peer_.waitFor([](const testpeer::Msg& m) { return m[0] == 'r' && m[1] == 1 && m[2] == 7; },
+                                 10000, from);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<uint8_t>(peer_.received()[static_cast<size_t>(at)][7]), 9);
+}
+
+// The delay field shows the delay the controller uses and saves: the user's 9 stays over a loco's
+// database delay of 2; a field below 2 takes the loco's.
+TEST_F(LocoControlServer, TheDelayFieldShowsTheDelayTheControllerUses) {
+    load({{"Verzug", 84, 0, 0, 2}});
+    for (const auto& [stored, used] : {std::pair<int, int>{9, 9}, {1, 2}}) {
+        ReglerTabelle[1].verzoegerung = static_cast<int16_t>(stored);
+        openWith(1, "Verzug");
+        EXPECT_EQ(ReglerTabelle[1].verzoegerung, used) << stored;
+        EXPECT_EQ(plat::gadgetText(gadget(1, 12)), std::to_string(used)) << stored;
+        EXPECT_EQ(plat::gadgetState(gadget(1, 12)), used) << stored;
+        plat::closeWindow(controllerWindow(1));
+        setControllerMask(1, false);
+    }
+}
+
+// "12" typed into the speed field drives the loco to 12: its 1 is a number still being typed,
+// which drives nothing, however quickly the worker runs.
+TEST_F(LocoControlServer, ATypedSpeedDrivesTheLocoOnceItIsWhole) {
+    load({{"Tippen", 85}});
+    openWith(1, "Tippen");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    auto* spin = qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(gadget(1, 2)));
+    ASSERT_NE(spin, nullptr);
+    spin->setFocus();
+    spin->selectAll();
+    clearCommandLists();
+    for (const char* key : {"1", "2"}) {
+        QTest::keyClicks(spin, key);
+        for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+        runQueued();
+        if (std::string(key) == "1") {
+            EXPECT_EQ(busByte(0, 85) & 31, 0) << "the 1 of 12 drove the loco";
+        }
+    }
+    EXPECT_EQ(busByte(0, 85) & 31, 12);
+    // 1 then leaving the field drives to 1.
+    spin->selectAll();
+    QTest::keyClicks(spin, "1");
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    EXPECT_EQ(busByte(0, 85) & 31, 12);
+    plat::setActiveGadget(gadget(1, 12));
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    EXPECT_EQ(busByte(0, 85) & 31, 1);
 }
 
 // The server reports an SX1 loco's byte.
@@ -1299,7 +1478,7 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     EXPECT_EQ(bytes.front(), 0x60);
     EXPECT_EQ(bytes[4], 0xE0);      // speed 0, coupling on
     EXPECT_EQ(bytes.back(), 0x40);  // direction and light as after the second flip
-    EXPECT_EQ(copyBusWrites().size(), 16u) << copyBusWrites().front().quelle;
+    EXPECT_EQ(busWrites.writes().size(), 16u) << busWrites.writes().front().quelle;
     EntkuppelnListe.front().faellig.clear();
     BeschleunigungAusfuehrenPr();
     EXPECT_TRUE(EntkuppelnListe.empty());
@@ -1321,6 +1500,37 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     BeschleunigungAusfuehrenPr();
     EXPECT_EQ(busByte(0, 80), 0x00);
     EXPECT_TRUE(KupplungZeitListe.empty());
+}
+
+// Ctrl and a right click on a controller show its loco's running times as they are at the click,
+// whether or not the worker has come round to anything.
+TEST_F(LocoControl, CtrlAndARightClickShowTheRunningTimesAtOnce) {
+    load({{"Laufzeit", 86}});
+    LokListe.front().laufzeit = 754;
+    openWith(1, "Laufzeit");
+    clearCommandLists();
+    QWidget* client = plat::windowClientWidget(controllerWindow(1));
+    ASSERT_NE(client, nullptr);
+    QTest::mouseClick(client, Qt::RightButton, Qt::ControlModifier, QPoint(client->width() - 3, 3));
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    EXPECT_NE(plat::menuItemText(kRunningTimesPopup, 2).find("00012 Min, 34 Sek"), std::string::npos)
+        << plat::menuItemText(kRunningTimesPopup, 2);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+}
+
+// An uncoupling asked for (Ctrl and the horn button) just before the controller closes uncouples
+// the controller's loco: its name is the record's, not the field's that was gone by then.
+TEST_F(LocoControl, AnUncouplingAskedForAsTheControllerClosesNamesItsLoco) {
+    load({{"Kuppel", 80}});
+    openWith(1, "Kuppel");
+    setBusByte(0, 80, 0x40);
+    clearCommandLists();
+    queueCommand(AuftragRegler, gadget(1, 8), 1, 138);  // as the click's handler queues it
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    runQueued();
+    ASSERT_FALSE(EntkuppelnListe.empty());
+    EXPECT_EQ(EntkuppelnListe.front().name, "Kuppel");
+    clearRampLists();
 }
 
 TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
@@ -1495,11 +1705,11 @@ TEST_F(LocoControl, SpeedInputIsTakenLongAfterTheLast) {
     const int spin = gadget(1, 2), bar = gadget(1, 3);
     plat::setManualClock(true, 5000);
     plat::setGadgetText(spin, "7");
-    ReglerFahrstufeEingabePr(spin, 2, 768, 1);
+    ReglerFahrstufeEingabePr(spin, 2, 768, 1, 7);
     ASSERT_EQ(plat::gadgetState(bar), 7);
     plat::advanceManualClock((uint64_t{1} << 31) + 1000);
     plat::setGadgetState(bar, 12);
-    ReglerFahrstufeEingabePr(bar, 3, 0, 1);
+    ReglerFahrstufeEingabePr(bar, 3, 0, 1, 12);
     plat::setManualClock(false);
     EXPECT_EQ(plat::gadgetText(spin), "12");
 }
@@ -1559,7 +1769,7 @@ TEST_F(LocoControl, ASetFollowsItsLeadOnTheAddressOfTheArrivingDatabase) {
 
     writeDatabase({{"Lead", 30}, {"Folger", 5}});
     handleWindowMessage(FensterMeldungLokDbGeladen, 0);
-    clearBusWriteList();
+    busWrites.clear();
     setBusByte(0, 5, 0);
     evaluateBusValue(0, 12, 0x07, 0);
     EXPECT_EQ(busByte(0, 5), 0) << "the old address drove the coupled loco";
@@ -1584,7 +1794,7 @@ TEST_F(LocoControl, ASetWaitsForItsDatabase) {
 
     writeDatabase({{"Lead", 30}, {"Folger", 5}});
     handleWindowMessage(FensterMeldungLokDbGeladen, 0);
-    clearBusWriteList();
+    busWrites.clear();
     evaluateBusValue(0, 30, 0x46, 0);
     EXPECT_EQ(busByte(0, 5), 0x06);
 }
@@ -1619,6 +1829,46 @@ TEST_F(LocoControl, TakeOverWithoutADatabaseKeepsTheSetsAndClosesTheWindow) {
     EXPECT_EQ(DoppeltraktionTabelle[1].lok[1], "Lead");
     EXPECT_EQ(DoppeltraktionTabelle[1].lok[2], "Folger");
     EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+}
+
+// Window 10 opened while the database is missing cannot show the sets' locos; when the database
+// arrives it shows them, and a take-over then keeps every set as it was (no empty names written,
+// no set switched off), while a loco the user chose before the arrival stays the user's.
+TEST_F(LocoControl, Window10OpenedWithoutTheDatabaseFollowsItsArrival) {
+    clearLocoList();
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);
+    leadAndFollower();
+    DoppeltraktionTabelle[2] = DoppeltraktionDaten{};
+    DoppeltraktionTabelle[2].aktiv = 1;
+    DoppeltraktionTabelle[2].lok[1] = "Folger";
+    DoppeltraktionPruefenPr(0);
+    DoppeltraktionFensterPr();
+    ASSERT_TRUE(plat::windowExists(kDoppeltraktionFenster));
+    const views::View window10 = multipleTractionView();
+    window10.refresh();
+    EXPECT_NE(plat::gadgetText(481), "Lead");
+
+    load({{"Lead", 12}, {"Folger", 5}, {"Dritte", 7}});
+    window10.refresh();  // the main loop's refresh after the arrival
+    EXPECT_EQ(window10.diff(), "");
+    plat::setGadgetText(490, "Dritte");  // set 2's first coupled loco, chosen by the user
+    window10.refresh();
+    EXPECT_EQ(plat::gadgetText(481), "Lead");
+    EXPECT_EQ(plat::gadgetText(489), "Folger");
+    EXPECT_EQ(plat::gadgetState(521), 1);
+    EXPECT_EQ(plat::gadgetText(482), "Folger");
+    EXPECT_EQ(plat::gadgetText(490), "Dritte");
+
+    DoppeltraktionUebernehmenPr(1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DoppeltraktionTabelle[1].aktiv, 1);
+    EXPECT_EQ(DoppeltraktionTabelle[1].lok[1], "Lead");
+    EXPECT_EQ(DoppeltraktionTabelle[1].lok[2], "Folger");
+    EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+    EXPECT_EQ(DoppeltraktionTabelle[2].lok[1], "Folger");
+    EXPECT_EQ(DoppeltraktionTabelle[2].lok[2], "Dritte");
+    EXPECT_FALSE(plat::windowExists(kDoppeltraktionFenster));
 }
 
 TEST_F(LocoControl, TakeOverWarnsAboutAnotherDecoderSystem) {

@@ -3,6 +3,7 @@
 // started through its own start-up in a temporary installation folder, offscreen.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -10,14 +11,17 @@
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/locos/controller_windows.h"
 #include "desk/locos/handhelds.h"
 #include "desk/locos/keypad.h"
 #include "desk/locos/speech.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/bit_setter.h"
@@ -672,6 +676,96 @@ TEST_F(OperatingWindows, FlagsTimerButtonsAndCounters) {
     EXPECT_FALSE(plat::windowExists(kZaehlerFenster));
 }
 
+// What a line edit shows the user.
+std::string shownText(int gadget) {
+    auto* e = qobject_cast<QLineEdit*>(plat::gadgetWidget(gadget));
+    return e ? e->text().toStdString() : std::string("(no field)");
+}
+
+// Counters 12 and 123 show whole in the counters window: at its opening, after the counters were
+// read anew (the main loop's refresh) and at the counter display's message.
+TEST_F(OperatingWindows, TheCountersWindowShowsEveryCounterWhole) {
+    ZaehlerTabelle[12] = 12;
+    ZaehlerTabelle[123] = 123;
+    ZaehlerFensterPr();
+    EXPECT_EQ(shownText(kZaehlerTextBasis + 12), "12");
+    EXPECT_EQ(shownText(kZaehlerTextBasis + 123), "123");
+    ZaehlerTabelle[12] = 4711;  // as a read of the state files (Ctrl+W) gives them
+    ZaehlerTabelle[123] = 99999;
+    passes(1);
+    EXPECT_EQ(shownText(kZaehlerTextBasis + 12), "4711");
+    EXPECT_EQ(shownText(kZaehlerTextBasis + 123), "99999");
+    ZaehlerTabelle[123] = 100;  // a counter command, which tells the window thread
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 123, FensterMeldungZaehler);
+    ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
+    EXPECT_EQ(shownText(kZaehlerTextBasis + 123), "100");
+    ZaehlerFensterPr();
+}
+
+// A click on display 120 puts its whole number into the display dialog's number field.
+TEST_F(OperatingWindows, TheDisplayDialogTakesAThreeDigitDisplay) {
+    pressToolbarButton(kKnopfAnzeige, true);
+    AnzeigeFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(kAnzeigeFenster));
+    plat::setGadgetText(kVAnzeigeNummer, "120");  // what a click on display 120 writes
+    EXPECT_EQ(shownText(kVAnzeigeNummer), "120");
+    EXPECT_EQ(plat::gadgetText(kVAnzeigeNummer), "120");
+    pressToolbarButton(kKnopfAnzeige, false);
+    AnzeigeFensterPr(0);
+}
+
+// Taken over and then closed before the worker gets to it (twice even): the runnable sequences
+// become what the boxes showed when the user clicked, not what a closed window reads as.
+TEST_F(OperatingWindows, RunnableSequencesTakenOverThenClosedKeepTheUsersBoxes) {
+    for (int n = 1; n <= 99; ++n) SequenzAktivTabelle[n] = 1;
+    SequenzenAktivFensterPr();
+    ASSERT_TRUE(plat::windowExists(kSequenzenAktivFenster));
+    plat::setGadgetState(kSequenzAktivBasis + 7, 0);
+    clearCommandLists();
+    clickGadget(kSequenzenUebernehmen);
+    clickGadget(kSequenzenUebernehmen);
+    clickGadget(kSequenzenSchliessen);
+    ASSERT_FALSE(plat::windowExists(kSequenzenAktivFenster));
+    const std::vector<AuftragDaten> commands = queued();
+    ASSERT_EQ(commands.size(), 2u);
+    for (const AuftragDaten& a : commands) runCommand(a);
+    clearCommandLists();
+    EXPECT_EQ(SequenzAktivTabelle[7], 0);
+    for (int n : {1, 6, 8, 99}) EXPECT_EQ(SequenzAktivTabelle[n], 1) << n;
+}
+
+// The timetable protocol ticked and its window closed at once, before the worker took the tick
+// up: the protocol starts as the user ticked it, and ends with its window.
+TEST_F(OperatingWindows, TheTimetableProtocolTickedThenItsWindowClosedStartsAndEnds) {
+    FahrplanFensterOeffnenPr();
+    ASSERT_TRUE(plat::windowExists(kFahrplanFenster));
+    clearCommandLists();
+    clickGadget(kFahrplanProtokollSchalter);
+    FahrplanFensterOeffnenPr();
+    ASSERT_FALSE(plat::windowExists(kFahrplanFenster));
+    for (const AuftragDaten& a : queued()) runCommand(a);
+    clearCommandLists();
+    EXPECT_FALSE(timetableLog.isOpen());
+    std::vector<std::string> lines;
+    ASSERT_EQ(plat::readLines("FP_PROTOKOLL.TXT", lines), plat::FileStatus::Ok);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().rfind(languageText(617), 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back().rfind(languageText(620), 0), 0u) << lines.back();
+}
+
+// A click queued behind the loco database's arrival is handled after it: rebuilding the
+// controllers' windows throws no event away.
+TEST_F(OperatingWindows, InputQueuedBehindADatabaseArrivalIsHandled) {
+    TimerTastenFensterPr();
+    setControllerMask(1, true);
+    clearCommandLists();
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, FensterMeldungLokDbGeladen);
+    plat::postEvent({plat::EventGadget, kTimerTastenFenster, kTimerKnopfBasis + 17, plat::EtLeftClick, 0, 0});
+    EXPECT_TRUE(runUntil([] { return isQueued(AuftragTimerAusloesen, 17); }, 3000));
+    ReglerFensterSchliessenPr(controllerWindow(1));
+    setControllerMask(1, false);
+}
+
 // The open flags window follows its table when the flags are cleared as a whole (a timetable
 // switched on): no box stays ticked for a flag that is no longer set.
 TEST_F(OperatingWindows, TheFlagsWindowFollowsTheFlagsClearedAtOnce) {
@@ -680,6 +774,7 @@ TEST_F(OperatingWindows, TheFlagsWindowFollowsTheFlagsClearedAtOnce) {
     ASSERT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 3), 1);
     FlaggenLoeschenPr();
     EXPECT_EQ(FlaggeTabelle[3], 0);
+    flagsView().refresh();  // the main loop's refresh after the event that cleared them
     EXPECT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 3), 0);
 }
 
@@ -914,6 +1009,15 @@ class BitSetter : public InstalledDesk {
         InstalledDesk::TearDown();
         peer_.stop();
     }
+    // Row 2 of the opened window: bus 1, address 40, switched on by its button.
+    static void switchRow2OnAt40() {
+        StellerFensterPr();
+        ASSERT_TRUE(plat::windowExists(kStellerFenster));
+        plat::setGadgetState(436, 1);
+        plat::setGadgetState(440, 40);
+        clickGadget(444);
+        ASSERT_TRUE(runUntil([] { return allRun() && StellerTabelle[2][2] == 1; }));
+    }
     static int entries(int row, int bus, int address) {
         int n = 0;
         for (int bit = 0; bit < 8; ++bit)
@@ -926,13 +1030,7 @@ class BitSetter : public InstalledDesk {
 };
 
 TEST_F(BitSetter, RowOnBitPressServerValueAndReopening) {
-    StellerFensterPr();
-    ASSERT_TRUE(plat::windowExists(kStellerFenster));
-    // Row 2: bus 1, address 40, switched on.
-    plat::setGadgetState(436, 1);
-    plat::setGadgetState(440, 40);
-    clickGadget(444);
-    ASSERT_TRUE(runUntil([] { return allRun() && StellerTabelle[2][2] == 1; }));
+    switchRow2OnAt40();
     EXPECT_EQ(entries(2, 1, 40), 8);
 
     // Bit button "3" of row 2 while the address holds 0: 4 goes to the server.
@@ -967,10 +1065,36 @@ TEST_F(BitSetter, RowOnBitPressServerValueAndReopening) {
 
     // Editing the address of the switched-on row switches it off and removes its registrations.
     plat::setGadgetState(440, 41);
-    queueCommand(AuftragStellerZeile, 440);
+    queueBitSetterRowChange(440);
     ASSERT_TRUE(runUntil([] { return allRun() && StellerTabelle[2][2] == 0; }));
     EXPECT_EQ(entries(2, 1, 40), 0);
     EXPECT_EQ(plat::gadgetState(444), 0);
+}
+
+// Another address chosen in a switched-on row shows at once as the user left it: the row off,
+// its buttons showing the new address's bits; the next press of its switch, made before the
+// worker got to the edit, switches the row on at the new address.
+TEST_F(BitSetter, ANewAddressInASwitchedOnRowShowsItsBitsAndTheNextSwitchCounts) {
+    switchRow2OnAt40();
+    stopWorker();  // the worker lags behind the user from here on
+    passes(3);     // what it showed of the row has reached the widgets
+    setBusByte(1, 41, 0x81);
+    plat::setGadgetState(440, 41);
+    plat::postEvent({plat::EventGadget, kStellerFenster, 440, plat::EtComboSelect, 0, 0});
+    ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
+    passes(3);  // what the edit showed has reached the widgets before the user clicks again
+    EXPECT_EQ(plat::gadgetState(444), 0);
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 8 + 0), 1);
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 8 + 7), 1);
+    clickGadget(444);
+    ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
+    ASSERT_EQ(plat::gadgetState(444), 1);
+    startWorker();
+    ASSERT_TRUE(runUntil([] { return allRun() && StellerTabelle[2][2] == 1 && StellerTabelle[2][1] == 41; }))
+        << StellerTabelle[2][0] << ":" << StellerTabelle[2][1] << " on " << StellerTabelle[2][2];
+    EXPECT_EQ(entries(2, 1, 41), 8);
+    EXPECT_EQ(entries(2, 1, 40), 0);
+    EXPECT_EQ(plat::gadgetState(444), 1);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class RouteEngine : public ::testing::Test {
         ASSERT_TRUE(runUntil([] { return ServerVerbunden.load() && GleisbildGeladen; }));
         stopWorker();
         clearCommandLists();
-        clearBusWriteList();
+        busWrites.clear();
         plat::setManualClock(true, kStart);
         for (auto& a : SequenzAktivTabelle) a = 1;
         TimerJustageS = TimerJustageM = TimerJustageL = 0;
@@ -181,6 +181,7 @@ class RouteEngine : public ::testing::Test {
     fs::path old_;
     std::string folder_;
     testpeer::ServerPeer peer_;
+    desktest::BusWriteRecord busWrites;
 };
 
 // ---- the request check ------------------------------------------------------------------------
@@ -518,7 +519,7 @@ TEST_F(RouteEngine, ElementsOfOtherKinds) {
     setBusByte(1, 40, 0x01);
     runElement(ObjektTypSxAdresse, 40, "3%1%1");
     EXPECT_EQ(busByte(1, 40), 0x05);
-    const std::vector<BusSchreibDaten> w = copyBusWrites();
+    const std::vector<BusSchreibDaten> w = busWrites.writes();
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(w.back().quelle, 3);
     EXPECT_EQ(w.back().sequenz, 999);

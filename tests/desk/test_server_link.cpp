@@ -401,14 +401,13 @@ TEST_F(ServerLinkStepped, ServerMessagesChangeTablesSwitchesAndStatus) {
             return !posted(0) && plat::statusBarText(kStatusLeiste, 4) == "Com1 " + languageFileText(532);
         },
         3000));
-    // An SX1 loco byte on a block's address (not a loco): a bus write of kind 0, read before a
-    // worker cycle takes it.
+    // An SX1 loco byte on a block's address (not a loco) is for an interface port of bus 0;
+    // with none open it changes nothing.
+    const int vorher = busByte(0, 10);
     peer.sendLocoSx1(10, 5);
     receiveStep();
-    const auto writes = copyBusWrites();
-    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const BusSchreibDaten& d) {
-        return d.bus == 0 && d.adresse == 10 && d.wert == 5;
-    }));
+    EXPECT_FALSE(busWritesPending());
+    EXPECT_EQ(busByte(0, 10), vorher);
     // The port states of the log-in's push-button fetch go into the port table.
     peer.setPortState(3, 5);
     peer.setPortState(9, 2);
@@ -549,14 +548,14 @@ TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
     EXPECT_EQ(snapshot(dir), before);
 
     // Accepted: a bare name lands in "Stellwerk\", a folder-qualified one replaces it (the old
-    // file kept as backup with its own mode); a route file named like the shipped sample's is
-    // received but not written.
+    // file kept as backup with its own mode); a layout whose route file is named like the
+    // shipped sample's is received but neither file is written: the pair is taken whole or not.
     std::ofstream("Stellwerk/x.bws", std::ios::binary) << "RXV-GB-V3\r\nalt\r\n";
     fs::permissions("Stellwerk/x.bws", fs::perms::owner_all);
     for (const auto& [name, content, routeName] :
          std::vector<std::tuple<std::string, std::string, std::string>>{
              {"x.bws", "1234, neu", "X.FS"},
-             {"Stellwerk\\x.bws", "1234, neuer", "BAHNHOF.FS"},
+             {"Stellwerk\\x.bws", "1234, neuer", "X.FS"},
          }) {
         layout.name = name;
         layout.lines = {"RXV-GB-V3", content};
@@ -572,9 +571,17 @@ TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
         ASSERT_GE(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '3'); }, 4000, from), 0) << name;
         EXPECT_EQ(readLinesRaw("Stellwerk/x.bws"), layout.lines) << name;
     }
-    ASSERT_TRUE(waitUntil([&] { return logged("abgelehnt: BAHNHOF.FS"); }, 3000));
     EXPECT_EQ(readLinesRaw("Stellwerk/x_SV001.bws"), (std::vector<std::string>{"RXV-GB-V3", "alt"}));
     EXPECT_EQ(readLinesRaw("Stellwerk/X.FS"), std::vector<std::string>{"001%Route"});
+    layout.name = "x.bws";
+    layout.lines = {"RXV-GB-V3", "1234, nie"};
+    route.name = "BAHNHOF.FS";
+    peer.setLayout(layout, route);
+    ASSERT_TRUE(waitUntil([] { return commandListLength() == 0; }, 3000));
+    peer.announceLayout();
+    ASSERT_TRUE(waitUntil([&] { return logged("abgelehnt: BAHNHOF.FS"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return logged(languageText(775) + "Stellwerk\\x.bws"); }, 3000));
+    EXPECT_EQ(readLinesRaw("Stellwerk/x.bws"), (std::vector<std::string>{"RXV-GB-V3", "1234, neuer"}));
     EXPECT_FALSE(fs::exists("Stellwerk/Bahnhof.fs"));
     EXPECT_FALSE(fs::exists("Stellwerk/BAHNHOF.FS"));
 
@@ -603,7 +610,7 @@ TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
         p.readMessage(ack, 1500);
         p.write("6!1234!");  // then the server falls silent
     });
-    ASSERT_TRUE(waitUntil([&] { return logged(languageText(773) + "Stellwerk\\Strecke.bws"); }, 4000))
+    ASSERT_TRUE(waitUntil([&] { return logged(languageText(775) + "Stellwerk\\Strecke.bws"); }, 4000))
         << [&] {
                std::string all;
                for (auto& l : desktest::messageLines()) all += l + "\n";
@@ -616,6 +623,27 @@ TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
     EXPECT_FALSE(posted(FensterMeldungGleisbildGeladen));
 }
 
+// The link breaks in the route file that follows a layout: neither file replaces the pair stored
+// here, no backup is made, the loaded layout stays (nothing posted), and the log says so.
+TEST_F(ServerLinkLoaded, ALayoutWhoseRouteFileIsCutLeavesTheStoredPairAsItWas) {
+    ASSERT_EQ(plat::writeLines("Stellwerk/Strecke.bws", {"RXV-GB-V3", "1234, alt"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Stellwerk/STRECKE.FS", {"001%alt"}), plat::FileStatus::Ok);
+    const auto bws = readLinesRaw("Stellwerk/Strecke.bws"), fsLines = readLinesRaw("Stellwerk/STRECKE.FS");
+    const std::string nameBefore = GleisbildDateiName;
+    startWorker();
+    meldungen.forget();
+    // Every layout line, its end line and two route lines arrive; then the link drops.
+    peer.announceLayoutCut(static_cast<int>(layout.lines.size()) + 1 + 2);
+    ASSERT_TRUE(waitUntil([&] { return logged(languageText(775) + "Stellwerk\\Strecke.bws"); }, 5000));
+    EXPECT_EQ(readLinesRaw("Stellwerk/Strecke.bws"), bws);
+    EXPECT_EQ(readLinesRaw("Stellwerk/STRECKE.FS"), fsLines);
+    EXPECT_FALSE(fs::exists("Stellwerk/Strecke_SV001.bws"));
+    EXPECT_FALSE(fs::exists("Stellwerk/STRECKE_SV001.fs"));
+    EXPECT_FALSE(fs::exists("Stellwerk/Strecke.bws.neu"));
+    EXPECT_FALSE(posted(FensterMeldungGleisbildGeladen));
+    EXPECT_EQ(GleisbildDateiName, nameBefore);
+}
+
 TEST_F(ServerLinkLoaded, AnnouncedTimetableIsWrittenIntoTheTimetableFolderWithABackup) {
     plat::writeLines("Fahrplan/Plan.fp3", {"1,alt"});
     plat::writeLines("Fahrplan/Plan_SV001.fp3", {"1,aelter"});
@@ -623,13 +651,15 @@ TEST_F(ServerLinkLoaded, AnnouncedTimetableIsWrittenIntoTheTimetableFolderWithAB
     tt.name = "Plan.fp3";
     tt.lines = {"1,Sequenz A", "0,ohne Nummer", "2,Sequenz B"};
     peer.setTimetable(tt);
+    FahrplanDateiName = "Fahrplan\\Bahnhof.fp3";  // the one loaded here
     startWorker();
     peer.announceTimetable();
     ASSERT_TRUE(waitUntil([&] { return readLinesRaw("Fahrplan/Plan.fp3").size() == 2; }, 4000));
     const uint64_t z = workerCycles.load();
     ASSERT_TRUE(waitUntil([&] { return workerCycles.load() > z + 2; }, 2000));  // the command ended
-    // The name is the window thread's: it arrives there with the window's events.
-    EXPECT_TRUE(waitUntil([&] { return !posted(0) && FahrplanDateiName == "Fahrplan\\Plan.fp3"; }, 2000));
+    // The file received is not loaded: the current timetable keeps its name.
+    for (int k = 0; k < 10; ++k) posted(0);
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), (std::vector<std::string>{"1,Sequenz A", "2,Sequenz B"}));
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan_SV002.fp3"), std::vector<std::string>{"1,alt"});
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan_SV001.fp3"), std::vector<std::string>{"1,aelter"});
@@ -903,21 +933,23 @@ TEST_F(ServerLink, StalledReportDoesNotFreezeTheWindowThread) {
     serverDisconnect();
 }
 
-// Worker command 1 goes out whenever a connection is held, logged in or not.
-TEST_F(ServerLink, RawBusDataGoOutOnAnOpenConnectionWithoutLogIn) {
+// Worker command 1 (a bit of the bus monitor, Ctrl+H) on a connection that is not logged in is
+// refused as every other write: nothing goes out, the bus image stays, and the log says why.
+TEST_F(ServerLink, RawBusDataWithoutLogInAreRefused) {
     peer.setAnswerLogin(false);
     serverTimes.logInAnswer = 200;
     ServerVerbindenPr(1);
     ASSERT_FALSE(ServerVerbunden);
     ASSERT_TRUE(ServerVerbindung.isOpen());
+    const size_t from = peer.receivedCount();
     AuftragDaten a;
     a.code = AuftragBusDatenSenden;
     a.a1 = 2;
     a.a2 = 5;
     a.a3 = 9;
     runCommand(a);
-    EXPECT_GE(peer.waitFor([](const Msg& m) { return m[0] == 22 && m[1] == 5 && m[2] == 9; }, 2000), 0);
-    EXPECT_EQ(busByte(2, 5), 9);
+    EXPECT_LT(peer.waitFor([](const Msg& m) { return m[0] == 22; }, 300, from), 0);
+    EXPECT_EQ(busByte(2, 5), 0);
 }
 
 // The receiver takes a line by its frame, not by the length in front of it: a count that is

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include "common/desk_preferences.h"
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
@@ -533,6 +534,28 @@ TEST_F(DeskSettings, ConfirmingAServerWhileTheWatchdogReconnectsChangesTheNameOn
     }
     stopWorker();
     serverTimes = before;
+}
+
+// A confirm stores what the user changed and nothing else: a stored wait of 120 s and a route
+// wait of 100 s, longer than their two-digit fields, stay when another value is taken over; a
+// value typed into the field is taken.
+TEST_F(DeskSettings, AConfirmKeepsEveryStoredValueTheUserDidNotTouch) {
+    AutofahrtWarteZeit = 120;
+    AutofahrtFSWartenZeit = 100;
+    AutofahrtAnfahrSpeed = 40;
+    clickToolbar(kMenueEinstellungen);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    type(422, "55");
+    click(118);
+    ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(AutofahrtWarteZeit, 120);
+    EXPECT_EQ(AutofahrtFSWartenZeit, 100);
+    EXPECT_EQ(AutofahrtAnfahrSpeed, 55);
+    clickToolbar(kMenueEinstellungen);
+    type(420, "30");
+    click(118);
+    EXPECT_EQ(AutofahrtWarteZeit, 30);
+    EXPECT_EQ(AutofahrtFSWartenZeit, 100);
 }
 
 TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {

@@ -116,7 +116,7 @@ TEST_F(TrackPower, WithoutTheServerTheButtonsClaimNothing) {
     ASSERT_NE(power, nullptr);
     power->trigger();
     EXPECT_TRUE(
-        runUntil([] { return desktest::messageLogged(languageFileText(130) + languageFileText(565)); }));
+        runUntil([] { return desktest::messageLogged(languageFileText(698) + languageFileText(571)); }));
     EXPECT_TRUE(runUntil([] { return !toolbarButtonDown(kKnopfZentrale); }));
     EXPECT_EQ(busByte(0, 127), 0);
     EXPECT_FALSE(desktest::messageLogged(powerOn));
@@ -125,10 +125,54 @@ TEST_F(TrackPower, WithoutTheServerTheButtonsClaimNothing) {
     ASSERT_NE(timetable, nullptr);
     timetable->trigger();
     EXPECT_TRUE(
-        runUntil([] { return desktest::messageLogged(languageFileText(400) + languageFileText(565)); }));
+        runUntil([] { return desktest::messageLogged(languageFileText(698) + languageFileText(400)); }));
     EXPECT_FALSE(toolbarButtonDown(kKnopfFahrplan));
     EXPECT_EQ(FahrplanLaeuft.load(), 0);
     EXPECT_FALSE(desktest::messageLogged(languageFileText(401)));
+}
+
+// The server runs the timetable; in an outage button 7 cannot switch it off either: refused with
+// the word, the button stays down and nothing logs the timetable as off.
+TEST_F(TrackPower, WithoutTheServerTheTimetableItRunsIsNotSwitchedOff) {
+    Msg running = testpeer::newMsg('A');
+    running[1] = 1;
+    running[2] = 1;
+    peer_.sendRaw(running);
+    ASSERT_TRUE(runUntil([] { return FahrplanLaeuft.load() == 1 && toolbarButtonDown(kKnopfFahrplan); }));
+    const auto lines = [](const std::string& part) {
+        const auto all = desktest::messageLines();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    const long offBefore = lines(languageFileText(402));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    QAction* timetable = plat::toolBarAction(kToolbar, kKnopfFahrplan);
+    ASSERT_NE(timetable, nullptr);
+    timetable->trigger();  // the user's click takes the button up
+    EXPECT_TRUE(
+        runUntil([] { return desktest::messageLogged(languageFileText(698) + languageFileText(400)); }));
+    for (int k = 0; k < 20; ++k) mainLoopStep(10);
+    EXPECT_TRUE(toolbarButtonDown(kKnopfFahrplan));
+    EXPECT_EQ(FahrplanLaeuft.load(), 1);
+    EXPECT_EQ(lines(languageFileText(402)), offBefore);
+}
+
+// One click on button 5 is one log line: the server's echo of the same state logs nothing again.
+TEST_F(TrackPower, OneClickIsLoggedOnceThoughTheServerEchoesIt) {
+    const std::string on = languageFileText(130) + languageFileText(220);
+    const auto count = [&on] {
+        const auto all = desktest::messageLines();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const std::string& l) { return l.find(on) != std::string::npos; });
+    };
+    plat::toolBarAction(kToolbar, kKnopfZentrale)->trigger();
+    ASSERT_TRUE(runUntil([] { return busByte(0, 127) == 128; }));
+    Msg echo = testpeer::newMsg('Z');
+    echo[2] = static_cast<char>(128);
+    peer_.sendRaw(echo);
+    for (int k = 0; k < 40; ++k) mainLoopStep(10);
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(TrackPower, FormatCommandIsRefusedWhileThePowerIsOn) {

@@ -11,6 +11,7 @@
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "tests/desk/bus_write_record.h"
 
 namespace {
 
@@ -190,16 +191,13 @@ TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) 
     const uint64_t sperre = BusSperrzeitTabelle[1][30].load().lineMs();
     EXPECT_GE(sperre - vorher, 195u);
     EXPECT_LE(sperre - vorher, 400u);
-    // Two switchings of one address leave one pending write with the later value.
+    // The next switching is written at once, through the one write path, as the turnout's.
+    desktest::BusWriteRecord record;
     WeicheSchaltenPr(5, 0, 6);
-    int n = 0;
-    for (const auto& d : copyBusWrites())
-        if (d.bus == 1 && d.adresse == 30) {
-            ++n;
-            EXPECT_EQ(d.wert, 0);
-            EXPECT_EQ(d.art, 4);
-        }
-    EXPECT_EQ(n, 1);
+    ASSERT_EQ(record.count(1, 30), 1);
+    EXPECT_EQ(record.writes().back().wert, 0);
+    EXPECT_EQ(record.writes().back().art, 4);
+    EXPECT_FALSE(busWritesPending());  // no interface port is open: nothing waits in the list
     // With Drehen the bit is cleared for diverging.
     const int8_t alt = WeicheDrehen;
     WeicheDrehen = 1;
@@ -209,9 +207,9 @@ TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) 
     WeicheDrehen = alt;
     // A turnout without an address writes nothing.
     WeicheTabelle[6] = WeicheDaten{};
-    const size_t before = copyBusWrites().size();
+    const size_t before = record.writes().size();
     WeicheSchaltenPr(6, 2, 6);
-    EXPECT_EQ(copyBusWrites().size(), before);
+    EXPECT_EQ(record.writes().size(), before);
     w = WeicheDaten{};
 }
 

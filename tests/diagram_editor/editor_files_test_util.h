@@ -16,6 +16,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/diagram_writer.h"
+#include "layout/file_names.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
 #include "layout/services.h"

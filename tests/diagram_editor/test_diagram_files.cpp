@@ -346,6 +346,31 @@ TEST_F(EditorFiles, WriterCases) {
     }
 }
 
+// A turnout cell of a damaged file at grid x or y of 0 or below stays where the reader put it,
+// save after save, as every cell above 0 does.
+TEST_F(EditorFiles, TurnoutCellsKeepTheirPlaceThroughSavesAtAndBelowZero) {
+    writeFile(path("kaputt.bws"),
+              "RXV-GB-V3\n1235, 0, 7, 12, 1, 0, 0, 0, 0, 0,W7,\n"
+              " 1, 21, 3, 50, 50, 0; 1, 0, -1, 40, 40, 0; 1, -2, 1, 30, 30, 0;");
+    ASSERT_TRUE(readDiagram(path("kaputt.bws")));
+    const auto zellen = [] {
+        std::vector<std::pair<int, int>> z;
+        for (const TurnoutCell& c : WeicheZellenListe) z.emplace_back(c.x, c.y);
+        return z;
+    };
+    const std::vector<std::pair<int, int>> gelesen = zellen();
+    ASSERT_EQ(gelesen, (std::vector<std::pair<int, int>>{{101, 11}, {-4, -9}, {-14, 1}}));
+    for (int runde = 0; runde < 2; ++runde) {
+        GleisbildDateiName = path("kaputt.bws");
+        answerCode(plat::IdYes);
+        ASSERT_EQ(GleisbildDateiSchreibenPr(), DiagramWriteResult::Written);
+        createLayoutTables();
+        ListenAnlegenPr();
+        ASSERT_TRUE(readDiagram(path("kaputt.bws")));
+        EXPECT_EQ(zellen(), gelesen) << runde;
+    }
+}
+
 TEST_F(EditorFiles, SizesKeepTheirDecimalPointInAnyLocale) {
     const char* vorher = std::setlocale(LC_NUMERIC, nullptr);
     const std::string alt = vorher ? vorher : "C";
@@ -359,36 +384,55 @@ TEST_F(EditorFiles, SizesKeepTheirDecimalPointInAnyLocale) {
 // ---- commands ------------------------------------------------------------------------------
 
 struct SaveCase {
+    const char* folder;  // made below the test's folder first
     const char* typed;
     bool saved;
     const char* diagramFile;
     const char* detectorFile;
+    const char* routeFile;  // where the old layout's routes are copied to
 };
 
+// Only the file name decides: folders with dots, with ".bws" in their names and with letters
+// outside cp1252 take "plan" as any folder does, and the detector and route files go beside.
 TEST_F(EditorFiles, SaveAsAcceptsTheDiagramExtensionOnly) {
+    const std::string lodz = "\xC5\x81\xC3\xB3d\xC5\xBA.bws/";
     const std::vector<SaveCase> cases = {
-        {"plan", true, "plan.BWS", "plan.drm"},
-        {"plan.txt", false, "plan.txt", ""},
-        {"plan.bws.old", true, "plan.bws.old", "plan.drm.old"},
+        {"", "plan", true, "plan.BWS", "plan.drm", "PLAN.FS"},
+        {"", "plan.txt", false, "plan.txt", "", ""},
+        {"", "plan.bws.old", true, "plan.bws.old", "plan.drm.old", "PLAN.FS.OLD"},
+        {"Anlagen.v3/", "plan", true, "plan.BWS", "plan.drm", "PLAN.FS"},
+        {"john.doe/", "plan.txt", false, "plan.txt", "", ""},
+        {"hall.bws-files/", "Hall.bws", true, "Hall.bws", "Hall.drm", "HALL.FS"},
+        {lodz.c_str(), "Krak\xC3\xB3w", true, "Krak\xC3\xB3w.BWS", "Krak\xC3\xB3w.drm", "KRAK\xC3\xB3W.FS"},
     };
+    writeFile(path("alt.fs"), "routes");
     for (const SaveCase& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.folder) + c.typed);
+        const std::string ordner = path(c.folder);
+        ASSERT_TRUE(plat::createFolder(ordner));
         GleisbildDateiName = path("alt.bws");
         GleisbildGeaendert = true;
+        Drm1Tabelle[2][7][0] = 1;
         calls.clear();
-        answerFile(path(c.typed));
+        answerFile(ordner + c.typed);
         const DiagramWriteResult r = GleisbildSpeichernUnterPr(1);
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].kind, plat::RequesterKind::SaveFile);
         EXPECT_EQ(calls[0].title, "t49");
-        EXPECT_EQ(plat::fileExists(path(c.diagramFile)), c.saved);
+        EXPECT_EQ(plat::fileExists(ordner + c.diagramFile), c.saved);
         if (c.saved) {
+            ASSERT_EQ(calls.size(), 1u) << calls.back().text;
             EXPECT_EQ(r, DiagramWriteResult::Written);
-            EXPECT_TRUE(plat::fileExists(path(c.detectorFile)));
-            EXPECT_EQ(GleisbildDateiName, plat::toProgramPath(path(c.diagramFile)));
+            EXPECT_TRUE(plat::fileExists(ordner + c.detectorFile));
+            EXPECT_EQ(bytes(ordner + c.routeFile), bytes(path("alt.fs")));
+            EXPECT_EQ(GleisbildDateiName, plat::toProgramPath(ordner + c.diagramFile));
             EXPECT_FALSE(GleisbildGeaendert);
             EXPECT_EQ(plat::windowTitle(0).find(c.diagramFile) != std::string::npos || !plat::windowExists(0),
                       true);
+            // The detector flags come back with the diagram.
+            Drm1Tabelle[2][7][0] = 0;
+            ASSERT_TRUE(readDiagram(ordner + c.diagramFile));
+            EXPECT_EQ(Drm1Tabelle[2][7][0], 1);
         } else {
             ASSERT_EQ(calls.size(), 2u);
             EXPECT_EQ(calls[1].title, "t180");

@@ -153,6 +153,28 @@ TEST_F(Import, DamagedOlderFileImportsWhatItCan) {
     EXPECT_FALSE(GleisbildV2LesenPr(path("fehlt.BWS")));
 }
 
+// A two-bit signal is registered on its bit and the next one; without a bit it has neither, as
+// the current reader has it: bit 0 is no bit, and bit 1 of its address is another object's.
+TEST_F(Import, ATwoBitSignalWithoutABitIsNotRegistered) {
+    emptyDiagram();
+    V2BusSignal = 2;
+    writeFile(path("zwei.BWS"),
+              "1236, 1, 3, 30, 0, 1, 3, 0, 0,S3, 7, 15, 11, 70, 50, 0, 0, 0\n"
+              "1236, 1, 4, 31, 2, 1, 4, 0, 0,S4, 7, 25, 11, 70, 50, 0, 0, 0\n");
+    ASSERT_TRUE(GleisbildV2LesenPr(path("zwei.BWS")));
+    const auto registriert = [](int nummer, int adresse, int bit) {
+        for (const AdressEintragDaten& e : AdressEintragListe)
+            if (e.art == ObjektTypSignal && e.nummer == nummer && e.bus == 2 && e.adresse == adresse &&
+                e.bit == bit)
+                return true;
+        return false;
+    };
+    for (int bit = 0; bit < 8; ++bit) EXPECT_FALSE(registriert(3, 30, bit)) << bit;
+    EXPECT_TRUE(registriert(4, 31, 1));
+    EXPECT_TRUE(registriert(4, 31, 2));
+    EXPECT_FALSE(registriert(4, 31, 0));
+}
+
 TEST_F(Import, RecordsOnPagesBeyondTheGridAreSkipped) {
     emptyDiagram();
     SeitenLayout = 7;

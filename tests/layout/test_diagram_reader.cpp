@@ -2,6 +2,8 @@
 // at their edges, and damaged files.
 #include <gtest/gtest.h>
 
+#include "layout/file_names.h"
+#include "layout/state_files.h"
 #include "layout_test_util.h"
 #include "platform/log.h"
 
@@ -361,10 +363,50 @@ TEST_F(DiagramReader, FieldCutters) {
                                   "a,b\xC2\xA7 1",
                                   7),
               "a,b");
-    EXPECT_EQ(drmFileNameFor("Stellwerk\\Bahnhof.bws"), "STELLWERK\\BAHNHOF.DRM");
-    EXPECT_EQ(routeFileNameFor("Stellwerk\\Bahnhof.Bws"), "STELLWERK\\BAHNHOF.FS");
     EXPECT_EQ(SignalZweiBitPr(3) + SignalZweiBitPr(4) + SignalZweiBitPr(6), 3);
     EXPECT_EQ(SignalZweiBitPr(2) + SignalZweiBitPr(5) + SignalZweiBitPr(7), 0);
+}
+
+// A file's companions come from its file name alone: folders with dots, with ".bws", ".fs" or
+// ".fpw" in their names and with letters outside cp1252 stay as they are written.
+TEST(FileNames, CompanionsComeFromTheFileNameAlone) {
+    struct Case {
+        const char* path;
+        const char* drm;
+        const char* route;
+        const char* stateFile;
+    };
+    const Case cases[] = {
+        {"Stellwerk\\Bahnhof.bws", "Stellwerk\\BAHNHOF.DRM", "Stellwerk\\BAHNHOF.FS",
+         "Stellwerk\\Bahnhof_BlS.dat"},
+        {"Stellwerk\\hall.bws-files\\Hall.Bws", "Stellwerk\\hall.bws-files\\HALL.DRM",
+         "Stellwerk\\hall.bws-files\\HALL.FS", "Stellwerk\\hall.bws-files\\Hall_BlS.dat"},
+        {"/home/john.doe/Anlagen.v3/plan.BWS", "/home/john.doe/Anlagen.v3/PLAN.DRM",
+         "/home/john.doe/Anlagen.v3/PLAN.FS", "/home/john.doe/Anlagen.v3/plan_BlS.dat"},
+        {"Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/Krak\xC3\xB3w.bws",
+         "Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/KRAK\xC3\xB3W.DRM",
+         "Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/KRAK\xC3\xB3W.FS",
+         "Stellwerk/\xC5\x81\xC3\xB3d\xC5\xBA.bws/Krak\xC3\xB3w_BlS.dat"},
+        {"plan.bws.old", "PLAN.DRM.OLD", "PLAN.FS.OLD", "plan.old_BlS.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(drmFileNameFor(c.path), c.drm);
+        EXPECT_EQ(routeFileNameFor(c.path), c.route);
+        GleisbildDateiName = c.path;
+        EXPECT_EQ(stateFileName("_BlS.dat"), c.stateFile);
+    }
+    GleisbildDateiName.clear();
+    // A route file's backup and the layout it belongs to, an older timetable's new name.
+    EXPECT_EQ(companionFileName("Stellwerk\\x.fs\\Bahn.FS", ".fs", "_Sicherung.FS"),
+              "Stellwerk\\x.fs\\Bahn_Sicherung.FS");
+    EXPECT_EQ(companionFileName("Stellwerk\\x.fs\\BAHN.FS", ".fs", ".bws"), "Stellwerk\\x.fs\\BAHN.bws");
+    EXPECT_EQ(companionFileName("Fahrplan/alt.fpw-Archiv/plan.FPW", ".fpw", ".fp3"),
+              "Fahrplan/alt.fpw-Archiv/plan.fp3");
+    EXPECT_EQ(fileNameOfPath("a.b\\c.d/e.bws"), "e.bws");
+    EXPECT_EQ(folderOfPath("a.b\\c.d/e.bws"), "a.b\\c.d/");
+    EXPECT_FALSE(fileNameHolds("x.bws/plan.txt", ".BWS"));
+    EXPECT_TRUE(fileNameHolds("x/plan.Bws", ".BWS"));
 }
 
 TEST_F(DiagramReader, CreatingTheListsAnewLeavesNoReferenceIntoThem) {

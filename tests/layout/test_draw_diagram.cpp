@@ -276,7 +276,10 @@ TEST_F(DrawDiagram, SignalWithoutAddressReportsItsAspect) {
 TEST_F(DrawDiagram, ButtonsAndLedsOnAndOff) {
     loadSample();
     std::vector<std::pair<int, int>> ledReports;
-    services.reportLed = [&](int l, int s) { ledReports.push_back({l, s}); };
+    services.reportLed = [&](int l, int s) {
+        ledReports.push_back({l, s});
+        return true;
+    };
     const ButtonCell& t1 = TasterZellenListe[TasterTabelle[1].ersteZelle];
     const LedCell& l1 = LedZellenListe[LedTabelle[1].ersteZelle];
     BildNeuZeichnenPr();
@@ -513,7 +516,10 @@ TEST_F(DrawDiagram, OneRedrawChangesOnlyItsRectangle) {
 TEST_F(DrawDiagram, DisplaysTextsAndTheDisplayDialog) {
     loadSample();
     std::vector<std::string> sent;
-    services.reportDisplayText = [&](int, const std::string& t) { sent.push_back(t); };
+    services.reportDisplayText = [&](int, const std::string& t) {
+        sent.push_back(t);
+        return true;
+    };
     BildNeuZeichnenPr();
     const DisplayCell& c = VAnzeigeZellenListe[VAnzeigeTabelle[1].ersteZelle];
     EXPECT_EQ(px(c.x + c.breite - 2, c.y + c.hoehe - 2), static_cast<uint32_t>(c.farbe1) & 0xFFFFFF);

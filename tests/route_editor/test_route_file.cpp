@@ -1,5 +1,6 @@
 // Writing the route file: its lines in their order, the backup, the refusal to look done
 // when it cannot be written, and reading it back with the desk's reader.
+#include "editors/diagram_open.h"
 #include "platform/text.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -380,6 +381,24 @@ TEST_F(RouteFile, ANewRouteFileGoesIntoTheLayoutFolderAndAnOldOneKeepsItsName) {
     ASSERT_TRUE(FahrstrassenDateiSchreibenPr());
     EXPECT_TRUE(std::filesystem::exists("Stellwerk/BAHNHOF.FS"));
     EXPECT_FALSE(std::filesystem::exists("STELLWERK"));
+}
+
+// The route file beside a diagram is named from the diagram's file name alone: a folder whose
+// name holds ".bws" stays as it is.
+TEST_F(RouteFile, TheRouteFileBesideADiagramInAFolderNamedLikeOneIsFound) {
+    ASSERT_TRUE(start());
+    const std::string ordner = folder_ + "/Stellwerk/hall.bws-files/";
+    std::filesystem::create_directory(ordner);
+    std::filesystem::copy_file("Stellwerk/Bahnhof.bws", ordner + "Hall.bws");
+    std::filesystem::copy_file("Stellwerk/Bahnhof.drm", ordner + "Hall.drm");
+    std::filesystem::rename("Stellwerk/Bahnhof.fs", ordner + "Hall.fs");
+    openFile_ = ordner + "Hall.bws";
+    ASSERT_EQ(GleisbildOeffnenPr(1), 1);
+    EXPECT_EQ(FahrstrasseTabelle[1].name, "Einfahrt Gleis 1");
+    FahrstrassenGeaendert = true;
+    ASSERT_TRUE(FahrstrassenDateiSchreibenPr());
+    EXPECT_TRUE(std::filesystem::exists(ordner + "Hall_Sicherung.FS"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/Stellwerk/Bahnhof.fs"));
 }
 
 }  // namespace

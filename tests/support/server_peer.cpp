@@ -1,6 +1,7 @@
 #include "tests/support/server_peer.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -22,6 +24,33 @@ constexpr int kSize = 1024;
 int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Bytes written into socket `fd` that the other end's socket has not yet taken in (on a busy
+// machine a send returns before the bytes reach the other side).
+int bytesInFlight(int fd) {
+    int queued = 0;
+    return fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+// The same for every socket of this process connected to `port` on this machine: the desk's
+// side of the link, which lives in the test's own process.
+int bytesInFlightTo(uint16_t port) {
+    int total = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) return 0;
+    while (dirent* e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd <= 2 || fd == ::dirfd(dir)) continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port)
+            continue;
+        total += bytesInFlight(fd);
+    }
+    ::closedir(dir);
+    return total;
 }
 }  // namespace
 
@@ -95,6 +124,10 @@ void ServerPeer::stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     closeClient();
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_.clear();  // a server started anew knows no controller's loco
+    }
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -129,6 +162,15 @@ void ServerPeer::setRunningTimetable(const std::string& name) {
 void ServerPeer::setBusValue(int bus, int address, int value) {
     std::lock_guard<std::mutex> l(mx_);
     bus_[static_cast<size_t>(bus * 112 + address)] = static_cast<uint8_t>(value);
+}
+int ServerPeer::putOnAddress(int controller) const {
+    std::lock_guard<std::mutex> l(mx_);
+    const auto it = putOns_.find(controller);
+    return it == putOns_.end() ? -1 : it->second;
+}
+int ServerPeer::busValue(int bus, int address) const {
+    std::lock_guard<std::mutex> l(mx_);
+    return bus_[static_cast<size_t>(bus * 112 + address)];
 }
 void ServerPeer::setStatus(int power, int timetable, int signalsFollow) {
     std::lock_guard<std::mutex> l(mx_);
@@ -180,9 +222,13 @@ bool ServerPeer::idle() const {
         std::lock_guard<std::mutex> l(mx_);
         if (tasksDone_.load() != tasksPosted_) return false;
     }
+    if (bytesDone_.load() != bytesTaken_.load()) return false;
     const int fd = client_.load();
     int unread = 0;
     if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) return false;
+    // Nothing under way in either direction: what the peer wrote has reached the desk's socket,
+    // and what the desk wrote has reached the peer's.
+    if (bytesInFlight(fd) > 0 || bytesInFlightTo(port_) > 0) return false;
     return true;
 }
 void ServerPeer::sendRaw(const std::string& bytes) {
@@ -274,7 +320,10 @@ void ServerPeer::sendDisplayText(int display, const std::string& text) {
     sendRaw(m);
 }
 void ServerPeer::announceLayout() {
-    post([](ServerPeer& p) {
+    announceLayoutCut(-1);
+}
+void ServerPeer::announceLayoutCut(int lines) {
+    post([lines](ServerPeer& p) {
         TextFile layout, route;
         {
             std::lock_guard<std::mutex> l(p.mx_);
@@ -286,7 +335,9 @@ void ServerPeer::announceLayout() {
         const std::string text = "!" + layout.name + "!";
         std::memcpy(&m[8], text.data(), text.size());
         p.write(m);
+        p.linesUntilCut_ = lines;
         p.sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
+        p.linesUntilCut_ = -1;
     });
 }
 void ServerPeer::announceTimetable() {
@@ -395,6 +446,7 @@ ServerPeer::Wait ServerPeer::receiveSome(int64_t deadline, int sliceMs) {
         return Wait::Closed;
     }
     pending_.append(buf, static_cast<size_t>(n));
+    bytesTaken_ += static_cast<uint64_t>(n);
     return Wait::Received;
 }
 
@@ -470,6 +522,8 @@ void ServerPeer::run() {
         }
         Msg m;
         if (readMessage(m, 5)) handle(m);
+        // Everything taken so far is handled (a part of a message waits for its rest).
+        if (pending_.empty()) bytesDone_ = bytesTaken_.load();
     }
 }
 
@@ -531,6 +585,18 @@ void ServerPeer::handle(const Msg& m) {
         if (m[1] == 1) announceLayout();
         if (m[1] == 3) announceTimetable();
         if (m[1] == 5) sendLocoDb();
+    } else if (m[0] == 'r' && m[2] == 3) {
+        // A release (an SX1 controller's has the SX1 form of address 3; taken as the release).
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_.erase(static_cast<uint8_t>(m[5]));
+    } else if (m[0] == 'r' && m[1] == 0) {
+        // An SX1 loco's byte (address, byte): the server puts it on bus 0 too.
+        std::lock_guard<std::mutex> l(mx_);
+        const int address = static_cast<uint8_t>(m[2]);
+        if (keepBusReports_ && address < 112) bus_[static_cast<size_t>(address)] = static_cast<uint8_t>(m[3]);
+    } else if (m[0] == 'r' && m[1] == 1 && m[2] == 10) {
+        std::lock_guard<std::mutex> l(mx_);
+        putOns_[static_cast<uint8_t>(m[5])] = static_cast<uint8_t>(m[4]);
     } else if (static_cast<uint8_t>(m[0]) == 'r' && m[2] == 1) {
         // A slot log-in (system, loco index at 3, controller at 5): the next free slot is
         // assigned, the loco standing with its light off.
@@ -650,7 +716,15 @@ void ServerPeer::sendButtonStates() {
 
 // One line goes out as "<len>!<line>!"; the next only after the desk's acknowledgement.
 void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextFile* route) {
+    // A cut transfer: after the lines it was to send, the link drops without a word.
+    const auto cut = [this] {
+        if (linesUntilCut_ < 0) return false;
+        if (linesUntilCut_-- > 0) return false;
+        closeClient();
+        return true;
+    };
     auto sendLine = [&](const std::string& line) -> bool {
+        if (cut()) return false;
         const std::string framed = "!" + line + "!";
         if (!write(std::to_string(framed.size()) + framed)) return false;
         Msg a;
@@ -666,6 +740,7 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
         write(std::to_string(end.size()) + end);
         return;
     }
+    if (cut()) return;
     if (route == nullptr) {
         write("!S-ENDE!" + dates + "! !");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -676,6 +751,7 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const auto& line : route->lines)
         if (!sendLine(line)) return;
+    if (cut()) return;
     const std::string fend = "!F-ENDE!" + dates + "  !";
     write(std::to_string(fend.size()) + fend);
 }

@@ -53,6 +53,10 @@ class ServerPeer {
     void setTimetable(const TextFile& timetable);
     void setRunningTimetable(const std::string& name);  // "Y9" answer
     void setBusValue(int bus, int address, int value);  // bus image answer "Y1" to "Y5"
+    int busValue(int bus, int address) const;           // what the server's bus image holds
+    // The SX1 loco's address the desk last put on `controller` ("r" kind 10; a release takes it
+    // off), -1 for none. A server stopped forgets them.
+    int putOnAddress(int controller) const;
     void setStatus(int power, int timetable, int signalsFollow);
     void setBlockState(int block, int state, const std::string& text);
     void setButtonState(int button, int state);
@@ -65,8 +69,8 @@ class ServerPeer {
     void setAnswerSlotLogIns(bool on);
     void setSilent(bool on);      // true: no answers, no keep-alives (the desk still gets read)
     void setKeepAliveMs(int ms);  // "d" every ms while connected (0: none)
-    // true: the desk's bus-data reports change the bus image the server answers with, as the
-    // server's image follows what it writes to the bus (default false)
+    // true: the desk's bus-data reports and SX1 loco reports change the bus image the server
+    // answers with, as the server's image follows what it writes to the bus (default false)
     void setKeepBusReports(bool on);
 
     // ---- actions, run on the peer thread in call order
@@ -86,7 +90,10 @@ class ServerPeer {
                           int f9);
     void sendSlotState(int system, int slot, int controller, int speed, int light, int f1, int f9);
     void sendDisplayText(int display, const std::string& text);
-    void announceLayout();     // "D" 11 + the layout and route files
+    void announceLayout();  // "D" 11 + the layout and route files
+    // The same, the link dropped after `lines` lines (the layout's, its end line, the route
+    // file's) without a word.
+    void announceLayoutCut(int lines);
     void announceTimetable();  // "D" 13 + the timetable
     void sendLayoutFile();     // the layout and route files line by line, without an announcement
     // "D" 11 (or 13, a timetable) naming `field`; no file follows.
@@ -95,8 +102,9 @@ class ServerPeer {
     void dropConnection();
     // Runs `f` on the peer thread (for scripted sequences); f gets the peer.
     void post(std::function<void(ServerPeer&)> f);
-    // Every posted action has run, and every byte the desk sent has been read (and recorded when
-    // it completed a message). A desk that sends nothing more and gets nothing more is then quiet.
+    // Every posted action has run, and every byte the desk sent has been read, recorded and
+    // answered (what the peer wrote back is in the desk's socket). A desk that sends nothing more
+    // and gets nothing more is then quiet.
     bool idle() const;
 
     // ---- records
@@ -144,6 +152,7 @@ class ServerPeer {
     std::atomic<int> acks_{0};
     std::string pending_;      // bytes of a message not yet complete (peer thread only)
     bool afterLogin_ = false;  // peer thread only
+    int linesUntilCut_ = -1;   // peer thread only
 
     mutable std::mutex mx_;
     mutable std::condition_variable cv_;
@@ -151,6 +160,10 @@ class ServerPeer {
     std::deque<std::function<void(ServerPeer&)>> tasks_;
     uint64_t tasksPosted_ = 0;  // under mx_
     std::atomic<uint64_t> tasksDone_{0};
+    // Bytes taken off the socket, and of those the ones the peer has finished with (recorded and
+    // answered): equal once it is back at the top of its loop with nothing left over.
+    std::atomic<uint64_t> bytesTaken_{0};
+    std::atomic<uint64_t> bytesDone_{0};
 
     // server state (under mx_)
     TextFile layout_, route_, timetable_;
@@ -162,6 +175,7 @@ class ServerPeer {
     int nextSlot_ = 3;  // the slot the next log-in is given
     std::map<int, std::pair<int, std::string>> blocks_;
     std::map<int, int> buttons_, leds_;
+    std::map<int, int> putOns_;  // controller -> SX1 loco address
     std::array<int, 10> ports_{};
     bool answerLogin_ = true;
     bool answerSlotLogIns_ = true;

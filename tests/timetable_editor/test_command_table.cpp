@@ -181,4 +181,32 @@ TEST(ShippedCommandTexts, ApplyCleanly) {
     EXPECT_EQ(KommandoTabelle.cell('L', 0, KommandoSpalteGruppenName), "Loco");
 }
 
+// Every parameter that is a block number asks for one with the block-number help, in the
+// built-in table and with the shipped German texts (VB's parameter 3 among them).
+TEST(ShippedCommandTexts, EveryBlockParameterHasTheBlockNumberHelp) {
+    for (bool shipped : {false, true}) {
+        resetEditor();
+        if (shipped) {
+            std::vector<std::string> lines;
+            ASSERT_EQ(plat::readLines(std::string(RXV_SOURCE_DIR) + "/data/Kommandos_V4.Lang_DE", lines),
+                      plat::FileStatus::Ok);
+            for (const std::string& line : lines) applyCommandTextLine(line);
+        }
+        int found = 0;
+        for (int a = 'A'; a <= 'Z'; ++a)
+            for (int b = '0'; b <= 'Z'; ++b)
+                for (const auto& [label, help] :
+                     {std::pair{KommandoSpalteBezeichnung1, KommandoSpalteHinweis1},
+                      std::pair{KommandoSpalteBezeichnung3, KommandoSpalteHinweis3}}) {
+                    if (KommandoTabelle.cell(a, b, label) != "Blk") continue;
+                    ++found;
+                    EXPECT_EQ(
+                        KommandoTabelle.cell(a, b, help).rfind(" Blocknummer eingeben     (1 bis 800)", 0),
+                        0u)
+                        << shipped << " " << char(a) << char(b) << ": " << KommandoTabelle.cell(a, b, help);
+                }
+        EXPECT_GT(found, 10);
+    }
+}
+
 }  // namespace

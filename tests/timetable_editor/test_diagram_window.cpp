@@ -184,4 +184,20 @@ TEST_F(DiagramWindow, RouteCommandsOfferTheRouteNames) {
     }
 }
 
+// The routes of a diagram in a folder whose name holds ".bws" come from the route file beside
+// it, named from the diagram's file name alone.
+TEST_F(DiagramWindow, TheRoutesBesideADiagramInAFolderNamedLikeOneAreRead) {
+    const std::string ordner = folder_ + "/Stellwerk/hall.bws-files/";
+    std::filesystem::create_directory(ordner);
+    for (const char* ext : {".bws", ".drm", ".fs"})
+        std::filesystem::rename(folder_ + "/Stellwerk/Bahnhof" + std::string(ext), ordner + "Hall" + ext);
+    path_ = ordner + "Hall.bws";
+    plat::toolBarAction(kEditorToolBar, 603)->trigger();
+    runLoop();
+    ASSERT_TRUE(plat::windowExists(kGleisbildFenster));
+    EXPECT_EQ(FahrplanGleisbildGeladen, 1);
+    EXPECT_EQ(FahrstrassenNamenVorhanden, 1);
+    EXPECT_FALSE(FahrstrassenNamenListe.empty());
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "layout/diagram_reader.h"
 #include "tests/timetable_editor/editor_test_util.h"
 #include "timetable_editor/old_import.h"
+#include "timetable_editor/timetable_io.h"
 #include "timetable_editor/timetable_model.h"
 
 namespace {
@@ -124,16 +125,18 @@ TEST_F(OldImportTest, ImportReplacesTheTimetableAfterReadingIt) {
     ASSERT_NE(timetableAction(2, 1), nullptr);
     EXPECT_EQ(timetableAction(2, 1)->kommentar, "");
     EXPECT_EQ(timetableAction(2, 1)->parameterWert2, "warten");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Import|SX\nHinweis");
+    // The line of action 3000 fits nowhere, which the user is told, then the SX notice.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("\n1 "), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1], "Import|SX\nHinweis");
 
     // A cancelled import shows nothing; an unreadable file keeps timetable and name.
     chosen.clear();
     FahrplanAltDateiImportierenPr();
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);
     chosen = folder.path() + "/fehlt.fpw";
     FahrplanAltDateiImportierenPr();
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.size(), 3u);
     EXPECT_EQ(FahrplanDateiName, folder.path() + "/plan.fp3");
     EXPECT_NE(timetableAction(1, 1), nullptr);
 
@@ -143,6 +146,40 @@ TEST_F(OldImportTest, ImportReplacesTheTimetableAfterReadingIt) {
     FahrplanAltDateiImportierenPr();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(opened, before);
+}
+
+// The import names the timetable after the older file; a file of that name (an earlier
+// conversion, edited since) is replaced only after the question, and only once. Lines of
+// sequence 0, which the editor shows nowhere and a save drops, are told at once.
+TEST_F(OldImportTest, TheNewNameIsNotReplacedUnaskedAndLinesASaveDropsAreTold) {
+    TextTabelle[25] = "Datei da";   // text 125
+    TextTabelle[303] = "verloren";  // texts 403 to 406
+    TextTabelle[304] = "Sequenz";
+    TextTabelle[305] = "Zeilen";
+    std::filesystem::create_directory("alt.fpw-Archiv");
+    TempFolder::write("alt.fpw-Archiv/plan.fpw", crlf({
+                                                     "0,1,,Lok,Pfiff aktivieren,,,Lok,V 200,,,0,0,,",
+                                                     "0,2,,Lok,Nothalt,,,,,,,0,0,,",
+                                                     "1,1,,Lok,Nothalt,,,,,,,0,0,,",
+                                                 }));
+    TempFolder::write("alt.fpw-Archiv/plan.fp3", "bearbeitet\r\n");
+    chosen = folder.path() + "/alt.fpw-Archiv/plan.fpw";
+    FahrplanAltDateiImportierenPr();
+    EXPECT_EQ(FahrplanDateiName, folder.path() + "/alt.fpw-Archiv/plan.fp3");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Import|verloren\nSequenz 0:  2 Zeilen");
+
+    yes = false;
+    EXPECT_EQ(FahrplanDateiSchreibenPr(0), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(TempFolder::read("alt.fpw-Archiv/plan.fp3"), "bearbeitet\r\n");
+    yes = true;
+    EXPECT_EQ(FahrplanDateiSchreibenPr(0), 1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(TempFolder::read("alt.fpw-Archiv/plan.fp3").find(" 1,     1,"), std::string::npos);
+    // The file is the timetable's own now.
+    EXPECT_EQ(FahrplanDateiSchreibenPr(0), 1);
+    EXPECT_EQ(asked, 2);
 }
 
 }  // namespace

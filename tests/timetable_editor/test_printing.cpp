@@ -6,6 +6,7 @@
 #include "layout/timetable_commands.h"
 #include "platform/gui_test_access.h"
 #include "platform/printing.h"
+#include "platform/utf8_text.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
@@ -69,7 +70,8 @@ TEST_F(Printing, OneSequenceLandscapeWithHeadGapLinesPageBreakAndNumbers) {
     EXPECT_GT(std::stod(size), std::stod(size.substr(size.find('x') + 1))) << size;
     const std::string text = run("pdftotext -layout '" + pdf + "' -");
     // (pdftotext gives runs of blanks as one)
-    EXPECT_NE(text.find(plat::trimBlanks(fahrplanText(1)) + ": Fahrplan\\Bahnhof.fp3"), std::string::npos)
+    EXPECT_NE(text.find(plat::withoutAccessMark(fahrplanText(1)) + ": Fahrplan\\Bahnhof.fp3"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("Pendel West-Ost"), std::string::npos);
     EXPECT_NE(text.find("0001"), std::string::npos);
@@ -116,6 +118,41 @@ TEST_F(Printing, StateWordsPrintAsTheGridShowsThem) {
     const std::string text = run("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("ob: occupied"), std::string::npos) << text;
     EXPECT_EQ(text.find("belegt"), std::string::npos) << text;
+}
+
+// Every page head shows its texts whole, in both languages: the file menu's title without its
+// access mark, a label that ends in a colon with one colon, and a sequence name of umlauts cut
+// at 80 letters, never inside a letter.
+TEST_F(Printing, PageHeadsShowTheirTextsWhole) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    std::string name;
+    for (int i = 0; i < 45; ++i) name += "\xC3\xAD\xC3\xAF";  // "íï" 45 times: 90 letters, 180 bytes
+    ListenVerweis kopf = timetableAction(1, 0);
+    ASSERT_NE(kopf, nullptr);
+    kopf->kommandoText = name;
+    SequenzAuswahlFuellenPr();
+    for (int sprache : {1, 2}) {
+        SCOPED_TRACE(sprache);
+        FahrplanSpracheWechselnPr(static_cast<int8_t>(sprache));
+        SequenzAuswahlFuellenPr();
+        for (int quer : {484, 485}) {
+            SCOPED_TRACE(quer);
+            const std::string pdf =
+                folder_ + "/kopf" + std::to_string(sprache) + std::to_string(quer) + ".pdf";
+            plat::setPrintToPdf(pdf);
+            choose({{483, "3"}}, {484, quer});
+            FahrplanDruckenPr(0);
+            ASSERT_TRUE(std::filesystem::exists(pdf));
+            const std::string text = run("pdftotext '" + pdf + "' -");
+            EXPECT_EQ(text.find('&'), std::string::npos) << text;
+            EXPECT_EQ(text.find("::"), std::string::npos) << text;
+            EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;  // no broken letter
+            EXPECT_NE(text.find(plat::withoutAccessMark(fahrplanText(1)) + ":"), std::string::npos) << text;
+            EXPECT_NE(text.find(fahrplanText(244) + " V 200"), std::string::npos) << text;
+            EXPECT_NE(text.find(plat::utf8Left(name, 80)), std::string::npos) << text;
+            EXPECT_EQ(text.find(plat::utf8Left(name, 81)), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {

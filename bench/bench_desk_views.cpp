@@ -1,0 +1,155 @@
+// The desk's views at the maximum layout: with its list windows open (address usage, occupied
+// blocks, routes and the route list, the loco list, the block dialog, counters, flags, multiple
+// traction, the timetable and its action window, the speed measurement and ten controllers), a
+// bus value changes every cycle and is evaluated, then the main loop's refresh brings every open
+// view up to date. Timed is the refresh alone, the window thread's share of a bus cycle: its
+// budget is a tenth of the cycle, 7.7 ms. Run on the same layout with an eighth of every table
+// too: the full size may take at most 12 times as long.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QtGlobal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/views.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/interlocking/interlocking_routes.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/loco_list.h"
+#include "desk/locos/multiple_traction.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/speed_measurement.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "support/budget.h"
+#include "support/installation.h"
+#include "support/max_layout.h"
+
+extern int commandStationWaitMs;
+
+namespace {
+
+constexpr double kBudgetMs = 7.7;  // a tenth of a bus cycle
+constexpr double kGrowthLimit = 12.0;
+constexpr int kEighth = 8;
+
+std::string& folder() {
+    static std::string f;
+    return f;
+}
+
+bool startDesk() {
+    static const bool started = [] {
+        folder() = bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_views");
+        if (folder().empty()) return false;
+        bench::enterInstallation(folder());
+        bench::answerRequesters(plat::IdNo, plat::IdOk);
+        exitProcessAction = [](int) {};
+        commandStationWaitMs = 0;
+        if (!runStartUp()) return false;
+        // The bench is the window thread and drives the worker's evaluation itself.
+        if (workerRunning()) stopWorker();
+        return true;
+    }();
+    return started;
+}
+
+int loadedDivisor = 0;
+
+// The layout read as the desk reads it, and every list window opened on it.
+bool load(int divisor) {
+    if (loadedDivisor == divisor) return true;
+    const std::string& file = bench::scaledMaxLayoutFile("rxv_bench_views_layout", divisor);
+    if (file.empty()) return false;
+    GleisbildGeladen = false;
+    GleisbildDateiName = file;
+    GleisbildLadenPr(file);
+    if (workerRunning()) stopWorker();
+    if (!GleisbildGeladen || loadedLayoutName != file) return false;
+    loadedDivisor = divisor;
+    if (!plat::windowExists(kAdressListeFenster)) {
+        AdressListeFensterPr();
+        BelegtListeFensterPr();
+        FahrstrasseFensterPr();
+        FahrstrassenListeFensterPr();
+        LokListeFensterPr(1);
+        BlockFensterPr(1);
+        ZaehlerFensterPr();
+        FlaggenFensterPr();
+        DoppeltraktionFensterPr();
+        FahrplanFensterOeffnenPr();
+        SequenzAktionFensterPr();
+        GeschwindigkeitMessenFensterPr();
+        for (int n = 1; n <= 10; ++n) ReglerFensterOeffnenPr(n, 1);
+        plat::setGadgetText(kBlockNummerFeld, "1");
+    }
+    views::refreshViews();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The detector addresses of the layout's blocks, one per block with a detector.
+std::vector<std::pair<int, int>> blockDetectors() {
+    std::vector<std::pair<int, int>> out;
+    for (int b = 1; b <= blockCount && b < static_cast<int>(BlockTabelle.size()); ++b) {
+        const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        if (blk.adresse > 0 && blk.bit >= 1 && blk.bit <= 8) out.push_back({blk.bus, blk.adresse});
+    }
+    return out;
+}
+
+// Each cycle one block detector's byte changes and is evaluated (its block occupied or free
+// again), untimed; then the refresh, timed.
+void BM_ViewsRefresh(benchmark::State& state) {
+    const int divisor = static_cast<int>(state.range(0));
+    if (!startDesk() || !load(divisor)) {
+        state.SkipWithError("desk not started");
+        return;
+    }
+    state.SetLabel(std::string("views refreshed") + (divisor == 1 ? " full" : " eighth"));
+    const std::vector<std::pair<int, int>> detectors = blockDetectors();
+    if (detectors.empty()) {
+        state.SkipWithError("no block detectors");
+        return;
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto [bus, address] = detectors[next++ % detectors.size()];
+        BusDatenAuswertenPr(bus, address, busByte(bus, address) ^ 0xFF, 0);
+        state.ResumeTiming();
+        views::refreshViews();
+    }
+    state.counters["views"] = static_cast<double>(views::names().size());
+    state.counters["detectors"] = static_cast<double>(detectors.size());
+}
+// The eighth first, so each layout is read once.
+BENCHMARK(BM_ViewsRefresh)->Arg(kEighth)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
+    bench::initialize(argc, argv, 1.0);
+    bench::GrowthReporter reporter([](const std::string&) { return kBudgetMs; }, kGrowthLimit);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (workerRunning()) stopWorker();
+    serverDisconnect();
+    bench::stopAnsweringRequesters();
+    bench::leaveInstallation(folder());
+    bench::removeScaledMaxLayouts();
+    std::fflush(stdout);
+    std::_Exit(0);  // the desk's windows go with the process
+}
