@@ -1,8 +1,8 @@
 // Random sequences of what a user does in the track-diagram editor, through the editor's own
 // tools and dialogs: placing, moving and deleting blocks, turnouts, signals, push-buttons, LEDs,
-// displays (joining existing ones too), texts and turntables (a turntable or display placed first
-// when a step on one finds none); one segment of a block deleted or copied, also of a block drawn
-// in the sequence; shifts up to the edges; the deletion of marked blocks; picks ended by Esc, a
+// displays (joining existing ones too), texts and turntables (an object of the kind placed first
+// when a step that edits or deletes one finds none); one segment of a block deleted or copied, also of a
+// block drawn in the sequence; shifts up to the edges; the deletion of marked blocks; picks ended by Esc, a
 // right click, a palette's close box or another tool; tool changes, help and language switches;
 // saving and reading again. After every step what must always hold is checked:
 //  - every turnout cell lies on block track, and its block, and its turnout's, is that block;
@@ -538,93 +538,6 @@ struct MoveCell : Cmd {
     }
 };
 
-// Deleting a turnout, signal, push-button or LED: whole, or one cell of several.
-struct DeleteObject : Cmd {
-    int kind = *anyOf(0, 4);
-    int cell = *rc::gen::inRange(0, 50);
-    bool whole = *rc::gen::arbitrary<bool>();
-    mutable int used = -1;  // the kind deleted, for the printed sequence
-    void run(const Model& m, Sut&) const override {
-        Feeder f;
-        runStep(m, f, [this] {
-            const size_t counts[] = {WeicheZellenListe.size(), SignalZellenListe.size(),
-                                     TasterZellenListe.size(), LedZellenListe.size()};
-            // The kind drawn, or the next one that has objects on the diagram.
-            used = -1;
-            for (int i = 0; i < 4 && used < 0; ++i)
-                if (counts[(kind + i) % 4] > 0) used = (kind + i) % 4;
-            if (used < 0) return;
-            // The first question is answered Yes, the second as `whole` says: a sequence of answers.
-            answers.yes = true;
-            int asked = 0;
-            plat::setRequesterAnswerHook([this, &asked](const plat::RequesterCall& c) {
-                plat::RequesterAnswer a;
-                a.code =
-                    c.kind == plat::RequesterKind::Message
-                        ? ((c.flags & plat::MbYesNo) ? ((asked++ == 0 || whole) ? plat::IdYes : plat::IdNo)
-                                                     : plat::IdOk)
-                        : plat::IdCancel;
-                return a;
-            });
-            switch (used) {
-                case 0: {
-                    const TurnoutCell& c = WeicheZellenListe[cell % WeicheZellenListe.size()];
-                    MausTreffer.WeicheTeil = static_cast<int32_t>(&c - &WeicheZellenListe[0]) -
-                                             (WeicheTabelle[c.weiche].ersteZelle - 1);
-                    WeicheBefehlPr(0, 2, c.weiche);
-                    break;
-                }
-                case 1: {
-                    const SignalCell& c = SignalZellenListe[cell % SignalZellenListe.size()];
-                    MausTreffer.SignalTeil = static_cast<int32_t>(&c - &SignalZellenListe[0]) -
-                                             (SignalTabelle[c.signal].ersteZelle - 1);
-                    SignalBefehlPr(1, c.signal);
-                    break;
-                }
-                case 2: {
-                    const ButtonCell& c = TasterZellenListe[cell % TasterZellenListe.size()];
-                    MausTreffer.TasterTeil = static_cast<int32_t>(&c - &TasterZellenListe[0]) -
-                                             TasterTabelle[c.taster].ersteZelle + 1;
-                    TasterBefehlPr(1, c.taster);
-                    break;
-                }
-                default: {
-                    const LedCell& c = LedZellenListe[cell % LedZellenListe.size()];
-                    MausTreffer.LedTeil =
-                        static_cast<int32_t>(&c - &LedZellenListe[0]) - LedTabelle[c.led].ersteZelle + 1;
-                    LedBefehlPr(1, c.led);
-                    break;
-                }
-            }
-            installAnswers();
-        });
-    }
-    void show(std::ostream& os) const override {
-        static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
-        os << "Delete " << kKinds[used >= 0 ? used : kind] << " cell " << cell
-           << (whole ? " whole" : " one cell");
-    }
-    static void installAnswers();
-};
-
-void DeleteObject::installAnswers() {
-    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
-        plat::RequesterAnswer a;
-        if (c.kind == plat::RequesterKind::Message) {
-            a.code = (c.flags & plat::MbYesNo) ? (answers.yes ? plat::IdYes : plat::IdNo) : plat::IdOk;
-        } else if (c.kind == plat::RequesterKind::Colour) {
-            a.code = plat::IdOk;  // a colour the cells never have
-            a.colour = 0x123456;
-        } else if (c.kind == plat::RequesterKind::Input && !answers.inputs.empty()) {
-            a.text = answers.inputs.front();
-            answers.inputs.pop_front();
-            a.code = a.text.empty() ? plat::IdCancel : plat::IdOk;
-        }
-        return a;
-    });
-}
-
-// Signal cell `cell` moved with the mouse to `target`.
 void moveSignalCell(const Model& m, size_t cell, std::pair<int, int> target) {
     Feeder f;
     f.then([target] { moveTo(target.first, target.second); });
@@ -695,6 +608,135 @@ struct MoveSignal : Cmd {
     }
 };
 
+// The cells of one kind on the diagram: turnouts, signals, push-buttons, LEDs.
+size_t cellsOfKind(int kind) {
+    return kind == 0   ? WeicheZellenListe.size()
+           : kind == 1 ? SignalZellenListe.size()
+           : kind == 2 ? TasterZellenListe.size()
+                       : LedZellenListe.size();
+}
+
+// An object of a kind placed as the user places one, when a step on that kind finds none on the
+// diagram: so that every dialog and deletion of every kind is reached within a few steps.
+struct PlaceOfKind {
+    PlaceTurnout turnout;
+    PlaceSignal signal;
+    PlaceCell cell;
+    mutable bool placed = false;
+    PlaceCell cellOf(int kind) const {
+        PlaceCell c = cell;
+        c.led = kind == 3;
+        return c;
+    }
+    void run(int kind, const Model& m, Sut& s) const {
+        placed = false;
+        if (cellsOfKind(kind) > 0) return;
+        placed = true;
+        if (kind == 0)
+            turnout.run(m, s);
+        else if (kind == 1)
+            signal.run(m, s);
+        else
+            cellOf(kind).run(m, s);
+    }
+    std::ostream& show(int kind, std::ostream& os) const {
+        if (!placed) return os;
+        os << "(";
+        if (kind == 0)
+            turnout.show(os);
+        else if (kind == 1)
+            signal.show(os);
+        else
+            cellOf(kind).show(os);
+        return os << ") ";
+    }
+};
+
+// Deleting a turnout, signal, push-button or LED: whole, or one cell of several.
+struct DeleteObject : Cmd {
+    int kind = *anyOf(0, 4);
+    int cell = *rc::gen::inRange(0, 50);
+    bool whole = *rc::gen::arbitrary<bool>();
+    PlaceOfKind place;
+    mutable int used = -1;  // the kind deleted, for the printed sequence
+    void run(const Model& m, Sut& s) const override {
+        // One of the kind drawn is placed first when there is none.
+        place.run(kind, m, s);
+        Feeder f;
+        runStep(m, f, [this] {
+            used = cellsOfKind(kind) > 0 ? kind : -1;
+            if (used < 0) return;
+            // The first question is answered Yes, the second as `whole` says: a sequence of answers.
+            answers.yes = true;
+            int asked = 0;
+            plat::setRequesterAnswerHook([this, &asked](const plat::RequesterCall& c) {
+                plat::RequesterAnswer a;
+                a.code =
+                    c.kind == plat::RequesterKind::Message
+                        ? ((c.flags & plat::MbYesNo) ? ((asked++ == 0 || whole) ? plat::IdYes : plat::IdNo)
+                                                     : plat::IdOk)
+                        : plat::IdCancel;
+                return a;
+            });
+            switch (used) {
+                case 0: {
+                    const TurnoutCell& c = WeicheZellenListe[cell % WeicheZellenListe.size()];
+                    MausTreffer.WeicheTeil = static_cast<int32_t>(&c - &WeicheZellenListe[0]) -
+                                             (WeicheTabelle[c.weiche].ersteZelle - 1);
+                    WeicheBefehlPr(0, 2, c.weiche);
+                    break;
+                }
+                case 1: {
+                    const SignalCell& c = SignalZellenListe[cell % SignalZellenListe.size()];
+                    MausTreffer.SignalTeil = static_cast<int32_t>(&c - &SignalZellenListe[0]) -
+                                             (SignalTabelle[c.signal].ersteZelle - 1);
+                    SignalBefehlPr(1, c.signal);
+                    break;
+                }
+                case 2: {
+                    const ButtonCell& c = TasterZellenListe[cell % TasterZellenListe.size()];
+                    MausTreffer.TasterTeil = static_cast<int32_t>(&c - &TasterZellenListe[0]) -
+                                             TasterTabelle[c.taster].ersteZelle + 1;
+                    TasterBefehlPr(1, c.taster);
+                    break;
+                }
+                default: {
+                    const LedCell& c = LedZellenListe[cell % LedZellenListe.size()];
+                    MausTreffer.LedTeil =
+                        static_cast<int32_t>(&c - &LedZellenListe[0]) - LedTabelle[c.led].ersteZelle + 1;
+                    LedBefehlPr(1, c.led);
+                    break;
+                }
+            }
+            installAnswers();
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
+        place.show(kind, os) << "Delete " << kKinds[kind] << " cell " << cell
+                             << (whole ? " whole" : " one cell");
+    }
+    static void installAnswers();
+};
+
+void DeleteObject::installAnswers() {
+    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        if (c.kind == plat::RequesterKind::Message) {
+            a.code = (c.flags & plat::MbYesNo) ? (answers.yes ? plat::IdYes : plat::IdNo) : plat::IdOk;
+        } else if (c.kind == plat::RequesterKind::Colour) {
+            a.code = plat::IdOk;  // a colour the cells never have
+            a.colour = 0x123456;
+        } else if (c.kind == plat::RequesterKind::Input && !answers.inputs.empty()) {
+            a.text = answers.inputs.front();
+            answers.inputs.pop_front();
+            a.code = a.text.empty() ? plat::IdCancel : plat::IdOk;
+        }
+        return a;
+    });
+}
+
+// Signal cell `cell` moved with the mouse to `target`.
 // A new display cell: its place, its dialog (a number in use joins that display: the user
 // leaves its data as the dialog shows it), its label.
 struct PlaceDisplay : Cmd {
@@ -1380,8 +1422,11 @@ struct EditObject : Cmd {
     BusAddress adresse = *anAddress();
     bool renumber = *rc::gen::element(false, false, true);
     int partner = *rc::gen::inRange(0, 7);
+    PlaceOfKind place;
     mutable int was = 0, to = 0;  // for the printed sequence
-    void run(const Model& m, Sut&) const override {
+    void run(const Model& m, Sut& s) const override {
+        // One of the kind is placed first when there is none.
+        place.run(kind, m, s);
         struct Art {
             int fenster, ok, abbrechen, nummer, name, bus, adresse, bit;
         };
@@ -1428,8 +1473,9 @@ struct EditObject : Cmd {
     }
     void show(std::ostream& os) const override {
         static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
-        os << "Edit " << kKinds[kind] << " " << (was ? std::to_string(was) : "#" + std::to_string(pick))
-           << " as " << (to ? to : was) << " \"" << name << "\" on " << adresse.text();
+        place.show(kind, os) << "Edit " << kKinds[kind] << " "
+                             << (was ? std::to_string(was) : "#" + std::to_string(pick)) << " as "
+                             << (to ? to : was) << " \"" << name << "\" on " << adresse.text();
         if (kind == 1) os << " partner " << partner;
     }
 };
