@@ -425,6 +425,7 @@ constexpr int WmKeyUp = 257;
 constexpr int WmSysKeyDown = 260;
 constexpr int WmSysKeyUp = 261;
 constexpr int WmCommand = 273;
+constexpr int WmUnInitMenuPopup = 293;  // a popup menu has closed
 // WM_NOTIFY: wParam = notification code, lParam = gadget | column << 16. A list view's column
 // header click sends LVN_COLUMNCLICK.
 constexpr int WmNotify = 78;
@@ -621,6 +622,10 @@ void setMenuTitleText(int menuNr, int titleIndex, const std::string& text);
 // Shows popup `menuNr` at (x, y) screen, or at the mouse when x < 0; returns at once, the chosen
 // item arrives as a menu event of window `windowNr`.
 void displayPopupMenu(int menuNr, int windowNr, int x = -1, int y = -1);
+// The same, and when the popup closes (an item chosen, Esc, a click beside it) window `windowNr`
+// gets a message of type WmUnInitMenuPopup with the menu number in wParam, after the chosen
+// item's menu event.
+void displayPopupMenuReportingClose(int menuNr, int windowNr, int x = -1, int y = -1);
 
 // ---- Toolbar ------------------------------------------------------------------------------
 
