@@ -629,6 +629,10 @@ std::string shownParameter2(const FahrplanAktionDaten& a) {
     return w ? shownStateWord(*w, editorText) : a.parameterWert2;
 }
 
+std::string storedParameter2(const FahrplanAktionDaten& a) {
+    return storedValue2(&a, a.parameterWert2);
+}
+
 void showStateWordsInLanguage() {
     for (int aktion = 1; aktion <= kActionCount; ++aktion) {
         const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, aktion);

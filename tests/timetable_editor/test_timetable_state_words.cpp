@@ -167,4 +167,33 @@ TEST_F(StateWords, FirstLetterWordsFromOtherTimetablesHoldInBothLanguages) {
     }
 }
 
+// A timetable written before the editor stored the desk's words holds the words its lists then
+// offered ("besetzt", "Halt", "abzweig", "reserviert"): the editor shows them as their state and
+// passes their rows, so a save writes the word the desk reads for that state; the desk read
+// these words as no state at all. A word that names no state stays as it is and is refused.
+TEST_F(StateWords, WordsOfAnEarlierEditorAreSavedAsTheDeskReadsThem) {
+    FahrplanSpracheWechselnPr(1);
+    const std::vector<std::string> lines = {
+        " 1,     1,,T,Block,Blk,5,ob,besetzt,,,2,3,,65,111,",
+        " 1,     2,,T,Signal,Sig,5,ob,Halt,,,3,4,,76,111,",
+        " 1,     3,,T,Weiche,Wei,5,ob,abzweig,,,4,5,,80,111,",
+        " 1,     4,,T,Block,Blk,5,ob,reserviert,,,5,6,,65,111,",
+        " 1,     5,,T,Block,Blk,5,ob,egal,,,6,7,,65,111,",
+    };
+    ASSERT_EQ(plat::writeLines("Fahrplan/Frueher.fp3", lines), plat::FileStatus::Ok);
+    FahrplanDateiName = "Fahrplan\\Frueher.fp3";
+    FahrplanDateiLesenPr();
+    SequenzAnzeigenPr(1);
+    runLoop();
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    std::vector<std::string> saved;
+    ASSERT_EQ(plat::readLines(plat::resolvePath(FahrplanDateiName), saved), plat::FileStatus::Ok);
+    const char* expected[] = {"belegt", "HP0", "rund", "angefordert", "egal"};
+    for (int aktion = 1; aktion <= 5; ++aktion)
+        EXPECT_EQ(savedWord(saved, aktion), expected[aktion - 1]) << "action " << aktion;
+    EXPECT_EQ(cell(0, 8), "besetzt");
+    EXPECT_EQ(cell(1, 8), "Halt");
+}
+
 }  // namespace
