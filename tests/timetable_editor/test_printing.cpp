@@ -92,6 +92,34 @@ TEST_F(Printing, OneSequenceLandscapeWithHeadGapLinesPageBreakAndNumbers) {
     EXPECT_NE(text.find(" 2\n", second), std::string::npos);
 }
 
+// A state column prints the word the grid shows in the editor's language, not the word the file
+// holds for the desk.
+TEST_F(Printing, StateWordsPrintAsTheGridShowsThem) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ListenVerweis a = createTimetableAction(1, 40);
+    a->buchstabe1 = 'T';
+    a->buchstabe2 = 'B';
+    a->kommando = KommandoTesteBlock;
+    a->gruppe = "Teste";
+    a->kommandoText = "Block";
+    a->bezeichnung1 = "Blk";
+    a->wert1 = a->wert1Text = "5";
+    a->bezeichnung2 = "ob";
+    a->parameterWert2 = "belegt";
+    a->ja = 41;
+    a->nein = 42;
+    FahrplanSpracheWechselnPr(2);
+    runLoop();
+    const std::string pdf = folder_ + "/words.pdf";
+    plat::setPrintToPdf(pdf);
+    choose({}, {484});
+    plat::toolBarAction(kEditorToolBar, 605)->trigger();
+    runLoop();
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("ob: occupied"), std::string::npos) << text;
+    EXPECT_EQ(text.find("belegt"), std::string::npos) << text;
+}
+
 // Every page head shows its texts whole, in both languages: the file menu's title without its
 // access mark, a label that ends in a colon with one colon, and a sequence name of umlauts cut
 // at 80 letters, never inside a letter.
@@ -125,34 +153,6 @@ TEST_F(Printing, PageHeadsShowTheirTextsWhole) {
             EXPECT_EQ(text.find(plat::utf8Left(name, 81)), std::string::npos) << text;
         }
     }
-}
-
-// A state column prints the word the grid shows in the editor's language, not the word the file
-// holds for the desk.
-TEST_F(Printing, StateWordsPrintAsTheGridShowsThem) {
-    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    ListenVerweis a = createTimetableAction(1, 40);
-    a->buchstabe1 = 'T';
-    a->buchstabe2 = 'B';
-    a->kommando = KommandoTesteBlock;
-    a->gruppe = "Teste";
-    a->kommandoText = "Block";
-    a->bezeichnung1 = "Blk";
-    a->wert1 = a->wert1Text = "5";
-    a->bezeichnung2 = "ob";
-    a->parameterWert2 = "belegt";
-    a->ja = 41;
-    a->nein = 42;
-    FahrplanSpracheWechselnPr(2);
-    runLoop();
-    const std::string pdf = folder_ + "/words.pdf";
-    plat::setPrintToPdf(pdf);
-    choose({}, {484});
-    plat::toolBarAction(kEditorToolBar, 605)->trigger();
-    runLoop();
-    const std::string text = run("pdftotext -layout '" + pdf + "' -");
-    EXPECT_NE(text.find("ob: occupied"), std::string::npos) << text;
-    EXPECT_EQ(text.find("belegt"), std::string::npos) << text;
 }
 
 TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
