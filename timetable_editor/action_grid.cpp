@@ -942,7 +942,10 @@ bool AktionZeilePruefenPr(int c) {
             failed = true;
         }
     }
-    if (!failed && branches(a)) {
+    // A turnout command testing its position goes on at JA or NEIN as a branching command does.
+    const bool testsPosition = a->buchstabe1 == 'W' && stateColumn(a) &&
+                               timetableStateOf(a->kommando, a->parameterWert2) == TimetableState::SwitchTest;
+    if (!failed && (branches(a) || testsPosition)) {
         for (int col : {11, 12}) {
             if (!checks(col)) continue;
             const int n = number(cell(row, col));

@@ -20,6 +20,7 @@
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
 
 RXV_GUI_TEST_MAIN
 
@@ -194,6 +195,42 @@ TEST_F(StateWords, WordsOfAnEarlierEditorAreSavedAsTheDeskReadsThem) {
         EXPECT_EQ(savedWord(saved, aktion), expected[aktion - 1]) << "action " << aktion;
     EXPECT_EQ(cell(0, 8), "besetzt");
     EXPECT_EQ(cell(1, 8), "Halt");
+}
+
+// A turnout command in its test mode goes on at its JA or its NEIN target, which the desk takes as
+// they stand: a row left before the targets were entered (they are 0, no action) is refused as a
+// branching command's row is, and the cursor goes back to JA. The other modes need none.
+TEST_F(StateWords, ATurnoutCommandTestingItsPositionNeedsItsTargets) {
+    FahrplanSpracheWechselnPr(1);
+    runLoop();
+    for (const int downs : {1, 2}) {
+        SCOPED_TRACE(downs == 2 ? "testen" : "warten");
+        const int row = downs == 2 ? 200 : 210;  // below the sample timetable's actions
+        click(row, 3);
+        key(Qt::Key_W);
+        key(Qt::Key_G);
+        typeInEditor("5");
+        tabInEditor();
+        ASSERT_EQ(current(), std::make_pair(row, 8));
+        QTest::keyClick(focused(), Qt::Key_Home);
+        for (int i = 0; i < downs; ++i) QTest::keyClick(focused(), Qt::Key_Down);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        runLoop();
+        ASSERT_EQ(current(), std::make_pair(row, 10));
+        typeInEditor("5");
+        // The user clicks another row before reaching the targets.
+        click(row + 3, 3);
+        if (downs == 2) {
+            ASSERT_EQ(told_.size(), 1u);
+            EXPECT_NE(told_.front().find(fahrplanText(218)), std::string::npos) << told_.front();
+            EXPECT_EQ(current(), std::make_pair(row, 11));
+        } else {
+            EXPECT_TRUE(told_.empty()) << told_.front();
+            EXPECT_EQ(current(), std::make_pair(row + 3, 3));
+        }
+        asked_.clear();
+        told_.clear();
+    }
 }
 
 }  // namespace
