@@ -101,18 +101,11 @@ void LauncherZozuriridSchreibenPr() {
     const int8_t sprache = Sprache;
     const EndSwitches ende = endSwitches;
     const AutoloadSwitches laden = autoloadSwitches;
-    int8_t* const autofahrt[] = {&AutofahrtWarteZeit,
-                                 &AutofahrtAnfahrSpeed,
-                                 &AutofahrtAnfahrFS,
-                                 &AutofahrtBlockSpeed,
-                                 &AutofahrtBlockFs,
-                                 &AutofahrtAnfahrDel,
-                                 &AutofahrtAbbremsDel,
-                                 &AutofahrtFSWarten,
-                                 &AutofahrtFSWartenZeit,
-                                 &StrgA,
-                                 &StrgZ};
-    int8_t gehalten[std::size(autofahrt)];
+    int16_t* const autofahrt[] = {&AutofahrtWarteZeit,  &AutofahrtAnfahrSpeed, &AutofahrtAnfahrFS,
+                                  &AutofahrtBlockSpeed, &AutofahrtBlockFs,     &AutofahrtAnfahrDel,
+                                  &AutofahrtAbbremsDel, &AutofahrtFSWarten,    &AutofahrtFSWartenZeit};
+    int16_t gehalten[std::size(autofahrt)];
+    const int8_t strgA = StrgA, strgZ = StrgZ;
     for (size_t i = 0; i < std::size(autofahrt); ++i) gehalten[i] = *autofahrt[i];
     resetDeskPreferences();
     ZozuriridEinstellungenLesenPr();
@@ -120,5 +113,7 @@ void LauncherZozuriridSchreibenPr() {
     endSwitches = ende;
     autoloadSwitches = laden;
     for (size_t i = 0; i < std::size(autofahrt); ++i) *autofahrt[i] = gehalten[i];
+    StrgA = strgA;
+    StrgZ = strgZ;
     ZozuriridEinstellungenSchreibenPr();
 }
