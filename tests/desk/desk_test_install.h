@@ -116,6 +116,14 @@ inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
     return true;
 }
 
+// For a test whose server answers every request of the log-in: the desk waits for the answers
+// however long a loaded machine keeps the server's thread from giving them, rather than counting
+// an answer that comes late as none (and logging in with the server's state half fetched).
+inline void awaitEveryAnswer() {
+    serverTimes.logInAnswer = 120000;
+    serverTimes.fetch = 120000;
+}
+
 // The desk's own preference file with each line `from` written as `to`; false when a line is not
 // there.
 inline bool changeDeskPreferences(const std::vector<std::pair<std::string, std::string>>& lines) {

@@ -404,6 +404,9 @@ class Desk {
         peer_.setKeepBusReports(true);
         peer_.setKeepAliveMs(1000);
         if (!desktest::serveInstalledSample(peer_)) return startFailed("the server did not start");
+        desktest::awaitEveryAnswer();
+        // The ask may come within the start-up already: its 5 s run while a loaded machine starts.
+        const size_t beforeStartUp = sentCount();
         if (!runStartUp()) return startFailed("the start-up failed");
         stopWorker();
         MeldungFensterPr();
@@ -411,12 +414,16 @@ class Desk {
         if (withoutDatabase) {
             // 5 s after the log-in the desk finds its database differs from the server's, asks,
             // is answered yes and asks the server for it.
-            const size_t from = sentCount();
-            bool asked = false;
+            const auto askedYet = [this, beforeStartUp] {
+                for (const Msg& m : sentFrom(beforeStartUp))
+                    if (m[0] == 'D' && m[1] == 5) return true;
+                return false;
+            };
+            bool asked = askedYet();
             for (int second = 0; second < 8 && !asked; ++second) {
                 jumpTo(plat::msLineRead() + 1000);
                 settle();
-                for (const Msg& m : sentFrom(from)) asked |= m[0] == 'D' && m[1] == 5;
+                asked = askedYet();
             }
             if (!asked) return startFailed("the desk did not ask for its database");
             sendDatabase(0);
@@ -2105,7 +2112,7 @@ TEST(DeskSequenceStart, EverySequenceStartsFromTheSameDesk) {
     std::string first;
     {
         Desk desk;
-        ASSERT_TRUE(desk.start());
+        ASSERT_TRUE(desk.start()) << desk.startFailure();
         first = deskFingerprint();
         wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
         desk.settle();
@@ -2133,7 +2140,7 @@ TEST(DeskSequenceStart, EverySequenceStartsFromTheSameDesk) {
         desk.settle();
     }
     Desk desk;
-    ASSERT_TRUE(desk.start());
+    ASSERT_TRUE(desk.start()) << desk.startFailure();
     EXPECT_EQ(deskFingerprint(), first);
 }
 
@@ -2146,7 +2153,7 @@ class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
 TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const uint64_t boundary = GetParam();
     Desk desk;
-    ASSERT_TRUE(desk.start(boundary - 60000));
+    ASSERT_TRUE(desk.start(boundary - 60000)) << desk.startFailure();
     ASSERT_LT(plat::msLineRead(), boundary - 1000);
     const auto sent = [&](size_t from, std::vector<int> head) {
         for (const Msg& m : desk.sentFrom(from)) {
@@ -2208,11 +2215,14 @@ TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     EXPECT_TRUE(sent(from, {'J', SignalTabelle[1].bild}));
 
     // And on for a while: the watchdog keeps the link, the clock goes on.
+    // The steps since the last jump ran on the counter: on a loaded machine it may stand past
+    // boundary + 4000 already, and a jump back would put the clock's next tick ahead of it.
     const ModelClock later = Modelluhr;
-    Desk::jumpTo(boundary + 4000);
+    Desk::jumpTo(std::max(boundary + 4000, plat::msLineRead() + 1000));
     desk.settle();
     EXPECT_TRUE(ServerVerbunden.load());
-    EXPECT_NE(Modelluhr.seconds, later.seconds);
+    EXPECT_NE(Modelluhr.hours * 3600 + Modelluhr.minutes * 60 + Modelluhr.seconds,
+              later.hours * 3600 + later.minutes * 60 + later.seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, DeskWholeRun, ::testing::Values(uint64_t{1} << 31, uint64_t{1} << 32));

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,7 @@ class Desk {
         peer_.setLocoDbCountByte(static_cast<int>(fs::file_size("LokDB_V4.dat") / 1024));
         serveState(peer_, m);
         if (!desktest::serveInstalledSample(peer_)) return false;
+        desktest::awaitEveryAnswer();
         serveObjects(peer_, m);  // serving the sample set the status back
         // The server's layout is newer than the installed one, whose name the installation ships:
         // it is not fetched, and the layout here is not the server's.
@@ -318,9 +320,22 @@ class Desk {
         settle();
         displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
         layoutFiles_ = stellwerkFiles();
-        return ServerVerbunden.load() && GleisbildGeladen && controllerLocoName(1) == "BR 212 001" &&
-               StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0 && signalsFollowBlocksOn.load() &&
-               WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[3].adresse == 22;
+        const std::pair<bool, const char*> conditions[] = {
+            {ServerVerbunden.load(), "the desk is not connected"},
+            {GleisbildGeladen, "the desk has no layout"},
+            {controllerLocoName(1) == "BR 212 001", "controller 1 does not drive BR 212 001"},
+            {StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0,
+             "the bit setter's row 1 is not on"},
+            {signalsFollowBlocksOn.load(), "signals do not follow their blocks"},
+            {WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[3].adresse == 22,
+             "the layout is not adapted"}};
+        for (const auto& [holds, why] : conditions)
+            if (!holds) {
+                // A start that fails is no step of a sequence: this is all its report says.
+                std::cerr << "the desk did not start: " << why << "\n";
+                return false;
+            }
+        return true;
     }
 
     void stop() {
@@ -358,7 +373,10 @@ class Desk {
     // download, nothing unread on either side, and two whole worker cycles (each takes one
     // message and one command) without any of it. The views follow at the loop's refresh point.
     void settle() {
-        for (int round = 0; round < 20000; ++round) {
+        // Nothing here counts passes or time but a bound against a hang: a loaded machine takes
+        // longer and settles in the same state.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::chrono::steady_clock::now() < deadline) {
             mainLoopStep(1);
             if (busy()) continue;
             const size_t n = peer_.receivedCount();
@@ -379,7 +397,12 @@ class Desk {
         plat::msCounterStartAt(plat::msLineRead() + ms);
         // The worker's next cycles see the new time (a cycle may take a while: a beep, a log-in).
         const uint64_t cycles = workerCycles.load();
-        for (int i = 0; i < 5000 && workerRunning() && workerCycles.load() < cycles + 3; ++i) mainLoopStep(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (workerRunning() && workerCycles.load() < cycles + 3) {
+            if (std::chrono::steady_clock::now() > deadline)
+                RC_FAIL("the worker ran no cycle after the jump");
+            mainLoopStep(1);
+        }
         settle();
     }
     // The desk logs in again by itself after its retry time (the server runs).
@@ -990,8 +1013,13 @@ void timePasses(Desk& desk, uint64_t ms) {
         plat::msCounterStartAt(plat::msLineRead() + kSlice);
         if (desk.peer().connected()) desk.peer().sendRaw(testpeer::newMsg('d'));
         if (!workerRunning()) continue;
+        // The worker sees each slice, however long a loaded machine keeps it from its cycles: a
+        // worker left behind would find all the slices' time at once and no keep-alive in it.
         const uint64_t cycles = workerCycles.load();
-        for (int i = 0; i < 2000 && workerCycles.load() < cycles + 3; ++i) plat::sleepMs(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (workerRunning() && workerCycles.load() < cycles + 3 &&
+               std::chrono::steady_clock::now() < deadline)
+            plat::sleepMs(1);
     }
 }
 
