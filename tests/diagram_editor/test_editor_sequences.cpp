@@ -1682,11 +1682,26 @@ struct PlaceBarrier : Cmd {
 struct DeleteBarrier : Cmd {
     int pick = *rc::gen::inRange(0, 1000);
     int how = *anyOf(0, 3);  // whole, one element, the switch
+    // With no barrier on the diagram, one is placed first, its switch on a set address.
+    PlaceBarrier place;
+    BusAddress adresse = *aSetAddress();
+    mutable bool placed = false;
     mutable int barrier = 0;
-    void run(const Model& m, Sut&) const override {
+    static std::vector<int> barriers() {
         std::vector<int> da;
         for (int n = 1; n <= kMaxBarrier; ++n)
             if (SchrankeTabelle[n].elementAnzahl > 0) da.push_back(n);
+        return da;
+    }
+    void run(const Model& m, Sut& s) const override {
+        placed = barriers().empty();
+        if (placed) {
+            PlaceBarrier p = place;
+            p.schalter = true;
+            p.adresse = adresse;
+            p.run(m, s);
+        }
+        const std::vector<int> da = barriers();
         if (da.empty()) return;
         barrier = da[static_cast<size_t>(pick) % da.size()];
         Feeder f;
@@ -1711,6 +1726,14 @@ struct DeleteBarrier : Cmd {
     }
     void show(std::ostream& os) const override {
         static const char* kHow[] = {"whole", "one element", "its switch"};
+        if (placed) {
+            PlaceBarrier p = place;
+            p.schalter = true;
+            p.adresse = adresse;
+            os << "(";
+            p.show(os);
+            os << ") ";
+        }
         os << "DeleteBarrier " << (barrier ? barrier : pick) << " " << kHow[how];
     }
 };
