@@ -1480,6 +1480,89 @@ struct EditObject : Cmd {
     }
 };
 
+// An object of one kind placed on a set address, given another address in its dialog, and
+// deleted whole: the three index changes every kind must make, met in every sequence that draws
+// this step. A turnout now and then on its feedback address alone, a signal of a two-bit kind, a
+// push-button now and then on a pattern of bits.
+rc::Gen<BusAddress> aSetAddress() {
+    return rc::gen::map(rc::gen::tuple(anyOf(0, 2), rc::gen::element(20, 21, 22, 40), anyOf(1, 8)),
+                        [](const std::tuple<int, int, int>& t) {
+                            return BusAddress{std::get<0>(t), std::get<1>(t), std::get<2>(t)};
+                        });
+}
+struct ReaddressThenDelete : Cmd {
+    int kind = *anyOf(0, 4);
+    BusAddress first = *aSetAddress(), second = *aSetAddress();
+    bool bare = *rc::gen::arbitrary<bool>();  // feedback only, or a pattern of bits
+    PlaceOfKind place;
+    EditObject edit;
+    DeleteObject remove;
+    mutable int number = 0;  // the object placed, for the printed sequence
+    void run(const Model& m, Sut& s) const override {
+        PlaceOfKind p = place;
+        p.turnout.adresse = first;
+        p.turnout.p = {5 * 40, kRows[first.bit % 3]};
+        if (bare) p.turnout.adresse.adresse = 0;
+        p.turnout.feedback = 30 + first.bit % 2;
+        p.signal.adresse = first;
+        p.signal.adresse.bit = std::min(first.bit, 7);
+        p.signal.code = first.bit % 2 ? 39 + first.bit : 51 + first.bit % 4;
+        p.cell.adresse = first;
+        p.cell.muster = kind == 2 && bare ? "10XX0011" : "";
+        const size_t vorher = cellsOfKind(kind);
+        // Placed beside the others of its kind: PlaceOfKind places only on an empty diagram.
+        if (kind == 0) {
+            p.turnout.run(m, s);
+        } else if (kind == 1) {
+            p.signal.run(m, s);
+        } else {
+            p.cellOf(kind).run(m, s);
+        }
+        number = 0;
+        if (cellsOfKind(kind) != vorher + 1) return;
+        number = kind == 0 ? p.turnout.number : kind == 1 ? p.signal.number : p.cell.number;
+        std::vector<int> da;
+        for (int n = 1; n <= 9; ++n) {
+            const int zellen = kind == 0   ? WeicheTabelle[n].zellenAnzahl
+                               : kind == 1 ? SignalTabelle[n].zellenAnzahl
+                               : kind == 2 ? TasterTabelle[n].zellenAnzahl
+                                           : LedTabelle[n].zellenAnzahl;
+            if (zellen > 0) da.push_back(n);
+        }
+        const auto at = std::find(da.begin(), da.end(), number);
+        if (at == da.end()) return;
+        EditObject e = edit;
+        e.kind = kind;
+        e.pick = static_cast<int>(at - da.begin());
+        e.renumber = false;
+        e.adresse = second;
+        if (kind == 1) e.adresse.bit = std::min(second.bit, 7);
+        if (kind == 2 && bare) e.adresse.bit = 0;
+        e.partner = 0;
+        e.run(m, s);
+        DeleteObject d = remove;
+        d.kind = kind;
+        d.whole = true;
+        d.cell = 0;
+        for (size_t i = 0; i < cellsOfKind(kind); ++i) {
+            const int owner = kind == 0   ? WeicheZellenListe[i].weiche
+                              : kind == 1 ? SignalZellenListe[i].signal
+                              : kind == 2 ? TasterZellenListe[i].taster
+                                          : LedZellenListe[i].led;
+            if (owner == number) {
+                d.cell = static_cast<int>(i);
+                break;
+            }
+        }
+        d.run(m, s);
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
+        os << "ReaddressThenDelete " << kKinds[kind] << " " << number << " from " << first.text() << " to "
+           << second.text() << (bare ? " (feedback only / pattern)" : "");
+    }
+};
+
 // The detector list's rows ticked and cleared as the mask says, then OK; the list is opened again
 // at once (it closes with OK).
 struct DetectorsOk : Cmd {
@@ -1599,11 +1682,26 @@ struct PlaceBarrier : Cmd {
 struct DeleteBarrier : Cmd {
     int pick = *rc::gen::inRange(0, 1000);
     int how = *anyOf(0, 3);  // whole, one element, the switch
+    // With no barrier on the diagram, one is placed first, its switch on a set address.
+    PlaceBarrier place;
+    BusAddress adresse = *aSetAddress();
+    mutable bool placed = false;
     mutable int barrier = 0;
-    void run(const Model& m, Sut&) const override {
+    static std::vector<int> barriers() {
         std::vector<int> da;
         for (int n = 1; n <= kMaxBarrier; ++n)
             if (SchrankeTabelle[n].elementAnzahl > 0) da.push_back(n);
+        return da;
+    }
+    void run(const Model& m, Sut& s) const override {
+        placed = barriers().empty();
+        if (placed) {
+            PlaceBarrier p = place;
+            p.schalter = true;
+            p.adresse = adresse;
+            p.run(m, s);
+        }
+        const std::vector<int> da = barriers();
         if (da.empty()) return;
         barrier = da[static_cast<size_t>(pick) % da.size()];
         Feeder f;
@@ -1628,6 +1726,14 @@ struct DeleteBarrier : Cmd {
     }
     void show(std::ostream& os) const override {
         static const char* kHow[] = {"whole", "one element", "its switch"};
+        if (placed) {
+            PlaceBarrier p = place;
+            p.schalter = true;
+            p.adresse = adresse;
+            os << "(";
+            p.show(os);
+            os << ") ";
+        }
         os << "DeleteBarrier " << (barrier ? barrier : pick) << " " << kHow[how];
     }
 };
@@ -1707,7 +1813,8 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceBlock, RenumberBlock, DeleteTurntable, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, DeleteObject, DeleteObject, PlaceTurnout,
-                        PlaceSignal, PlaceTurnout, PlaceSignal, SwitchLanguage, SwitchLanguage>()));
+                        PlaceSignal, PlaceTurnout, PlaceSignal, SwitchLanguage, SwitchLanguage,
+                        ReaddressThenDelete, ReaddressThenDelete, ReaddressThenDelete>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
