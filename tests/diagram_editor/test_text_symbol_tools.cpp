@@ -1,6 +1,7 @@
 // Free texts, graphic symbols and the label and arrow positions of blocks, driven by real mouse
 // and key events on the editor's window.
 
+#include <QApplication>
 #include <QTimer>
 #include <memory>
 
@@ -256,6 +257,32 @@ TEST_F(DecorTools, SymbolKeysStopThicknessAtTheLimitsAndLetWidthGoNegative) {
     EXPECT_EQ((*status)[0], T(715) + " " + T(163));  // the circle
     EXPECT_EQ((*status)[1], T(653) + " " + T(163));  // the line with end marks, turned round
     EXPECT_FALSE(T(715).empty());
+}
+
+// The arrow keys size the symbol and nothing else: the keys go where a click on the diagram put
+// the focus, and the view around the diagram stays where it is.
+TEST_F(DecorTools, ArrowKeysSizeTheSymbolAndLeaveTheViewWhereItIs) {
+    clickArea(600, 400);
+    QWidget* fokus = QApplication::focusWidget();
+    if (!fokus) fokus = plat::gadgetWidget(kZeichenScrollGadget);
+    ASSERT_NE(fokus, nullptr);
+    plat::setScrollX(kZeichenScrollGadget, 100);
+    plat::setScrollY(kZeichenScrollGadget, 100);
+    loop();
+    auto groesse = std::make_shared<std::pair<int, int>>();
+    script({[fokus] { QTest::keyClick(fokus, Qt::Key_Right); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Right); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Down); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Left); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Up); }, [fokus] { QTest::keyClick(fokus, Qt::Key_Up); },
+            [groesse] {
+                *groesse = {SymbolListe.back().width(), SymbolListe.back().height()};
+            },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Escape); }});
+    SymbolNeuPr(24);
+    EXPECT_EQ(*groesse, std::make_pair(21, -1));
+    EXPECT_EQ(plat::scrollX(kZeichenScrollGadget), 100);
+    EXPECT_EQ(plat::scrollY(kZeichenScrollGadget), 100);
 }
 
 TEST_F(DecorTools, LabelTypesSwitchSetsWithKAndLAndCycleOnRightClicks) {
