@@ -259,6 +259,22 @@ TEST_F(DecorTools, SymbolKeysStopThicknessAtTheLimitsAndLetWidthGoNegative) {
     EXPECT_FALSE(T(715).empty());
 }
 
+// A new line follows the pointer as it will stand: drawn in its colour (the default, nearly
+// black), not inverted into the background where a dark line vanished.
+TEST_F(DecorTools, NewLinePreviewShowsInItsOwnColour) {
+    auto gesehen = std::make_shared<std::vector<QRgb>>();
+    const auto pixel = [this, gesehen](int x, int y) {
+        return [this, gesehen, x, y] { gesehen->push_back(drawingArea()->grab().toImage().pixel(x, y)); };
+    };
+    script({[&] { moveTo(300, 300); }, pixel(310, 300), pixel(310, 320), [&] { press(Qt::Key_Escape); }});
+    SymbolNeuPr(24);
+    ASSERT_EQ(gesehen->size(), 2u);
+    const QRgb hintergrund = (*gesehen)[1];
+    EXPECT_NE((*gesehen)[0], hintergrund);
+    EXPECT_LT(qRed((*gesehen)[0]) + qGreen((*gesehen)[0]) + qBlue((*gesehen)[0]), 30)
+        << std::hex << (*gesehen)[0];
+}
+
 // The arrow keys size the symbol and nothing else: the keys go where a click on the diagram put
 // the focus, and the view around the diagram stays where it is.
 TEST_F(DecorTools, ArrowKeysSizeTheSymbolAndLeaveTheViewWhereItIs) {
