@@ -8,6 +8,7 @@
 // differs. A new view joins by being added once, at the program's start.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,26 @@ View listView(std::string name, int window, int gadget, std::function<Rows()> fi
 View itemsView(std::string name, int window, int gadget, std::function<std::vector<std::string>()> fill);
 // A view of a window's title.
 View titleView(std::string name, int window, std::function<std::string()> title);
+
+// A running hash of what a view's rows are made from: a view whose source hashes as it did at
+// its last refresh may skip the refresh (its diff still compares a whole fresh fill).
+class Fingerprint {
+  public:
+    Fingerprint& add(int64_t v) {
+        for (int i = 0; i < 8; ++i) mix(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Fingerprint& add(const std::string& s) {
+        add(static_cast<int64_t>(s.size()));
+        for (const char c : s) mix(static_cast<uint8_t>(c));
+        return *this;
+    }
+    uint64_t value() const { return h_; }
+
+  private:
+    void mix(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }
+    uint64_t h_ = 14695981039346656037ull;
+};
 
 // The row `shown` chose, where `want` still has it: the same row at the same place, else the first
 // row of the same text, else none (a list rebuilt never leaves its choice on another record).

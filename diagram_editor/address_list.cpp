@@ -1,10 +1,14 @@
 // The address list of window 45: which bus addresses and bits the diagram's objects use, one
 // row per object and bit, for one bus or for all, built from the address index.
+#include "common/language.h"
+#include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/printing.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
+#include "platform/gui_fill.h"
 #include "platform/text.h"
 
 std::vector<GleisbildAdressDaten> GleisbildAdressListe;
@@ -84,7 +88,8 @@ bool zeileFuellen(GleisbildAdressDaten& z, const AdressEintragDaten& e, int bit)
     return true;
 }
 
-void zelleAuflisten(int bus, int adresse, int bit, int& letzteMehrbitAdresse, bool& adresseFertig) {
+void zelleAuflisten(std::vector<GleisbildAdressDaten>& liste, int bus, int adresse, int bit,
+                    int& letzteMehrbitAdresse, bool& adresseFertig) {
     const AddressCell& zelle = AdressTabelle[bus][adresse][bit];
     if (zelle.anzahl <= 0 || !zelle.erster) return;
     auto it = zelle.erster.it;
@@ -105,7 +110,7 @@ void zelleAuflisten(int bus, int adresse, int bit, int& letzteMehrbitAdresse, bo
                 z.typText = T(art == 31 ? 759 : 760);
                 z.nummer = it->nummer;
                 z.name = blockKuerzel(it->nummer);
-                GleisbildAdressListe.push_back(z);
+                liste.push_back(z);
                 continue;
             }
         }
@@ -113,10 +118,10 @@ void zelleAuflisten(int bus, int adresse, int bit, int& letzteMehrbitAdresse, bo
         z.bus = static_cast<int8_t>(bus);
         z.adresse = static_cast<int16_t>(adresse);
         if (zeileFuellen(z, *it, bit) && drehscheibe) z.zweiterBitText = T(472);
-        GleisbildAdressListe.push_back(z);
+        liste.push_back(z);
         if (it->art == 10) {
             if (adresse == letzteMehrbitAdresse)
-                GleisbildAdressListe.pop_back();
+                liste.pop_back();
             else
                 letzteMehrbitAdresse = adresse;
         }
@@ -127,11 +132,11 @@ void zelleAuflisten(int bus, int adresse, int bit, int& letzteMehrbitAdresse, bo
     }
 }
 
-// The row of the refilled list that names what `wahl` named, or -1.
-int rowOfChosen(const GleisbildAdressDaten& wahl) {
+// The row of `liste` that names what `wahl` named, or -1.
+int rowOfChosen(const std::vector<GleisbildAdressDaten>& liste, const GleisbildAdressDaten& wahl) {
     int objekt = -1;
-    for (size_t i = 0; i < GleisbildAdressListe.size(); ++i) {
-        const GleisbildAdressDaten& z = GleisbildAdressListe[i];
+    for (size_t i = 0; i < liste.size(); ++i) {
+        const GleisbildAdressDaten& z = liste[i];
         if (z.objektTyp != wahl.objektTyp || z.nummer != wahl.nummer) continue;
         if (z.bus == wahl.bus && z.adresse == wahl.adresse && z.bitText == wahl.bitText)
             return static_cast<int>(i);
@@ -140,10 +145,8 @@ int rowOfChosen(const GleisbildAdressDaten& wahl) {
     return objekt;
 }
 
-}  // namespace
-
-void GleisbildAdressListeErstellenPr(int bus) {
-    GleisbildAdressListe.clear();
+std::vector<GleisbildAdressDaten> adressZeilen(int bus) {
+    std::vector<GleisbildAdressDaten> liste;
     for (int b = 0; b < kBusCount; ++b) {
         if (bus != kAlleBusse && bus != b) continue;
         // Each bus keeps its own multi-bit row: a button on the same address of the next bus
@@ -152,49 +155,163 @@ void GleisbildAdressListeErstellenPr(int bus) {
         for (int a = 0; a < kErsteAdressenOhneListe && a < kAddressTableAddresses; ++a) {
             bool adresseFertig = false;
             for (int bit = 0; bit < 8 && !adresseFertig; ++bit)
-                zelleAuflisten(b, a, bit, letzteMehrbitAdresse, adresseFertig);
+                zelleAuflisten(liste, b, a, bit, letzteMehrbitAdresse, adresseFertig);
         }
     }
+    return liste;
 }
 
-void AdressListeAnzeigenPr() {
-    plat::clearGadgetItems(kAdressListe);
-    int zeile = 0;
-    std::string text;  // one buffer for every row's text
-    for (const GleisbildAdressDaten& z : GleisbildAdressListe) {
-        const std::string& bit = plat::trimBlanks(z.zweiterBitText).empty() ? z.bitText : z.zweiterBitText;
-        text.assign(1, '\n');
-        text.append(std::to_string(z.bus)).push_back('\n');
-        text.append(std::to_string(z.adresse)).push_back('\n');
-        text.append(bit).push_back('\n');
-        text.append(z.typText).push_back('\n');
-        text.append(std::to_string(z.nummer)).push_back('\n');
-        text += z.name;
-        plat::addGadgetItem(kAdressListe, -1, text);
-        plat::setGadgetItemBackColour(kAdressListe, zeile, zeile % 2 == 0 ? 14811135 : 14215660);
-        ++zeile;
+std::string zeilenText(const GleisbildAdressDaten& z) {
+    const std::string& bit = plat::trimBlanks(z.zweiterBitText).empty() ? z.bitText : z.zweiterBitText;
+    std::string text(1, '\n');
+    text.append(std::to_string(z.bus)).push_back('\n');
+    text.append(std::to_string(z.adresse)).push_back('\n');
+    text.append(bit).push_back('\n');
+    text.append(z.typText).push_back('\n');
+    text.append(std::to_string(z.nummer)).push_back('\n');
+    text += z.name;
+    return text;
+}
+
+// The bus a remembered choice names: 10 for all, -1 for none.
+int busDerWahl(const std::string& text) {
+    if (text == T(774)) return kAlleBusse;
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '8') return text[0] - '0';
+    return -1;
+}
+
+// The rows' texts as the gadget holds them, what they were made from, and the language of the
+// window's texts.
+std::vector<std::string> gezeigteTexte;
+uint64_t gezeigterStand = 0;
+int gezeigteSprache = 0;
+
+std::string nameFuer(const AdressEintragDaten& e) {
+    switch (e.art) {
+        case 1:
+        case 31:
+        case 32:
+            return blockKuerzel(e.nummer);
+        case 4:
+        case 6:
+            return turnoutInCapacity(e.nummer) ? WeicheTabelle[e.nummer].name : std::string();
+        case 7:
+            return signalInCapacity(e.nummer) ? SignalTabelle[e.nummer].name : std::string();
+        case 9:
+        case 10:
+            return buttonInCapacity(e.nummer) ? TasterTabelle[e.nummer].name + TasterTabelle[e.nummer].muster1
+                                              : std::string();
+        case 12:
+            return ledInCapacity(e.nummer) ? LedTabelle[e.nummer].name : std::string();
+        default:
+            return std::string();
     }
 }
 
-void AdressListeBusWahlPr(int8_t erzwingen) {
-    const std::string text = plat::gadgetText(kBusCombo);
-    if (text == gemerkterBusText && !erzwingen) return;
-    gemerkterBusText = text;
-    int bus = -1;
-    if (text == T(774))
-        bus = kAlleBusse;
-    else if (text.size() == 1 && text[0] >= '0' && text[0] <= '8')
-        bus = text[0] - '0';
-    if (bus < 0) return;
-    // The chosen row stays on its object, wherever its row now lies: on the same address and
-    // bit when the object still has it, else on the object's first row; none once it is gone.
+// What the rows are made of: the index, the names of its objects, the bus chosen, the language.
+uint64_t quellenStand() {
+    views::Fingerprint f;
+    for (int b = 0; b < kBusCount; ++b)
+        for (int a = 0; a < kErsteAdressenOhneListe && a < kAddressTableAddresses; ++a)
+            for (int bit = 0; bit < 8; ++bit) {
+                const AddressCell& zelle = AdressTabelle[b][a][bit];
+                if (zelle.anzahl <= 0 || !zelle.erster) continue;
+                f.add(b * 1000 + a * 10 + bit);
+                auto it = zelle.erster.it;
+                for (int i = 0; i < zelle.anzahl && it != AdressEintragListe.end(); ++i, ++it)
+                    f.add(it->art).add(it->nummer).add(nameFuer(*it));
+            }
+    // The detector entries name the block of the address below.
+    for (int b = 1; b < static_cast<int>(BlockTabelle.size()); ++b)
+        if (BlockTabelle[b].segmentAnzahl > 0) f.add(BlockTabelle[b].kuerzel);
+    f.add(gemerkterBusText).add(Sprache);
+    return f.value();
+}
+
+// The window's texts in the language now in use; the "all buses" entry is the text the bus
+// choice compares, so the choice is read again.
+void inNeuerSprache() {
+    static const int kSpalten[] = {88, 92, 87, 243, 498, 98};
+    plat::setWindowTitle(kAdressListeFenster, T(977));
+    for (int i = 0; i < 6; ++i) plat::setListColumnTitle(kAdressListe, i + 1, T(kSpalten[i]));
+    plat::setGadgetText(9660, T(88));
+    plat::setGadgetItemText(kBusCombo, 0, T(774));
+    if (plat::gadgetState(kBusCombo) == 0) plat::setGadgetText(kBusCombo, T(774));
+    plat::setGadgetText(840, T(94));
+    gezeigteSprache = Sprache;
+    gemerkterBusText = plat::gadgetText(kBusCombo);
+}
+
+// The rows of `bus` shown; the chosen row stays on its object, wherever its row now lies: on the
+// same address and bit when the object still has it, else on the object's first row; none once
+// it is gone.
+void zeigeBus(int bus) {
     const int gewaehlt = plat::gadgetState(kAdressListe);
     const bool mitWahl = gewaehlt >= 0 && gewaehlt < static_cast<int>(GleisbildAdressListe.size());
     const GleisbildAdressDaten wahl =
         mitWahl ? GleisbildAdressListe[static_cast<size_t>(gewaehlt)] : GleisbildAdressDaten{};
     GleisbildAdressListeErstellenPr(bus);
     AdressListeAnzeigenPr();
-    if (mitWahl) plat::setGadgetState(kAdressListe, rowOfChosen(wahl));
+    if (mitWahl) plat::setGadgetState(kAdressListe, rowOfChosen(GleisbildAdressListe, wahl));
+}
+
+void adressListeFolgen() {
+    if (gezeigteSprache != Sprache) inNeuerSprache();
+    if (quellenStand() == gezeigterStand) return;
+    const int bus = busDerWahl(gemerkterBusText);
+    if (bus >= 0) zeigeBus(bus);
+}
+
+std::string adressListeUnterschied() {
+    const int bus = busDerWahl(gemerkterBusText);
+    if (bus < 0) return "";
+    const std::vector<GleisbildAdressDaten> frisch = adressZeilen(bus);
+    views::Rows soll;
+    for (const GleisbildAdressDaten& z : frisch) soll.rows.push_back(zeilenText(z));
+    const int gewaehlt = plat::gadgetState(kAdressListe);
+    if (gewaehlt >= 0 && gewaehlt < static_cast<int>(GleisbildAdressListe.size()))
+        soll.chosen = rowOfChosen(frisch, GleisbildAdressListe[static_cast<size_t>(gewaehlt)]);
+    std::string d = views::rowsDiff(kAdressListe, soll);
+    if (d.empty() && plat::windowTitle(kAdressListeFenster) != T(977))
+        d = "titled \"" + plat::windowTitle(kAdressListeFenster) + "\", a fresh fill \"" + T(977) + "\"";
+    return d;
+}
+
+}  // namespace
+
+void GleisbildAdressListeErstellenPr(int bus) {
+    GleisbildAdressListe = adressZeilen(bus);
+}
+
+void AdressListeAnzeigenPr() {
+    std::vector<std::string> texte;
+    texte.reserve(GleisbildAdressListe.size());
+    for (const GleisbildAdressDaten& z : GleisbildAdressListe) texte.push_back(zeilenText(z));
+    showListRows(kAdressListe, gezeigteTexte, texte, 14811135, 14215660);
+    gezeigterStand = quellenStand();
+}
+
+void AdressListeBusWahlPr(int8_t erzwingen) {
+    const std::string text = plat::gadgetText(kBusCombo);
+    if (text == gemerkterBusText && !erzwingen) return;
+    gemerkterBusText = text;
+    const int bus = busDerWahl(text);
+    if (bus >= 0) zeigeBus(bus);
+}
+
+// A window opened anew starts from an empty list in the language in use.
+void addressOverviewOpened() {
+    gezeigteTexte.clear();
+    gezeigteSprache = Sprache;
+}
+
+views::View addressOverviewView() {
+    views::View v;
+    v.name = "addresses";
+    v.isOpen = [] { return plat::windowExists(kAdressListeFenster) && plat::gadgetExists(kAdressListe); };
+    v.refresh = adressListeFolgen;
+    v.diff = adressListeUnterschied;
+    return v;
 }
 
 void AdressListeFuellenPr() {

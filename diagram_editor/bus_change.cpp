@@ -6,9 +6,14 @@
 #include <utility>
 
 #include "common/geometry.h"
+#include "common/language.h"
+#include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/editor_views.h"
+#include "diagram_editor/tools/index_follows.h"
+#include "diagram_editor/tools/tools.h"
 #include "layout/address_index.h"
 #include "layout/diagram_writer.h"
 #include "layout/tables.h"
@@ -27,6 +32,7 @@ int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
 // A diagram just read or made new shows the table's marks; an edit within one diagram keeps the
 // marks the user set in the list and has not yet confirmed with OK.
 bool detectorMarksFromTable = true;
+int drmSprache = 0;  // the language of the detector list's texts
 
 // A detector list row's bus and address, as its columns show them.
 std::pair<int, int> detectorRow(int zeile) {
@@ -61,42 +67,24 @@ int letzterBusDerArt(int art) {
     }
 }
 
-// Moves the address-index entries of object n of the given kinds from bus `alt` to `neu`.
-void indexEintraegeUmziehen(std::initializer_list<int> arten, int n, int alt, int neu) {
-    std::vector<AdressEintragDaten> umziehen;
-    for (const AdressEintragDaten& e : AdressEintragListe)
-        if (e.nummer == n && e.bus == alt && std::find(arten.begin(), arten.end(), e.art) != arten.end())
-            umziehen.push_back(e);
-    for (const AdressEintragDaten& e : umziehen) {
-        AdressEintragEntfernenPr(e.art, n, alt, e.adresse, e.bit);
-        AdressEintragHinzufuegenPr(e.art, n, neu, e.adresse, e.bit, e.kupplung);
-    }
-}
-
 // Moves object n of the kind from bus `alt` to `neu` when it is on the diagram and on that bus.
 bool busTauschen(int art, int n, int alt, int neu) {
-    auto tausch = [&](auto& feld, bool belegt, std::initializer_list<int> arten) {
+    auto tausch = [&](auto& feld, bool belegt) {
         if (!belegt || feld != alt) return false;
         feld = static_cast<std::remove_reference_t<decltype(feld)>>(neu);
-        indexEintraegeUmziehen(arten, n, alt, neu);
         return true;
     };
     switch (art) {
         case 1:
-            return blockInCapacity(n) &&
-                   tausch(BlockTabelle[n].bus, BlockTabelle[n].segmentAnzahl > 0, {ObjektTypBlock});
+            return blockInCapacity(n) && tausch(BlockTabelle[n].bus, BlockTabelle[n].segmentAnzahl > 0);
         case 2:
-            return turnoutInCapacity(n) && tausch(WeicheTabelle[n].bus, WeicheTabelle[n].zellenAnzahl > 0,
-                                                  {ObjektTypWeiche, ObjektTypWeicheRM});
+            return turnoutInCapacity(n) && tausch(WeicheTabelle[n].bus, WeicheTabelle[n].zellenAnzahl > 0);
         case 3:
-            return signalInCapacity(n) &&
-                   tausch(SignalTabelle[n].bus, SignalTabelle[n].zellenAnzahl > 0, {ObjektTypSignal});
+            return signalInCapacity(n) && tausch(SignalTabelle[n].bus, SignalTabelle[n].zellenAnzahl > 0);
         case 4:
-            return buttonInCapacity(n) && tausch(TasterTabelle[n].bus, TasterTabelle[n].zellenAnzahl > 0,
-                                                 {ObjektTypTaster, ObjektTypTasterMulti});
+            return buttonInCapacity(n) && tausch(TasterTabelle[n].bus, TasterTabelle[n].zellenAnzahl > 0);
         case 5:
-            return ledInCapacity(n) &&
-                   tausch(LedTabelle[n].bus, LedTabelle[n].zellenAnzahl > 0, {ObjektTypLed});
+            return ledInCapacity(n) && tausch(LedTabelle[n].bus, LedTabelle[n].zellenAnzahl > 0);
         default:
             return false;
     }
@@ -167,14 +155,23 @@ void busWindowsInNewLanguage() {
         plat::resizeWindow(kFenster65, breite, plat::windowHeight(kFenster65));
         busWechselGadgetsPlatzieren(breite);
     }
-    if (plat::windowExists(kDrmListeFenster)) {
-        plat::setWindowTitle(kDrmListeFenster, drmListeTitel());
-        plat::setListColumnTitle(kDrmListe, 0, T(drmTabelle ? 618 : 994));
-        plat::setListColumnTitle(kDrmListe, 1, T(92));
-        plat::setListColumnTitle(kDrmListe, 2, T(88));
-        plat::setListColumnTitle(kDrmListe, 3, T(995));
-        plat::setGadgetText(kDrmOk, T(121));
-    }
+}
+
+void addBusChangeView() {
+    views::View v;
+    v.name = "bus change";
+    v.isOpen = [] { return plat::windowExists(kFenster65); };
+    // Its texts are the language's; the choices in its fields are the user's and stay.
+    const auto titel = [] { return busWechselTitel(artWerte(busWechselArt)); };
+    v.refresh = [titel] {
+        if (plat::windowTitle(kFenster65) != titel()) busWindowsInNewLanguage();
+    };
+    v.diff = [titel] {
+        const std::string gezeigt = plat::windowTitle(kFenster65);
+        return gezeigt == titel() ? std::string()
+                                  : "titled \"" + gezeigt + "\", a fresh fill \"" + titel() + "\"";
+    };
+    views::add(v);
 }
 
 void BusWechselFensterPr(int32_t art) {
@@ -231,12 +228,14 @@ void BusWechselAusfuehrenPr() {
     const std::string frage =
         f[0] + std::to_string(alt) + f[1] + T(w.titel) + f[2] + std::to_string(neu) + f[3];
     if (plat::messageRequester(T(657), frage, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+        // The index follows the objects to their new bus.
+        const IndexFollows index(
+            "bus-change", {ObjektTypBlock, ObjektTypWeiche, ObjektTypSignal, ObjektTypTaster, ObjektTypLed});
         int gezaehlt = 0;
         if (bis <= w.anzahl)
             for (int n = von; n <= bis; ++n)
                 if (busTauschen(busWechselArt, n, alt, neu)) ++gezaehlt;
         if (gezaehlt > 0) GleisbildGeaendert = true;
-        listWindowsFollowTables();
         editorRedraw();
         const std::vector<std::string> m = stuecke(zeilenUmbruch(T(991)), 2);
         plat::messageRequester(T(657), m[0] + std::to_string(gezaehlt) + " " + T(w.titel) + m[1], plat::MbOk);
@@ -249,9 +248,22 @@ void NummernWaehlerPr() {
 }
 
 void DrmListeFensterPr(int8_t tabelle) {
+    // The open list keeps the marks the user set and has not confirmed: for the same table it
+    // stays as it is; for the other table the user decides whether they go.
+    if (plat::windowExists(kDrmListeFenster)) {
+        const bool gleich = (tabelle != 0) == (drmTabelle != 0);
+        if (gleich || (detectorListHoldsChanges() &&
+                       plat::messageRequester(drmListeTitel(), meldungText(1060, {}),
+                                              plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)) {
+            plat::activateWindow(kDrmListeFenster);
+            StatusMeldungPr(drmListeTitel());
+            return;
+        }
+        plat::closeWindow(kDrmListeFenster);
+    }
     drmTabelle = tabelle;
+    detectorMarksFromTable = true;
     const std::string titel = drmListeTitel();
-    if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
     if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel,
                           plat::WinSystemMenu | plat::WinTitleBar, kEditorFenster))
@@ -265,6 +277,7 @@ void DrmListeFensterPr(int8_t tabelle) {
     plat::addListColumn(kDrmListe, -1, T(995), 394);
     plat::buttonGadget(kDrmOk, 270, 285, 80, 22, T(121));
     StatusMeldungPr(titel);
+    drmSprache = Sprache;
     fillDetectorList();
 }
 
@@ -272,15 +285,16 @@ void detectorListMarksFromTable() {
     detectorMarksFromTable = true;
 }
 
-void fillDetectorList() {
-    const int8_t tabelle = drmTabelle;
-    std::map<std::pair<int, int>, bool> gezeigt;  // (bus, address) -> the mark shown
-    if (!detectorMarksFromTable)
-        for (int i = 0; i < plat::countGadgetItems(kDrmListe); ++i)
-            gezeigt[detectorRow(i)] = plat::gadgetItemState(kDrmListe, i) != 0;
-    detectorMarksFromTable = false;
-    plat::clearGadgetItems(kDrmListe);
-    int zeile = 0;
+namespace {
+
+// The rows of the detector list: per bus and address with blocks, "\n" address "\n" bus "\n" the
+// blocks on its bits, with the bus and the address.
+struct DrmZeile {
+    int bus, adresse;
+    std::string text;
+};
+std::vector<DrmZeile> drmZeilen() {
+    std::vector<DrmZeile> zeilen;
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a <= 111 && a < kAddressTableAddresses; ++a) {
             std::string bloecke;
@@ -291,21 +305,104 @@ void fillDetectorList() {
                 if (!bloecke.empty()) bloecke += ", ";
                 bloecke += std::to_string(c.erster->nummer);
             }
-            if (bloecke.empty()) continue;
-            plat::addGadgetItem(kDrmListe, -1,
-                                "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke);
-            const auto alt = gezeigt.find({bus, a});
-            const bool gesetzt = alt != gezeigt.end()
-                                     ? alt->second
-                                     : a < kDetectorAddresses &&
-                                           (tabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
-            plat::setGadgetItemState(kDrmListe, zeile, gesetzt ? 1 : 0);
-            ++zeile;
+            if (!bloecke.empty())
+                zeilen.push_back(
+                    {bus, a, "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke});
         }
+    return zeilen;
+}
+
+bool tableFlag(int bus, int a) {
+    return a >= 0 && a < kDetectorAddresses &&
+           (drmTabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
+}
+
+uint64_t drmStand() {
+    views::Fingerprint f;
+    for (const DrmZeile& z : drmZeilen()) f.add(z.text);
+    f.add(drmTabelle).add(detectorMarksFromTable).add(Sprache);
+    return f.value();
+}
+
+uint64_t drmGezeigt = 0;
+
+void drmFolgen() {
+    if (drmSprache != Sprache) {
+        plat::setWindowTitle(kDrmListeFenster, drmListeTitel());
+        plat::setListColumnTitle(kDrmListe, 0, T(drmTabelle ? 618 : 994));
+        plat::setListColumnTitle(kDrmListe, 1, T(92));
+        plat::setListColumnTitle(kDrmListe, 2, T(88));
+        plat::setListColumnTitle(kDrmListe, 3, T(995));
+        plat::setGadgetText(kDrmOk, T(121));
+        drmSprache = Sprache;
+    }
+    if (drmStand() != drmGezeigt) fillDetectorList();
+}
+
+// The rows as a fresh fill shows them; the marks are the user's where he set them and the
+// table's for a diagram just read.
+std::string drmUnterschied() {
+    views::Rows soll;
+    for (const DrmZeile& z : drmZeilen()) soll.rows.push_back(z.text);
+    const views::Rows gezeigt = views::shownRows(kDrmListe);
+    soll.chosen = gezeigt.chosen < static_cast<int>(soll.rows.size()) ? gezeigt.chosen : -1;
+    std::string d = views::rowsDiff(kDrmListe, soll);
+    if (d.empty() && detectorMarksFromTable) d = "the marks of the diagram read last are not shown";
+    if (d.empty() && plat::windowTitle(kDrmListeFenster) != drmListeTitel())
+        d = "titled \"" + plat::windowTitle(kDrmListeFenster) + "\", a fresh fill \"" + drmListeTitel() +
+            "\"";
+    return d;
+}
+
+}  // namespace
+
+bool detectorListHoldsChanges() {
+    if (!plat::windowExists(kDrmListeFenster)) return false;
+    for (int i = 0; i < plat::countGadgetItems(kDrmListe); ++i) {
+        const auto [bus, a] = detectorRow(i);
+        if (bus < 0 || bus >= kBusCount) continue;
+        if ((plat::gadgetItemState(kDrmListe, i) != 0) != tableFlag(bus, a)) return true;
+    }
+    return false;
+}
+
+bool detectorTicksMayBeDropped() {
+    return !detectorListHoldsChanges() ||
+           plat::messageRequester(drmListeTitel(), meldungText(1060, {}),
+                                  plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes;
+}
+
+void addDetectorView() {
+    views::View v;
+    v.name = "detectors";
+    v.isOpen = [] { return plat::windowExists(kDrmListeFenster) && plat::gadgetExists(kDrmListe); };
+    v.refresh = drmFolgen;
+    v.diff = drmUnterschied;
+    views::add(v);
+}
+
+void fillDetectorList() {
+    std::map<std::pair<int, int>, bool> gezeigt;  // (bus, address) -> the mark shown
+    if (!detectorMarksFromTable)
+        for (int i = 0; i < plat::countGadgetItems(kDrmListe); ++i)
+            gezeigt[detectorRow(i)] = plat::gadgetItemState(kDrmListe, i) != 0;
+    detectorMarksFromTable = false;
+    plat::clearGadgetItems(kDrmListe);
+    int zeile = 0;
+    for (const DrmZeile& z : drmZeilen()) {
+        plat::addGadgetItem(kDrmListe, -1, z.text);
+        const auto alt = gezeigt.find({z.bus, z.adresse});
+        const bool gesetzt = alt != gezeigt.end() ? alt->second : tableFlag(z.bus, z.adresse);
+        plat::setGadgetItemState(kDrmListe, zeile, gesetzt ? 1 : 0);
+        ++zeile;
+    }
+    drmGezeigt = drmStand();
 }
 
 void DrmListeOkPr() {
     if (!plat::windowExists(kDrmListeFenster)) return;
+    // A detector flag of the first table registers its block's detector addresses.
+    const IndexFollows index("detector-list", {ObjektTypBlockDrm1});
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a < kDetectorAddresses; ++a) {
             if (drmTabelle)

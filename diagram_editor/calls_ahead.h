@@ -78,6 +78,11 @@ void ListeZeileZeigenPr(int32_t liste, int32_t zeile);
 void DrmListeFensterPr(int8_t tabelle);
 // The open detector list written anew from the address index and the detector table it shows.
 void fillDetectorList();
+// The open detector list shows marks that differ from its table: the user has not confirmed them.
+bool detectorListHoldsChanges();
+// True when the open detector list holds no such ticks, or the user lets them go (a diagram
+// opened or made new replaces the list's rows).
+bool detectorTicksMayBeDropped();
 // The detector list's OK (gadget 839): the chosen table taken from the list's check boxes.
 void DrmListeOkPr();
 void BusWechselFensterPr(int32_t art);

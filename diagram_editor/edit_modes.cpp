@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "common/geometry.h"
+#include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/picture_strips.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/draw_diagram.h"
@@ -213,6 +215,7 @@ int editorRedraw() {
                       static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     }
     BildZeichnenPr();
+    noteDiagramDrawn();
     if (!GummibandListe.empty()) GummibandZeichnenPr(0, 1);
     refreshDrawingArea();
     return 0;
@@ -389,6 +392,31 @@ void paletteTexts(int window, int breite, int titelText, int knopf, int knopfBre
     plat::fitButtonRow({knopf}, 10, knopfBreite);
 }
 }  // namespace
+
+void addPaletteViews() {
+    struct Palette {
+        const char* name;
+        int fenster;
+        std::string (*titel)();
+    };
+    for (const Palette p :
+         {Palette{"turnout palette", kWeichenPalette, [] { return T(kWeichenPaletteTitel); }},
+          Palette{"signal palette", kSignalPalette, [] { return T(kSignalPaletteTitel); }}}) {
+        views::View v;
+        v.name = p.name;
+        v.isOpen = [p] { return plat::windowExists(p.fenster); };
+        // Its texts are the language's; the symbol pressed stays.
+        v.refresh = [p] {
+            if (plat::windowTitle(p.fenster) != p.titel()) palettesInNewLanguage();
+        };
+        v.diff = [p] {
+            const std::string gezeigt = plat::windowTitle(p.fenster);
+            return gezeigt == p.titel() ? std::string()
+                                        : "titled \"" + gezeigt + "\", a fresh fill \"" + p.titel() + "\"";
+        };
+        views::add(v);
+    }
+}
 
 void palettesInNewLanguage() {
     if (plat::windowExists(kWeichenPalette)) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+struct Event;
+}
+
 // ---- numbers ---------------------------------------------------------------------------------
 constexpr int kEditorFenster = 0;
 constexpr int kEinstellungenFenster = 13;
@@ -91,6 +95,18 @@ int GleisbildMainPr();
 void editorLoopStep(int waitMs = -1);
 // Handles the event that plat::waitWindowEvent fetched last.
 void handleEditorEvent();
+// The one point where the views follow their tables (common/views.h): the list windows, the
+// address overview, the detector list, the drawing and the title show what opening them anew
+// would show. The main loop reaches it after every event, and every loop of a tool or dialog
+// each time before it waits for the next: no site that changes a table refills a view. A view
+// compares itself with its tables only after an event that may have changed one (every event
+// but pointer moves over the drawing, scrolling and key releases), noted by noteEventForViews.
+void editorViewsFollow();
+void noteEventForViews(const plat::Event& e);
+void viewsFollowWhenStale();
+// Events every loop that waits handles as the main loop does (an object popup that closed):
+// true when `e` was one of them.
+bool handledInEveryLoop(const plat::Event& e);
 // Whether a key typed in `window` serves the drawing area and its tools: only the main window's
 // keys do. Every other window's keys are its own, a window added later included.
 bool keyOfDrawing(int window);
@@ -250,11 +266,9 @@ void StatusLeisteKlickPr(int x);
 int dropDownPopupOf(int button);
 // The tool bar's tooltips and the popup menus in the current language.
 void furnitureInNewLanguage();
-// The open list windows, the detector list and the bus change in the current language, each
-// with its rows, order, selection and the user's choices kept.
-void listWindowsInNewLanguage();
 // The rings around turnouts, signals, push-buttons and LEDs taken off, their pictures back.
 void ringsOff();
+// The bus change window in the current language, the user's choices kept.
 void busWindowsInNewLanguage();
 
 // ---- end (ending.cpp) -------------------------------------------------------------------------

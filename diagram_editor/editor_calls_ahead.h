@@ -17,10 +17,6 @@ void GleisbildMenueErstellenPr();
 // The block and turnout list windows filled again (list_windows.cpp).
 void BlockListeFensterPr(int8_t neu);
 void WeicheListeFensterPr(int8_t neu);
-// Every open list window (blocks, turnouts, signals, push-buttons, LEDs, addresses, detectors) shows its
-// table's rows as they are now, its order and chosen bus kept. Called by every routine that
-// changes the object tables: a read or New, a deletion, a renumbering, a bus change.
-void listWindowsFollowTables();
 // The next filling of the detector list takes every mark from its table: the diagram was replaced
 // (read, New, import), so the marks shown belong to the old one (bus_change.cpp).
 void detectorListMarksFromTable();

@@ -136,12 +136,10 @@ void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
     }
     GleisbildMenueErstellenPr();
     furnitureInNewLanguage();
-    palettesInNewLanguage();
-    listWindowsInNewLanguage();
-    busWindowsInNewLanguage();
+    // The list windows, the detector list, the palettes, the bus change and the title follow at
+    // the refresh point.
     reopenSettingsWindowKeepingInput(kEditorFenster);
     for (int item = 29; item <= 32; ++item) plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
-    plat::setWindowTitle(kEditorFenster, editorWindowCaption());
     showPageStatus(pageStatusText());
     editorRedraw();
     if (isToolNumber(EditModus)) pressTool(EditModus);

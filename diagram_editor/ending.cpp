@@ -8,6 +8,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"
+#include "diagram_editor/tools/tools.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -50,6 +51,14 @@ int GleisbildFensterNummerPr(int64_t handle) {
 }
 
 void GleisbildBeendenPr() {
+    // Ticks set in the open detector list and not yet confirmed are the user's input: he says
+    // whether they are taken over, dropped, or the editor keeps running.
+    if (detectorListHoldsChanges()) {
+        const int antwort =
+            plat::messageRequester(T(399), meldungText(1061, {}), plat::MbYesNoCancel | plat::MbIconQuestion);
+        if (antwort == plat::IdCancel) return;
+        if (antwort == plat::IdYes) DrmListeOkPr();
+    }
     noteDiagramChanges();
     if (GleisbildGeaendert) {
         if (plat::messageRequester("RX-VELON", T(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) !=

@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "common/message_log.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
@@ -34,6 +37,9 @@ size_t savedContentHash() {
 }
 
 size_t gespeicherterStand = 0;
+// The title of a diagram made new names the program's version as the new command gives it;
+// opening or saving gives the program title again.
+bool titelNachNeu = false;
 
 void afterOpening(const std::string& name) {
     GleisbildGeaendert = false;
@@ -79,6 +85,7 @@ void noteDiagramChanges() {
 }
 
 bool changesMayBeDropped() {
+    if (!detectorTicksMayBeDropped()) return false;
     noteDiagramChanges();
     if (!GleisbildGeaendert) return true;
     return plat::messageRequester("RX-VELON", t(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) ==
@@ -93,7 +100,13 @@ void emptyDiagram() {
 }
 
 void setEditorTitle(const std::string& name) {
-    plat::setWindowTitle(kEditorHauptFenster, "   " + FensterTitelPr() + "          " + name);
+    (void)name;  // the title view names GleisbildDateiName, which the opener and saver have set
+    titelNachNeu = false;
+}
+
+std::string editorTitle() {
+    if (titelNachNeu) return "   " + t(40) + "     V4.00          " + GleisbildDateiName;
+    return editorWindowCaption();
 }
 
 void editorIndexSteps() {
@@ -122,7 +135,6 @@ void editorIndexLastSteps() {
     TasterZellenSortierenPr();
     LedZellenSortierenPr();
     detectorListMarksFromTable();
-    listWindowsFollowTables();
 }
 
 void GleisbildEditorLadenPr(const std::string& name) {
@@ -151,12 +163,12 @@ void GleisbildAusListeLadenPr(const std::string& itemText) {
 
 void GleisbildNeuPr() {
     if (plat::messageRequester(t(23), t(24), plat::MbYesNo) != plat::IdYes) return;
+    if (!detectorTicksMayBeDropped()) return;
     GleisbildDateiName = "Noname.bws";
     emptyDiagram();
-    listWindowsFollowTables();
     GleisbildGeaendert = false;
     rememberSavedDiagram();
-    plat::setWindowTitle(kEditorHauptFenster, "   " + t(40) + "     V4.00          " + GleisbildDateiName);
+    titelNachNeu = true;
     GleisbildZellenAufbauenPr();
     BildNeuZeichnenPr();
 }

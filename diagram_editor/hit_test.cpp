@@ -56,7 +56,7 @@ void popupZeigen(int popup, const std::string& titel) {
     plat::setMenuItemText(popup, popup == 33 ? 620 : popup * 1000, titel);
     const int x = plat::mouseScreenX() - 1, y = plat::mouseScreenY() - 1;
     gezeigtePopups.push_back({popup, titel, x, y});
-    plat::displayPopupMenu(popup, kEditorFenster, x, y);
+    plat::displayPopupMenuReportingClose(popup, kEditorFenster, x, y);
 }
 
 // The first row of a list gadget whose column 1 holds `nummer`.
@@ -716,7 +716,6 @@ void BlockEigenschaftenReihumPr() {
         BlockDialogBlock = b;
         BlockEigenschaftenPr(b);
         BlockDialogBlock = 0;
-        if (plat::windowExists(kBlockListeFenster)) BlockListeFensterPr(0);
         BlockFarbigZeichnenPr(b, 1, 1);
     }
 }

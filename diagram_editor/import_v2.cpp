@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/message_log.h"
+#include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
@@ -79,17 +80,8 @@ bool pageAllowed(long long seite, bool limited) {
 
 void registerPushButton(int n) {
     TasterDaten& d = TasterTabelle[n];
-    if (d.adresse < 1) return;
-    if (d.bit >= 1) {
-        addRawRegistration(d.adresse, d.bit - 1, ObjektTypTaster, n, d.bus);
-        return;
-    }
-    if (d.bit != 0 || d.muster1.empty()) return;
-    for (int i = 1; i <= 8 && i <= static_cast<int>(d.muster1.size()); ++i) {
-        const char c = d.muster1[i - 1];
-        if (c == '1' || c == '0') addRawRegistration(d.adresse, 8 - i, ObjektTypTasterMulti, n, d.bus);
-    }
-    if (d.muster3.empty()) d.muster3 = "11111111";
+    addRawRegistrations(buttonAddressEntries(n, d));
+    if (d.adresse >= 1 && d.bit == 0 && !d.muster1.empty() && d.muster3.empty()) d.muster3 = "11111111";
 }
 
 void importBlock(const V2Fields& f, plat::LineReader& in) {
@@ -102,7 +94,7 @@ void importBlock(const V2Fields& f, plat::LineReader& in) {
     b.setLength(cut<int16_t>(f.number(6)));
     b.automatikGeschwindigkeit = cut<int16_t>(f.number(7));
     b.name = f.text(14);
-    if (b.adresse > 0 && b.bit > 0) addRawRegistration(b.adresse, b.bit - 1, ObjektTypBlock, int(n), b.bus);
+    addRawRegistrations(blockAddressEntries(int(n), b));
     if (f.number(9) > 0) BlockBezeichnerLesenPr(f.group(8, 10), int(n), int(seite));
     if (f.number(12) > 0) {
         const std::string pfeil = f.group(11, 13);
@@ -124,10 +116,7 @@ void importTurnout(const V2Fields& f) {
     w.antriebsArt = cut<int8_t>(f.number(9));
     w.gekoppelteWeiche = cut<int16_t>(f.number(10));
     w.name = f.text(11);
-    if (w.adresse >= 1 && w.bit >= 1) {
-        addRawRegistration(w.adresse, w.bit - 1, ObjektTypWeiche, int(n), w.bus);
-        if (w.rmAdresse != 0) addRawRegistration(w.rmAdresse, w.bit - 1, ObjektTypWeicheRM, int(n), w.bus);
-    }
+    addRawRegistrations(turnoutAddressEntries(int(n), w));
     if (f.number(13) > 0) WeicheZellenLesenPr(f.group(12, 17), int(n), int(seite));
 }
 
@@ -149,11 +138,7 @@ void importSignal(const V2Fields& f) {
         SignalTabelle[zweiter / 1024].ersterPartner = static_cast<int16_t>(n);
     }
     s.zweiterBlock = cut<int16_t>(zweiter);
-    if (s.adresse >= 1 && s.bit >= 1)
-        addRawRegistration(s.adresse, s.bit - 1, ObjektTypSignal, int(n), s.bus);
-    // A signal without a bit has no second bit either, as in the current reader.
-    if (s.adresse >= 1 && s.bit >= 1 && SignalZweiBitPr(s.art))
-        addRawRegistration(s.adresse, s.bit, ObjektTypSignal, int(n), s.bus);
+    addRawRegistrations(signalAddressEntries(int(n), s));
     if (inRange(s.ersterBlock, kMaxBlocks)) BlockTabelle[s.ersterBlock].signal = static_cast<int16_t>(n);
     if (inRange(s.zweiterBlock, kMaxBlocks)) BlockTabelle[s.zweiterBlock].signal = static_cast<int16_t>(n);
     if (inRange(s.weiche, kMaxTurnouts)) WeicheTabelle[s.weiche].abhaengigesSignal = static_cast<int16_t>(n);
@@ -232,9 +217,7 @@ void importTurntable(const V2Fields& f) {
         TasterTabelle[taster].zellenAnzahl = 1;
         TasterTabelle[taster].drehscheibe = static_cast<int16_t>(n);
     }
-    if (d.adresse >= 1)
-        for (int bit = 0; bit < 8; ++bit)
-            addRawRegistration(d.adresse, bit, ObjektTypDrehscheibe, int(n), d.bus);
+    addRawRegistrations(turntableAddressEntries(int(n), d));
 }
 
 void importRecord(const std::string& line, plat::LineReader& in) {
@@ -517,7 +500,8 @@ int GleisbildV2OptionenPr() {
             break;
         }
         const int art = plat::currentEvent().kind;
-        if (art == plat::EventCloseWindow) {
+        if (art == plat::EventCloseWindow || (art == plat::EventKey && plat::eventType() == plat::WmKeyDown &&
+                                              plat::eventwParam() == plat::VkEscape)) {
             ergebnis = 0;
         } else if (art == plat::EventGadget && plat::eventGadget() == 366) {
             ergebnis = 0;

@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "common/geometry.h"
+#include "common/language.h"
+#include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/printing.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -39,20 +42,28 @@ struct Spalte {
 };
 
 struct ListenArt {
+    const char* name;  // the view's name
     int fenster, gadget, knopf, breite, titel, listenBreite, knopfX;
     int zentriert;  // columns 1..zentriert are centred
     int letzteSortierSpalte;
     std::vector<Spalte> spalten;
     std::function<std::vector<Zeile>()> zeilen;
+    // What the rows are made of: the table's fields they show.
+    std::function<void(views::Fingerprint&)> quelle;
     int sortSpalte = 1, richtung = 0;
     std::vector<Zeile> liste;
+    // The rows' texts as the gadget holds them, and what they were made from.
+    std::vector<std::string> texte;
+    uint64_t gezeigt = 0;
+    int sprache = 0;  // the language of the title and the column heads
 
     // A list window sorts by its first column, ascending, until the user picks another.
     template <size_t N>
-    ListenArt(int fenster, int gadget, int knopf, int breite, int titel, int listenBreite, int knopfX,
-              int zentriert, int letzteSortierSpalte, const Spalte (&spalten)[N],
-              std::vector<Zeile> (*zeilen)())
-        : fenster(fenster),
+    ListenArt(const char* name, int fenster, int gadget, int knopf, int breite, int titel, int listenBreite,
+              int knopfX, int zentriert, int letzteSortierSpalte, const Spalte (&spalten)[N],
+              std::vector<Zeile> (*zeilen)(), void (*quelle)(views::Fingerprint&))
+        : name(name),
+          fenster(fenster),
           gadget(gadget),
           knopf(knopf),
           breite(breite),
@@ -62,7 +73,8 @@ struct ListenArt {
           zentriert(zentriert),
           letzteSortierSpalte(letzteSortierSpalte),
           spalten(spalten, spalten + N),
-          zeilen(zeilen) {}
+          zeilen(zeilen),
+          quelle(quelle) {}
 };
 
 std::string oderStrich(int v) {
@@ -92,6 +104,17 @@ std::vector<Zeile> blockZeilen() {
     return z;
 }
 
+void blockQuelle(views::Fingerprint& f) {
+    for (int b = 1; b <= 800 && blockInCapacity(b); ++b) {
+        const BlockDaten& d = BlockTabelle[b];
+        if (d.segmentAnzahl <= 0) continue;
+        const bool drm =
+            d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 && Drm1Tabelle[d.bus][d.adresse][0] != 0;
+        f.add(b).add(d.kuerzel).add(d.adresse).add(d.bit).add(d.bus).add(drm).add(d.length());
+        f.add(d.automatikGeschwindigkeit).add(d.name);
+    }
+}
+
 std::vector<Zeile> weicheZeilen() {
     std::vector<Zeile> z;
     for (int w = 1; w <= 800 && turnoutInCapacity(w); ++w) {
@@ -113,6 +136,15 @@ std::vector<Zeile> weicheZeilen() {
         z.push_back(r);
     }
     return z;
+}
+
+void weicheQuelle(views::Fingerprint& f) {
+    for (int w = 1; w <= 800 && turnoutInCapacity(w); ++w) {
+        const WeicheDaten& d = WeicheTabelle[w];
+        if (d.zellenAnzahl <= 0) continue;
+        f.add(w).add(d.name).add(d.adresse).add(d.bit).add(d.bus).add(d.rmAdresse).add(d.antriebsArt);
+        f.add(d.invertiert).add(d.zellenAnzahl).add(d.gekoppelteWeiche).add(d.block);
+    }
 }
 
 std::string signalArtText(int art) {
@@ -159,6 +191,15 @@ std::vector<Zeile> signalZeilen() {
     return z;
 }
 
+void signalQuelle(views::Fingerprint& f) {
+    for (int s = 1; s <= 800 && signalInCapacity(s); ++s) {
+        const SignalDaten& d = SignalTabelle[s];
+        if (d.zellenAnzahl <= 0) continue;
+        f.add(s).add(d.name).add(d.adresse).add(d.bit).add(d.bus).add(d.art).add(d.invertiert);
+        f.add(d.zellenAnzahl).add(d.ersterPartner).add(d.zweiterPartner);
+    }
+}
+
 std::vector<Zeile> tasterZeilen() {
     std::vector<Zeile> z;
     for (int t = 1; t <= 9500 && buttonInCapacity(t); ++t) {
@@ -183,6 +224,15 @@ std::vector<Zeile> tasterZeilen() {
     return z;
 }
 
+void tasterQuelle(views::Fingerprint& f) {
+    for (int t = 1; t <= 9500 && buttonInCapacity(t); ++t) {
+        const TasterDaten& d = TasterTabelle[t];
+        if (d.zellenAnzahl <= 0) continue;
+        f.add(t).add(d.name).add(d.adresse).add(d.bit).add(d.bus).add(d.muster1).add(d.muster2);
+        f.add(d.muster3).add(d.haltezeit).add(d.gruppe);
+    }
+}
+
 std::vector<Zeile> ledZeilen() {
     std::vector<Zeile> z;
     for (int l = 1; l <= 9999 && ledInCapacity(l); ++l) {
@@ -197,6 +247,14 @@ std::vector<Zeile> ledZeilen() {
     return z;
 }
 
+void ledQuelle(views::Fingerprint& f) {
+    for (int l = 1; l <= 9999 && ledInCapacity(l); ++l) {
+        const LedDaten& d = LedTabelle[l];
+        if (d.zellenAnzahl <= 0) continue;
+        f.add(l).add(d.name).add(d.adresse).add(d.bit).add(d.bus);
+    }
+}
+
 // Each window's column headers (language texts) and widths.
 const Spalte kBlockSpalten[] = {{498, 70}, {984, 80}, {92, 90}, {744, 90}, {88, 80},
                                 {745, 45}, {89, 60},  {90, 60}, {98, 200}};
@@ -209,14 +267,18 @@ const Spalte kTasterSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87
 const Spalte kLedSpalten[] = {{498, 58}, {499, 68}, {88, 68}, {92, 88}, {87, 68}};
 const Spalte kAdressSpalten[] = {{88, 70}, {92, 90}, {87, 90}, {243, 130}, {498, 68}, {98, 150}};
 
-// Per row: window, list gadget, print button, window width, title text, list width, print button x,
-// columns 1..n centred, last sortable column, column headers, rows.
+// Per row: view name, window, list gadget, print button, window width, title text, list width,
+// print button x, columns 1..n centred, last sortable column, column headers, rows, their source.
 ListenArt arten[5] = {
-    {kBlockListeFenster, 842, 834, 717, 493, 720, 280, 5, 5, kBlockSpalten, blockZeilen},
-    {kWeicheListeFenster, 844, 835, 617, 494, 620, 280, 6, 6, kWeicheSpalten, weicheZeilen},
-    {kSignalListeFenster, 845, 836, 720, 495, 720, 280, 5, 6, kSignalSpalten, signalZeilen},
-    {kTasterListeFenster, 846, 837, 700, 496, 694, 280, 5, 6, kTasterSpalten, tasterZeilen},
-    {kLedListeFenster, 847, 838, 380, 497, 374, 180, 5, 6, kLedSpalten, ledZeilen},
+    {"blocks", kBlockListeFenster, 842, 834, 717, 493, 720, 280, 5, 5, kBlockSpalten, blockZeilen,
+     blockQuelle},
+    {"turnouts", kWeicheListeFenster, 844, 835, 617, 494, 620, 280, 6, 6, kWeicheSpalten, weicheZeilen,
+     weicheQuelle},
+    {"signals", kSignalListeFenster, 845, 836, 720, 495, 720, 280, 5, 6, kSignalSpalten, signalZeilen,
+     signalQuelle},
+    {"push-buttons", kTasterListeFenster, 846, 837, 700, 496, 694, 280, 5, 6, kTasterSpalten, tasterZeilen,
+     tasterQuelle},
+    {"LEDs", kLedListeFenster, 847, 838, 380, 497, 374, 180, 5, 6, kLedSpalten, ledZeilen, ledQuelle},
 };
 
 ListenArt* artDesGadgets(int gadget) {
@@ -256,16 +318,16 @@ std::vector<std::function<int(const Zeile&)>> schluessel(const ListenArt& a, int
 
 // One stable sort by the composite key: the main key in the chosen direction, its ties
 // ascending by the further keys (the same order as repeated tie passes over the sorted list).
-void sortieren(ListenArt& a, int spalte, int richtung) {
+void sortieren(const ListenArt& a, std::vector<Zeile>& liste, int spalte, int richtung) {
     const bool ab = (richtung & 1) != 0;
     if (spalte == 1) {
-        std::stable_sort(a.liste.begin(), a.liste.end(), [ab](const Zeile& x, const Zeile& y) {
+        std::stable_sort(liste.begin(), liste.end(), [ab](const Zeile& x, const Zeile& y) {
             return ab ? x.nummer > y.nummer : x.nummer < y.nummer;
         });
         return;
     }
     if (spalte == 2) {
-        std::stable_sort(a.liste.begin(), a.liste.end(), [ab](const Zeile& x, const Zeile& y) {
+        std::stable_sort(liste.begin(), liste.end(), [ab](const Zeile& x, const Zeile& y) {
             const std::string p = plat::toLowerAscii(x.name), q = plat::toLowerAscii(y.name);
             return ab ? p > q : p < q;
         });
@@ -273,7 +335,7 @@ void sortieren(ListenArt& a, int spalte, int richtung) {
     }
     const auto k = schluessel(a, spalte);
     if (k.empty()) return;
-    std::stable_sort(a.liste.begin(), a.liste.end(), [&](const Zeile& x, const Zeile& y) {
+    std::stable_sort(liste.begin(), liste.end(), [&](const Zeile& x, const Zeile& y) {
         const int p = k[0](x), q = k[0](y);
         if (p != q) return ab ? p > q : p < q;
         for (size_t i = 1; i < k.size(); ++i)
@@ -282,20 +344,50 @@ void sortieren(ListenArt& a, int spalte, int richtung) {
     });
 }
 
+std::string zeilenText(const Zeile& z) {
+    std::string text;
+    for (const std::string& s : z.spalten) text.append(1, '\n').append(s);
+    return text;
+}
+
+// The rows a fresh fill shows, in the window's order.
+std::vector<Zeile> frischeZeilen(const ListenArt& a) {
+    std::vector<Zeile> liste = a.zeilen();
+    sortieren(a, liste, a.sortSpalte, a.richtung);
+    return liste;
+}
+
+// What the rows are made of now, the language and order included.
+uint64_t quellenStand(const ListenArt& a) {
+    views::Fingerprint f;
+    a.quelle(f);
+    f.add(Sprache).add(a.sortSpalte).add(a.richtung);
+    return f.value();
+}
+
+// The gadget shows `liste`: only rows that differ are written, rows beyond are added or
+// removed; the chosen row stays on its object wherever the object's row now lies, and no row
+// is chosen once the object is gone.
+void zeigen(ListenArt& a, std::vector<Zeile> liste) {
+    const int gewaehlt = plat::gadgetState(a.gadget);
+    const bool mitWahl = gewaehlt >= 0 && gewaehlt < static_cast<int>(a.liste.size());
+    const int nummer = mitWahl ? a.liste[static_cast<size_t>(gewaehlt)].nummer : 0;
+    a.liste = std::move(liste);
+    std::vector<std::string> texte;
+    texte.reserve(a.liste.size());
+    for (const Zeile& z : a.liste) texte.push_back(zeilenText(z));
+    showListRows(a.gadget, a.texte, texte, 0xE1FFFF, 0xD8E9EC);
+    int wahl = -1;
+    for (size_t i = 0; mitWahl && i < a.liste.size(); ++i)
+        if (a.liste[i].nummer == nummer) wahl = static_cast<int>(i);
+    if (plat::gadgetState(a.gadget) != wahl) plat::setGadgetState(a.gadget, wahl);
+    a.gezeigt = quellenStand(a);
+}
+
 void fuellen(ListenArt& a, int spalte, int richtung) {
-    // Painting waits until every row is in: the list shows once, filled.
-    plat::setGadgetRedraw(a.gadget, false);
-    plat::clearGadgetItems(a.gadget);
-    sortieren(a, spalte, richtung);
-    int i = 0;
-    for (const Zeile& z : a.liste) {
-        std::string text;
-        for (const std::string& s : z.spalten) text.append(1, '\n').append(s);
-        plat::addGadgetItem(a.gadget, -1, text);
-        plat::setGadgetItemBackColour(a.gadget, i, i % 2 == 0 ? 0xE1FFFF : 0xD8E9EC);
-        ++i;
-    }
-    plat::setGadgetRedraw(a.gadget, true);
+    a.sortSpalte = spalte;
+    a.richtung = richtung;
+    zeigen(a, frischeZeilen(a));
 }
 
 void headerBilderAnlegen() {
@@ -346,35 +438,44 @@ void oeffnen(ListenArt& a) {
     plat::buttonGadget(a.knopf, a.knopfX, 285, 60, 22, T(94));
     a.sortSpalte = 1;
     a.richtung = 0;
-    a.liste = a.zeilen();
-    if (!a.liste.empty()) fuellen(a, a.sortSpalte, a.richtung);
+    a.liste.clear();
+    a.texte.clear();
+    a.sprache = Sprache;
+    zeigen(a, frischeZeilen(a));
     if (a.fenster == kBlockListeFenster) BlockListeOffen = 1;
 }
 
-// The rows made anew from the table, in the order shown; the chosen row stays on its object,
-// wherever the object's row now lies, and no row is chosen once the object is gone.
-void neuFuellen(ListenArt& a) {
-    const int gewaehlt = plat::gadgetState(a.gadget);
-    const bool mitWahl = gewaehlt >= 0 && gewaehlt < static_cast<int>(a.liste.size());
-    const int nummer = mitWahl ? a.liste[static_cast<size_t>(gewaehlt)].nummer : 0;
-    a.liste = a.zeilen();
-    fuellen(a, a.sortSpalte, a.richtung);
-    if (!mitWahl) return;
-    for (size_t i = 0; i < a.liste.size(); ++i)
-        if (a.liste[i].nummer == nummer) {
-            plat::setGadgetState(a.gadget, static_cast<int>(i));
-            return;
-        }
-}
-
-// The rows hold language texts too: they are made anew, in the order and with the row chosen.
+// The title, the column heads and the print button in the language now in use.
 void inNeuerSprache(ListenArt& a) {
     plat::setWindowTitle(a.fenster, T(a.titel));
     plat::setListColumnTitle(a.gadget, 0, ersteSpalteTitel(a));
     for (size_t i = 0; i < a.spalten.size(); ++i)
         plat::setListColumnTitle(a.gadget, static_cast<int>(i) + 1, spaltenTitel(a, i));
     plat::setGadgetText(a.knopf, T(94));
-    neuFuellen(a);
+    a.sprache = Sprache;
+}
+
+// The view of list window a: the rows its table gives now, in the order the user chose.
+void folgen(ListenArt& a) {
+    if (a.sprache != Sprache) inNeuerSprache(a);
+    if (quellenStand(a) != a.gezeigt) zeigen(a, frischeZeilen(a));
+}
+
+std::string unterschied(const ListenArt& a) {
+    const std::vector<Zeile> frisch = frischeZeilen(a);
+    views::Rows soll;
+    for (const Zeile& z : frisch) soll.rows.push_back(zeilenText(z));
+    // A fresh fill chooses the row of the object chosen now.
+    const views::Rows gezeigt = views::shownRows(a.gadget);
+    if (gezeigt.chosen >= 0) {
+        const std::string nummer = plat::gadgetItemText(a.gadget, gezeigt.chosen, 1);
+        for (size_t i = 0; i < frisch.size(); ++i)
+            if (std::to_string(frisch[i].nummer) == nummer) soll.chosen = static_cast<int>(i);
+    }
+    std::string d = views::rowsDiff(a.gadget, soll);
+    if (d.empty() && plat::windowTitle(a.fenster) != T(a.titel))
+        d = "titled \"" + plat::windowTitle(a.fenster) + "\", a fresh fill \"" + T(a.titel) + "\"";
+    return d;
 }
 
 void fensterPr(int index, int8_t neu) {
@@ -384,7 +485,7 @@ void fensterPr(int index, int8_t neu) {
         return;
     }
     if (!plat::windowExists(a.fenster)) return;
-    neuFuellen(a);
+    zeigen(a, frischeZeilen(a));
 }
 
 void kopfKlick(ListenArt& a, int spalte) {
@@ -396,12 +497,41 @@ void kopfKlick(ListenArt& a, int spalte) {
     if (spalte < 1 || spalte > grenze) return;
     const int richtung = SpaltenBildLesenPr(a.gadget, spalte) == 0 ? 1 : 0;
     SpaltenBildSetzenPr(a.gadget, spalte, richtung);
-    a.sortSpalte = spalte;
-    a.richtung = richtung + (spalte == 2 ? 2 : 0);
-    fuellen(a, a.sortSpalte, a.richtung);
+    fuellen(a, spalte, richtung + (spalte == 2 ? 2 : 0));
 }
 
 }  // namespace
+
+void showListRows(int gadget, std::vector<std::string>& gezeigt, const std::vector<std::string>& soll,
+                  plat::Colour gerade, plat::Colour ungerade) {
+    // Painting waits until every row is in: the list shows once, filled.
+    plat::setGadgetRedraw(gadget, false);
+    size_t alt = std::min(gezeigt.size(), static_cast<size_t>(std::max(0, plat::countGadgetItems(gadget))));
+    gezeigt.resize(alt);
+    const size_t n = soll.size();
+    for (size_t i = 0; i < std::min(alt, n); ++i) {
+        if (soll[i] == gezeigt[i]) continue;
+        size_t von = 1;
+        for (int c = 1; von <= soll[i].size(); ++c) {
+            const size_t bis = soll[i].find('\n', von);
+            const std::string zelle =
+                soll[i].substr(von, bis == std::string::npos ? std::string::npos : bis - von);
+            if (plat::gadgetItemText(gadget, static_cast<int>(i), c) != zelle)
+                plat::setGadgetItemText(gadget, static_cast<int>(i), zelle, c);
+            if (bis == std::string::npos) break;
+            von = bis + 1;
+        }
+        gezeigt[i] = soll[i];
+    }
+    for (; alt > n; --alt) plat::removeGadgetItem(gadget, static_cast<int>(alt) - 1);
+    gezeigt.resize(std::min(alt, n));
+    for (size_t i = alt; i < n; ++i) {
+        gezeigt.push_back(soll[i]);
+        plat::addGadgetItem(gadget, -1, soll[i]);
+        plat::setGadgetItemBackColour(gadget, static_cast<int>(i), i % 2 == 0 ? gerade : ungerade);
+    }
+    plat::setGadgetRedraw(gadget, true);
+}
 
 void ringsOff() {
     WeicheMarkierungEntfernenPr();
@@ -623,27 +753,16 @@ void ListeZeileZeigenPr(int32_t liste, int32_t zeile) {
     ListenZeileWaehlenPr(liste, zeile);
 }
 
-void listWindowsInNewLanguage() {
-    for (ListenArt& a : arten)
-        if (plat::windowExists(a.fenster)) inNeuerSprache(a);
-    if (!plat::windowExists(kAdressListeFenster)) return;
-    plat::setWindowTitle(kAdressListeFenster, T(977));
-    for (int i = 0; i < 6; ++i) plat::setListColumnTitle(848, i + 1, T(kAdressSpalten[i].text));
-    plat::setGadgetText(9660, T(88));
-    // The first entry is the "all buses" text, which the bus choice compares in the language
-    // shown; the rows' kind texts are made anew in it.
-    plat::setGadgetItemText(841, 0, T(774));
-    if (plat::gadgetState(841) == 0) plat::setGadgetText(841, T(774));
-    plat::setGadgetText(840, T(94));
-    AdressListeBusWahlPr(1);
-}
-
-void listWindowsFollowTables() {
-    for (int i = 0; i < 5; ++i) fensterPr(i, 0);
-    if (plat::windowExists(kAdressListeFenster)) AdressListeBusWahlPr(1);
-    // Its OK writes the rows' check marks into the detector table: rows of another diagram
-    // would mark that diagram's detectors.
-    if (plat::windowExists(kDrmListeFenster)) fillDetectorList();
+void addListViews() {
+    for (ListenArt& a : arten) {
+        views::View v;
+        v.name = a.name;
+        v.isOpen = [&a] { return plat::windowExists(a.fenster) && plat::gadgetExists(a.gadget); };
+        v.refresh = [&a] { folgen(a); };
+        v.diff = [&a] { return unterschied(a); };
+        views::add(v);
+    }
+    views::add(addressOverviewView());
 }
 
 void AdressListeFensterPr() {
@@ -669,5 +788,6 @@ void AdressListeFensterPr() {
     plat::setGadgetState(841, 0);
     plat::buttonGadget(840, 280, 320, 60, 22, T(94));
     plat::setGadgetBackColour(848, kListenHintergrund);
+    addressOverviewOpened();
     AdressListeBusWahlPr(1);
 }

@@ -9,10 +9,12 @@
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/tables.h"
@@ -316,6 +318,28 @@ void rightClick() {
 
 }  // namespace
 
+bool handledInEveryLoop(const plat::Event& e) {
+    if (e.kind == plat::EventMessage && e.type == plat::WmUnInitMenuPopup) {
+        // An object's popup has closed, chosen or not: the block it showed red is plain again.
+        if (HervorgehobenerBlock > 0) BlockFarbigZeichnenPr(HervorgehobenerBlock, 1, 1);
+        return true;
+    }
+    if (e.kind == plat::EventMessage && e.type == plat::WmFensterMeldung) {
+        // The end's detector question answered Yes: the list opens beside whatever waits.
+        if (e.lParam == 29) DrmListeFensterPr(1);
+        return true;
+    }
+    // What a side window shows of its own fields (the settings' line previews, spin limits and
+    // baud lists, the address overview's bus) follows them at once; none changes the diagram.
+    const bool anzeige = (e.gadget >= 145 && e.gadget <= 146) || (e.gadget >= 155 && e.gadget <= 157) ||
+                         (e.gadget >= 195 && e.gadget <= 202) || e.gadget == 841;
+    if (e.kind == plat::EventGadget && sideWindow(e.window) && anzeige) {
+        gadgetEvent(e.gadget, e.type);
+        return true;
+    }
+    return false;
+}
+
 bool keyOfDrawing(int window) {
     return window == kEditorFenster;
 }
@@ -366,7 +390,7 @@ void handleEditorEvent() {
             GleisbildMenueAuswertenPr(e.gadget);
             break;
         case plat::EventMessage:
-            if (e.type == plat::WmFensterMeldung && e.lParam == 29) DrmListeFensterPr(1);
+            handledInEveryLoop(e);
             break;
         case plat::EventKey:
             // Esc in the settings window closes it without taking the values.
@@ -390,6 +414,7 @@ void handleEditorEvent() {
 void editorLoopStep(int waitMs) {
     if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
     const plat::Event e = plat::currentEvent();
+    noteEventForViews(e);
     handleEditorEvent();
     noteShownTool();
     // Every command is dispatched here, the tools' own loops included. Pointer moves and the
@@ -401,6 +426,32 @@ void editorLoopStep(int waitMs) {
                         e.kind == plat::EventMessage || e.kind == plat::EventStatusBar ||
                         (e.kind == plat::EventGadget && e.type != plat::EtMouseMove && !scrolling);
     if (!editorEnded && befehl) noteDiagramChanges();
+    viewsFollowWhenStale();
+}
+
+namespace {
+// An event has come since the views last followed their tables that may have changed one.
+bool viewsMayBeStale = true;
+}  // namespace
+
+void noteEventForViews(const plat::Event& e) {
+    // The pointer moving over the drawing area, scrolling and key releases change no table;
+    // they come in floods, and comparing every view with its tables must not be paid for each.
+    const bool zeiger =
+        e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove;
+    const bool rollen = e.kind == plat::EventGadget && e.gadget == kZeichenScrollGadget;
+    const bool loslassen = e.kind == plat::EventKey && e.type != plat::WmKeyDown;
+    if (!zeiger && !rollen && !loslassen) viewsMayBeStale = true;
+}
+
+void viewsFollowWhenStale() {
+    if (viewsMayBeStale) editorViewsFollow();
+}
+
+void editorViewsFollow() {
+    if (editorEnded || !plat::windowExists(kEditorFenster)) return;
+    viewsMayBeStale = false;
+    views::refreshViews();
 }
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {

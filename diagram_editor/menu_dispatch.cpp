@@ -210,7 +210,6 @@ bool blockCommand(int32_t n) {
             // With no block under the mouse the item ends; block 0 would open the new-block dialog.
             if (b <= 0) return true;
             BlockEigenschaftenPr(b);
-            if (BlockListeOffen) BlockListeFensterPr(0);
             return true;
         case 442:
             BlockVerschiebenPr(1, 1);
@@ -793,7 +792,8 @@ void MarkierteBloeckeLoeschenPr() {
     for (;;) {
         if (!ownWindowEvent(kBlockLoeschenFenster)) return;
         const plat::Event e = plat::currentEvent();
-        if (e.kind == plat::EventCloseWindow) {
+        if (e.kind == plat::EventCloseWindow ||
+            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
             plat::closeWindow(kBlockLoeschenFenster);
             MarkierteObjekteAufhebenPr();
             MarkierteObjektListe.clear();
@@ -807,7 +807,6 @@ void MarkierteBloeckeLoeschenPr() {
                  l = static_cast<int8_t>(plat::gadgetState(873));
     for (const MarkiertesObjekt& m : MarkierteObjektListe) BlockEntfernenPr(m.nummer, 1, 0, w, s, t, l);
     GleisbildZellenAufbauenPr();
-    listWindowsFollowTables();
     editorRedraw();
     plat::closeWindow(kBlockLoeschenFenster);
     MarkierteObjektListe.clear();

@@ -17,6 +17,7 @@
 #include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
 #include "editors/window_title.h"
@@ -198,6 +199,7 @@ void GleisbildStartPr() {
 
 bool editorStartUp() {
     FehlerAbfangPr();
+    addEditorViews();
     connectProgramServices(editorParts());
     services.text = [](int n) { return T(n); };
     connectEditorFileServices();
@@ -275,6 +277,7 @@ bool editorStartUp() {
     plat::closeWindow(kStartFenster);
     plat::addKeyboardShortcut(kEditorFenster, 'P' | plat::ModControl, 329);
     MausTempo = MausTempoLesenPr();
+    editorViewsFollow();
     return true;
 }
 

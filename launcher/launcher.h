@@ -4,7 +4,8 @@
 // Views follow their data at one point: what a window shows from a table (the panel's buttons,
 // the menus and the status line in the language the launcher runs in, the window titles, the
 // settings window's interface and baud-rate boxes and its clients, the restore lists of the
-// folder the backup window shows) is a view, added once at the entry (addLauncherViews). The main
+// folder the backup window shows) is a view, and so is the window table (the settings window
+// marked open exactly while it exists), added once at the entry (addLauncherViews). The main
 // loop, and the backup window's own loop, call views::refreshViews() after every event they
 // handle; there each open view is compared with what showing it anew would give and changed where
 // it differs. A site that changes a table refills nothing; a new view joins by being added.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
+#include "layout/diagram_reader.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/text.h"
@@ -74,6 +76,87 @@ void addRawRegistration(int adresse, int bit, int art, int nummer, int bus) {
     AdressRohListe.push_back({static_cast<int16_t>(adresse), static_cast<int16_t>(bit),
                               static_cast<int16_t>(art), static_cast<int16_t>(nummer),
                               static_cast<int8_t>(bus)});
+}
+
+bool AddressEntry::operator<(const AddressEntry& o) const {
+    return std::tie(bus, adresse, bit, art, nummer) < std::tie(o.bus, o.adresse, o.bit, o.art, o.nummer);
+}
+bool AddressEntry::operator==(const AddressEntry& o) const {
+    return std::tie(bus, adresse, bit, art, nummer) == std::tie(o.bus, o.adresse, o.bit, o.art, o.nummer);
+}
+
+AddressEntries blockAddressEntries(int n, const BlockDaten& d) {
+    if (d.adresse < 1 || d.bit < 1) return {};
+    return {{ObjektTypBlock, n, d.bus, d.adresse, d.bit - 1}};
+}
+
+AddressEntries turnoutAddressEntries(int n, const WeicheDaten& d) {
+    AddressEntries e;
+    if (d.bit < 1) return e;
+    if (d.adresse >= 1) e.push_back({ObjektTypWeiche, n, d.bus, d.adresse, d.bit - 1});
+    if (d.rmAdresse >= 1) e.push_back({ObjektTypWeicheRM, n, d.bus, d.rmAdresse, d.bit - 1});
+    return e;
+}
+
+AddressEntries signalAddressEntries(int n, const SignalDaten& d) {
+    AddressEntries e;
+    // Bit 0 does not exist for a signal either: such a signal has no bits on the bus.
+    if (d.adresse < 1 || d.bit < 1) return e;
+    e.push_back({ObjektTypSignal, n, d.bus, d.adresse, d.bit - 1});
+    if (SignalZweiBitPr(d.art)) e.push_back({ObjektTypSignal, n, d.bus, d.adresse, d.bit});
+    return e;
+}
+
+AddressEntries buttonAddressEntries(int n, const TasterDaten& d) {
+    AddressEntries e;
+    if (d.adresse < 1) return e;
+    if (d.bit >= 1) {
+        e.push_back({ObjektTypTaster, n, d.bus, d.adresse, d.bit - 1});
+    } else if (d.bit == 0) {
+        for (int i = 1; i <= 8 && i <= static_cast<int>(d.muster1.size()); ++i) {
+            const char c = d.muster1[static_cast<size_t>(i) - 1];
+            if (c == '1' || c == '0') e.push_back({ObjektTypTasterMulti, n, d.bus, d.adresse, 8 - i});
+        }
+    }
+    return e;
+}
+
+AddressEntries ledAddressEntries(int n, const LedDaten& d) {
+    if (d.adresse < 1 || d.bit < 1) return {};
+    return {{ObjektTypLed, n, d.bus, d.adresse, d.bit - 1}};
+}
+
+AddressEntries turntableAddressEntries(int n, const DrehscheibeDaten& d) {
+    AddressEntries e;
+    if (d.adresse < 1) return e;  // an i8 address is at most 127
+    for (int i = 0; i < 8; ++i) {
+        e.push_back({ObjektTypDrehscheibe, n, d.bus, d.adresse, i});
+        if (d.zweitePosition) e.push_back({ObjektTypDrehscheibePosition, n, d.bus, d.adresse + 1, i});
+    }
+    return e;
+}
+
+AddressEntries detectorFlagEntries(int bus, int adresse) {
+    AddressEntries e;
+    if (adresse < 0 || adresse > 111) return e;
+    for (int bit = 0; bit < 8; ++bit) {
+        e.push_back({ObjektTypBlockDrm1, 0, bus, adresse + 1, bit});
+        e.push_back({ObjektTypBlockDrm2, 0, bus, adresse + 2, bit});
+    }
+    return e;
+}
+
+void addRawRegistrations(const AddressEntries& entries) {
+    for (const AddressEntry& e : entries) addRawRegistration(e.adresse, e.bit, e.art, e.nummer, e.bus);
+}
+
+void addAddressEntries(const AddressEntries& entries) {
+    for (const AddressEntry& e : entries)
+        AdressEintragHinzufuegenPr(e.art, e.nummer, e.bus, e.adresse, e.bit);
+}
+
+void removeAddressEntries(const AddressEntries& entries) {
+    for (const AddressEntry& e : entries) AdressEintragEntfernenPr(e.art, e.nummer, e.bus, e.adresse, e.bit);
 }
 
 void AdressIndexAufbauenPr() {
@@ -202,11 +285,7 @@ void GleisbildIndexAufbauenPr() {
         registerLocoAddresses();
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a <= 111; ++a)
-            if (Drm1Tabelle[bus][a][0])
-                for (int bit = 0; bit < 8; ++bit) {
-                    addRawRegistration(a + 1, bit, ObjektTypBlockDrm1, 0, bus);
-                    addRawRegistration(a + 2, bit, ObjektTypBlockDrm2, 0, bus);
-                }
+            if (Drm1Tabelle[bus][a][0]) addRawRegistrations(detectorFlagEntries(bus, a));
     AdressIndexAufbauenPr();
 
     // Push-button groups: members of each group together, in ascending order.

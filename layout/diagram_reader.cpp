@@ -534,7 +534,7 @@ void readBlock(const std::string& line, plat::LineReader& in) {
     b.name = name;
     b.drmOption = cut<int8_t>(drm);
     b.pfeilOption = cut<int8_t>(pfeil);
-    if (b.adresse >= 1 && b.bit >= 1) addRawRegistration(b.adresse, b.bit - 1, ObjektTypBlock, int(n), b.bus);
+    addRawRegistrations(blockAddressEntries(int(n), b));
     BlockBezeichnerLesenPr(labels, int(n));
     BlockPfeileLesenPr(arrows, int(n));
     BlockSegmenteLesenPr(segments, int(n));
@@ -561,10 +561,7 @@ void readTurnout(const std::string& line, plat::LineReader& in) {
     w.antriebsArt = cut<int8_t>(drive);
     w.gekoppelteWeiche = cut<int16_t>(coupled);
     w.name = name;
-    if (w.adresse >= 1 && w.bit >= 1) {
-        addRawRegistration(w.adresse, w.bit - 1, ObjektTypWeiche, int(n), w.bus);
-        if (w.rmAdresse != 0) addRawRegistration(w.rmAdresse, w.bit - 1, ObjektTypWeicheRM, int(n), w.bus);
-    }
+    addRawRegistrations(turnoutAddressEntries(int(n), w));
     WeicheZellenLesenPr(cells, int(n));
 }
 
@@ -623,11 +620,7 @@ void readSignal(const std::string& line, plat::LineReader& in) {
         s.zweiterBlock = cut<int16_t>(B);
         s.weiche = 0;
     }
-    if (s.adresse >= 1 && s.bit >= 1)
-        addRawRegistration(s.adresse, s.bit - 1, ObjektTypSignal, int(n), s.bus);
-    // Bit 0 does not exist for a signal either: such a signal has no bits on the bus.
-    if (s.adresse >= 1 && s.bit >= 1 && SignalZweiBitPr(s.art))
-        addRawRegistration(s.adresse, s.bit, ObjektTypSignal, int(n), s.bus);
+    addRawRegistrations(signalAddressEntries(int(n), s));
     if (inRange(s.ersterBlock, blockCount)) BlockTabelle[s.ersterBlock].signal = static_cast<int16_t>(n);
     if (inRange(s.zweiterBlock, blockCount)) BlockTabelle[s.zweiterBlock].signal = static_cast<int16_t>(n);
     if (inRange(s.weiche, turnoutCount)) WeicheTabelle[s.weiche].abhaengigesSignal = static_cast<int16_t>(n);
@@ -688,20 +681,10 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
     t.muster3 = plat::toUpperAscii(plat::trimBlanks(p3));
     t.gruppe = cut<int16_t>(group);
     t.name = plat::trimBlanks(name);
-    if (t.adresse >= 1) {
-        if (t.bit >= 1) {
-            addRawRegistration(t.adresse, t.bit - 1, ObjektTypTaster, int(n), t.bus);
-        } else if (t.bit == 0 && !t.muster1.empty()) {
-            for (int i = 1; i <= 8 && i <= static_cast<int>(t.muster1.size()); ++i) {
-                const char c = t.muster1[i - 1];
-                if (c == '1' || c == '0')
-                    addRawRegistration(t.adresse, 8 - i, ObjektTypTasterMulti, int(n), t.bus);
-            }
-            if (t.muster3.empty()) {
-                t.muster3 = "11111111";
-                t.maskUnset = true;
-            }
-        }
+    addRawRegistrations(buttonAddressEntries(int(n), t));
+    if (t.adresse >= 1 && t.bit == 0 && !t.muster1.empty() && t.muster3.empty()) {
+        t.muster3 = "11111111";
+        t.maskUnset = true;
     }
     TasterZellenLesenPr(cells, int(n));
 }
@@ -769,13 +752,7 @@ void readTurntable(const std::string& line) {
     d.zweitePosition = cut<int8_t>(second);
     // A second record moves the control buttons the first one placed.
     DrehscheibeTasterAnlegenPr(int(n), again ? 0 : 1);
-    if (d.adresse >= 1) {  // an i8 address is at most 127
-        for (int i = 0; i < 8; ++i) {
-            addRawRegistration(d.adresse, i, ObjektTypDrehscheibe, int(n), d.bus);
-            if (d.zweitePosition)
-                addRawRegistration(d.adresse + 1, i, ObjektTypDrehscheibePosition, int(n), d.bus);
-        }
-    }
+    addRawRegistrations(turntableAddressEntries(int(n), d));
 }
 
 void readLed(const std::string& line, plat::LineReader& in) {
@@ -793,7 +770,7 @@ void readLed(const std::string& line, plat::LineReader& in) {
     letzterBus.led = static_cast<int8_t>(l.bus);
     l.adresse = cut<int16_t>(adr);
     l.bit = cut<int16_t>(bit);
-    if (l.adresse >= 1 && l.bit >= 1) addRawRegistration(l.adresse, l.bit - 1, ObjektTypLed, int(n), l.bus);
+    addRawRegistrations(ledAddressEntries(int(n), l));
     LedZellenLesenPr(cells, int(n));
 }
 
@@ -817,7 +794,11 @@ void readBarrier(const std::string& line, plat::LineReader& in) {
 bool DrmDateiLesenPr() {
     plat::LineReader in;
     if (in.open(plat::resolvePath(drmFileNameFor(GleisbildDateiName))) != plat::FileStatus::Ok) return false;
-    std::fill(&Drm1Tabelle[0][0][0], &Drm1Tabelle[0][0][0] + sizeof Drm1Tabelle, uint8_t{0});
+    // Only the detector flags are the layout's: a status address's first status seen and its last
+    // sequence number (bytes 1 and 2) belong to the program's run, so a layout read neither takes
+    // the detector's next status for its first nor reports its sequence as broken.
+    for (auto& bus : Drm1Tabelle)
+        for (auto& adr : bus) adr[0] = adr[3] = adr[4] = 0;
     std::fill(&Drm2Tabelle[0][0], &Drm2Tabelle[0][0] + sizeof Drm2Tabelle, uint8_t{0});
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int adr = 1; adr <= 128; ++adr)

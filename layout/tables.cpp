@@ -11,8 +11,8 @@ int16_t turnoutCount = kMaxTurnouts;
 int16_t signalCount = kMaxSignals;
 
 // Views: the track-diagram editor's list windows 36 (blocks), 41 (turnouts), 42 (signals),
-// 43 (push-buttons) and 44 (LEDs), refilled by listWindowsFollowTables from each routine of the
-// editor that changes these tables (read, New, add, delete, renumber, bus change).
+// 43 (push-buttons) and 44 (LEDs), its address overview, detector list and drawing follow these
+// tables at the editor's refresh point (editorViewsFollow), after every event it handles.
 std::vector<BlockDaten> BlockTabelle(kMaxBlocks + 1);
 std::vector<WeicheDaten> WeicheTabelle(kMaxTurnouts + 1);
 std::vector<SignalDaten> SignalTabelle(kMaxSignals + 1);

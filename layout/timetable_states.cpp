@@ -118,7 +118,9 @@ TimetableState timetableStateOf(int kommando, const std::string& text) {
 std::string shownStateWord(const TimetableStateWord& row, const std::function<std::string(int)>& text) {
     if (row.editorText == 0) return row.word;
     const std::string t = plat::trimBlanks(text(row.editorText));
-    return row.kommando == KommandoTesteSignal ? t : lowerText(t);
+    // The signal aspects are shown as their texts stand; every other word in lower case.
+    const bool aspect = row.meaning >= S::SignalHp0 && row.meaning <= S::SignalSh1;
+    return aspect ? t : lowerText(t);
 }
 
 const TimetableStateWord* stateWordOfText(int kommando, const std::string& given,

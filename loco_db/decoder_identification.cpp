@@ -48,15 +48,24 @@ void switchSystem(int system) {
     SystemFormularPr(system);
 }
 
+// A value the identification shows: the number as `digits` digits, or that it was not read.
+std::string shownValue(const ProgAntwort& a, int digits) {
+    return a.status == 1 ? plat::zeroPad(a.value, digits) : progText(542);
+}
+
 }  // namespace
 
 void decoderIdentification(const DecoderSystemWerte& s) {
     for (int nr : kButtons) plat::disableGadget(nr, true);
     bool keepBudget = false;
+    // Every read may be cancelled: the cancel ends the whole identification and says so.
     [&] {
         const ProgAntwort maker = parameterRead(101, 100, 0);
+        if (endedByCancel(maker)) return;
         if (maker.status != 1) {
-            programmingFailure(225, " 12    (" + std::to_string(maker.status) + ")");
+            // A request that got no answer has no status to show.
+            programmingFailure(225,
+                               maker.status < 0 ? " 12" : " 12    (" + std::to_string(maker.status) + ")");
             keepBudget = true;
             return;
         }
@@ -72,13 +81,21 @@ void decoderIdentification(const DecoderSystemWerte& s) {
         }
         programmingPause();
         const ProgAntwort type = parameterRead(102);
-        const std::string m = makerText + "\n" + lokDbText(388) + "\t" + typeName(type.value) + "\n";
+        if (endedByCancel(type)) return;
+        // A value not read is shown as such, never as the 0 a failed answer leaves.
+        const std::string m = makerText + "\n" + lokDbText(388) + "\t" +
+                              (type.status == 1 ? typeName(type.value) : progText(542)) + "\n";
         programmingPause();
-        std::string v = lokDbText(395) + "\t" + plat::zeroPad(parameterRead(103).value, 2) + ".";
+        const ProgAntwort version = parameterRead(103);
+        if (endedByCancel(version)) return;
+        std::string v = lokDbText(395) + "\t" + shownValue(version, 2) + ".";
         programmingPause();
-        v += plat::zeroPad(parameterRead(105).value, 2) + "\n\n";
+        const ProgAntwort subVersion = parameterRead(105);
+        if (endedByCancel(subVersion)) return;
+        v += shownValue(subVersion, 2) + "\n\n";
         programmingPause();
         const ProgAntwort protocol = identRead(ProgAuftragProtokollLesen, 0xC2, 41, "- Par 041", 12, 1);
+        if (endedByCancel(protocol)) return;
         if (protocol.status != 1) {
             programmingFailure(225, " 15");
             return;
@@ -101,6 +118,7 @@ void decoderIdentification(const DecoderSystemWerte& s) {
             w.step = 1;
             const ProgAntwort a = progRequestAwait(w);
             if (plat::windowExists(23)) FortschrittFensterPr("", "", 0);
+            if (endedByCancel(a)) return;
             if (a.status == 2) {
                 r += " " + lokDbText(315) + " " + plat::zeroPad(a.value, 2);
                 plat::setGadgetText(1002, std::to_string(a.value & 0x7F));
@@ -118,6 +136,7 @@ void decoderIdentification(const DecoderSystemWerte& s) {
             };
             programmingPause();
             const ProgAntwort cv29 = cvRead(29);
+            if (endedByCancel(cv29)) return;
             programmingPause();
             // A failed read is reported and the identification goes on: the decoder speaks DCC, so
             // the form is switched all the same. A value that was not read counts as 0 (short
@@ -129,9 +148,11 @@ void decoderIdentification(const DecoderSystemWerte& s) {
                 programmingPause();
                 switchSystem(6);
                 const ProgAntwort cv17 = cvRead(17);
+                if (endedByCancel(cv17)) return;
                 if (cv17.status == 1) {
                     programmingPause();
                     const ProgAntwort cv18 = cvRead(18);
+                    if (endedByCancel(cv18)) return;
                     if (cv18.status == 1) r += "  " + std::to_string((cv17.value & 0x3F) * 256 + cv18.value);
                 }
             } else {
@@ -139,6 +160,7 @@ void decoderIdentification(const DecoderSystemWerte& s) {
                 programmingPause();
                 switchSystem(3);
                 const ProgAntwort cv1 = cvRead(1);
+                if (endedByCancel(cv1)) return;
                 if (cv1.status == 1) r += " " + std::to_string(cv1.value);
             }
         } else if (kind == 4) {
@@ -146,6 +168,7 @@ void decoderIdentification(const DecoderSystemWerte& s) {
             programmingPause();
             switchSystem(1);
             const ProgAntwort p3 = parameterRead(3, 10, 1);
+            if (endedByCancel(p3)) return;
             if (p3.status != 1) {
                 programmingFailure(225, "");
                 keepBudget = true;
@@ -158,10 +181,12 @@ void decoderIdentification(const DecoderSystemWerte& s) {
             } else {
                 programmingPause();
                 const ProgAntwort p1 = parameterRead(1, 10, 1);
+                if (endedByCancel(p1)) return;
                 ProgAntwort p2;
                 if (p1.status == 1) {
                     programmingPause();
                     p2 = parameterRead(2, 10, 1);
+                    if (endedByCancel(p2)) return;
                 }
                 if (p1.status == 1 && p2.status == 1) {
                     const std::string address = plat::zeroPad(p2.value, 2) + plat::zeroPad(p1.value, 2);

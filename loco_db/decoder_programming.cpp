@@ -41,8 +41,29 @@ ProgAntwort progRequestAnswer() {
     return ProgAntwort{ProgAuftragDaten[0].load(), ProgAuftragDaten[1].load(), ProgAuftragDaten[2].load()};
 }
 
-void progRequestWithdraw() {
-    progRequestCancel(currentRequest);
+ProgResult progRequestWithdraw() {
+    return progRequestCancel(currentRequest);
+}
+
+ProgAntwort progCancelledAnswer(ProgResult found) {
+    ProgAntwort a;
+    a.cancelled = true;
+    a.sent = found == ProgResult::Sent || found == ProgResult::Answered;
+    return a;
+}
+
+bool isProgressCancel(const plat::Event& e) {
+    return e.kind == plat::EventGadget && e.gadget == 1276;
+}
+
+bool progressCancelPressed(int ms) {
+    return waitKeepingInput(isProgressCancel, ms) == plat::EventGadget;
+}
+
+bool endedByCancel(const ProgAntwort& a, bool write) {
+    if (!a.cancelled) return false;
+    plat::messageRequester(progText(470), progText(write && a.sent ? 541 : 540));
+    return true;
 }
 
 // ---- Shared helpers -----------------------------------------------------------------------
@@ -72,23 +93,14 @@ void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues) {
 // The pauses keep the windows alive and leave every event in the queue: what the user does in
 // them is handled by the event loop once the operation has ended, never dropped.
 void waitEventsMs(int ms) {
-    // Until more than `ms` have passed.
-    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)) + 1);
-    while (!end.passed()) plat::pauseKeepingEvents(1);
+    // More than `ms` pass while the windows run; what the user does is kept for the event loop.
+    pauseKeepingInput(std::max(0, ms) + 1);
 }
 
 void programmingPause() {
-    for (int i = 0; i < 201; ++i) plat::pauseKeepingEvents(2);
+    // 201 waits of up to 2 ms; what the user does meanwhile is kept for the event loop.
+    pauseKeepingInput(201 * 2);
 }
-
-namespace {
-
-bool cancelClicked() {
-    const plat::Event& e = plat::currentEvent();
-    return e.kind == plat::EventGadget && e.gadget == 1276;
-}
-
-}  // namespace
 
 void FortschrittFensterPr(const std::string& first, const std::string& second, int cancel) {
     if (plat::windowExists(23)) {
@@ -97,8 +109,9 @@ void FortschrittFensterPr(const std::string& first, const std::string& second, i
     }
     const int list = plat::currentGadgetListWindow();
     const bool parent = plat::windowExists(kLokDbFenster);
+    // The cancel button stands at y 56 and is 26 high: the window takes it whole (82, not 80).
     if (!plat::openWindow(
-            23, 0, 0, 320, cancel ? 80 : 50, "  " + first + "  " + second,
+            23, 0, 0, 320, cancel ? 82 : 50, "  " + first + "  " + second,
             plat::WinTitleBar | plat::WinTool | (parent ? plat::WinWindowCentered : plat::WinScreenCentered),
             parent ? kLokDbFenster : -1))
         return;
@@ -106,8 +119,7 @@ void FortschrittFensterPr(const std::string& first, const std::string& second, i
     plat::progressGadget(1192, 14, 4, 294, 24, 0, 100);
     plat::textGadget(1191, 2, 32, 316, 20, lokDbText(223), plat::GfCenter);
     plat::setGadgetBackColour(1191, plat::rgb(224, 224, 224));
-    // The button ends inside the window's 80 pixels (at 56 its bottom line would lie beyond them).
-    if (cancel) plat::buttonGadget(1276, 120, 53, 80, 26, lokDbText(371));
+    if (cancel) plat::buttonGadget(1276, 120, 56, 80, 26, lokDbText(371));
     if (list >= 0 && plat::windowExists(list)) plat::useGadgetList(list);
 }
 
@@ -153,24 +165,21 @@ ProgAntwort progRequestAwait(const ProgWarten& w) {
     }
     const plat::DueTime limit = plat::DueTime::after(kProgAnswerLimitMs);
     bool given = false;
-    for (int i = 0; i < w.preWaits && !given; ++i) {
-        plat::waitWindowEvent(w.preWaitMs > 0 ? w.preWaitMs : w.eventWaitMs);
-        given = cancelClicked();
-    }
+    for (int i = 0; i < w.preWaits && !given; ++i)
+        given = progressCancelPressed(w.preWaitMs > 0 ? w.preWaitMs : w.eventWaitMs);
     while (!given && !progRequestSettled()) {
-        plat::waitWindowEvent(w.eventWaitMs);
-        given = cancelClicked();
+        given = progressCancelPressed(w.eventWaitMs);
         if (given) break;
         progFortschritt += w.step;
         progressShow();
         if (limit.passed()) break;
     }
     if (w.openWindow && plat::windowExists(23)) FortschrittFensterPr("", "", 0);
-    if (progRequestResult(currentRequest) == ProgResult::Answered) return progRequestAnswer();
-    progRequestWithdraw();
-    ProgAntwort none;
-    none.cancelled = given;
-    return none;
+    // The user's cancel ends the request even when its answer came at the same moment.
+    if (!given && progRequestResult(currentRequest) == ProgResult::Answered) return progRequestAnswer();
+    const ProgResult found = progRequestWithdraw();
+    if (given) return progCancelledAnswer(found);
+    return ProgAntwort{};
 }
 
 ProgAntwort progRead(const DecoderSystemWerte& s, int number, int digits) {
@@ -206,11 +215,13 @@ void addressRead(const DecoderSystemWerte& s) {
     plat::setGadgetText(1249, "");
     if (s.art == DecoderArtSx2) {
         const ProgAntwort low = progRead(s, s.addressLow);
-        if (low.status != 1) {
+        if (endedByCancel(low)) {
+        } else if (low.status != 1) {
             programmingFailure(225, " 3");
         } else {
             const ProgAntwort high = progRead(s, s.addressHigh);
-            if (high.status != 1) {
+            if (endedByCancel(high)) {
+            } else if (high.status != 1) {
                 programmingFailure(225, "");
             } else {
                 plat::setGadgetText(1249, plat::zeroPad(high.value, 2) + plat::zeroPad(low.value, 2));
@@ -219,13 +230,16 @@ void addressRead(const DecoderSystemWerte& s) {
         }
     } else if (s.art == DecoderArtDcc) {
         const ProgAntwort cv29 = progRead(s, 29);
-        if (cv29.status == 1) {
+        if (endedByCancel(cv29)) {
+        } else if (cv29.status == 1) {
             const ProgAntwort high = progRead(s, s.addressHigh);
-            if (high.status != 1) {
+            if (endedByCancel(high)) {
+            } else if (high.status != 1) {
                 programmingFailure(225, " 4");
             } else {
                 const ProgAntwort low = progRead(s, s.addressLow);
-                if (low.status != 1) {
+                if (endedByCancel(low)) {
+                } else if (low.status != 1) {
                     programmingFailure(225, "");
                 } else {
                     plat::setGadgetText(1249, std::to_string((high.value & 0x3F) * 256 + low.value));
@@ -240,10 +254,12 @@ void addressRead(const DecoderSystemWerte& s) {
         w.title2 = s.titlePart + "001";
         w.step = 0.00041f;
         const ProgAntwort a = progRequestRun(ProgAuftragLesen, 0xC3, 0, 0, 0, w);
-        if (a.status != 1)
+        if (endedByCancel(a)) {
+        } else if (a.status != 1) {
             programmingFailure(225, " 5");
-        else
+        } else {
             plat::setGadgetText(1249, std::to_string(a.value));
+        }
     }
     AntwortBudgetMs = 350;
 }
@@ -251,6 +267,14 @@ void addressRead(const DecoderSystemWerte& s) {
 struct BudgetAtEnd {
     ~BudgetAtEnd() { AntwortBudgetMs = 350; }
 };
+
+// A value beyond what its field's target takes: a box names the field and the range, and the
+// field gets the focus.
+void outOfRange(const std::string& field, int low, int high, int gadget) {
+    plat::messageRequester(progText(470), field + ":  " + lokDbText(560) + std::to_string(low) +
+                                              lokDbText(561) + std::to_string(high) + lokDbText(136));
+    if (plat::gadgetExists(gadget)) plat::setActiveGadget(gadget);
+}
 
 void addressWrite(const DecoderSystemWerte& s) {
     BudgetAtEnd budget;
@@ -263,12 +287,20 @@ void addressWrite(const DecoderSystemWerte& s) {
     int low = static_cast<int>(plat::parseIntPrefix(a.substr(a.size() - 2)));
     int high = static_cast<int>(plat::parseIntPrefix(a.substr(0, 2)));
     if (s.art == DecoderArtMotorola) {
+        // The register takes the whole address, 0 to 255: its last two digits alone would write
+        // another address (123 as 23).
+        const int64_t address = plat::parseIntPrefix(a);
+        if (address > 255) {
+            outOfRange(lokDbText(100), 0, 255, 1249);
+            return;
+        }
         ProgWarten w;
         w.title1 = lokDbText(310) + lokDbText(49);
         w.title2 = s.titlePart + "001";
         w.step = 0.0035f;
-        const ProgAntwort r = progRequestRun(ProgAuftragSchreiben, 0xCB, 0, 1, static_cast<uint8_t>(low), w);
-        if (r.status != 0) programmingFailure(233, "");
+        const ProgAntwort r =
+            progRequestRun(ProgAuftragSchreiben, 0xCB, 0, 1, static_cast<uint8_t>(address), w);
+        if (!endedByCancel(r, true) && r.status != 0) programmingFailure(233, "");
         return;
     }
     if (s.art == DecoderArtDcc) {
@@ -276,11 +308,15 @@ void addressWrite(const DecoderSystemWerte& s) {
         high = (v >> 8) & 0xFF;
         low = v & 0xFF;
     }
-    if (progWrite(s, s.addressLow, low, 3).status != 0) {
+    const ProgAntwort first = progWrite(s, s.addressLow, low, 3);
+    if (endedByCancel(first, true)) return;
+    if (first.status != 0) {
         programmingFailure(233, "");
         return;
     }
-    if (progWrite(s, s.addressHigh, high, 3).status != 0) {
+    const ProgAntwort second = progWrite(s, s.addressHigh, high, 3);
+    if (endedByCancel(second, true)) return;
+    if (second.status != 0) {
         programmingFailure(233, " 9");
         return;
     }
@@ -289,19 +325,21 @@ void addressWrite(const DecoderSystemWerte& s) {
         w.title1 = lokDbText(310) + lokDbText(49);
         w.title2 = " - Par 003";
         w.step = s.progressStep;
-        if (progRequestRun(ProgAuftragSchreiben, static_cast<uint8_t>(s.writeCommand), 0, 3, 112, w).status !=
-            0)
-            programmingFailure(225, " 8");
+        const ProgAntwort r =
+            progRequestRun(ProgAuftragSchreiben, static_cast<uint8_t>(s.writeCommand), 0, 3, 112, w);
+        if (!endedByCancel(r, true) && r.status != 0) programmingFailure(225, " 8");
     } else if (s.art == DecoderArtDcc) {
         const ProgAntwort cv29 = progRead(s, 29);
+        if (endedByCancel(cv29)) return;
         if (cv29.status != 1) {
             programmingFailure(225, " 7");
             return;
         }
         if (!(cv29.value & 0x20) &&
-            plat::messageRequester(progText(470), progText(529), plat::MbYesNo) == plat::IdYes &&
-            progWrite(s, 29, cv29.value | 0x20, 3).status != 0)
-            programmingFailure(225, " 6");
+            plat::messageRequester(progText(470), progText(529), plat::MbYesNo) == plat::IdYes) {
+            const ProgAntwort r = progWrite(s, 29, cv29.value | 0x20, 3);
+            if (!endedByCancel(r, true) && r.status != 0) programmingFailure(225, " 6");
+        }
     }
 }
 
@@ -338,14 +376,15 @@ void singleRead(const DecoderSystemWerte& s, int flag) {
     w.preWaits = preWaits + 1;
     const ProgAntwort a = progRequestRun(ProgAuftragLesen, static_cast<uint8_t>(s.readCommand),
                                          static_cast<uint8_t>(n / 100), static_cast<uint8_t>(n % 100), 0, w);
-    if (a.status == 1) {
+    if (endedByCancel(a)) {
+    } else if (a.status == 1) {
         if (!flag)
             plat::setGadgetText(1254, std::to_string(a.value));
         else if (column >= 0)
             plat::setGadgetItemText(1264, row, plat::zeroPad(a.value, 3), column);
         if (s.art == DecoderArtDcc && n == 1) {
             const ProgAntwort cv29 = progRead(s, 29);
-            if (cv29.status == 1 && (cv29.value & 0x20))
+            if (!endedByCancel(cv29) && cv29.status == 1 && (cv29.value & 0x20))
                 plat::messageRequester(progText(470), lokDbText(397));
         }
     } else {
@@ -365,7 +404,12 @@ void singleWrite(const DecoderSystemWerte& s) {
         plat::messageRequester(progText(470), progText(494));
         return;
     }
-    const int value = static_cast<int>(plat::numberInText(plat::gadgetText(1254)));
+    const int64_t value = plat::numberInText(plat::gadgetText(1254));
+    if (value > 255) {
+        // A decoder value is one byte: 300 would be written as 44.
+        outOfRange(progText(474), 0, 255, 1254);
+        return;
+    }
     if (lokDbBusValue(0, 109) & 0x80) {
         std::string a = plat::trimBlanks(plat::gadgetText(1002));
         while (a.size() < 4) a = "0" + a;
@@ -410,7 +454,8 @@ void singleWrite(const DecoderSystemWerte& s) {
             return;
         }
     }
-    if (progWrite(s, n, value).status != 0) programmingFailure(233, "");
+    const ProgAntwort r = progWrite(s, n, static_cast<int>(value));
+    if (!endedByCancel(r, true) && r.status != 0) programmingFailure(233, "");
 }
 
 void decoderReset() {

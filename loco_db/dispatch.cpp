@@ -130,7 +130,7 @@ void programmingGadgetEvent(int gadget, int type) {
             return;
         case 1208:
             if (change) {
-                MessEinstellungen.radius = static_cast<int16_t>(plat::gadgetNumber(1208));
+                MessEinstellungen.radius = static_cast<int32_t>(plat::gadgetNumber(1208));
                 MessEinstellungen.strecke =
                     static_cast<int32_t>(std::lround(2.0 * MessEinstellungen.radius * M_PI));
                 plat::setGadgetText(1209, std::to_string(MessEinstellungen.strecke));
@@ -152,10 +152,10 @@ void programmingGadgetEvent(int gadget, int type) {
             if (change) MessEinstellungen.warmZeit = static_cast<int16_t>(plat::gadgetNumber(1196));
             return;
         case 1197:
-            if (change) MessEinstellungen.startFs = static_cast<int8_t>(plat::gadgetNumber(1197));
+            if (change) MessEinstellungen.startFs = static_cast<int16_t>(plat::gadgetNumber(1197));
             return;
         case 1198:
-            if (change) MessEinstellungen.endFs = static_cast<int8_t>(plat::gadgetNumber(1198));
+            if (change) MessEinstellungen.endFs = static_cast<int16_t>(plat::gadgetNumber(1198));
             return;
         case 1210:
             MessEinstellungen.bus = static_cast<int8_t>(plat::gadgetNumber(1210));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -29,7 +30,7 @@ std::atomic<int8_t> SchnittstelleLaeuft{0};
 std::atomic<int8_t> interfaceReconnectFlag{0};
 std::atomic<int8_t> ProgModus{0};
 std::atomic<int8_t> ProgAntwortDa{0};
-std::atomic<uint8_t> ProgAuftrag{0};
+std::atomic<uint64_t> ProgAuftrag{0};
 std::atomic<uint8_t> ProgAuftragDaten[4];
 std::deque<KcuSlotKommandoDaten> KcuSlotKommandoListe;
 std::deque<KcuSlotWarteDaten> KcuSlotWarteListe;
@@ -76,8 +77,8 @@ std::condition_variable pauseWake;
 plat::DueTime nextClock;
 plat::DueTime nextPortDisplay;
 
-// The request word: the request's id in the upper bits, its phase in the low three.
-enum Phase : uint32_t {
+// The phase of a request's exchange, kept in ProgAuftrag beside its selector and id.
+enum Phase : uint8_t {
     kIdle = 0,
     kPending = 1,
     kSending = 2,
@@ -86,10 +87,18 @@ enum Phase : uint32_t {
     kWithdrawn = 5,
     kStoring = 6
 };
-std::atomic<uint32_t> progWord{0};
 uint32_t progNextId = 0;
-uint32_t word(uint32_t id, Phase p) {
-    return id << 3 | p;
+uint64_t requestWord(uint32_t id, uint8_t selector, Phase p) {
+    return uint64_t{id} << 16 | uint64_t{p} << 8 | selector;
+}
+uint32_t idOf(uint64_t w) {
+    return static_cast<uint32_t>(w >> 16);
+}
+uint8_t selectorOf(uint64_t w) {
+    return static_cast<uint8_t>(w & 0xFF);
+}
+Phase phaseOf(uint64_t w) {
+    return static_cast<Phase>((w >> 8) & 0xFF);
 }
 
 bool validBus(int bus) {
@@ -322,8 +331,15 @@ void slotAnswer(int slot) {
     }
 }
 
+// The poll that asks the KCU for its next status block; its silence counts from here.
+void sendPoll(int port) {
+    writeBytes(*PortTabelle[port].handle, {0x78, 0xC3});
+    lokdb::ErwarteteLaenge = lokdb::KcuAntwortFormat.load();
+    lastActivity[port] = plat::MsStamp::now();
+}
+
 // At most one frame after a block or an answer: a slot command, a bus write, or the poll.
-void chooseFrame(int port, uint64_t now) {
+void chooseFrame(int port) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     bool sent = false;
@@ -392,11 +408,7 @@ void chooseFrame(int port, uint64_t now) {
             }
         }
     }
-    if (!sent) {
-        writeBytes(h, {0x78, 0xC3});
-        lokdb::ErwarteteLaenge = lokdb::KcuAntwortFormat.load();
-        lastActivity[port] = plat::MsStamp::at(now);
-    }
+    if (!sent) sendPoll(port);
 }
 
 // Waits up to the answer time-out for exactly three waiting bytes.
@@ -410,13 +422,23 @@ bool awaitProgrammingAnswer(plat::SerialPort& h, uint8_t* answer) {
     }
 }
 
-// The programming frame right after a status block. Returns after the poll that follows it.
-void serveProgrammingRequest(int port, uint8_t selector) {
+std::function<void()> beforeKcuBlockRead;
+std::function<void(KcuServingPoint)> kcuServingHook;
+
+void atServingPoint(KcuServingPoint point) {
+    if (kcuServingHook) kcuServingHook(point);
+}
+
+// The programming frame of request `w` right after a status block, its answer and the poll that
+// follows. False when no frame went out: the selector has none, or the request was withdrawn
+// before it was sent.
+bool serveProgrammingRequest(int port, uint64_t w) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
-    uint32_t w = progWord.load();
-    if ((w & 7) != kPending) return;
-    const uint32_t id = w >> 3;
+    const uint8_t selector = selectorOf(w);
+    const uint32_t id = idOf(w);
+    // Read before the request is claimed: a request started after it has another id, and the
+    // claim below fails for the bytes of this one.
     uint8_t d[4];
     for (int i = 0; i < 4; ++i) d[i] = ProgAuftragDaten[i].load();
     std::vector<uint8_t> frame;
@@ -446,57 +468,75 @@ void serveProgrammingRequest(int port, uint8_t selector) {
             frame = {0x83, 0, 0, 0, 0};
             break;
         default:
-            return;  // no frame for this selector: it stays pending
+            return false;  // no frame for this selector: it stays pending
     }
-    if (!progWord.compare_exchange_strong(w, word(id, kSending))) return;  // withdrawn meanwhile
-    if (selector == ProgAuftragLesen) lastActivity[port] = plat::MsStamp::now();
+    atServingPoint(KcuServingPoint::BlockRead);
+    const uint64_t sending = requestWord(id, selector, kSending);
+    if (!ProgAuftrag.compare_exchange_strong(w, sending)) return false;  // withdrawn meanwhile
+    AntwortBudgetMs = 10000;
+    // The frame asks for an answer: the KCU's silence counts from here.
+    lastActivity[port] = plat::MsStamp::now();
     h.write(frame.data(), static_cast<int>(frame.size()));
     uint8_t answer[3] = {};
     const bool ok = awaitProgrammingAnswer(h, answer);
-    uint8_t expected = selector;
-    uint32_t sending = word(id, kSending);
+    if (ok) {
+        lastActivity[port] = plat::MsStamp::now();
+        atServingPoint(KcuServingPoint::AnswerRead);
+    }
+    uint64_t expected = sending;
     if (!ok) {
         // An answer of another length or none at all: the request fails and polling resumes.
         discardInput(h);
-        progWord.compare_exchange_strong(sending, word(id, kFailed));
-        ProgAuftrag.compare_exchange_strong(expected, 0);
-    } else if (progWord.compare_exchange_strong(sending, word(id, kStoring))) {
+        ProgAuftrag.compare_exchange_strong(expected, requestWord(id, 0, kFailed));
+    } else if (ProgAuftrag.compare_exchange_strong(expected, requestWord(id, selector, kStoring))) {
+        // Storing cannot be withdrawn: the window thread waits for the answer to stand.
         if (selector != ProgAuftragEnde)
             for (int i = 0; i < 3; ++i) ProgAuftragDaten[i] = answer[i];
         else
             ProgModus = 0;
-        ProgAuftrag.compare_exchange_strong(expected, 0);
         ProgAntwortDa = 1;
-        progWord = word(id, kAnswered);
-    } else {
-        // Cancelled after it went out: the answer is not the requester's any more.
-        if (selector == ProgAuftragEnde) ProgModus = 0;
-        ProgAuftrag.compare_exchange_strong(expected, 0);
+        ProgAuftrag = requestWord(id, 0, kAnswered);
+    } else if (selector == ProgAuftragEnde) {
+        // Cancelled after it went out: the answer is not the requester's any more, but the KCU
+        // has left programming mode all the same.
+        ProgModus = 0;
     }
-    writeBytes(h, {0x78, 0xC3});
+    sendPoll(port);
     if (selector == ProgAuftragEnde) AntwortBudgetMs = 350;
+    return true;
 }
-
-std::function<void()> beforeKcuBlockRead;
 
 void serveKcu(int port, uint64_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
-    const uint8_t selector = ProgAuftrag.load();
-    bool blockForProgramming = false;
+    const uint64_t request = ProgAuftrag.load();
+    const bool pending = phaseOf(request) == kPending && selectorOf(request) != 0;
+    atServingPoint(KcuServingPoint::RequestSeen);
     StatusBlock block;
-    if (selector != 0 && h.bytesWaiting() == lokdb::ErwarteteLaenge.load()) {
-        if (readStatusBlock(h, lokdb::ErwarteteLaenge.load(), block)) {
-            blockForProgramming = true;
-            AntwortBudgetMs = 10000;
-        }
+    bool blockForProgramming = false;
+    const int blockLength = lokdb::ErwarteteLaenge.load();
+    if (pending && h.bytesWaiting() == blockLength && readStatusBlock(h, blockLength, block)) {
+        blockForProgramming = true;
+        lastActivity[port] = plat::MsStamp::at(now);
     }
-    if (selector != 0) ProgModus = 1;
-    if (blockForProgramming) serveProgrammingRequest(port, selector);
+    if (pending) ProgModus = 1;
+    if (blockForProgramming && !serveProgrammingRequest(port, request)) {
+        // No frame went out after the block (the request was withdrawn meanwhile, or its
+        // selector sends none): the KCU must be polled again, or it falls silent. A block taken
+        // while no request is pending any more is an ordinary one.
+        if (selectorOf(ProgAuftrag.load()) != 0 && phaseOf(ProgAuftrag.load()) == kPending) {
+            sendPoll(port);
+        } else {
+            chooseFrame(port);
+            compareImage(port, block, now);
+        }
+        return;
+    }
     if (beforeKcuBlockRead) beforeKcuBlockRead();
 
     const int expected = lokdb::ErwarteteLaenge.load();
-    const int count = expected > 0 && h.bytesWaiting() == expected ? expected : 0;
+    const int waiting = h.bytesWaiting();
+    const int count = expected > 0 && waiting == expected ? expected : 0;
     if (count > 0) {
         bool gotBlock = false, gotAnswer = false;
         if (expected == 322 || expected == 418) {
@@ -508,10 +548,20 @@ void serveKcu(int port, uint64_t now) {
                 slotAnswer(b);
             }
         }
-        if (gotBlock || gotAnswer) chooseFrame(port, now);
+        if (gotBlock || gotAnswer) {
+            lastActivity[port] = plat::MsStamp::at(now);
+            chooseFrame(port);
+        }
         // Only the pre-read above clears the way without a comparison; a block read here is
         // compared whether or not a request is pending.
         if (gotBlock) compareImage(port, block, now);
+        return;
+    }
+    if ((expected == 322 || expected == 418) && waiting > expected) {
+        // More than a block is waiting: stray bytes (an answer that came after its wait ended)
+        // would keep the count from ever matching. They are dropped and the KCU asked again.
+        discardInput(h);
+        sendPoll(port);
         return;
     }
     if (silentFor(port, now) > static_cast<uint64_t>(std::max(0, AntwortBudgetMs.load())) + 500) {
@@ -705,7 +755,7 @@ bool exchangePort(int n) {
 // Work that has to be looked at every 2 ms: a refreshed window, a queued write or request,
 // input that is not complete yet, CTS lines (which wake nothing), a TVX852 coming up.
 bool needsPace() {
-    if (plat::windowExists(22) || plat::windowExists(24) || ProgAuftrag.load() != 0 || tvx852Ready.isSet())
+    if (plat::windowExists(22) || plat::windowExists(24) || progSelector() != 0 || tvx852Ready.isSet())
         return true;
     {
         std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
@@ -825,6 +875,35 @@ void queueBusWriteLocked(int bus, int address, int value) {
     busImage[bus][address] = static_cast<uint16_t>(value);
     holdOffFor200(bus, address);
     wakeInterfaceThread();
+}
+
+namespace {
+bool isPassingNotice(const plat::Event& e) {
+    return e.kind == plat::EventMoveWindow || e.kind == plat::EventSizeWindow ||
+           e.kind == plat::EventActivateWindow ||
+           (e.kind == plat::EventMessage && e.type == plat::WmFensterMeldung && e.lParam == 19);
+}
+}  // namespace
+
+int waitKeepingInput(const std::function<bool(const plat::Event&)>& wanted, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const plat::Event current = plat::currentEvent();
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const int kind = plat::waitWindowEventFor(
+            [&wanted](const plat::Event& e) { return (wanted && wanted(e)) || isPassingNotice(e); },
+            static_cast<int>(std::max<int64_t>(0, left)));
+        if (kind != plat::EventNone && wanted && wanted(plat::currentEvent())) return kind;
+        if (kind == plat::EventNone || left <= 0) {
+            plat::setCurrentEvent(current);
+            return plat::EventNone;
+        }
+    }
+}
+
+void pauseKeepingInput(int ms) {
+    waitKeepingInput(nullptr, ms);
 }
 
 std::unique_lock<std::recursive_mutex> takeFirstLockPumping() {
@@ -963,20 +1042,25 @@ void ZentraleSchaltenPr(int on) {
 
 namespace {
 
-// Pumps window events until `done` or `limitMs` passed; false on the time limit.
+// Lets the windows run (every event kept for the event loop) until `done` or `limitMs` passed;
+// false on the time limit.
 template <class F>
 bool waitUntil(int limitMs, F done) {
     const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, limitMs)));
     while (!done()) {
         if (end.passed()) return false;
-        plat::waitWindowEvent(5);
+        pauseKeepingInput(5);
     }
     return true;
 }
 
+// The central's commands are only queued: the bus image takes what the central reports back,
+// which is what the sequence waits for (the program's own values would meet every wait at once).
 void queueCommand(std::initializer_list<std::pair<int, int>> writes) {
     auto lock = takeFirstLockPumping();
-    for (const auto& w : writes) queueBusWriteLocked(0, w.first, w.second);
+    for (const auto& w : writes)
+        BusSchreibListe.push_back({0, static_cast<uint16_t>(w.first), static_cast<uint16_t>(w.second)});
+    wakeInterfaceThread();
 }
 
 }  // namespace
@@ -1078,8 +1162,15 @@ void refreshInterfacePortDisplay() {
     for (auto& s : lokdb::PortAnzeigeZustand) s = 255;
 }
 
+// The thread calls the hooks inside its exchange pass, under the first lock.
 void setBeforeKcuBlockReadHook(std::function<void()> hook) {
+    std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
     beforeKcuBlockRead = std::move(hook);
+}
+
+void setKcuServingHook(std::function<void(KcuServingPoint)> hook) {
+    std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+    kcuServingHook = std::move(hook);
 }
 
 void lokdb::notePortActivity(int port) {
@@ -1111,7 +1202,6 @@ void resetInterfaceExchange() {
     ProgAuftrag = 0;
     ProgAntwortDa = 0;
     ProgModus = 0;
-    progWord = 0;
     SchnittstelleLaeuft = 0;
     refreshInterfacePortDisplay();
 }
@@ -1139,23 +1229,30 @@ void windowMessage(int64_t subCode) {
 
 // ---- the programming request, window-thread side
 
+uint8_t progSelector() {
+    return selectorOf(ProgAuftrag.load());
+}
+
 uint32_t progRequestStart(uint8_t selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3) {
-    const uint32_t id = (++progNextId) & 0x1FFFFFFF;
+    // One request at a time: one still outstanding is withdrawn before its bytes are replaced.
+    const uint64_t old = ProgAuftrag.load();
+    if (phaseOf(old) == kPending || phaseOf(old) == kSending || phaseOf(old) == kStoring)
+        progRequestCancel(idOf(old));
+    const uint32_t id = ++progNextId;
     ProgAuftragDaten[0] = d0;
     ProgAuftragDaten[1] = d1;
     ProgAuftragDaten[2] = d2;
     ProgAuftragDaten[3] = d3;
     ProgAntwortDa = 0;
-    progWord = word(id, kPending);
-    ProgAuftrag = selector;
+    ProgAuftrag = requestWord(id, selector, kPending);
     wakeInterfaceThread();
     return id;
 }
 
 ProgResult progRequestResult(uint32_t id) {
-    const uint32_t w = progWord.load();
-    if (w >> 3 != id) return ProgResult::Unknown;
-    switch (w & 7) {
+    const uint64_t w = ProgAuftrag.load();
+    if (idOf(w) != id) return ProgResult::Unknown;
+    switch (phaseOf(w)) {
         case kPending:
             return ProgResult::Pending;
         case kSending:
@@ -1172,14 +1269,20 @@ ProgResult progRequestResult(uint32_t id) {
     }
 }
 
-void progRequestCancel(uint32_t id) {
-    uint32_t pending = word(id, kPending);
-    if (progWord.compare_exchange_strong(pending, word(id, kWithdrawn))) {
-        ProgAuftrag = 0;
-        return;
+ProgResult progRequestCancel(uint32_t id) {
+    for (;;) {
+        uint64_t w = ProgAuftrag.load();
+        if (idOf(w) != id) return ProgResult::Unknown;
+        const Phase phase = phaseOf(w);
+        if (phase == kStoring) {
+            // The answer is being stored, which takes a moment: it stands once that is done.
+            std::this_thread::yield();
+            continue;
+        }
+        if (phase != kPending && phase != kSending) return progRequestResult(id);
+        if (ProgAuftrag.compare_exchange_strong(w, requestWord(id, 0, kWithdrawn)))
+            return phase == kPending ? ProgResult::Pending : ProgResult::Sent;
     }
-    uint32_t sending = word(id, kSending);
-    progWord.compare_exchange_strong(sending, word(id, kWithdrawn));
 }
 
 bool progRequestWait(uint32_t id, int limitMs) {
@@ -1195,12 +1298,15 @@ bool progRequestWait(uint32_t id, int limitMs) {
 void leaveProgrammingOrStopBus(const plat::MsStamp& start) {
     if (ProgModus) {
         const uint32_t id = progRequestStart(ProgAuftragEnde);
-        while (!ProgAntwortDa && start.age() < 700) {
+        for (;;) {
             const ProgResult r = progRequestResult(id);
-            if (r == ProgResult::Failed || r == ProgResult::Withdrawn) break;
-            plat::waitWindowEvent(10);
+            if (r != ProgResult::Pending && r != ProgResult::Sent) break;
+            if (start.age() >= 700) {
+                progRequestCancel(id);
+                break;
+            }
+            pauseKeepingInput(10);
         }
-        if (!ProgAntwortDa) progRequestCancel(id);
         return;
     }
     auto lock = takeFirstLockPumping();

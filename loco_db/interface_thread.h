@@ -12,6 +12,10 @@
 
 #include "platform/clock.h"
 
+namespace plat {
+struct Event;
+}
+
 struct BusSchreibDaten {
     uint8_t bus = 0;
     uint16_t address = 0;
@@ -107,6 +111,12 @@ plat::DueTime lokDbHoldOff(int bus, int address);
 // Appends a write to BusSchreibListe, stores it in the bus image and holds the address off for
 // 200 ms; the caller holds the first lock.
 void queueBusWriteLocked(int bus, int address, int value);
+// Waits up to `timeoutMs` for an event `wanted` accepts and returns its kind (EventNone when
+// none came), letting the windows run meanwhile: the user's input stays queued, in order, for the
+// event loop; window-system notices (moved, sized, activated) and the thread's refresh messages,
+// which the loop has nothing to do with later, are taken on the way.
+int waitKeepingInput(const std::function<bool(const plat::Event&)>& wanted, int timeoutMs);
+void pauseKeepingInput(int ms);
 // Takes the first lock the way producers of the window thread do: the windows kept alive between
 // tries, every event left in the queue for the event loop.
 std::unique_lock<std::recursive_mutex> takeFirstLockPumping();
@@ -132,6 +142,11 @@ void resetInterfaceExchange();
 // Called in a KCU pass after the look for a block that clears the way for a programming request
 // and before the block of the pass is read: where the window thread may start a request (tests).
 void setBeforeKcuBlockReadHook(std::function<void()> hook);
+// Points of a KCU pass serving a programming request where the window thread may act meanwhile
+// (tests): after the pass looked at the request, after it read the block that clears the way
+// (the frame not yet out), and after it read the answer (not yet stored).
+enum class KcuServingPoint { RequestSeen, BlockRead, AnswerRead };
+void setKcuServingHook(std::function<void(KcuServingPoint)> hook);
 
 // ---- The programming request.
 // Selectors of ProgAuftrag and the frame each sends to the KCU.
@@ -145,25 +160,33 @@ enum ProgAuftragArt : uint8_t {
     ProgAuftragProtokollLesen = 41,     // 0x83 0xC2 0 0x29 0
     ProgAuftragEnde = 127,              // 0x83 0 0 0 0, answer dropped, leaves programming mode
 };
-// The selector (0 = none pending), the four request bytes (answer: d0 status, d1 value,
-// d2 second value; d3 keeps the request's value), the answer-ready flag and programming mode.
-extern std::atomic<uint8_t> ProgAuftrag;
+// The selector (0 = none pending) in one word with the request's id and the phase of its
+// exchange (bits 0-7 the selector, 8-15 the phase, 16-47 the id): the selector is only ever
+// changed together with the id it belongs to, so that clearing it can never take a later request.
+extern std::atomic<uint64_t> ProgAuftrag;
+// The selector part of ProgAuftrag.
+uint8_t progSelector();
+// The four request bytes (answer: d0 status, d1 value, d2 second value; d3 keeps the request's
+// value), the answer-ready flag and programming mode.
 extern std::atomic<uint8_t> ProgAuftragDaten[4];
 extern std::atomic<int8_t> ProgAntwortDa;
 extern std::atomic<int8_t> ProgModus;
 
 // What became of a request.
 enum class ProgResult { Pending, Sent, Answered, Failed, Withdrawn, Unknown };
-// Starts a request (window thread): writes the bytes, clears ProgAntwortDa, sets the selector.
-// Returns the request's id.
+// Starts a request (window thread): withdraws one still outstanding, writes the bytes, clears
+// ProgAntwortDa, sets the selector. Returns the request's id.
 uint32_t progRequestStart(uint8_t selector, uint8_t d0 = 0, uint8_t d1 = 0, uint8_t d2 = 0, uint8_t d3 = 0);
 // The state of request `id`; Unknown once another request was started.
 ProgResult progRequestResult(uint32_t id);
 // Cancels request `id`: a request not yet sent is withdrawn (nothing goes out); the answer of
 // one already sent is ignored when it comes (ProgAuftragDaten keeps what the requester wrote).
-void progRequestCancel(uint32_t id);
-// Waits (pumping window events) until request `id` is answered, failed or `limitMs` passed;
-// cancels it on the time limit. True when it was answered; the answer is in ProgAuftragDaten.
+// Returns the state the cancel found it in: Pending (nothing went out), Sent (the frame was
+// out), or how it had ended already (Answered, Failed, Withdrawn, Unknown).
+ProgResult progRequestCancel(uint32_t id);
+// Waits (letting the windows run, every event kept for the loop) until request `id` is
+// answered, failed or `limitMs` passed; cancels it on the time limit. True when it was
+// answered; the answer is in ProgAuftragDaten.
 bool progRequestWait(uint32_t id, int limitMs);
 
 // Exit step 2: leave programming mode within 700 ms of `start`, or write 0 twice to bus 0,

@@ -420,7 +420,7 @@ void openLocoListWindow() {
     plat::buttonGadget(1190, 415, 284, 70, 26, lokDbText(90));
     plat::useGadgetList(kLokDbFenster);
     LokDbListeFuellenPr();
-    plat::setWindowCallback(listCallback);
+    plat::setWindowCallback(kLokListeFenster, listCallback);
 }
 
 void datenblattDruckenPr() {

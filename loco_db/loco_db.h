@@ -86,13 +86,14 @@ extern std::string KategorienTabelle[51];
 // The language lives in common/language.h (`Sprache`).
 struct MessEinstellungenDaten {
     std::string massstab;
-    int16_t radius = 0;
+    // Each setting carries every value its field takes (radius five digits, the steps three).
+    int32_t radius = 0;
     int16_t bmAdresse = 0;
     int8_t bit1 = 0;
     int8_t bit2 = 0;
     int16_t warmZeit = 0;
-    int8_t startFs = 0;
-    int8_t endFs = 0;
+    int16_t startFs = 0;
+    int16_t endFs = 0;
     plat::CopyableAtomic<int8_t> bus{0};  // the interface thread reads it in its exchange
     int32_t strecke = 0;
 };

@@ -261,13 +261,9 @@ ProgAntwort listRead(const DecoderSystemWerte& s, int n, const std::string& titl
     if (barMaximum > 0) plat::setGadgetRange(1192, 0, barMaximum);
     progFortschritt = 0;
     for (int i = 0; i < prePause; ++i) {
-        plat::waitWindowEvent(2);
-        const plat::Event& e = plat::currentEvent();
-        if (e.kind == plat::EventGadget && e.gadget == 1276) {
+        if (progressCancelPressed(2)) {
             if (plat::windowExists(23)) FortschrittFensterPr("", "", 0);
-            ProgAntwort a;
-            a.cancelled = true;
-            return a;
+            return progCancelledAnswer(ProgResult::Unknown);  // nothing was asked yet
         }
         progressShow();
         progFortschritt += preStep;
@@ -297,7 +293,7 @@ void readAll(const DecoderSystemWerte& s) {
         AntwortBudgetMs = 1000;
         const ProgAntwort a = listRead(s, n, lokDbText(310) + lokDbText(47), "- Par " + plat::zeroPad(n, 3),
                                        n > 1 ? 10 : 0, 201, 0.15f, 2, 0.6f);
-        if (a.cancelled) break;
+        if (endedByCancel(a)) break;
         if (a.status == 1) {
             setCell(r, 3, plat::zeroPad(a.value, 3));
             plat::selectListRow(1264, r);
@@ -333,7 +329,7 @@ void readFunctionBlock(const DecoderSystemWerte& s) {
         AntwortBudgetMs = 1000;
         const ProgAntwort a = listRead(s, n, lokDbText(310) + lokDbText(47), "- Par " + plat::zeroPad(n, 3),
                                        n > 1 ? 45 : 0, 0, 0, 10, s.progressStep);
-        if (a.cancelled) break;
+        if (endedByCancel(a)) break;
         if (a.status == 1) {
             setCell(r, 3, plat::zeroPad(a.value, 3));
             plat::selectListRow(1264, r);
@@ -373,7 +369,7 @@ void readAllCvs(const DecoderSystemWerte& s) {
         w.step = s.progressStep + 0.3f;
         const ProgAntwort a = progRequestRun(ProgAuftragLesen, 0xC6, static_cast<uint8_t>(n / 100),
                                              static_cast<uint8_t>(n % 100), 0, w);
-        if (a.cancelled) break;
+        if (endedByCancel(a)) break;
         setCell(r, 2, a.status == 1 ? plat::zeroPad(a.value, 3) : lokDbText(429));
         plat::selectListRow(1264, r);
     }
@@ -430,7 +426,14 @@ void writeList(const DecoderSystemWerte& s) {
         setCell(r, 2, "");
         if (!skip && n < limit && !plat::trimBlanks(valueText).empty()) {
             const int value = static_cast<int>(plat::numberInText(valueText));
-            if (progWrite(s, n, value).status != 0) {
+            const ProgAntwort a = progWrite(s, n, value);
+            if (endedByCancel(a, true)) {
+                // The rows from here on are not written; the list shows what it held.
+                setCell(r, 2, valueText);
+                AntwortBudgetMs = 350;
+                return;
+            }
+            if (a.status != 0) {
                 setCell(r, 2, plat::zeroPad(value, 3));
                 programmingFailure(233, "");
                 return;
@@ -465,22 +468,11 @@ void exportList() {
 
 // ---- Window 27 ----------------------------------------------------------------------------
 
-plat::WindowCallback otherCallback;
-
 // The values the function mapping took when it opened, one per grid row: what differs from them
 // is not written yet.
 std::vector<std::string> mappingSource;
 // The colours the clicks gave the grid's values (row -> colour).
 std::map<int, plat::Colour> mappingColours;
-
-struct FunctionGridCallback {
-    void operator()(int window, int message, int64_t wParam, int64_t lParam) const {
-        if (window == 27)
-            FunktionsZuordnungKlickPr(window, message, wParam, lParam);
-        else if (otherCallback)
-            otherCallback(window, message, wParam, lParam);
-    }
-};
 
 void functionWindow() {
     if (plat::windowExists(27)) {
@@ -529,12 +521,8 @@ void functionWindow() {
         for (int bit = 0; bit < 8; ++bit)
             plat::setGadgetItemText(1275, i, (value >> bit) & 1 ? "X" : "", 9 - bit);
     }
-    // Window 27's handler goes in front of whatever procedure is set, which keeps the rest.
-    const plat::WindowCallback current = plat::windowCallback();
-    if (!current.target<FunctionGridCallback>()) {
-        otherCallback = current;
-        plat::setWindowCallback(FunctionGridCallback{});
-    }
+    // Window 27's own procedure: whatever another window sets as the program's leaves it.
+    plat::setWindowCallback(27, FunktionsZuordnungKlickPr);
 }
 
 void functionWrite(const DecoderSystemWerte& s) {
@@ -552,7 +540,12 @@ void functionWrite(const DecoderSystemWerte& s) {
                                              static_cast<uint8_t>(plat::parseIntPrefix(number.substr(0, 2))),
                                              static_cast<uint8_t>(plat::parseIntPrefix(number.substr(2, 2))),
                                              static_cast<uint8_t>(value), w);
-        // Every answer is looked at, so that a refused row does not go unnoticed.
+        // A cancel ends the whole write; every answer is looked at, so that a refused row does
+        // not go unnoticed.
+        if (endedByCancel(a, true)) {
+            failed.clear();
+            break;
+        }
         if (a.status != 0) failed += (failed.empty() ? "" : ", ") + number.substr(1);
     }
     AntwortBudgetMs = 350;
@@ -668,8 +661,9 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     plat::closeWindow(28);
     entry = plat::trimBlanks(entry);
     if (entry.empty()) return;
-    const int64_t limit = limitOfRow();
-    const bool accepted = !parameters || (digitsOnly(entry) && plat::parseIntPrefix(entry) <= limit);
+    // A CV takes one byte: beyond 255 the write would give another value (300 as 44).
+    const int64_t limit = parameters ? limitOfRow() : 255;
+    const bool accepted = digitsOnly(entry) && plat::parseIntPrefix(entry) <= limit;
     if (!accepted) {
         plat::messageRequester(progText(490), lokDbText(310) + plat::zeroPad(n, 3) + "\n" + lokDbText(311) +
                                                   "\n\n" + lokDbText(312) + plat::zeroPad(limit, 3));
@@ -678,10 +672,15 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     const int column = parameters ? 3 : 2;
     std::string padded = entry;
     while (padded.size() < 3) padded = "0" + padded;
+    const std::string before = cell(row, column);
     setCell(row, column, padded);
     const int value = static_cast<int>(plat::parseIntPrefix(entry));
-    if (progWrite(s, n, value).status != 0) {
-        programmingFailure(233, "");
+    const ProgAntwort written = progWrite(s, n, value);
+    if (endedByCancel(written, true) || written.status != 0) {
+        // The decoder did not confirm the value: the cell shows what it held, never a value that
+        // a take-over would store as read.
+        setCell(row, column, before);
+        if (!written.cancelled) programmingFailure(233, "");
         AntwortBudgetMs = 350;
         return;
     }
@@ -691,15 +690,18 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
                     static_cast<uint8_t>(n % 100), 0);
     progFortschritt = 0;
     waitEventsMs(500);
+    // The read-back's window as the request cycle titles it: the number in three digits.
     ProgWarten w;
     w.title1 = lokDbText(310) + lokDbText(47);
-    w.title2 = s.titlePart + plat::zeroPad(n, 4);
+    w.title2 = s.titlePart + plat::zeroPad(n, 3);
     w.step = s.progressStep;
     const ProgAntwort a = progRequestAwait(w);
-    if (a.status == 1)
+    if (endedByCancel(a)) {
+    } else if (a.status == 1) {
         setCell(row, column, plat::zeroPad(a.value, 3));
-    else
+    } else {
         programmingFailure(225, " 11");
+    }
     AntwortBudgetMs = 350;
 }
 

@@ -10,6 +10,10 @@
 
 #include "loco_db/interface_thread.h"
 
+namespace plat {
+struct Event;
+}
+
 void DecoderProgrammierenPr(int operation, int flag = 0);
 void Sx1ProgrammierenPr(int operation);
 void ReglerFensterPr();
@@ -137,12 +141,24 @@ struct ProgAntwort {
     int value = 0;
     int value2 = 0;
     bool cancelled = false;  // the user pressed cancel on window 23
+    bool sent = false;       // ... after the frame had gone out to the decoder
 };
 void progRequestPost(int selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3);
 // True once the request has an answer or can have none any more.
 bool progRequestSettled();
 ProgAntwort progRequestAnswer();
-void progRequestWithdraw();
+// Withdraws the request; returns what the cancel found (see progRequestCancel).
+ProgResult progRequestWithdraw();
+// The answer of a request the user cancelled at `found`.
+ProgAntwort progCancelledAnswer(ProgResult found);
+// A click on the cancel button 1276 of window 23.
+bool isProgressCancel(const plat::Event& e);
+// Waits up to `ms` for the cancel button, keeping every other event for the event loop; true
+// when it was pressed.
+bool progressCancelPressed(int ms);
+// A cancel ends the operation and says so (for a write whose frame had gone out: that the
+// decoder may hold the value all the same). Returns whether `a` was cancelled.
+bool endedByCancel(const ProgAntwort& a, bool write = false);
 
 // How long the window thread waits for one answer before it counts as failed.
 constexpr int kProgAnswerLimitMs = 20000;

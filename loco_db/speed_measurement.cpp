@@ -513,21 +513,21 @@ void takeOverSettings() {
     MessEinstellungenDaten& m = MessEinstellungen;
     m.massstab = plat::gadgetText(1195);
     messLokAdresse = static_cast<int>(plat::gadgetNumber(1194));
-    m.radius = static_cast<int16_t>(plat::gadgetNumber(1208));
+    m.radius = static_cast<int32_t>(plat::gadgetNumber(1208));
     m.bmAdresse = static_cast<int16_t>(plat::gadgetNumber(1205));
     m.bit1 = static_cast<int8_t>(plat::gadgetNumber(1206));
     m.bit2 = static_cast<int8_t>(plat::gadgetNumber(1207));
     m.warmZeit = static_cast<int16_t>(plat::gadgetNumber(1196));
-    m.startFs = static_cast<int8_t>(plat::gadgetNumber(1197));
-    m.endFs = static_cast<int8_t>(plat::gadgetNumber(1198));
+    m.startFs = static_cast<int16_t>(plat::gadgetNumber(1197));
+    m.endFs = static_cast<int16_t>(plat::gadgetNumber(1198));
     m.strecke = static_cast<int32_t>(plat::gadgetNumber(1209));
     m.bus = static_cast<int8_t>(plat::gadgetNumber(1210));
 }
 
 // The limits in order; the fields keep their texts.
 void takeOverLimits(Run& r) {
-    r.startFs = static_cast<uint8_t>(MessEinstellungen.startFs);
-    r.endFs = static_cast<uint8_t>(MessEinstellungen.endFs);
+    r.startFs = MessEinstellungen.startFs;
+    r.endFs = MessEinstellungen.endFs;
     if (r.startFs > r.endFs) std::swap(r.startFs, r.endFs);
 }
 
@@ -559,8 +559,8 @@ void mapLimitsOntoSteps(Run& r) {
         r.startStep = r.startFs;
         r.endStep = r.endFs;
     }
-    MessEinstellungen.startFs = static_cast<int8_t>(r.startFs);
-    MessEinstellungen.endFs = static_cast<int8_t>(r.endFs);
+    MessEinstellungen.startFs = static_cast<int16_t>(r.startFs);
+    MessEinstellungen.endFs = static_cast<int16_t>(r.endFs);
 }
 
 // The first setting out of range is named in a box and gets the focus.
@@ -580,11 +580,17 @@ bool settingsInRange(const Run& r) {
         {m.bit1 <= 0 || m.bit1 > 8, lokDbText(185), 1206},
         {m.bit2 <= 0 || m.bit2 > 8, lokDbText(185), 1207},
         {m.bit1 == m.bit2, lokDbText(185), 1207},
-        {r.startFs == 0 || r.startFs > highest, lokDbText(186), 1197},
-        {r.endFs == 0 || r.endFs > highest, lokDbText(186) + "   2", 1198},
-        // The feedback bus and, on the bus path, the loco's address must lie within the bus image.
+        {r.startFs <= 0 || r.startFs > highest, lokDbText(186), 1197},
+        {r.endFs <= 0 || r.endFs > highest, lokDbText(186) + "   2", 1198},
+        // The feedback bus and, on the bus path, the loco's address must lie within the bus image,
+        // and its steps within the five bits the loco byte carries: named as the step, on the
+        // step's own field.
         {m.bus < 0 || m.bus > 8, lokDbText(272), 1210},
-        {!r.kcu && (r.address < 0 || r.address > 111 || r.endStep > 31), lokDbText(100), 1194},
+        {!r.kcu && (r.address < 0 || r.address > 111), lokDbText(100), 1194},
+        {!r.kcu && r.endStep > 31,
+         lokDbText(plat::gadgetNumber(1198) > 31 ? 173 : 172) + ":  " + lokDbText(560) + "1" +
+             lokDbText(561) + "31" + lokDbText(136),
+         plat::gadgetNumber(1198) > 31 ? 1198 : 1197},
     };
     for (const Check& c : checks)
         if (c.bad) {

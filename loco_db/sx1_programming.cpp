@@ -18,6 +18,12 @@ constexpr int kButtons[] = {1043, 1044, 1051, 1052, 1045};
 constexpr int kValueFields[] = {1002, 1040, 1042, 1041, 1039};
 constexpr int kExtraGadgets[] = {1054, 1055, 1056, 1057, 1046, 1047, 1048, 1050, 1049};
 
+// A pause of the operation: the windows stay drawn, and what the user does meanwhile is kept
+// for the event loop (the buttons of the KCU path are disabled while it runs).
+void pause(int ms) {
+    pauseKeepingInput(ms);
+}
+
 void enableButtons(bool on) {
     for (int nr : kButtons) plat::disableGadget(nr, !on);
 }
@@ -62,16 +68,15 @@ int readLocked(int address) {
 }
 
 // Polls address 109 until `met` holds; false when more than `limitMs` passed first. Each pass
-// drops the pending window events, raises the progress by `step` and pauses `pauseMs`.
+// raises the progress by `step` and pauses `pauseMs`.
 bool poll(int limitMs, int pauseMs, float step, bool underLock, const std::function<bool(int)>& met) {
     const plat::MsStamp start = plat::MsStamp::now();
     for (;;) {
-        plat::flushInputEvents();
         advance(step);
         const int status = underLock ? read109Locked() : lokDbBusValue(0, 109);
         if (met(status)) return true;
         if (start.age() > static_cast<uint64_t>(std::max(0, limitMs))) return false;
-        plat::sleepMs(pauseMs);
+        pause(pauseMs);
     }
 }
 
@@ -91,7 +96,7 @@ bool trackPowerOffAsked() {
                                plat::MbOkCancel | plat::MbIconQuestion) != plat::IdOk)
         return false;
     queueBusWrites({{127, 0}});
-    plat::sleepMs(500);
+    pause(500);
     return true;
 }
 
@@ -137,17 +142,8 @@ ProgAntwort kcuAwait(int firstMs, int firstStepMs, float step, int stepMs) {
     w.step = step;
     w.preWaits = firstMs / std::max(1, firstStepMs);
     if (firstStepMs != stepMs) {
-        const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, firstMs)));
-        while (!end.passed()) {
-            plat::waitWindowEvent(firstStepMs);
-            const plat::Event& e = plat::currentEvent();
-            if (e.kind == plat::EventGadget && e.gadget == 1276) {
-                progRequestWithdraw();
-                ProgAntwort a;
-                a.cancelled = true;
-                return a;
-            }
-        }
+        for (int i = 0; i < w.preWaits; ++i)
+            if (progressCancelPressed(firstStepMs)) return progCancelledAnswer(progRequestWithdraw());
         w.preWaits = 0;
     }
     return progRequestAwait(w);
@@ -176,17 +172,20 @@ void restoreAfterFailure() {
 
 void readKcu() {
     enableButtons(false);
-    plat::flushInputEvents();
     FortschrittFensterPr(lokDbText(214) + lokDbText(47), "", 1);
     emptyValueFields();
     progRequestPost(ProgAuftragSx1Lesen, 0, 0, 0, 0);
     progFortschritt = 0;
     const ProgAntwort a = kcuAwait(100, 10, 1.0f, 5);
-    if (a.status == 2)
-        showSx1Image(a.value, a.value2);
-    else
-        message(lokDbText(225) + " 2   (" + std::to_string(a.status) + ")");
     progressClose();
+    if (endedByCancel(a)) {
+    } else if (a.status == 2) {
+        showSx1Image(a.value, a.value2);
+    } else if (a.status < 0) {
+        message(lokDbText(225) + " 2");  // no answer came: there is no status to show
+    } else {
+        message(lokDbText(225) + " 2   (" + std::to_string(a.status) + ")");
+    }
     enableButtons(true);
     AntwortBudgetMs = 350;
 }
@@ -200,12 +199,13 @@ void readDirect() {
     advance(1);
     Sx1LesenPr();
     Sx1ProgEndePr();
-    plat::sleepMs(100);
+    pause(100);
 }
 
 bool fieldsValid() {
     const int fields[] = {1002, 1039, 1040, 1041, 1042};
-    const int lowest[] = {0, 0, 0, 1, 0};  // value 3 is 1..4: 0 would be written as 4
+    // Values 3 and 4 are read as 1..4 and 1..2: a 0 would be written as 4 or as 1.
+    const int lowest[] = {0, 0, 0, 1, 1};
     const int limits[] = {111, 7, 7, 4, 2};
     const int texts[] = {100, 127, 128, 129, 130};
     for (int i = 0; i < 5; ++i) {
@@ -247,14 +247,13 @@ void write(bool kcu) {
     const int addressByte = static_cast<int>(plat::gadgetNumber(1002)) + (v4 == 2 ? 128 : 0);
     if (kcu) {
         enableButtons(false);
-        plat::flushInputEvents();
         progRequestPost(ProgAuftragSx1Schreiben, 0, static_cast<uint8_t>(addressByte),
                         static_cast<uint8_t>(dataByte), 0);
         progFortschritt = 0;
         const ProgAntwort a = kcuAwait(0, 12, 0.2f, 12);
         progressClose();
         // Only the KCU's success status counts: an unexpected answer is no confirmed write.
-        if (a.status != 0) message(lokDbText(233));
+        if (!endedByCancel(a, true) && a.status != 0) message(lokDbText(233));
         enableButtons(true);
         return;
     }
@@ -264,23 +263,24 @@ void write(bool kcu) {
     statusLine(221);
     advance(1);
     Sx1SchreibenPr();
-    plat::sleepMs(300);
+    pause(300);
     Sx1ProgEndePr();
 }
 
 void extraReadKcu() {
     enableButtons(false);
-    plat::flushInputEvents();
     for (int nr : kExtraGadgets) plat::setGadgetState(nr, 0);
     FortschrittFensterPr(lokDbText(270) + lokDbText(47), "", 1);
     progRequestPost(ProgAuftragSx1ZusatzLesen, 0, 0, 0, 0);
     progFortschritt = 0;
     const ProgAntwort a = kcuAwait(0, 47, 0.1f, 47);
-    if (a.status == 2)
-        showExtraByte(a.value2);
-    else
-        message(lokDbText(375));
     progressClose();
+    if (endedByCancel(a)) {
+    } else if (a.status == 2) {
+        showExtraByte(a.value2);
+    } else {
+        message(lokDbText(375));
+    }
     enableButtons(true);
     AntwortBudgetMs = 350;
 }
@@ -302,7 +302,7 @@ void extraReadDirect() {
     }
     bool readOk = Sx1LesenPr() != 0;
     if (readOk) {
-        plat::sleepMs(100);
+        pause(100);
         if (!pollSet(3000, 20, 1)) {
             message(lokDbText(478));
             return;
@@ -311,7 +311,7 @@ void extraReadDirect() {
         progFortschritt = 0;
         statusLine(373);
         for (int nr : kExtraGadgets) plat::setGadgetState(nr, 0);
-        plat::sleepMs(200);
+        pause(200);
         queueBusWrites({{104, 0}, {105, 0}});
         waitEventsMs(800);
         advance(10);
@@ -325,7 +325,7 @@ void extraReadDirect() {
         waitEventsMs(400);
         advance(10);
         queueBusWrites({{106, 0x41}});
-        plat::sleepMs(100);
+        pause(100);
         statusLine(370);
         if (!pollSet(4000, 10, 1)) {
             message(lokDbText(167) + "   2");
@@ -354,10 +354,10 @@ void extraReadDirect() {
         const int address = readLocked(105), extra = readLocked(104);
         if ((address & 0x7F) != 0) {
             statusLine(375);
-            plat::sleepMs(500);
+            pause(500);
         } else {
             showExtraByte(extra);
-            plat::sleepMs(200);
+            pause(200);
         }
         progressTitle(lokDbText(214) + lokDbText(49));
         progFortschritt = 0;
@@ -369,14 +369,13 @@ void extraReadDirect() {
 
 void extraWriteKcu() {
     enableButtons(false);
-    plat::flushInputEvents();
     const int extra = buildExtraByte();
     FortschrittFensterPr(lokDbText(270) + lokDbText(49), "", 1);
     progRequestPost(ProgAuftragSx1ZusatzSchreiben, 0, 0, static_cast<uint8_t>(extra), 0);
     progFortschritt = 0;
     const ProgAntwort a = kcuAwait(0, 47, 0.1f, 47);
-    if (a.status != 0) message(lokDbText(377));
     progressClose();
+    if (!endedByCancel(a, true) && a.status != 0) message(lokDbText(377));
     enableButtons(true);
 }
 
@@ -406,7 +405,7 @@ void extraWriteDirect() {
             restoreAfterFailure();
             return;
         }
-        plat::sleepMs(200);
+        pause(200);
         if (!Sx1SchreibenPr()) tellSavedValues();
     }
     Sx1ProgEndePr();
@@ -432,7 +431,7 @@ int Sx1ProgModusPr() {
         command = 0x43;
     queueBusWrites({{106, command}});
     statusLine(224);
-    plat::sleepMs(200);
+    pause(200);
     if (poll(7000, 50, 0.1f, true, [](int status) { return (status & 0xF0) == 0x60; })) return 1;
     message(lokDbText(163) + lokDbText(166));
     return 0;
@@ -502,9 +501,9 @@ int Sx1QuittungWartenPr() {
 }
 
 void Sx1ProgEndePr() {
-    plat::sleepMs(100);
+    pause(100);
     queueBusWrites({{106, 0}});
-    plat::sleepMs(800);
+    pause(800);
 }
 
 void Sx1ProgrammierenPr(int operation) {

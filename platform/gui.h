@@ -132,6 +132,10 @@ using WindowCallback = std::function<void(int window, int message, std::int64_t 
 void setWindowCallback(WindowCallback cb);
 // The window procedure set now (GUI thread), so that a new one can hand on what it does not handle.
 WindowCallback windowCallback();
+// A procedure of window `window`'s own: its messages go there instead of to the program's
+// procedure, whatever that is set to later; it ends when the window closes. An empty function
+// hands the window back to the program's procedure.
+void setWindowCallback(int window, WindowCallback cb);
 
 // ---- Gadgets ------------------------------------------------------------------------------
 
@@ -425,6 +429,7 @@ constexpr int WmKeyUp = 257;
 constexpr int WmSysKeyDown = 260;
 constexpr int WmSysKeyUp = 261;
 constexpr int WmCommand = 273;
+constexpr int WmUnInitMenuPopup = 293;  // a popup menu has closed
 // WM_NOTIFY: wParam = notification code, lParam = gadget | column << 16. A list view's column
 // header click sends LVN_COLUMNCLICK.
 constexpr int WmNotify = 78;
@@ -476,6 +481,9 @@ int waitWindowEventFor(const std::function<bool(const Event&)>& wanted, int time
 // them stay queued for the main loop. The current event stays the current event.
 void pauseKeepingEvents(int ms);
 const Event& currentEvent();
+// Makes `e` the current event again: a wait that took events on its way gives its caller back
+// the event it is handling.
+void setCurrentEvent(const Event& e);
 int eventWindow();
 int eventGadget();
 int eventMenu();   // = eventGadget() for menu events
@@ -618,6 +626,10 @@ void setMenuTitleText(int menuNr, int titleIndex, const std::string& text);
 // Shows popup `menuNr` at (x, y) screen, or at the mouse when x < 0; returns at once, the chosen
 // item arrives as a menu event of window `windowNr`.
 void displayPopupMenu(int menuNr, int windowNr, int x = -1, int y = -1);
+// The same, and when the popup closes (an item chosen, Esc, a click beside it) window `windowNr`
+// gets a message of type WmUnInitMenuPopup with the menu number in wParam, after the chosen
+// item's menu event.
+void displayPopupMenuReportingClose(int menuNr, int windowNr, int x = -1, int y = -1);
 
 // ---- Toolbar ------------------------------------------------------------------------------
 

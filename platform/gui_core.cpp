@@ -40,6 +40,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -580,6 +581,8 @@ std::condition_variable g_qCond;
 std::deque<Event> g_queue;
 QEventLoop* g_waitLoop = nullptr;  // GUI thread only
 WindowCallback g_windowCallback;   // GUI thread only
+// Windows with a procedure of their own (GUI thread only); it ends with its window.
+std::map<int, WindowCallback> g_ownWindowCallbacks;
 thread_local Event t_current;
 
 std::function<void(const Event&)> g_eventSeen;  // GUI thread only (tests)
@@ -613,15 +616,29 @@ void pushGadgetEvent(int gadgetNr, int type, std::int64_t wParam, std::int64_t l
     pushEvent(Event{EventGadget, g->window, gadgetNr, type, wParam, lParam});
 }
 
-bool windowCallbackSet() {
-    return static_cast<bool>(g_windowCallback);
+namespace {
+// The procedure that takes window `window`'s messages: its own, else the program's.
+WindowCallback callbackFor(int window) {
+    auto own = g_ownWindowCallbacks.find(window);
+    return own != g_ownWindowCallbacks.end() ? own->second : g_windowCallback;
+}
+}  // namespace
+
+bool windowCallbackSet(int window) {
+    return static_cast<bool>(callbackFor(window));
+}
+
+void forgetOwnWindowCallback(int window) {
+    g_ownWindowCallbacks.erase(window);
 }
 
 void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::int64_t lParam) {
-    if ((msg == WmSize || msg == WmCommand || msg == WmNotify) && g_windowCallback) {
-        WindowCallback cb = g_windowCallback;  // the callback may replace itself
-        cb(window, msg, wParam, lParam);
-        return;
+    if (msg == WmSize || msg == WmCommand || msg == WmNotify) {
+        // A copy: the callback may replace itself.
+        if (WindowCallback cb = callbackFor(window)) {
+            cb(window, msg, wParam, lParam);
+            return;
+        }
     }
     pushEvent(Event{kind, window, -1, msg, wParam, lParam});
 }
@@ -713,6 +730,7 @@ void shutdownGui() {
     }
     flushEvents();
     g_windowCallback = nullptr;
+    g_ownWindowCallbacks.clear();
 }
 
 bool guiReady() {
@@ -867,6 +885,10 @@ void pauseKeepingEvents(int ms) {
 const Event& currentEvent() {
     return t_current;
 }
+
+void setCurrentEvent(const Event& e) {
+    t_current = e;
+}
 int eventWindow() {
     return t_current.window;
 }
@@ -956,6 +978,17 @@ WindowCallback windowCallback() {
 
 void setWindowCallback(WindowCallback cb) {
     runOnGuiThread([cb = std::move(cb)] { g_windowCallback = cb; });
+}
+
+void setWindowCallback(int window, WindowCallback cb) {
+    runOnGuiThread([window, cb = std::move(cb)] {
+        // A procedure for a window that is gone (or not yet built) would outlive it.
+        if (!windowExists(window)) return;
+        if (cb)
+            g_ownWindowCallbacks[window] = cb;
+        else
+            g_ownWindowCallbacks.erase(window);
+    });
 }
 
 // ---- Timers -----------------------------------------------------------------------------

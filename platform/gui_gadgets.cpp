@@ -105,7 +105,7 @@ class GadgetFilter : public QObject {
                     syncGadget(nr);
                 }
                 pushGadgetEvent(nr, type, 0, packXY(me->position().toPoint()));
-                if (type == EtLeftClick && windowCallbackSet())
+                if (type == EtLeftClick && windowCallbackSet(g->window))
                     pushWindowMessage(EventMessage, g->window, WmNotify, NmClick,
                                       static_cast<std::int64_t>(nr & 0xFFFF) | ((column & 0xFFFF) << 16) |
                                           static_cast<std::int64_t>(static_cast<std::uint64_t>(row) << 32));

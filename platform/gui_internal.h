@@ -156,9 +156,12 @@ void syncWindow(int nr);
 // Event queue.
 void pushEvent(const Event& e);
 void pushGadgetEvent(int gadgetNr, int type, std::int64_t wParam = 0, std::int64_t lParam = 0);
-// Window messages 5 and 273 go to the window callback when one is set, else to the queue.
+// Window messages 5, 78 and 273 go to the window's procedure (its own, else the program's) when
+// one is set, else to the queue.
 void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::int64_t lParam);
-bool windowCallbackSet();
+bool windowCallbackSet(int window);
+// A closed window's own procedure ends with it.
+void forgetOwnWindowCallback(int window);
 
 // Number of the window a widget belongs to (-1 when none of ours).
 int windowOfWidget(const QWidget* w);

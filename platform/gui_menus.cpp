@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -415,18 +416,40 @@ void setMenuTitleText(int menuNr, int titleIndex, const std::string& text) {
     });
 }
 
-void displayPopupMenu(int menuNr, int windowNr, int x, int y) {
+namespace {
+void showPopup(int menuNr, int windowNr, int x, int y, bool reportClose) {
     auto m = find(g_menus, menuNr);
     if (!m || !m->popup) return;
     {
         std::lock_guard<std::mutex> l(g_lock);
         m->window = windowNr;
     }
-    runOnGuiThread([m, x, y] {
+    runOnGuiThread([m, menuNr, windowNr, x, y, reportClose] {
         if (!m->popupMenu) return;
+        if (reportClose) {
+            // The menu hides before its chosen item fires: the message waits one turn of the
+            // toolkit so that it follows the item's menu event.
+            QObject::connect(
+                m->popupMenu.data(), &QMenu::aboutToHide, m->popupMenu.data(),
+                [menuNr, windowNr] {
+                    QTimer::singleShot(0, [menuNr, windowNr] {
+                        pushEvent(Event{EventMessage, windowNr, 0, WmUnInitMenuPopup, menuNr, 0});
+                    });
+                },
+                Qt::SingleShotConnection);
+        }
         QPoint p = x < 0 ? QPoint(mouseScreenX(), mouseScreenY()) : QPoint(x, y);
         m->popupMenu->popup(p);
     });
+}
+}  // namespace
+
+void displayPopupMenu(int menuNr, int windowNr, int x, int y) {
+    showPopup(menuNr, windowNr, x, y, false);
+}
+
+void displayPopupMenuReportingClose(int menuNr, int windowNr, int x, int y) {
+    showPopup(menuNr, windowNr, x, y, true);
 }
 
 QAction* menuItemAction(int menuNr, int itemNr) {

@@ -315,6 +315,7 @@ void closeWindowNow(int nr) {
     if (g_activeWindow == nr) g_activeWindow = -1;
     runOnGuiThread([rec] {
         menusForget(rec->nr);
+        forgetOwnWindowCallback(rec->nr);
         if (!rec->widget) return;
         WinWidget* w = rec->widget;
         w->closingByProgram = true;

@@ -629,6 +629,10 @@ std::string shownParameter2(const FahrplanAktionDaten& a) {
     return w ? shownStateWord(*w, editorText) : a.parameterWert2;
 }
 
+std::string storedParameter2(const FahrplanAktionDaten& a) {
+    return storedValue2(&a, a.parameterWert2);
+}
+
 void showStateWordsInLanguage() {
     for (int aktion = 1; aktion <= kActionCount; ++aktion) {
         const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, aktion);
@@ -938,7 +942,10 @@ bool AktionZeilePruefenPr(int c) {
             failed = true;
         }
     }
-    if (!failed && branches(a)) {
+    // A turnout command testing its position goes on at JA or NEIN as a branching command does.
+    const bool testsPosition = a->buchstabe1 == 'W' && stateColumn(a) &&
+                               timetableStateOf(a->kommando, a->parameterWert2) == TimetableState::SwitchTest;
+    if (!failed && (branches(a) || testsPosition)) {
         for (int col : {11, 12}) {
             if (!checks(col)) continue;
             const int n = number(cell(row, col));

@@ -62,6 +62,9 @@ void forgetUndo();
 // What column 8 shows for the action's value 2: a state word in the editor's language (the
 // action holds the word the desk reads), any other value as it is.
 std::string shownParameter2(const FahrplanAktionDaten& a);
+// The value 2 the action is to hold: a state word that the editor shows or the desk reads
+// becomes the desk's word of its state; any other value stays as it is.
+std::string storedParameter2(const FahrplanAktionDaten& a);
 // Column 8 of the current sequence's rows shows its state words in the language now chosen
 // (a language switch, as it gives the grid's titles theirs).
 void showStateWordsInLanguage();

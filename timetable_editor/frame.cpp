@@ -543,10 +543,12 @@ void dispatchGadget(int gadget, int type) {
             if (text != std::to_string(nr)) {
                 if (type == plat::EtChange && inRange)
                     nr = typed;
-                else if (type != plat::EtChange)
+                else if (type != plat::EtChange || typed > kEditorSequences)
+                    // A number beyond the last sequence is refused as typed ("100" keeps 10): the
+                    // spin never shows a number the editor does not show.
                     plat::setGadgetText(kSequenceSpin, std::to_string(nr));
-                // An empty text, a leading zero or more digits than a sequence has stay as typed
-                // until the user leaves the spin: they are on the way to a number.
+                // An empty text or a leading zero stays as typed until the user leaves the
+                // spin: they are on the way to a number.
             }
             if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) {
                 changeSequence(nr);

@@ -132,6 +132,7 @@ int FahrplanZeileLesenPr(const std::string& zeile, uint8_t importmodus) {
         SequenzImportAktuell = &SequenzImportListe.back();
         fillTimetableAction(f, *SequenzImportAktuell, false);
         KommandoBuchstabenSetzenPr(0);
+        SequenzImportAktuell->parameterWert2 = storedParameter2(*SequenzImportAktuell);
         return 0;
     }
     const bool shown =
@@ -152,6 +153,9 @@ int FahrplanZeileLesenPr(const std::string& zeile, uint8_t importmodus) {
     FahrplanAktuelleAktion = &a;
     fillTimetableAction(f, a, false);
     KommandoBuchstabenSetzenPr(1);
+    // A state word as an earlier editor wrote it, in its language ("besetzt", "Halt"), is held
+    // as the desk reads it, which took those words for no state at all.
+    a.parameterWert2 = storedParameter2(a);
     if (!blank(a.wert1Text))
         a.bezeichnung1 = KommandoTabelle.cell(a.buchstabe1, a.buchstabe2, KommandoSpalteBezeichnung1);
     // A later line for the same action takes the index entry; the earlier record stays unnamed.

@@ -741,3 +741,18 @@ void controllerHoldReports(int n, uint64_t ms) {
 void controllerRefreshIn(int n, uint64_t ms) {
     if (n >= 1 && n <= kControllerCount) ReglerClientTabelle[n].meldeSperrzeit.setAfter(ms);
 }
+
+namespace {
+// The link tells the server after every log-in which loco stands on each open controller.
+const bool controllerLocosGiven = [] {
+    controllerLocosForServer = [] {
+        std::vector<ControllerLoco> locos;
+        for (int c = 1; c <= kControllerCount; ++c)
+            if (controllerWindowOpen(c))
+                locos.push_back(
+                    {c, controllerDecoderKind(c), controllerLocoName(c), controllerLocoAddress(c)});
+        return locos;
+    };
+    return true;
+}();
+}  // namespace

@@ -10,9 +10,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
-#include "desk/locos/controller_windows.h"
 #include "desk/server/server_state.h"
-#include "desk/timetable/timetable_loading.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
@@ -35,7 +33,9 @@ std::atomic<bool> ServerNeuVerbinden{false};
 std::string EigenerRechnerName;
 std::string EigeneIpAdresse;
 std::string FahrplanDateiName;
+int8_t FahrplanGeladen = 0;
 std::mutex timetableNameLock;
+std::vector<ControllerLoco> (*controllerLocosForServer)() = nullptr;
 
 void setTimetableFileName(const std::string& name) {
     std::lock_guard<std::mutex> l(timetableNameLock);
@@ -363,16 +363,17 @@ void ServerVerbindenPr(int ask) {
 void tellServerControllerLocos() {
     std::vector<std::array<int, 3>> putOns;  // loco index, address, controller
     withServerLogInsLocked([&] {
-        for (int c = 1; c <= kControllerCount; ++c) {
-            if (!controllerWindowOpen(c) || controllerDecoderKind(c) != 0) continue;
-            const std::string name = controllerLocoName(c);
-            const int adresse = controllerLocoAddress(c);
+        if (!controllerLocosForServer) return;
+        for (const ControllerLoco& c : controllerLocosForServer()) {
+            if (c.decoderKind != 0) continue;
+            const std::string& name = c.name;
+            const int adresse = c.address;
             if (name.empty() || adresse < 1 || adresse > 109) continue;
             const auto lok = std::find_if(LokListe.begin(), LokListe.end(), [&](const LokDaten& l) {
                 return l.name == name && l.adresse == adresse;
             });
             if (lok != LokListe.end())
-                putOns.push_back({static_cast<int>(lok - LokListe.begin()), adresse, c});
+                putOns.push_back({static_cast<int>(lok - LokListe.begin()), adresse, c.controller});
         }
     });
     for (const auto& p : putOns) serverSend(proto::locoSlot(10, p[0], p[1], p[2]));

@@ -86,6 +86,18 @@ void ServerVerbindenPr(int ask);
 // After a log-in: the server is told the SX1 loco on every open controller (its put-on), and
 // every slot loco on one is logged in anew.
 void tellServerControllerLocos();
+// A loco that stands on an open controller, as the controller windows hold it.
+struct ControllerLoco {
+    int controller = 0;
+    int decoderKind = 0;
+    std::string name;
+    int address = 0;
+};
+// Gives the locos on the open controllers; the controller windows set it at start (the link sits
+// below them and reads them through it). Unset, no controller holds a loco.
+extern std::vector<ControllerLoco> (*controllerLocosForServer)();
+// 1 once a load has read an action line; never set back. The worker's, as the timetable.
+extern int8_t FahrplanGeladen;
 // One whole message into Empfangspuffer: 1, else 0.
 int ServerBlockLesenPr();
 void BusAbbildHolenPr();

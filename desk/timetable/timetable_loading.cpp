@@ -22,7 +22,6 @@
 #include "platform/paths.h"
 
 int16_t SequenzAnzahl = kSequenceCount;
-int8_t FahrplanGeladen = 0;
 
 namespace {
 

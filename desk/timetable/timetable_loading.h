@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "desk/server/server_link.h"  // FahrplanGeladen
+
 // Loads a timetable while it is switched off; an empty name asks for one. The worker is
 // stopped while the model is replaced.
 int FahrplanLadenPr(const std::string& name);
@@ -52,8 +54,6 @@ void reloadTimetable();
 // The number of sequences a timetable has room for.
 // Life: a timetable load.
 extern int16_t SequenzAnzahl;
-// 1 once a load has read an action line; never set back. The worker's, as the timetable.
-extern int8_t FahrplanGeladen;
 
 // What a reload asks of the command engine (desk/engine): its open reload files and the
 // sequences' loco-name cursors start anew; a load of the user or the server also ends what the

@@ -166,10 +166,10 @@ int ZaehlerFensterPr() {
         const int x = spalten[(n - 1) % 5];
         const int y = 4 + ((n - 1) / 5) * 20;
         plat::textGadget(kZaehlerLabelBasis + n, x, y + 3, 33, 18, plat::threeDigits(n), plat::GfRight);
-        // The whole value, whatever its length: the field is read-only, so nothing is typed into it
-        // that a maximum length would bound.
+        // Three characters bound only what is typed: the counter's value is shown whole.
         plat::stringGadget(kZaehlerTextBasis + n, x + 40, y, 36, 20, counterText(n),
                            plat::GfReadOnly | plat::GfNumeric);
+        plat::setStringMaxLength(kZaehlerTextBasis + n, 3);
     }
     plat::closeGadgetList();
     plat::showWindow(kZaehlerFenster, true);

@@ -6,6 +6,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "layout/address_index.h"
@@ -58,8 +59,6 @@ void removeSwitch(int n) {
     const int taster = kSchalterBasis + n;
     if (!buttonInCapacity(taster)) return;
     TasterDaten& d = TasterTabelle[taster];
-    if (d.adresse > 0 && d.bit >= 1)
-        AdressEintragEntfernenPr(ObjektTypTaster, taster, d.bus, d.adresse, d.bit - 1);
     std::vector<ButtonCell> rest;
     for (const ButtonCell& c : TasterZellenListe)
         if (c.taster != taster) rest.push_back(c);
@@ -253,6 +252,8 @@ void SchrankeLoeschenPr(int32_t schranke) {
     if (barrierValid(n) && SchrankeTabelle[n].elementAnzahl > 0) {
         confinePointer(false);
         SchrankeDaten& d = SchrankeTabelle[n];
+        // The switch goes with its barrier, or with the element whose switch cell it is.
+        const IndexFollows index("barrier-delete", {ObjektTypTaster});
         if (askYesNo(622, withNumbers(640, n))) {
             const bool ganz = d.elementAnzahl <= 1 || askYesNo(622, withNumbers(641, n, d.elementAnzahl));
             if (ganz) {
@@ -298,6 +299,8 @@ void SchrankeEigenschaftenAufrufenPr() {
 }
 
 int SchrankeTasterNeuPr(int32_t schranke) {
+    // The switch is on the diagram, and in the index, once its cell is placed.
+    const IndexFollows index("switch-placing", {ObjektTypTaster});
     int px = 0, py = 0;
     bool gesetzt = false;
     while (!gesetzt && toolWaitEvent()) {
@@ -458,6 +461,7 @@ void SchrankeTasterLoeschenPr(int32_t schranke) {
     if (!barrierValid(n) || SchrankeTabelle[n].elementAnzahl == 0 || !switchHasCell(n)) return;
     firstElementCurrent(n);
     if (!askYesNo(632, t(633))) return;
+    const IndexFollows index("switch-delete", {ObjektTypTaster});
     removeSwitch(n);
     GleisbildZellenAufbauenPr();
     if (BarrierCell* c = currentElement()) {

@@ -9,6 +9,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/value_lists.h"
@@ -54,10 +55,6 @@ long long numberOf(int gadget) {
 
 void drawBlock(int block, int32_t farbe) {
     if (blockInCapacity(block)) BlockFarbigZeichnenPr(block, farbe, 1);
-}
-
-void refreshBlockList() {
-    listWindowsFollowTables();
 }
 
 // The first segment of the block's run in the list, or -1.
@@ -241,14 +238,14 @@ void openBlockWindow(int block) {
     } else {
         const BlockDaten& d = BlockTabelle[block];
         plat::setGadgetText(655, std::to_string(block));
-        plat::setGadgetText(656, d.kuerzel);
+        objtools::setStoredText(656, 3, d.kuerzel);
         plat::setGadgetText(657, std::to_string(d.adresse));
         plat::setGadgetText(658, std::to_string(d.bit));
         plat::setGadgetText(659, std::to_string(d.bus));
-        if (d.length() > 0) plat::setGadgetText(660, std::to_string(d.length()));
+        if (d.length() > 0) objtools::setStoredText(660, 6, std::to_string(d.length()));
         if (d.automatikGeschwindigkeit > 0)
-            plat::setGadgetText(661, std::to_string(d.automatikGeschwindigkeit));
-        plat::setGadgetText(662, d.name);
+            objtools::setStoredText(661, 4, std::to_string(d.automatikGeschwindigkeit));
+        objtools::setStoredText(662, 30, d.name);
         plat::setGadgetState(663, d.drmOption != 0);
         plat::setGadgetState(664, d.pfeilOption != 0);
     }
@@ -349,19 +346,6 @@ bool valuesRefused(const Eingabe& e) {
     return false;
 }
 
-// The block is entered in the address index only with both an address and a bit.
-void registerAddress(int block, const Eingabe& e) {
-    if (e.adresse >= 1 && e.bit >= 1)
-        AdressEintragHinzufuegenPr(ObjektTypBlock, block, e.bus, e.adresse, e.bit - 1);
-}
-
-// The old block's entry leaves the address index; the block, under its new number, takes the
-// dialog's address.
-void reRegisterAddress(int alt, const BlockDaten& altDaten, int neu, const Eingabe& e) {
-    AdressEintragEntfernenPr(ObjektTypBlock, alt, altDaten.bus, altDaten.adresse, altDaten.bit - 1);
-    registerAddress(neu, e);
-}
-
 // The chosen number's block has track already: with the user's yes the band joins it, and the
 // dialog's other entries are not stored.
 int addBandToExistingBlock(int m) {
@@ -371,7 +355,6 @@ int addBandToExistingBlock(int m) {
         return 0;
     }
     storeRubberBand(m, false);
-    refreshBlockList();
     return -1;
 }
 
@@ -392,9 +375,7 @@ int storeNewBlock(int m, const Eingabe& e) {
                                static_cast<uint8_t>(e.bit), 1) == 0)
         return 0;
     storeEntries(BlockTabelle[m], e);
-    registerAddress(m, e);
     storeRubberBand(m, true);
-    refreshBlockList();
     return m;
 }
 
@@ -415,11 +396,9 @@ bool addressTaken(const Eingabe& e) {
 int changeBlock(int n, const Eingabe& e) {
     BlockDaten& d = BlockTabelle[n];
     if ((e.bus != d.bus || e.adresse != d.adresse || e.bit != d.bit) && addressTaken(e)) return 0;
-    reRegisterAddress(n, d, n, e);
     storeEntries(d, e);
     GleisbildGeaendert = true;
     drawBlock(n, 1);
-    refreshBlockList();
     return -1;
 }
 
@@ -482,14 +461,12 @@ int renumberBlock(int n, int m, const Eingabe& e) {
     BlockDaten& neu = BlockTabelle[m];
     takeOverRecord(BlockTabelle[n], neu);
     storeEntries(neu, e);
-    reRegisterAddress(n, BlockTabelle[n], m, e);
     clearBlockRecord(n);
     GleisbildGeaendert = true;
     BlockSegmentIndexPr();
     GleisbildZellenAufbauenPr();
     BlockMarkenZellenAufbauenPr();
     drawBlock(m, 1);
-    refreshBlockList();
     return -1;
 }
 
@@ -498,6 +475,7 @@ int renumberBlock(int n, int m, const Eingabe& e) {
 // The dialog's OK: a new block from the rubber band (block 0), an existing block changed, or an
 // existing block renumbered. 0 keeps the dialog open.
 int BlockUebernehmenPr(int32_t block) {
+    const IndexFollows index("block-dialog", {ObjektTypBlock});
     const Eingabe e = readBlockDialog();
     if (numberRefused(e) || valuesRefused(e)) return 0;
     const int m = static_cast<int>(e.nummer);
@@ -533,7 +511,8 @@ int BlockEigenschaftenPr(int32_t block) {
             plat::comboAutoComplete(e.gadget);
             continue;
         }
-        if (e.kind == plat::EventGadget && e.gadget == 669) {
+        const bool esc = e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape;
+        if ((e.kind == plat::EventGadget && e.gadget == 669) || esc) {
             plat::closeWindow(kBlockFenster);
             drawBlock(BlockDialogBlock, 1);
             StatusMeldungPr(vorher);
@@ -849,6 +828,47 @@ void clearSegmentCells(const BlockSegmentEntry& s) {
     }
 }
 
+// Whether segment s runs through grid cell (cx, cy), cell by cell as its cells are cleared.
+bool segmentCovers(const BlockSegmentEntry& s, int cx, int cy) {
+    const int c1 = s.x1 / 5, r1 = s.y1 / 5, c2 = s.x2 / 5, r2 = s.y2 / 5;
+    if (c1 == c2) return cx == c1 && cy >= std::min(r1, r2) && cy <= std::max(r1, r2);
+    if (r1 == r2) return cy == r1 && cx >= std::min(c1, c2) && cx <= std::max(c1, c2);
+    if (cy < std::min(r1, r2) || cy > std::max(r1, r2)) return false;
+    const int spalte = c2 > c1 ? 1 : -1, schritt = r2 > r1 ? 1 : -1;
+    return cx == c1 + spalte * (cy - r1) * schritt;
+}
+
+// A segment deleted alone takes the turnouts that stood on it along, as the block's deletion
+// takes its turnouts: a turnout cell stands on its block's track, and a turnout whose cells are
+// all gone is deleted whole (its coupling and record cleared).
+void turnoutsOffTheTrackRemoved(int block) {
+    const auto aufGleis = [block](const TurnoutCell& c) {
+        for (const BlockSegmentEntry& s : BlockSegmentListe)
+            if (s.block == block && segmentCovers(s, c.x / 5, c.y / 5)) return true;
+        return false;
+    };
+    std::vector<int> betroffen;
+    for (const TurnoutCell& c : WeicheZellenListe)
+        if (c.block == block && !aufGleis(c)) betroffen.push_back(c.weiche);
+    if (betroffen.empty()) return;
+    WeicheZellenListe.erase(
+        std::remove_if(WeicheZellenListe.begin(), WeicheZellenListe.end(),
+                       [&](const TurnoutCell& c) { return c.block == block && !aufGleis(c); }),
+        WeicheZellenListe.end());
+    for (int w : betroffen) {
+        if (!turnoutInCapacity(w)) continue;
+        const bool nochDa = std::any_of(WeicheZellenListe.begin(), WeicheZellenListe.end(),
+                                        [w](const TurnoutCell& c) { return c.weiche == w; });
+        if (nochDa) continue;
+        WeicheDaten& d = WeicheTabelle[w];
+        if (turnoutInCapacity(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
+        const int16_t signal = d.abhaengigesSignal;
+        d = WeicheDaten{};
+        d.abhaengigesSignal = signal;
+    }
+    WeicheZellenSortierenPr();
+}
+
 }  // namespace
 
 void BlockLoeschenPr(int8_t pick) {
@@ -897,7 +917,9 @@ void BlockLoeschenPr(int8_t pick) {
                 inputRefused(e);
                 continue;
             }
-            if (e.kind == plat::EventCloseWindow) knopf = 437;
+            if (e.kind == plat::EventCloseWindow ||
+                (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape))
+                knopf = 437;
             if (e.kind == plat::EventGadget && e.window == kBlockLoeschFenster &&
                 (e.gadget == 436 || e.gadget == 437 || e.gadget == 438))
                 knopf = e.gadget;
@@ -907,6 +929,7 @@ void BlockLoeschenPr(int8_t pick) {
             GleisbildGeaendert = true;
             editorRedraw();
         } else if (knopf == 438 && BlockTabelle[block].segmentAnzahl >= 2) {
+            const IndexFollows index("segment-delete", {ObjektTypBlock, ObjektTypWeiche});
             for (size_t i = 0; i < BlockSegmentListe.size(); ++i) {
                 if (BlockSegmentListe[i].block != block ||
                     BlockSegmentListe[i].teil != MausTreffer.BlockSegment)
@@ -916,6 +939,7 @@ void BlockLoeschenPr(int8_t pick) {
                 break;
             }
             BlockSegmentIndexPr();
+            turnoutsOffTheTrackRemoved(block);
             GleisbildZellenAufbauenPr();
             GleisbildGeaendert = true;
             editorRedraw();
@@ -923,7 +947,6 @@ void BlockLoeschenPr(int8_t pick) {
         StatusMeldungPr(vorher);
         if (plat::windowExists(kBlockLoeschFenster)) plat::closeWindow(kBlockLoeschFenster);
         drawBlock(block, 1);
-        refreshBlockList();
         if (!pick || editorEnded) return;
     }
 }
@@ -931,13 +954,14 @@ void BlockLoeschenPr(int8_t pick) {
 void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weichen, int8_t signale,
                       int8_t taster, int8_t leds) {
     if (!blockInCapacity(block)) return;
+    const IndexFollows index(
+        "block-delete", {ObjektTypBlock, ObjektTypWeiche, ObjektTypSignal, ObjektTypTaster, ObjektTypLed});
     BlockDaten& d = BlockTabelle[block];
     GleisbildGeaendert = true;
     if (segmente) {
         BlockSegmentListe.erase(std::remove_if(BlockSegmentListe.begin(), BlockSegmentListe.end(),
                                                [&](const BlockSegmentEntry& s) { return s.block == block; }),
                                 BlockSegmentListe.end());
-        AdressEintragEntfernenPr(ObjektTypBlock, block, d.bus, d.adresse, d.bit - 1);
         if (weichen && d.ersteWeichenZelle != 0) {
             std::vector<int> betroffen;
             for (const auto& c : WeicheZellenListe)
@@ -945,14 +969,8 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
             WeicheZellenListe.erase(std::remove_if(WeicheZellenListe.begin(), WeicheZellenListe.end(),
                                                    [&](const TurnoutCell& c) { return c.block == block; }),
                                     WeicheZellenListe.end());
-            for (int w : betroffen) {
-                WeicheDaten& t = WeicheTabelle[w];
-                // The address index loses the turnout too, so no phantom conflict stays behind.
-                AdressEintragEntfernenPr(ObjektTypWeiche, w, t.bus, t.adresse, t.bit - 1);
-                if (t.rmAdresse > 0)
-                    AdressEintragEntfernenPr(ObjektTypWeicheRM, w, t.bus, t.rmAdresse, t.bit - 1);
-                t = WeicheDaten{};
-            }
+            // The address index loses the turnouts too, so no phantom conflict stays behind.
+            for (int w : betroffen) WeicheTabelle[w] = WeicheDaten{};
         }
         if (signale && d.signalKette != 0) {
             std::vector<int> betroffen;
@@ -960,8 +978,6 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                 if (k.block == block && signalInCapacity(k.objekt)) betroffen.push_back(k.objekt);
             for (int s : betroffen) {
                 SignalDaten& sd = SignalTabelle[s];
-                if (sd.adresse > 0 && sd.bit > 0)
-                    AdressEintragEntfernenPr(ObjektTypSignal, s, sd.bus, sd.adresse, sd.bit - 1);
                 if (signalInCapacity(sd.ersterPartner)) SignalTabelle[sd.ersterPartner].ersterPartner = 0;
                 if (signalInCapacity(sd.zweiterPartner)) SignalTabelle[sd.zweiterPartner].zweiterPartner = 0;
                 sd = SignalDaten{};
@@ -983,8 +999,6 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                                    BlockTasterListe.end());
             for (int t : betroffen) {
                 TasterDaten& td = TasterTabelle[t];
-                if (td.adresse > 0 && td.bit > 0)
-                    AdressEintragEntfernenPr(ObjektTypTaster, t, td.bus, td.adresse, td.bit - 1);
                 TasterZellenListe.erase(std::remove_if(TasterZellenListe.begin(), TasterZellenListe.end(),
                                                        [&](const ButtonCell& c) { return c.taster == t; }),
                                         TasterZellenListe.end());
@@ -997,8 +1011,6 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                 if (k.block == block && ledInCapacity(k.objekt)) betroffen.push_back(k.objekt);
             for (int l : betroffen) {
                 LedDaten& ld = LedTabelle[l];
-                if (ld.adresse > 0 && ld.bit > 0)
-                    AdressEintragEntfernenPr(ObjektTypLed, l, ld.bus, ld.adresse, ld.bit - 1);
                 LedZellenListe.erase(std::remove_if(LedZellenListe.begin(), LedZellenListe.end(),
                                                     [&](const LedCell& c) { return c.led == l; }),
                                      LedZellenListe.end());

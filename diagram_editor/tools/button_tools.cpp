@@ -10,6 +10,7 @@
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_objects.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -92,10 +93,6 @@ ButtonCell* currentCell() {
     return cellobjects::current(kind());
 }
 
-void addressEntry(int n, bool add) {
-    cellobjects::addressEntry(kind(), n, add);
-}
-
 }  // namespace
 
 // ---- picks, label move, step-through -----------------------------------------------------------
@@ -144,6 +141,8 @@ void TasterDurchgehenPr() {
 
 int TasterPlatzierenPr(int32_t x, int32_t y) {
     loadColours();
+    // The new object is on the diagram, and in the index, once its first cell is placed.
+    const IndexFollows index("push-button-placing", {ObjektTypTaster});
     const int n = TasterEigenschaftenPr(0, 0, 0);
     if (n == 0) return 0;
     const TasterDaten& d = TasterTabelle[n];
@@ -283,7 +282,7 @@ void fillDialog(int n, int zellenTaster) {
             TasterZelleAktuell = idx;
             TasterMarkierenPr(n);
             plat::setGadgetText(782, std::to_string(n));
-            objtools::setNameField(783, 6, TasterTabelle[n].name);
+            objtools::setStoredText(783, 6, TasterTabelle[n].name);
         }
     } else {
         plat::setGadgetText(671, t(620));
@@ -296,9 +295,9 @@ void fillDialog(int n, int zellenTaster) {
         plat::setGadgetText(786, std::to_string(d.bus));
         plat::setGadgetText(784, std::to_string(d.adresse));
         if (d.bit < 1) {
-            plat::setGadgetText(787, d.muster1);
-            plat::setGadgetText(788, d.muster2);
-            plat::setGadgetText(789, d.muster3);
+            objtools::setStoredText(787, 8, d.muster1);
+            objtools::setStoredText(788, 8, d.muster2);
+            objtools::setStoredText(789, 8, d.muster3);
         } else {
             plat::setGadgetText(785, std::to_string(d.bit));
         }
@@ -337,6 +336,7 @@ void writeFields(int n) {
 }  // namespace
 
 int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
+    const IndexFollows index("push-button-dialog", {ObjektTypTaster});
     int n = fieldNumber(782);
     if (schranke) n += 9522;
     const auto refuse = [](int textNr) {
@@ -379,7 +379,6 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
     if (alt < 1) {
         if (d.zellenAnzahl == 0) {
             writeFields(n);
-            addressEntry(n, true);
             TasterLetzterBus = d.bus;
             return n;
         }

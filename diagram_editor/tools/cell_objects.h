@@ -13,6 +13,7 @@
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/address_index.h"
@@ -67,25 +68,6 @@ Cell* current(const Kind<Cell, Record>& k) {
 template <class Cell, class Record>
 std::string labelText(const Kind<Cell, Record>& k, int n) {
     return k.tabelle[n].name.empty() ? std::to_string(n) : k.tabelle[n].name;
-}
-
-template <class Cell, class Record>
-void refreshList(const Kind<Cell, Record>& k) {
-    (void)k;
-    listWindowsFollowTables();
-}
-
-// The address index follows every address the dialog writes, for a new object and for a changed
-// one as for a renumbered one: the address overview and the conflict check read the index, and a
-// later delete takes out only the entry it finds there.
-template <class Cell, class Record>
-void addressEntry(const Kind<Cell, Record>& k, int n, bool add) {
-    const Record& d = k.tabelle[n];
-    if (d.adresse < 1 || d.bit < 1) return;
-    if (add)
-        AdressEintragHinzufuegenPr(k.objektTyp, n, d.bus, d.adresse, d.bit - 1);
-    else
-        AdressEintragEntfernenPr(k.objektTyp, n, d.bus, d.adresse, d.bit - 1);
 }
 
 // The pick of a cell by a click: the object and the cell's ordinal, 0 when cancelled.
@@ -155,7 +137,6 @@ void placeCell(const Kind<Cell, Record>& k, int n, int x, int y, int32_t aus, in
             k.aktuell = static_cast<int32_t>(i);
     if (celltools::firstLabelAtPointer(x, y, std::to_string(n))) k.bezeichnerVerschieben(n);
     GleisbildZellenAufbauenPr();
-    refreshList(k);
 }
 
 // Takes the current cell of object n out of the grid: the cells of the footprint that hold it.
@@ -177,6 +158,8 @@ template <class Cell, class Record>
 void deleteObject(const Kind<Cell, Record>& k, int n) {
     using objtools::t;
     using objtools::withTexts;
+    const IndexFollows index(k.objektTyp == ObjektTypLed ? "LED-delete" : "push-button-delete",
+                             {k.objektTyp});
     Record& d = k.tabelle[n];
     k.markieren(n);
     StatusMeldungPr(t(k.text.wort) + " " + t(147));
@@ -191,7 +174,6 @@ void deleteObject(const Kind<Cell, Record>& k, int n) {
         return;
     }
     if (r == celltools::Removal::Whole) {
-        addressEntry(k, n, false);
         k.leeren(d);
     } else {
         clearFromGrid(k, n);
@@ -199,7 +181,6 @@ void deleteObject(const Kind<Cell, Record>& k, int n) {
     celltools::removeCells(k.zellen, k.aktuell, k.besitzer, n, r, k.aktuell);
     k.sortieren();
     GleisbildZellenAufbauenPr();
-    refreshList(k);
     k.markierungEntfernen();
     editorRedraw();
     StatusMeldungPr(vorher);
@@ -262,13 +243,11 @@ void objectCommand(const Kind<Cell, Record>& k, int aktion, int nummer, PickCell
     confinePointer(false);
 }
 
-// The dialog's values for the object it was opened for (same number): the address entry follows
-// them, `schreiben` writes the fields, the current cell takes the dialog's colours.
+// The dialog's values for the object it was opened for (same number): `schreiben` writes the
+// fields, the current cell takes the dialog's colours.
 template <class Cell, class Record, class Write>
 Cell* takeSameNumber(const Kind<Cell, Record>& k, int n, Write schreiben, int32_t aus, int32_t ein) {
-    addressEntry(k, n, false);
     schreiben(n);
-    addressEntry(k, n, true);
     Cell* c = current(k);
     if (c) {
         c->colourOff = aus;
@@ -278,8 +257,8 @@ Cell* takeSameNumber(const Kind<Cell, Record>& k, int n, Write schreiben, int32_
 }
 
 // Object `alt` gets the free number n: its cells follow, `uebernehmen` (new record, old record)
-// takes the fields the kind keeps, the address entry moves, the old number becomes free. The
-// result is n, or 0 when `alt` has no cells.
+// takes the fields the kind keeps, the old number becomes free. The result is n, or 0 when `alt`
+// has no cells.
 template <class Cell, class Record, class TakeOver>
 int renumber(const Kind<Cell, Record>& k, int alt, int n, TakeOver uebernehmen) {
     Record& a = k.tabelle[alt];
@@ -287,15 +266,12 @@ int renumber(const Kind<Cell, Record>& k, int alt, int n, TakeOver uebernehmen) 
     if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(k.zellen.size()) || a.zellenAnzahl < 1) return 0;
     for (Cell& c : k.zellen)
         if (c.*k.besitzer == alt) c.*k.besitzer = static_cast<int16_t>(n);
-    addressEntry(k, alt, false);
     uebernehmen(d, a);
     d.ersteZelle = a.ersteZelle;
     d.zellenAnzahl = a.zellenAnzahl;
-    addressEntry(k, n, true);
     k.leeren(a);
     k.sortieren();
     GleisbildZellenAufbauenPr();
-    refreshList(k);
     editorRedraw();
     return n;
 }

@@ -340,9 +340,9 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         int gezeigt = 0;
         const auto zeigen = [&gezeigt](int nummer) {
             const VAnzeigeDaten& d = VAnzeigeTabelle[nummer];
-            objtools::setNameField(798, 6, d.name);
-            setGadgetText(799, d.zweiterText);
-            setGadgetText(800, std::to_string(d.timer));
+            objtools::setStoredText(798, 6, d.name);
+            objtools::setStoredText(799, 40, d.zweiterText);
+            objtools::setStoredText(800, 3, std::to_string(d.timer));
             gezeigt = nummer;
         };
         if (n > 0 && displayInCapacity(n)) {

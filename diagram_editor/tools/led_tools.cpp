@@ -8,6 +8,7 @@
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_objects.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -83,10 +84,6 @@ LedCell* currentCell() {
     return cellobjects::current(kind());
 }
 
-void addressEntry(int n, bool add) {
-    cellobjects::addressEntry(kind(), n, add);
-}
-
 }  // namespace
 
 int LedAnklickenPr(const std::string& prompt) {
@@ -122,6 +119,8 @@ void LedDurchgehenPr() {
 
 int LedPlatzierenPr(int32_t x, int32_t y) {
     loadColours();
+    // The new object is on the diagram, and in the index, once its first cell is placed.
+    const IndexFollows index("LED-placing", {ObjektTypLed});
     const int n = LedEigenschaftenPr(0, 0);
     if (n == 0) return 0;
     {
@@ -213,6 +212,7 @@ void writeFields(int n) {
 }  // namespace
 
 int LedUebernehmenPr(int32_t alt) {
+    const IndexFollows index("LED-dialog", {ObjektTypLed});
     const int n = fieldNumber(792);
     const auto refuse = [](int textNr) {
         infoBox(527, t(textNr) + "     ");
@@ -230,7 +230,6 @@ int LedUebernehmenPr(int32_t alt) {
     if (alt < 1) {
         if (d.zellenAnzahl == 0) {
             writeFields(n);
-            addressEntry(n, true);
             LedLetzterBus = static_cast<int8_t>(d.bus);
             return n;
         }
@@ -287,7 +286,7 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                 LedZelleAktuell = idx;
                 LedMarkierenPr(n);
                 plat::setGadgetText(792, std::to_string(n));
-                objtools::setNameField(793, 6, LedTabelle[n].name);
+                objtools::setStoredText(793, 6, LedTabelle[n].name);
                 const LedDaten& d = LedTabelle[n];
                 if (d.adresse > 0) {
                     plat::setGadgetText(794, std::to_string(d.adresse));
@@ -331,7 +330,6 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
             if (step.ok) {
                 const bool ersteAdresse = n > 0 && LedTabelle[n].adresse == 0 && fieldNumber(794) != 0;
                 const int r = LedUebernehmenPr(n);
-                cellobjects::refreshList(kind());
                 if (n > 0) {
                     if (ersteAdresse || LedMarkiert == 0) {
                         redrawWithoutMarkers();

@@ -9,6 +9,7 @@
 #include "layout/draw_diagram.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace objtools {
 
@@ -105,10 +106,9 @@ int strictFieldNumber(int gadget) {
     return static_cast<int>(v);
 }
 
-void setNameField(int gadget, int limit, const std::string& name) {
-    // The byte count bounds the character count of the UTF-8 text.
-    plat::setStringMaxLength(gadget, std::max(limit, static_cast<int>(name.size())));
-    plat::setGadgetText(gadget, name);
+void setStoredText(int gadget, int limit, const std::string& text) {
+    plat::setStringMaxLength(gadget, std::max(limit, static_cast<int>(plat::utf8Length(text))));
+    plat::setGadgetText(gadget, text);
 }
 
 bool nameAcceptable(int titleNr, int gadget) {
@@ -163,8 +163,7 @@ void fieldRows(const std::vector<FieldRow>& rows) {
 
 DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
                            const std::function<int()>& adresseVorher, const std::function<int()>& uebernehmen,
-                           const std::function<void()>& markenWeg, const std::function<void()>& liste,
-                           const std::string& vorher, int& ergebnis) {
+                           const std::function<void()>& markenWeg, const std::string& vorher, int& ergebnis) {
     ergebnis = 0;
     for (;;) {
         const DialogStep step = nextDialogStep(d.fenster, d.ok, d.abbrechen);
@@ -195,7 +194,6 @@ DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
         // not mark; otherwise the rings come off and the picture is as it was.
         const bool ersteAdresse = nummer > 0 && adresseVorher() == 0 && fieldNumber(d.adresse) != 0;
         const int n = uebernehmen();
-        liste();
         if (nummer > 0) {
             markenWeg();
             if (ersteAdresse || markiert == 0) editorRedraw();

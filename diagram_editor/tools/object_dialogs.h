@@ -42,9 +42,10 @@ bool askYesNo(int titleNr, const std::string& text);
 int fieldNumber(int gadget);
 // The decimal value, or -1 when the field holds anything else than digits (blank is 0).
 int strictFieldNumber(int gadget);
-// Puts a stored name into a name field whose typing stops at `limit` characters: a longer name
-// from the file widens the limit so that it is shown, and kept on OK, whole.
-void setNameField(int gadget, int limit, const std::string& name);
+// Puts a stored text into a field whose typing stops at `limit` characters: a longer text the
+// program holds (from a file, or a number wider than the field) widens the limit so that it is
+// shown, and kept on OK, whole.
+void setStoredText(int gadget, int limit, const std::string& name);
 // The separator of the diagram file's records: the name and text fields refuse it as it is typed.
 inline constexpr const char* kDiagramSeparator = ",";
 // Refuses a name with a comma (the files separate fields with it); true when the name is fine.
@@ -82,13 +83,12 @@ struct AddressDialog {
 enum class DialogEnd { Taken, Cancelled, Closed };
 // Runs the dialog's loop for object `nummer` (0: a new one), `markiert` being the object the
 // dialog marked (0 none): `adresseVorher` gives the stored address before OK, `uebernehmen`
-// takes the fields (the number, 0 keeps the dialog open), `markenWeg` removes the rings and
-// `liste` refreshes the kind's list window. The closed window puts `vorher` back into the
-// status line. `ergebnis` receives the number taken.
+// takes the fields (the number, 0 keeps the dialog open) and `markenWeg` removes the rings.
+// The closed window puts `vorher` back into the status line. `ergebnis` receives the number
+// taken.
 DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
                            const std::function<int()>& adresseVorher, const std::function<int()>& uebernehmen,
-                           const std::function<void()>& markenWeg, const std::function<void()>& liste,
-                           const std::string& vorher, int& ergebnis);
+                           const std::function<void()>& markenWeg, const std::string& vorher, int& ergebnis);
 
 // The language text.
 const std::string& t(int n);

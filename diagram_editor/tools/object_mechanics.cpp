@@ -113,7 +113,7 @@ namespace {
 bool sideWindowButton(int gadget) {
     return (gadget >= 118 && gadget <= 133) || gadget == kEditorSettingsNumbers.extra(674) ||
            gadget == kEditorSettingsNumbers.extra(675) || gadget == 190 || gadget == 191 || gadget == 435 ||
-           gadget == 883 || (gadget >= 834 && gadget <= 841) || gadget == 854;
+           gadget == 883 || (gadget >= 834 && gadget <= 840) || gadget == 854;
 }
 }  // namespace
 
@@ -221,8 +221,11 @@ bool ownWindowEvent(int window) {
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
         if (editorEnded) return false;
+        viewsFollowWhenStale();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
+        noteEventForViews(e);
+        if (handledInEveryLoop(e)) continue;
         if (e.window == window) return true;
         if (answeredByMainLoop(e)) {
             handleEditorEvent();
@@ -246,7 +249,8 @@ DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
     const plat::Event& e = step.event;
     const bool gadget = e.kind == plat::EventGadget;
     step.ok = (gadget && e.gadget == okGadget) || keyDownEvent(e, plat::VkReturn);
-    step.cancelled = gadget && e.gadget == cancelGadget;
+    // Esc cancels a dialog as its cancel button does.
+    step.cancelled = (gadget && e.gadget == cancelGadget) || keyDownEvent(e, plat::VkEscape);
     step.closed = e.kind == plat::EventCloseWindow;
     if (step.cancelled || step.closed) plat::closeWindow(window);
     return step;
@@ -255,8 +259,11 @@ DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
 bool toolWaitEvent() {
     for (;;) {
         if (editorEnded || !plat::windowExists(kEditorFenster)) return false;
+        viewsFollowWhenStale();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
+        noteEventForViews(e);
+        if (handledInEveryLoop(e)) continue;
         // A tool in its own loop takes no menu command but the exit: the user is told why.
         if (commandRefused(e)) continue;
         if (answeredByMainLoop(e)) {

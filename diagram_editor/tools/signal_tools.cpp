@@ -6,6 +6,7 @@
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -41,10 +42,6 @@ SignalCell* currentCell() {
     if (SignalZelleAktuell < 0 || SignalZelleAktuell >= static_cast<int>(SignalZellenListe.size()))
         return nullptr;
     return &SignalZellenListe[SignalZelleAktuell];
-}
-
-void refreshList() {
-    listWindowsFollowTables();
 }
 
 std::string namingLabel(int s) {
@@ -207,6 +204,8 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     const int typ = SignalSymbolAuswertenPr();
     const int richtung = SignalRichtung;
     shiftPosition(typ, richtung, x, y);
+    // The new signal is on the diagram, and in the index, once its cell is placed.
+    const IndexFollows index("signal-placing", {ObjektTypSignal});
     {
         objtools::ToolDrawing pass(kDiagrammBild);
         if (pass)
@@ -239,7 +238,6 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     }
     if (celltools::firstLabelAtPointer(x, y, std::to_string(s), kSignalPalette))
         SignalBezeichnerVerschiebenPr(s);
-    refreshList();
     return 1;
 }
 
@@ -308,7 +306,7 @@ void fillDialog(int s) {
         const SignalDaten& d = SignalTabelle[s];
         dialogTyp = d.art;
         plat::setGadgetText(734, std::to_string(s));
-        objtools::setNameField(735, 6, d.name);
+        objtools::setStoredText(735, 6, d.name);
         if (d.adresse > 0) {
             plat::setGadgetText(738, std::to_string(d.bus));
             plat::setGadgetText(736, std::to_string(d.adresse));
@@ -369,16 +367,6 @@ void writeCommon(int s) {
     d.weiche = static_cast<int16_t>(d.art > 5 ? 0 : fieldNumber(741));
 }
 
-void addEntry(int s) {
-    const SignalDaten& d = SignalTabelle[s];
-    if (d.adresse > 0 && d.bit > 0)
-        AdressEintragHinzufuegenPr(ObjektTypSignal, s, d.bus, d.adresse, d.bit - 1);
-}
-void removeEntry(int s) {
-    const SignalDaten& d = SignalTabelle[s];
-    if (d.adresse > 0 && d.bit > 0) AdressEintragEntfernenPr(ObjektTypSignal, s, d.bus, d.adresse, d.bit - 1);
-}
-
 bool fieldsInRange() {
     const int maxBit = SignalZweiBitPr(dialogTyp == 8    ? 1
                                        : dialogTyp == 9  ? 2
@@ -417,9 +405,21 @@ bool partnersAcceptable(int s) {
     return true;
 }
 
+// The address check of a signal's new address, signal s's own entries left out: they would count
+// against it (a readdress or renumbering is checked as a new signal is).
+bool addressAcceptedBeside(int s, int bus, int adr, int bit) {
+    const AddressEntries eigene = objectAddressEntries(ObjektTypSignal, s);
+    removeAddressEntries(eigene);
+    const bool frei = AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
+                                             static_cast<uint8_t>(bit), 0) != 0;
+    addAddressEntries(eigene);
+    return frei;
+}
+
 }  // namespace
 
 int SignalUebernehmenPr(int32_t geoeffnet) {
+    const IndexFollows index("signal-dialog", {ObjektTypSignal});
     const int n = fieldNumber(734);
     if (n <= 0 || n > kMaxSignals) {
         infoBox(313, t(n <= 0 ? 321 : 365) + "     ");
@@ -449,15 +449,14 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
                                     : dialogTyp == 10 ? 7
                                                       : dialogTyp);
         writeCommon(n);
-        addEntry(n);
         takePartnerFields(n);
         return n;
     }
     if (n == geoeffnet) {
-        if (ohneAdresse && (bus != d.bus || adr != d.adresse || bit != d.bit) && !askMissing()) return 0;
-        removeEntry(n);
+        const bool neueAdresse = bus != d.bus || adr != d.adresse || bit != d.bit;
+        if (ohneAdresse && neueAdresse && !askMissing()) return 0;
+        if (!ohneAdresse && neueAdresse && !addressAcceptedBeside(n, bus, adr, bit)) return 0;
         writeCommon(n);
-        addEntry(n);
         takePartnerFields(n);
         return n;
     }
@@ -465,13 +464,10 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         infoBox(313, t(322));
         return 0;
     }
-    if (!ohneAdresse && !AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
-                                                static_cast<uint8_t>(bit), 0))
-        return 0;
+    if (!ohneAdresse && !addressAcceptedBeside(geoeffnet, bus, adr, bit)) return 0;
     SignalDaten& alt = SignalTabelle[geoeffnet];
     for (SignalCell& c : SignalZellenListe)
         if (c.signal == geoeffnet) c.signal = static_cast<int16_t>(n);
-    removeEntry(geoeffnet);
     d = alt;
     d.bus = static_cast<int8_t>(bus);
     d.adresse = static_cast<int8_t>(adr);
@@ -485,7 +481,6 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
     for (size_t w = 1; w < WeicheTabelle.size(); ++w)
         if (WeicheTabelle[w].abhaengigesSignal == geoeffnet)
             WeicheTabelle[w].abhaengigesSignal = static_cast<int16_t>(n);
-    addEntry(n);
     alt = SignalDaten{};
     SignalZellenSortierenPr();
     GleisbildZellenAufbauenPr();
@@ -527,7 +522,7 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
         if (objtools::runAddressDialog(
                 {kSignalFenster, 751, 752, 753, 738, 736, {738, 736, 737}, false}, s, markiert,
                 [s] { return static_cast<int>(SignalTabelle[s].adresse); },
-                [s] { return SignalUebernehmenPr(s); }, SignalMarkierungEntfernenPr, refreshList, vorher,
+                [s] { return SignalUebernehmenPr(s); }, SignalMarkierungEntfernenPr, vorher,
                 ergebnis) == objtools::DialogEnd::Closed) {
             confinePointer(false);
             return 0;
@@ -543,6 +538,7 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
 namespace {
 
 void deleteSignal(int s) {
+    const IndexFollows index("signal-delete", {ObjektTypSignal});
     SignalDaten& d = SignalTabelle[s];
     SignalMarkierenPr(s);
     MarkiertesSignal = s;
@@ -551,7 +547,6 @@ void deleteSignal(int s) {
         celltools::askRemoval(345, withTexts(370, namingLabel(s)),
                               withTexts(371, namingLabel(s), std::to_string(d.zellenAnzahl)), d.zellenAnzahl);
     if (r == celltools::Removal::Whole) {
-        removeEntry(s);
         if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = 0;
         if (signalValid(d.zweiterPartner)) SignalTabelle[d.zweiterPartner].zweiterPartner = 0;
         d = SignalDaten{};
@@ -561,7 +556,6 @@ void deleteSignal(int s) {
         celltools::removeCells(SignalZellenListe, SignalZelleAktuell, &SignalCell::signal, s, r, zelle);
         SignalZellenSortierenPr();
         GleisbildZellenAufbauenPr();
-        refreshList();
         editorRedraw();
     }
 }

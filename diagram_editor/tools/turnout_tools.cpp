@@ -6,6 +6,7 @@
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -51,10 +52,6 @@ TurnoutCell* currentCell() {
     return &WeicheZellenListe[WeicheZelleAktuell];
 }
 
-void refreshList() {
-    listWindowsFollowTables();
-}
-
 void rings(int x, int y, int from, int to) {
     plat::DrawPass pass(kDiagrammBild);
     if (!pass) return;
@@ -64,19 +61,6 @@ void rings(int x, int y, int from, int to) {
 // Turnout w lies on another block already: a turnout lies on one block only.
 std::string onAnotherBlock(int w) {
     return withNumbers(256, w) + t(257) + "\n" + t(259);
-}
-
-void addressEntries(int w, bool add) {
-    // A turnout without a switching address can still report its position: the feedback
-    // entry does not depend on the switching address (the index skips an address of 0).
-    const WeicheDaten& d = WeicheTabelle[w];
-    if (add) {
-        AdressEintragHinzufuegenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-        if (d.rmAdresse > 0) AdressEintragHinzufuegenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
-    } else {
-        AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-        if (d.rmAdresse > 0) AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
-    }
 }
 
 void writeFields(int w) {
@@ -136,7 +120,7 @@ void fillDialog(int w) {
     if (w > 0) {
         const WeicheDaten& d = WeicheTabelle[w];
         plat::setGadgetText(694, std::to_string(w));
-        objtools::setNameField(695, 6, d.name);
+        objtools::setStoredText(695, 6, d.name);
         plat::setGadgetText(696, std::to_string(d.adresse));
         plat::setGadgetText(698, std::to_string(d.bit));
         plat::setGadgetText(699, std::to_string(d.bus));
@@ -184,6 +168,8 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
         return 0;
     }
     WeichePlatzierBlock = z->nummer;
+    // The new turnout is on the diagram, and in the index, once its cell is placed.
+    const IndexFollows index("turnout-placing", {ObjektTypWeiche});
     {
         objtools::ToolDrawing pass(kDiagrammBild);
         if (pass) {
@@ -218,7 +204,6 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
     // The label is placed at once, starting 10 pixels below the cell.
     const std::string label = labelText(w);
     if (celltools::firstLabelAtPointer(x, y, label, kWeichenPalette)) WeicheBezeichnerVerschiebenPr(label);
-    refreshList();
     return 1;
 }
 
@@ -240,14 +225,14 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
     objtools::runAddressDialog(
         {kWeicheFenster, 706, 707, 708, 699, 696, {699, 696, 698, 697}, true}, weiche, markiert,
         [weiche] { return static_cast<int>(WeicheTabelle[weiche].adresse); },
-        [weiche] { return WeicheUebernehmenPr(weiche); }, WeicheMarkierungEntfernenPr, refreshList, vorher,
-        ergebnis);
+        [weiche] { return WeicheUebernehmenPr(weiche); }, WeicheMarkierungEntfernenPr, vorher, ergebnis);
     StatusMeldungPr(vorher);
     confinePointer(false);
     return ergebnis;
 }
 
 int WeicheUebernehmenPr(int32_t geoeffnet) {
+    const IndexFollows index("turnout-dialog", {ObjektTypWeiche});
     const int n = fieldNumber(694);
     if (n <= 0) {
         infoBox(221, t(246) + "     ");
@@ -264,7 +249,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     if (geoeffnet == 0) {
         if (d.zellenAnzahl == 0) {
             writeFields(n);
-            addressEntries(n, true);
             NeueWeicheBus = d.bus;
             NeueWeicheAntrieb = d.antriebsArt;
             NeueWeicheInvertiert = d.invertiert;
@@ -282,9 +266,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
         return 0;
     }
     if (n == geoeffnet) {
-        addressEntries(n, false);
         writeFields(n);
-        addressEntries(n, true);
         return n;
     }
     if (d.zellenAnzahl > 0) {
@@ -294,7 +276,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     WeicheDaten& alt = WeicheTabelle[geoeffnet];
     for (TurnoutCell& c : WeicheZellenListe)
         if (c.weiche == geoeffnet) c.weiche = static_cast<int16_t>(n);
-    addressEntries(geoeffnet, false);
     writeFields(n);
     d.block = alt.block;
     d.ersteZelle = alt.ersteZelle;
@@ -306,7 +287,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     // Signals naming the turnout follow it, so no reference to the old number is written.
     for (size_t s = 1; s < SignalTabelle.size(); ++s)
         if (SignalTabelle[s].weiche == geoeffnet) SignalTabelle[s].weiche = static_cast<int16_t>(n);
-    addressEntries(n, true);
     alt = WeicheDaten{};
     WeicheZellenSortierenPr();
     GleisbildZellenAufbauenPr();
@@ -319,7 +299,6 @@ void WeichenEigenschaftenReihumPr() {
         const int w = WeicheAnklickenPr(t(271));
         if (w == 0) break;
         WeicheEigenschaftenPr(w, 0);
-        refreshList();
     }
 }
 
@@ -352,6 +331,7 @@ void moveLabel(int w) {
 }
 
 void deleteTurnout(int w) {
+    const IndexFollows index("turnout-delete", {ObjektTypWeiche});
     WeicheDaten& d = WeicheTabelle[w];
     WeicheMarkierenPr(w);
     MarkierteWeiche = w;
@@ -361,11 +341,6 @@ void deleteTurnout(int w) {
         celltools::askRemoval(277, objtools::withTexts(295, objtools::numberAndName(w, d.name)),
                               withNumbers(296, w, d.zellenAnzahl), d.zellenAnzahl);
     if (r == celltools::Removal::Whole) {
-        if (d.bit >= 1) {
-            if (d.adresse >= 1) AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-            if (d.rmAdresse >= 1)
-                AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
-        }
         if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
         const int16_t signal = d.abhaengigesSignal;
         d = WeicheDaten{};
@@ -376,7 +351,6 @@ void deleteTurnout(int w) {
         celltools::removeCells(WeicheZellenListe, WeicheZelleAktuell, &TurnoutCell::weiche, w, r, zelle);
         WeicheZellenSortierenPr();
         GleisbildZellenAufbauenPr();
-        refreshList();
         editorRedraw();
     }
 }
@@ -398,7 +372,6 @@ void coupleTurnout(int w) {
         if (askYesNo(262, withNumbers(299, w, zweite))) {
             d.gekoppelteWeiche = static_cast<int16_t>(zweite);
             WeicheTabelle[zweite].gekoppelteWeiche = static_cast<int16_t>(w);
-            refreshList();
         }
     } else if (turnoutValid(zweite)) {
         infoBox(262, withNumbers(297, zweite, WeicheTabelle[zweite].gekoppelteWeiche));
@@ -415,7 +388,6 @@ void uncoupleTurnout(int w) {
     if (askYesNo(281, withNumbers(380, w, d.gekoppelteWeiche))) {
         if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
         d.gekoppelteWeiche = 0;
-        refreshList();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/index_follows.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -179,33 +180,13 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
     return abgebrochen;
 }
 
-namespace {
-// Turntable n's bits in the address index, as the diagram reader registers them: all eight bits
-// of its address, and of the next address when it reports a second position.
-void turntableInAddressIndex(int n, bool eintragen) {
-    const DrehscheibeDaten& d = DrehscheibeTabelle[n];
-    if (d.adresse < 1) return;
-    for (int bit = 0; bit < 8; ++bit) {
-        const auto eintrag = [&](int art, int adresse) {
-            if (eintragen)
-                AdressEintragHinzufuegenPr(art, n, d.bus, adresse, bit);
-            else
-                AdressEintragEntfernenPr(art, n, d.bus, adresse, bit);
-        };
-        eintrag(ObjektTypDrehscheibe, d.adresse);
-        if (d.zweitePosition) eintrag(ObjektTypDrehscheibePosition, d.adresse + 1);
-    }
-    listWindowsFollowTables();
-}
-}  // namespace
-
 void DrehscheibeLoeschenPr(int32_t drehscheibe) {
     StatusFor status(t(557));
     for (;;) {
         int n = drehscheibe;
         if (n == 0 && (n = DrehscheibeAnklickenPr(t(552))) == 0) break;
         if (turntableValid(n) && askYesNo(557, withNumbers(590, n))) {
-            turntableInAddressIndex(n, false);
+            const IndexFollows index("turntable-delete", {ObjektTypDrehscheibe, ObjektTypTaster});
             DrehscheibeDaten& d = DrehscheibeTabelle[n];
             d.mitteX = d.mitteY = 0;
             d.setLabelX(0);
@@ -335,12 +316,11 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
         // Values the record cannot hold are refused as the other dialogs refuse them.
         if (!objtools::fieldWithin(561, 803, 192, 1, 111) || !objtools::fieldWithin(561, 802, 424, 0, 8))
             continue;
-        turntableInAddressIndex(n, false);
+        const IndexFollows index("turntable-dialog", {ObjektTypDrehscheibe});
         d.bus = static_cast<int8_t>(bus);
         d.adresse = static_cast<int8_t>(adresse);
         d.setPositionCount(static_cast<int16_t>(positionen));
         d.zweitePosition = static_cast<int8_t>(gadgetState(876) ? 1 : 0);
-        turntableInAddressIndex(n, true);
         if (farbeGewaehlt) d.setColour(DrehscheibeFarbe);
         if (flag == 0 || ohneAdresse) {
             // Buttons left over in the table are moved to the circle, missing ones created.

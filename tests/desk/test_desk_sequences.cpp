@@ -27,8 +27,6 @@
 //
 // The model is a plain struct and each action a command class of its own (Step below), so that
 // further actions and checks slot in beside these.
-#include <QAbstractSpinBox>
-#include <QSlider>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -39,6 +37,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,6 +78,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
@@ -2137,7 +2137,8 @@ TEST(DeskSequenceStart, EverySequenceStartsFromTheSameDesk) {
     EXPECT_EQ(deskFingerprint(), first);
 }
 
-// A whole run with the counter started 10 s before 2^31, and again before 2^32: the log-in, a
+// A whole run with the counter started a minute before 2^31, and again before 2^32 (a start on a
+// loaded machine may take seconds, and the log-in must come before the boundary): the log-in, a
 // controller's speed after the server's echo, a push-button's hold, a signal's aspect, the model
 // clock and the link's watchdog all go on across the boundary.
 class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
@@ -2145,7 +2146,7 @@ class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
 TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const uint64_t boundary = GetParam();
     Desk desk;
-    ASSERT_TRUE(desk.start(boundary - 10000));
+    ASSERT_TRUE(desk.start(boundary - 60000));
     ASSERT_LT(plat::msLineRead(), boundary - 1000);
     const auto sent = [&](size_t from, std::vector<int> head) {
         for (const Msg& m : desk.sentFrom(from)) {
@@ -2168,8 +2169,11 @@ TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     desk.settle();
 
     // Just before the boundary: the server echoes the loco, push-button 2 (500 ms hold) is
-    // clicked, signal 1 is set and the server sends it back.
+    // clicked, signal 1 is set and the server sends it back. The clock stands meanwhile, so that
+    // a loaded machine's slow steps never run the button's hold out before the boundary.
     Desk::jumpTo(boundary - 200);
+    std::optional<testclock::HeldClock> held;
+    held.emplace();
     desk.peer().sendLocoSx1(5, 0);
     desk.settle();
     ASSERT_TRUE(desk.clickObject(ObjektTypTaster, 2));
@@ -2186,6 +2190,7 @@ TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const ModelClock before = Modelluhr;
 
     // Two seconds past it.
+    held.reset();
     Desk::jumpTo(boundary + 2000);
     desk.settle();
     EXPECT_TRUE(ServerVerbunden.load());

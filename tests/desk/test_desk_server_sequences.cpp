@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -460,8 +461,14 @@ void serverValue(Model& m, int key, int value) {
     if (m.bus.count(key) != 0) m.bus[key] = value;
 }
 
+// The steps of the sequence under way, for the report of its first failure.
+std::vector<std::string> stepsRun;
+
 struct Step : rc::state::Command<Model, Desk> {
     void run(const Model& before, Desk& desk) const override {
+        std::ostringstream title;
+        show(title);
+        stepsRun.push_back(title.str());
         Allowed allowed;
         const size_t from = desk.sentCount();
         act(before, desk, allowed);
@@ -1048,7 +1055,9 @@ struct OpenFile : Step {
                           : what == 1 ? folder + "/Fahrplan/Bahnhof.fp3"
                           : what == 3 ? folder + "/Fahrplan/Bahnhof.fp3"
                                       : "";
-        requesters.holdMessage = what == 1;
+        // A timetable the desk runs is not replaced: its message comes instead of the file
+        // requester, and is the one held open.
+        requesters.holdMessage = what == 1 || (what >= 3 && FahrplanLaeuft.load() == 1);
         requesters.heldMs = held ? kHeldOpen : 0;
         requesters.desk = &desk;
         requesters.startServer = startsServer(before);
@@ -1296,7 +1305,22 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
     plat::setRequesterAnswerHook(answerRequester);
     const auto commands = *rc::gen::resize(35, rc::state::gen::commands(start, nextStep()));
     Model model = start;
-    rc::state::runAll(commands, model, desk);
+    stepsRun.clear();
+    try {
+        rc::state::runAll(commands, model, desk);
+    } catch (const rc::detail::CaseResult& r) {
+        // RapidCheck runs the smallest failing sequence once more for its report; a failure that
+        // does not come again there is reported as "no exceptions thrown". The run's first
+        // failure is written here, so that such a report still says what failed and where.
+        static bool written = false;
+        if (!written && r.type == rc::detail::CaseResult::Type::Failure) {
+            std::cerr << "first failure, at step " << stepsRun.size() << ": " << r.description
+                      << "\nafter the steps:\n";
+            for (const std::string& step : stepsRun) std::cerr << "   " << step << "\n";
+            written = true;
+        }
+        throw;
+    }
 }
 
 }  // namespace serverseq

@@ -1,6 +1,5 @@
 // What a user types into the desk's text fields stays in the field: no letter becomes a window
 // command or reaches the desk's key handling, in every window that has text fields.
-#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <iostream>
@@ -268,6 +267,7 @@ TEST_F(DeskTyping, EveryFieldTheDeskFillsShowsItsLongestStoredValueWhole) {
     // The longest value the desk writes into each field that has a maximum length; "" for a field
     // that only the user types into.
     const std::map<int, std::string> longest = {
+        {kZaehlerTextBasis, "-2147483648"},  // every counter
         {kVAnzeigeNummer, "127"},            // a display clicked on the diagram
         {kVAnzeigeName, ""},                 // typed only
         {kBlockNummerFeld, "800"},           // a block clicked or picked
@@ -287,27 +287,18 @@ TEST_F(DeskTyping, EveryFieldTheDeskFillsShowsItsLongestStoredValueWhole) {
         {426, "-128"},
         {428, "-128"},
     };
-    // Whether this platform shows a text longer than a field's maximum length whole when the
-    // program sets it; until it does, nothing here can be checked.
-    {
-        ASSERT_TRUE(plat::openWindow(90, 0, 0, 100, 40, "probe", plat::WinTitleBar | plat::WinInvisible));
-        plat::stringGadget(9000, 0, 0, 80, 20, "");
-        plat::setStringMaxLength(9000, 2);
-        plat::setGadgetText(9000, "120");
-        auto* probe = qobject_cast<QLineEdit*>(plat::gadgetWidget(9000));
-        const bool whole = probe && probe->text() == "120";
-        plat::closeWindow(90);
-        if (!whole) GTEST_SKIP() << "the platform's maximum length still cuts what a program sets";
-    }
     std::vector<std::string> problems;
     for (const wincheck::WindowOpening& row : deskwindows::rows()) {
         if (row.window < 0 || !openAsUser(row)) continue;
         // Every text field of the window, read-only ones and those on tabs not shown included.
         for (int gadget : plat::windowGadgets(row.window)) {
             auto* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(gadget));
-            if (!edit || plat::gadgetKind(gadget) != plat::GadgetKind::String || edit->maxLength() >= 32767)
+            if (!edit || plat::gadgetKind(gadget) != plat::GadgetKind::String ||
+                plat::stringMaxLength(gadget) == 0)
                 continue;
-            const auto it = longest.find(gadget);
+            // The counters' fields: any 32-bit value a sequence counts to.
+            const bool counter = gadget > kZaehlerTextBasis && gadget <= kZaehlerTextBasis + 255;
+            const auto it = counter ? longest.find(kZaehlerTextBasis) : longest.find(gadget);
             if (it == longest.end()) {
                 problems.push_back(row.name + ", field " + std::to_string(gadget) +
                                    ": a maximum length, and nothing says what the desk writes there");

@@ -24,12 +24,14 @@
 #include "layout/address_index.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
+#include "layout/file_names.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
+#include "platform/paths.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/held_clock.h"
@@ -462,6 +464,24 @@ TEST_F(Detectors, FirstStatusIsOnlyAcknowledged) {
     EXPECT_TRUE(serverReportRepeats(20, 41, 128));
     server(0, 41, 128);
     EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
+}
+
+// The first status is acknowledged once in the run: a layout read (its detector file read anew)
+// does not take the detector's next status for a first one, which would swallow an entry.
+TEST_F(Detectors, ALayoutReadKeepsTheFirstStatusAcknowledged) {
+    Drm1Tabelle[0][41][1] = 0;
+    server(0, 41, 0x0A);
+    ASSERT_EQ(busByte(0, 41), 128);
+    {
+        GleisbildDateiName = "Anlage.bws";
+        std::ofstream drm(plat::resolvePath(drmFileNameFor(GleisbildDateiName)), std::ios::binary);
+        for (int i = 0; i < 2 * kBusCount * 128; ++i) drm << (i == 40 ? "1" : "0") << "\r\n";
+    }
+    ASSERT_TRUE(DrmDateiLesenPr());
+    EXPECT_EQ(Drm1Tabelle[0][41][0], 1);
+    status(true);
+    EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 1);
+    EXPECT_NE(busByte(0, 41), 128);
 }
 
 // Bit 4 gives the direction on an entry; an exit keeps the one its entry set.

@@ -3,16 +3,17 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
-#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "common/desk_preferences.h"
 #include "common/language.h"
@@ -233,6 +234,16 @@ class LocoControlServer : public LocoControl {
         serverDisconnect();
         peer_.stop();
         LocoControl::TearDown();
+    }
+    // The desk reads what the server sent until the server has sent all it was asked to and the
+    // desk has read every byte of it; the time only bounds a failure.
+    void readAnswers() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        do {
+            ServerPaketEmpfangenPr();
+            std::this_thread::yield();
+        } while ((!peer_.idle() || (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0)) &&
+                 std::chrono::steady_clock::now() < deadline);
     }
     // Waits for a message from the desk with these first bytes.
     bool received(const std::vector<int>& head, size_t from) {
@@ -1000,12 +1011,7 @@ TEST_F(LocoControlServer, SlotLocosDirectionAndLightButtonsShowTheirStateAfterAC
         plat::sleepMs(10);
     }
     ASSERT_EQ(r.belegt, 1);
-    const auto answers = [] {
-        for (int i = 0; i < 30; ++i) {
-            ServerPaketEmpfangenPr();
-            plat::sleepMs(10);
-        }
-    };
+    const auto answers = [this] { readAnswers(); };
     EXPECT_TRUE(buttonShows(1, 6, 49));
     EXPECT_TRUE(buttonShows(1, 7, 52));
     clickButton(1, 6);
@@ -1057,13 +1063,10 @@ TEST_F(LocoControlServer, ASlotAnswerCountsOnlyForTheLogInItAnswers) {
         ServerPaketEmpfangenPr();
         return received({114, 2, 1, index, 0, c, 0}, from);
     };
-    // The server answers with `slot`; the desk reads for a while.
+    // The server answers with `slot`; the desk reads it.
     const auto answer = [&](int index, int c, int slot) {
         peer_.sendSlotAssigned(2, index, c, slot, 0, 0, 0, 0);
-        for (int i = 0; i < 40; ++i) {
-            ServerPaketEmpfangenPr();
-            plat::sleepMs(10);
-        }
+        readAnswers();
     };
     const ReglerDaten& r1 = ReglerTabelle[1];
     const ReglerDaten& r2 = ReglerTabelle[2];

@@ -3,7 +3,6 @@
 // started through its own start-up in a temporary installation folder, offscreen.
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>

@@ -171,6 +171,9 @@ class EditorTest : public ::testing::Test {
     // waits for more to come only while input the test scheduled is on its way.
     void loop(int passes = 10) {
         for (int i = 0; i < passes && !editorEnded.load(); ++i) editorLoopStep(inputDue() ? 5 : 0);
+        // A test that called a command directly ends it, as the event that runs it would, at the
+        // refresh point.
+        editorViewsFollow();
     }
 
     void clickTool(int item) {

@@ -1,9 +1,9 @@
-// The editor's six list windows as views of their tables: what an open one shows, and what the
-// same window shows when opened afresh now (its table's rows as they are).
+// The editor's six list windows, and what the open views show apart from a fresh fill.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "common/views.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/printing.h"
@@ -26,39 +26,12 @@ inline const std::vector<ListView>& all() {
     return v;
 }
 
-// Each row's columns, joined.
-inline std::vector<std::string> rowsShown(int gadget) {
-    std::vector<std::string> rows;
-    for (int r = 0; r < plat::countGadgetItems(gadget); ++r) {
-        std::string row;
-        for (int c = 0; c <= 11; ++c) row += plat::gadgetItemText(gadget, r, c) + "|";
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// What the open window shows next to what it shows opened afresh (it stays open).
-struct Shown {
-    std::vector<std::string> now, fresh;
-};
-inline Shown shownAndFresh(const ListView& l) {
-    Shown s;
-    s.now = rowsShown(l.gadget);
-    GleisbildMenueAuswertenPr(l.menuItem);
-    s.fresh = rowsShown(l.gadget);
-    return s;
-}
-
-// The first open list whose rows differ from its table's, as "name: shown n rows, table m".
+// What the open views show apart from a fresh fill of them, one "view: difference" per line;
+// empty when every open view shows its table.
 inline std::string staleView() {
-    for (const ListView& l : all()) {
-        if (!plat::windowExists(l.window)) continue;
-        const Shown s = shownAndFresh(l);
-        if (s.now != s.fresh)
-            return std::string(l.name) + ": shows " + std::to_string(s.now.size()) + " rows, its table " +
-                   std::to_string(s.fresh.size()) + (s.now.empty() ? "" : " (first \"" + s.now[0] + "\")");
-    }
-    return "";
+    std::string all;
+    for (const std::string& d : views::differences()) all += (all.empty() ? "" : "\n") + d;
+    return all;
 }
 
 }  // namespace listviews

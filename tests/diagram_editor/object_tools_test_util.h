@@ -46,6 +46,15 @@ class ObjectToolTest : public editortest::EditorTest {
         GleisbildZellenAufbauenPr();
     }
 
+    // The same with an occupancy detector on bus, address and bit, registered as a read does.
+    static void addBlockOn(int b, int x1, int y1, int x2, int y2, int bus, int adresse, int bit) {
+        addBlock(b, x1, y1, x2, y2);
+        BlockTabelle[b].bus = static_cast<int8_t>(bus);
+        BlockTabelle[b].adresse = static_cast<int8_t>(adresse);
+        BlockTabelle[b].bit = static_cast<int8_t>(bit);
+        AdressEintragHinzufuegenPr(ObjektTypBlock, b, bus, adresse, bit - 1);
+    }
+
     // A step runs when its condition holds (checked every 20 ms inside whatever loop waits).
     void then(std::function<bool()> when, std::function<void()> what) {
         steps_.push_back({std::move(when), std::move(what)});

@@ -10,6 +10,7 @@
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
+#include "layout/diagram_writer.h"
 #include "platform/gui_test_access.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -382,6 +383,40 @@ TEST_F(BlockTools, RenumberingMovesEverythingOfTheBlock) {
     EXPECT_FALSE(neun);
 }
 
+// A segment deleted alone takes the turnouts that stood only on it, as the block's deletion takes
+// the block's turnouts: no turnout is left on track that is gone, in the tables, the index or the
+// saved file. A turnout on the track that stays keeps its place.
+TEST_F(BlockTools, ASegmentDeletedAloneTakesTheTurnoutsStandingOnIt) {
+    makeBlock(1, {{50, 100, 600, 100}, {10, 10, 20, 10}});
+    const auto turnout = [](int w, int x, int y, int adresse, int gekoppelt) {
+        WeicheDaten& d = WeicheTabelle[w];
+        d.bus = 0, d.adresse = static_cast<int16_t>(adresse), d.bit = 1, d.block = 1;
+        d.gekoppelteWeiche = static_cast<int16_t>(gekoppelt);
+        TurnoutCell c;
+        c.symbol = 20, c.x = static_cast<int16_t>(x + 1), c.y = static_cast<int16_t>(y + 1);
+        c.weiche = static_cast<int16_t>(w), c.block = 1;
+        WeicheZellenListe.push_back(c);
+        AdressEintragHinzufuegenPr(ObjektTypWeiche, w, 0, adresse, 0);
+    };
+    turnout(1, 50, 100, 40, 2);  // on the long segment, coupled with 2
+    turnout(2, 15, 10, 41, 1);   // on the short one
+    WeicheZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    MausTreffer.Block = 1;
+    MausTreffer.BlockSegment = 1;  // the long one
+    script({[] { clickGadget(438); }});
+    BlockLoeschenPr(0);
+    ASSERT_EQ(BlockTabelle[1].segmentAnzahl, 1);
+    EXPECT_EQ(WeicheTabelle[1].zellenAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[1].block, 0);
+    EXPECT_EQ(WeicheTabelle[2].zellenAnzahl, 1);
+    EXPECT_EQ(WeicheTabelle[2].gekoppelteWeiche, 0);
+    bool eintrag = false;
+    forEachAddressEntry(0, 40, 0, [&](const AdressEintragDaten& e) { eintrag = eintrag || e.nummer == 1; });
+    EXPECT_FALSE(eintrag);
+    for (const std::string& zeile : diagramFileLines()) EXPECT_NE(zeile.rfind("1235, 0, 1,", 0), 0u) << zeile;
+}
+
 TEST_F(BlockTools, DeleteWindowTakesOneSegmentOrTheWholeBlock) {
     makeBlock(6, {{100, 100, 150, 100}, {150, 100, 150, 150}});
     makeBlock(8, {{300, 100, 350, 100}});
@@ -444,6 +479,10 @@ TEST_F(BlockTools, RemovingABlockTakesItsTurnoutsAndTheirAddressesOnly) {
     BlockSignalListe.push_back({10, 7, 0});
     BlockTabelle[7].signalKette = 1;
     SignalTabelle[10].bus = 0, SignalTabelle[10].adresse = 33, SignalTabelle[10].bit = 1;
+    SignalCell zelle;
+    zelle.x = 120, zelle.y = 190, zelle.richtung = 1, zelle.signal = 10;
+    SignalZellenListe.push_back(zelle);
+    SignalZellenSortierenPr();
     AdressEintragHinzufuegenPr(ObjektTypSignal, 10, 0, 33, 0);
     BlockEntfernenPr(7, 1, 1, 0, 1, 0, 0);
     bool signal = false;

@@ -19,6 +19,19 @@ class ButtonLedTools : public ObjectToolTest {
         return runDialog(47, 826, 827, fields, [n] { return LedEigenschaftenPr(n, 0); });
     }
     std::string lastMessage() const { return messages().empty() ? std::string() : messages().back(); }
+    // An object placed with tool 19 (push-buttons) or 20 (LEDs) at (x, y), its dialog answered
+    // with `fields`, its first label put down beside it.
+    void place(int tool, int x, int y, const std::vector<std::pair<int, QString>>& fields) {
+        clickTool(tool);
+        fillAndOk(tool == 19 ? 46 : 47, fields, tool == 19 ? 823 : 826);
+        then([tool] { return !plat::windowExists(tool == 19 ? 46 : 47); },
+             [this, x, y] {
+                 moveOnArea(x + 40, y + 30);
+                 QTimer::singleShot(60, [this, x, y] { clickOnArea(x + 40, y + 30); });
+             });
+        clickArea(x, y);
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+    }
 };
 
 struct ButtonCase {
@@ -68,8 +81,9 @@ TEST_F(ButtonLedTools, PushButtonDialogChecksAsATable) {
 }
 
 TEST_F(ButtonLedTools, HoldTimeAndAddressIndexOfANewPushButton) {
-    EXPECT_EQ(buttonDialog(0, {{782, "5"}, {786, "1"}, {784, "7"}, {785, "3"}, {790, "1.25"}, {791, "4"}}),
-              5);
+    // The push-button comes into the index with its first cell.
+    place(19, 100, 100, {{782, "5"}, {786, "1"}, {784, "7"}, {785, "3"}, {790, "1.25"}, {791, "4"}});
+    ASSERT_EQ(TasterTabelle[5].zellenAnzahl, 1);
     EXPECT_EQ(TasterTabelle[5].haltezeit, 1250);
     EXPECT_EQ(TasterTabelle[5].gruppe, 4);
     // Typed with the German comma (the list offers "0,50" ...): the fraction is kept.
@@ -276,7 +290,8 @@ TEST_F(ButtonLedTools, LedNumbersNamesAndTheLampLimit) {
     EXPECT_EQ(ledDialog(0, {{792, "10000"}}), 0);
     EXPECT_NE(lastMessage().find(T(536)), std::string::npos);
     EXPECT_EQ(ledDialog(0, {{792, "-3"}}), 0);
-    EXPECT_EQ(ledDialog(0, {{792, "9999"}, {796, "2"}, {794, "20"}, {795, "8"}}), 9999);
+    place(20, 100, 100, {{792, "9999"}, {796, "2"}, {794, "20"}, {795, "8"}});
+    ASSERT_EQ(LedTabelle[9999].zellenAnzahl, 1);
     EXPECT_TRUE(addressEntry(ObjektTypLed, 9999, 2, 20, 7));
 
     // Renumbering takes the name typed in the dialog and moves the index entry.

@@ -73,7 +73,7 @@ langtest::TextScan editorScan() {
     scan.tables = {{"diagram_editor/bus_change.cpp", "kArtWerte", {1, 2}},
                    {"diagram_editor/furniture.cpp", "kKnoepfe", {3}},
                    {"diagram_editor/furniture.cpp", "kTitel", {0}},
-                   {"diagram_editor/list_windows.cpp", "arten", {4}},
+                   {"diagram_editor/list_windows.cpp", "arten", {5}},
                    {"diagram_editor/list_windows.cpp", "kBlockSpalten", {0}},
                    {"diagram_editor/list_windows.cpp", "kWeicheSpalten", {0}},
                    {"diagram_editor/list_windows.cpp", "kSignalSpalten", {0}},

@@ -2,6 +2,7 @@
 // list, driven through their gadgets as the user does.
 #include <QTest>
 
+#include "common/views.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -273,7 +274,7 @@ TEST_F(EditorListWindows, WideListsLieInsideTheirWindowsAndScrollToEveryTitle) {
     }
 }
 
-// A refill after an edit keeps the row chosen on its object, wherever its row moves; a row of
+// The refresh after an edit keeps the row chosen on its object, wherever its row moves; a row of
 // an object that is gone leaves none chosen.
 TEST_F(EditorListWindows, RefillKeepsTheChosenObjectsRow) {
     block(2, 1, 5, 1, 100);
@@ -283,11 +284,11 @@ TEST_F(EditorListWindows, RefillKeepsTheChosenObjectsRow) {
     clickRow(842, 1);  // block 3
     ASSERT_EQ(plat::gadgetState(842), 1);
     block(1, 1, 7, 1, 300);
-    listWindowsFollowTables();
+    views::refreshViews();
     ASSERT_EQ(column(842, 1), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(plat::gadgetState(842), 2);
     BlockTabelle[3].segmentAnzahl = 0;
-    listWindowsFollowTables();
+    views::refreshViews();
     ASSERT_EQ(column(842, 1), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(plat::gadgetState(842), -1);
 }
@@ -304,19 +305,20 @@ TEST_F(EditorListWindows, AddressOverviewRefillKeepsTheChosenObjectsRow) {
     ASSERT_EQ(plat::gadgetState(848), 1);
 
     AdressEintragHinzufuegenPr(7, 7, 0, 20, 0);
-    listWindowsFollowTables();
+    views::refreshViews();
     ASSERT_EQ(column(848, 2), (std::vector<std::string>{"12", "20", "40"}));
     EXPECT_EQ(plat::gadgetState(848), 2);
     AdressEintragEntfernenPr(4, 5, 2, 40, 5);
     AdressEintragHinzufuegenPr(4, 5, 0, 5, 1);
-    listWindowsFollowTables();
+    views::refreshViews();
     ASSERT_EQ(column(848, 2), (std::vector<std::string>{"5", "12", "20"}));
     EXPECT_EQ(plat::gadgetState(848), 0);
     // A language switch makes the rows anew as well.
-    listWindowsInNewLanguage();
+    GleisbildSpracheWechselnPr(2, LanguageSwitch::FromMenu);
+    views::refreshViews();
     EXPECT_EQ(plat::gadgetState(848), 0);
     AdressEintragEntfernenPr(4, 5, 0, 5, 1);
-    listWindowsFollowTables();
+    views::refreshViews();
     ASSERT_EQ(column(848, 2), (std::vector<std::string>{"12", "20"}));
     EXPECT_EQ(plat::gadgetState(848), -1);
     plat::closeWindow(kAdressListeFenster);
@@ -490,6 +492,7 @@ TEST_F(ListViewsFollow, EveryOpenListShowsTheDiagramAfterNewOpenDeletionAndBusCh
     openAll();
     ASSERT_GT(plat::countGadgetItems(845), 0);
     GleisbildNeuPr();
+    editorViewsFollow();
     EXPECT_EQ(listviews::staleView(), "");
     for (const listviews::ListView& l : listviews::all())
         EXPECT_EQ(plat::countGadgetItems(l.gadget), 0) << l.name;
@@ -500,6 +503,7 @@ TEST_F(ListViewsFollow, EveryOpenListShowsTheDiagramAfterNewOpenDeletionAndBusCh
                                "Stellwerk/Kopie.drm");
     GleisbildEditorLadenPr("Stellwerk/Kopie.bws");
     ASSERT_FALSE(SignalZellenListe.empty());
+    editorViewsFollow();
     EXPECT_EQ(listviews::staleView(), "");
     EXPECT_TRUE(plat::menuItemState(kEditorMenue, 28 + Sprache));
 
@@ -528,6 +532,7 @@ TEST_F(ListViewsFollow, EveryOpenListShowsTheDiagramAfterNewOpenDeletionAndBusCh
     script({[] { QTest::mouseClick(plat::gadgetWidget(875), Qt::LeftButton); }});
     MarkierteBloeckeLoeschenPr();
     ASSERT_EQ(BlockTabelle[block].segmentAnzahl, 0);
+    editorViewsFollow();
     EXPECT_EQ(listviews::staleView(), "");
 }
 
@@ -542,6 +547,7 @@ TEST_F(ListViewsFollow, TheDetectorListFollowsItsDiagramAndItsOkMarksNoOldDetect
     for (int i = 0; i < rows; ++i) plat::setGadgetItemState(kDetectorList, i, 1);
     // Read again: the rows show the file's marks, not the ones ticked for the diagram before.
     GleisbildEditorLadenPr(GleisbildDateiName);
+    editorViewsFollow();
     ASSERT_EQ(plat::countGadgetItems(kDetectorList), rows);
     int unmarked = 0;
     for (int i = 0; i < rows; ++i) {
@@ -553,6 +559,7 @@ TEST_F(ListViewsFollow, TheDetectorListFollowsItsDiagramAndItsOkMarksNoOldDetect
     EXPECT_GT(unmarked, 0);
     for (int i = 0; i < rows; ++i) plat::setGadgetItemState(kDetectorList, i, 1);
     GleisbildNeuPr();
+    editorViewsFollow();
     EXPECT_EQ(plat::countGadgetItems(kDetectorList), 0);
     DrmListeOkPr();
     int marked = 0;

@@ -12,18 +12,14 @@
 #include "platform/printing.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/shell_output.h"
 
 using editortest::EditorTest;
 
 namespace {
 
 std::string run(const std::string& cmd) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p.get())) out += buf;
-    return out;
+    return testsupport::shellOutput(cmd);
 }
 
 int pdfPages(const std::string& pdf) {

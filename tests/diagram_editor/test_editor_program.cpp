@@ -345,6 +345,7 @@ TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
     StatusMeldungPr(T(112));
     StatusMeldungPr(T(101));
     GleisbildMenueAuswertenPr(30);
+    editorViewsFollow();
     EXPECT_EQ(Sprache, 2);
     EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldMeldung), T(101));
     StatusMeldungPr(VorigeMeldung);

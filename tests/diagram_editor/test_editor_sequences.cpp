@@ -1,8 +1,8 @@
 // Random sequences of what a user does in the track-diagram editor, through the editor's own
 // tools and dialogs: placing, moving and deleting blocks, turnouts, signals, push-buttons, LEDs,
-// displays (joining existing ones too), texts and turntables (a turntable or display placed first
-// when a step on one finds none); one segment of a block deleted or copied, also of a block drawn
-// in the sequence; shifts up to the edges; the deletion of marked blocks; picks ended by Esc, a
+// displays (joining existing ones too), texts and turntables (an object of the kind placed first
+// when a step that edits or deletes one finds none); one segment of a block deleted or copied, also of a
+// block drawn in the sequence; shifts up to the edges; the deletion of marked blocks; picks ended by Esc, a
 // right click, a palette's close box or another tool; tool changes, help and language switches;
 // saving and reading again. After every step what must always hold is checked:
 //  - every turnout cell lies on block track, and its block, and its turnout's, is that block;
@@ -19,6 +19,7 @@
 //  - every open list window shows exactly its table's rows, and a click on a row acts on the
 //    object the row names;
 //  - text typed into a field of an open window changes that field only.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "layout/diagram_writer.h"
 #include "platform/text.h"
 #include "tests/diagram_editor/editor_test_install.h"
+#include "tests/diagram_editor/index_read_again.h"
 #include "tests/diagram_editor/list_views.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
@@ -44,6 +46,9 @@
 namespace {
 
 using editortest::readFile;
+
+// Where the saved file of each step's index check is written (the test's folder).
+std::string probeFolder;
 
 // ---- input while a tool waits ---------------------------------------------------------------
 
@@ -200,6 +205,25 @@ rc::Gen<std::pair<int, int>> point() {
                                        }));
 }
 
+// A bus address as a dialog is given it: none now and then, else one of a few addresses, the
+// blocks' detector addresses among them, so that objects meet on a bit.
+struct BusAddress {
+    int bus = 0, adresse = 0, bit = 0;
+    std::string text() const {
+        return std::to_string(bus) + ":" + std::to_string(adresse) + ":" + std::to_string(bit);
+    }
+};
+rc::Gen<BusAddress> anAddress() {
+    return rc::gen::map(rc::gen::tuple(anyOf(0, 2), rc::gen::element(0, 11, 12, 20, 21, 22), anyOf(0, 9)),
+                        [](const std::tuple<int, int, int>& t) {
+                            return BusAddress{std::get<0>(t), std::get<1>(t), std::get<2>(t)};
+                        });
+}
+// The dialog fields of an address: bus, address and bit gadgets.
+std::vector<std::pair<int, std::string>> addressFields(const BusAddress& a, int bus, int adresse, int bit) {
+    return {{bus, std::to_string(a.bus)}, {adresse, std::to_string(a.adresse)}, {bit, std::to_string(a.bit)}};
+}
+
 // ---- what must always hold --------------------------------------------------------------------
 
 bool placedBoth(long x, long y) {
@@ -256,9 +280,11 @@ bool cellOnBlock(const std::vector<Cell>& cells, int16_t Cell::*owner, int objec
     return false;
 }
 
-// The events still queued taken, the list windows' own among them (a refill sends some).
+// The events still queued taken, the list windows' own among them (a refill sends some); a
+// step that called a tool directly ends, as the event that ran it would, at the refresh point.
 void settleEvents() {
     for (int i = 0; i < 5 || (i < 200 && plat::pendingEvents() > 0); ++i) editorLoopStep(0);
+    editorViewsFollow();
 }
 
 void checkInvariants(const Model& m) {
@@ -351,9 +377,13 @@ void checkInvariants(const Model& m) {
             RC_FAIL("turntable " + std::to_string(n) + " has " + std::to_string(eintraege) +
                     " bits in the address index, " + std::to_string(soll) + " expected");
     }
-    // Every open list shows its table now.
+    // Every open view shows what opening it anew would show.
     const std::string veraltet = listviews::staleView();
-    if (!veraltet.empty()) RC_FAIL("stale list: " + veraltet);
+    if (!veraltet.empty()) RC_FAIL("stale view: " + veraltet);
+    // The index kept while editing is the one the saved file gives read again.
+    const std::string index =
+        indextest::indexDifference(indextest::liveIndex(), indextest::indexOfTheFileReadAgain(probeFolder));
+    if (!index.empty()) RC_FAIL("address index: " + index);
     settleEvents();
     // The displays keep what the user gave them.
     for (const auto& [n, d] : m.displays) {
@@ -381,14 +411,28 @@ using Cmd = rc::state::Command<Model, Sut>;
 
 // ---- the steps ----------------------------------------------------------------------------------
 
+// A point on the three blocks' track, where a turnout may stand.
+rc::Gen<std::pair<int, int>> onTrack() {
+    return rc::gen::map(rc::gen::tuple(rc::gen::inRange(10, 121), anyOf(0, 3)),
+                        [](const std::tuple<int, int>& t) {
+                            return std::make_pair(5 * std::get<0>(t), kRows[std::get<1>(t)]);
+                        });
+}
+
 struct PlaceTurnout : Cmd {
-    std::pair<int, int> p = *point();
+    // Mostly on track, now and then beside it, where it is refused.
+    std::pair<int, int> p = *rc::gen::weightedOneOf<std::pair<int, int>>({{3, onTrack()}, {1, point()}});
     int code = *rc::gen::element(1, 2, 3, 4, 5, 8, 9, 12, 20, 21);
     // Mostly a turnout of its own: a turnout with cells on one block may not move to another.
     int number = *anyOf(1, 7);
+    BusAddress adresse = *anAddress();
+    int feedback = *rc::gen::element(0, 0, 30, 31);
     void run(const Model& m, Sut&) const override {
         Feeder f;
-        answerDialog(f, 39, {{694, std::to_string(number)}}, 706, 707);
+        auto felder = addressFields(adresse, 699, 696, 698);
+        felder.insert(felder.begin(), {694, std::to_string(number)});
+        felder.push_back({697, std::to_string(feedback)});
+        answerDialog(f, 39, felder, 706, 707);
         f.when([] { return !shown(39); }, [this] { moveTo(p.first + 20, p.second + 20); });
         f.then([this] { clickAt(p.first + 20, p.second + 20); });
         runStep(m, f, [this] {
@@ -398,7 +442,8 @@ struct PlaceTurnout : Cmd {
         });
     }
     void show(std::ostream& os) const override {
-        os << "PlaceTurnout " << number << " code " << code << " at " << p.first << "," << p.second;
+        os << "PlaceTurnout " << number << " code " << code << " at " << p.first << "," << p.second << " on "
+           << adresse.text() << " feedback " << feedback;
     }
 };
 
@@ -427,12 +472,23 @@ struct PlaceCell : Cmd {
     bool led = *rc::gen::arbitrary<bool>();
     std::pair<int, int> p = *point();
     int number = *rc::gen::inRange(1, 7);
+    BusAddress adresse = *anAddress();
+    // A push-button without a bit takes a pattern now and then: a multi-bit push-button.
+    std::string muster = *rc::gen::element<std::string>("", "10XX0011", "XXXXXXX1");
     void run(const Model& m, Sut&) const override {
         Feeder f;
-        if (led)
-            answerDialog(f, 47, {{792, std::to_string(number)}}, 826, 827);
-        else
-            answerDialog(f, 46, {{782, std::to_string(number)}}, 823, 824);
+        if (led) {
+            auto felder = addressFields(adresse, 796, 794, 795);
+            felder.insert(felder.begin(), {792, std::to_string(number)});
+            answerDialog(f, 47, felder, 826, 827);
+        } else {
+            BusAddress a = adresse;
+            if (!muster.empty()) a.bit = 0;
+            auto felder = addressFields(a, 786, 784, 785);
+            felder.insert(felder.begin(), {782, std::to_string(number)});
+            if (!muster.empty()) felder.push_back({787, muster});
+            answerDialog(f, 46, felder, 823, 824);
+        }
         const int window = led ? 47 : 46;
         f.when([window] { return !shown(window); }, [this] { moveTo(p.first + 15, p.second + 25); });
         f.then([this] { clickAt(p.first + 15, p.second + 25); });
@@ -445,7 +501,9 @@ struct PlaceCell : Cmd {
         });
     }
     void show(std::ostream& os) const override {
-        os << (led ? "PlaceLed " : "PlaceButton ") << number << " at " << p.first << "," << p.second;
+        os << (led ? "PlaceLed " : "PlaceButton ") << number << " at " << p.first << "," << p.second << " on "
+           << adresse.text();
+        if (!led && !muster.empty()) os << " pattern " << muster;
     }
 };
 
@@ -480,17 +538,134 @@ struct MoveCell : Cmd {
     }
 };
 
+void moveSignalCell(const Model& m, size_t cell, std::pair<int, int> target) {
+    Feeder f;
+    f.then([target] { moveTo(target.first, target.second); });
+    f.then([target] { clickAt(target.first, target.second); });
+    runStep(m, f, [cell] {
+        if (cell >= SignalZellenListe.size()) return;
+        const SignalCell& c = SignalZellenListe[cell];
+        const int s = c.signal;
+        MausTreffer.SignalTeil = static_cast<int32_t>(cell) - (SignalTabelle[s].ersteZelle - 1);
+        SignalBefehlPr(2, s);
+    });
+}
+
+// A place on the picture's first rows, where a label above a signal would leave the picture.
+rc::Gen<std::pair<int, int>> topRowPoint() {
+    return rc::gen::map(
+        rc::gen::tuple(rc::gen::inRange(2, 120), rc::gen::inRange(0, 16)),
+        [](const std::tuple<int, int>& t) { return std::make_pair(5 * std::get<0>(t), std::get<1>(t)); });
+}
+
+// A signal placed with its label above it; now and then moved at once onto the first rows.
+struct PlaceSignal : Cmd {
+    std::pair<int, int> p = *point();
+    int code = *anyOf(35, 62);
+    int number = *rc::gen::inRange(1, 6);
+    bool toTop = *rc::gen::element(false, true);
+    std::pair<int, int> top = *topRowPoint();
+    BusAddress adresse = *anAddress();
+    void run(const Model& m, Sut&) const override {
+        const size_t vorher = SignalZellenListe.size();
+        Feeder f;
+        auto felder = addressFields(adresse, 738, 736, 737);
+        felder.insert(felder.begin(), {734, std::to_string(number)});
+        answerDialog(f, 40, felder, 751, 752);
+        // The label is put down above the signal, inside the drawing area as a user's click is.
+        f.when([] { return !shown(40); }, [this] { moveTo(p.first + 20, labelY()); });
+        f.then([this] { clickAt(p.first + 20, labelY()); });
+        runStep(m, f, [this] {
+            GewaehltesSymbol = static_cast<uint8_t>(code);
+            SignalPlatzierenPr(p.first, p.second);
+            GewaehltesSymbol = 0;
+        });
+        if (!toTop || SignalZellenListe.size() != vorher + 1) return;
+        for (size_t i = 0; i < SignalZellenListe.size(); ++i)
+            if (SignalZellenListe[i].signal == number) {
+                moveSignalCell(m, i, top);
+                break;
+            }
+    }
+    int labelY() const { return std::max(p.second - 20, 2); }
+    void show(std::ostream& os) const override {
+        os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second << " on "
+           << adresse.text();
+        if (toTop) os << ", moved to " << top.first << "," << top.second;
+    }
+};
+
+// A signal moved, now and then onto the picture's first rows.
+struct MoveSignal : Cmd {
+    int cell = *rc::gen::inRange(0, 50);
+    std::pair<int, int> target = *rc::gen::oneOf(point(), topRowPoint());
+    void run(const Model& m, Sut&) const override {
+        if (!SignalZellenListe.empty())
+            moveSignalCell(m, static_cast<size_t>(cell) % SignalZellenListe.size(), target);
+    }
+    void show(std::ostream& os) const override {
+        os << "MoveSignal cell " << cell << " to " << target.first << "," << target.second;
+    }
+};
+
+// The cells of one kind on the diagram: turnouts, signals, push-buttons, LEDs.
+size_t cellsOfKind(int kind) {
+    return kind == 0   ? WeicheZellenListe.size()
+           : kind == 1 ? SignalZellenListe.size()
+           : kind == 2 ? TasterZellenListe.size()
+                       : LedZellenListe.size();
+}
+
+// An object of a kind placed as the user places one, when a step on that kind finds none on the
+// diagram: so that every dialog and deletion of every kind is reached within a few steps.
+struct PlaceOfKind {
+    PlaceTurnout turnout;
+    PlaceSignal signal;
+    PlaceCell cell;
+    mutable bool placed = false;
+    PlaceCell cellOf(int kind) const {
+        PlaceCell c = cell;
+        c.led = kind == 3;
+        return c;
+    }
+    void run(int kind, const Model& m, Sut& s) const {
+        placed = false;
+        if (cellsOfKind(kind) > 0) return;
+        placed = true;
+        if (kind == 0)
+            turnout.run(m, s);
+        else if (kind == 1)
+            signal.run(m, s);
+        else
+            cellOf(kind).run(m, s);
+    }
+    std::ostream& show(int kind, std::ostream& os) const {
+        if (!placed) return os;
+        os << "(";
+        if (kind == 0)
+            turnout.show(os);
+        else if (kind == 1)
+            signal.show(os);
+        else
+            cellOf(kind).show(os);
+        return os << ") ";
+    }
+};
+
 // Deleting a turnout, signal, push-button or LED: whole, or one cell of several.
 struct DeleteObject : Cmd {
     int kind = *anyOf(0, 4);
     int cell = *rc::gen::inRange(0, 50);
     bool whole = *rc::gen::arbitrary<bool>();
-    void run(const Model& m, Sut&) const override {
+    PlaceOfKind place;
+    mutable int used = -1;  // the kind deleted, for the printed sequence
+    void run(const Model& m, Sut& s) const override {
+        // One of the kind drawn is placed first when there is none.
+        place.run(kind, m, s);
         Feeder f;
         runStep(m, f, [this] {
-            const size_t counts[] = {WeicheZellenListe.size(), SignalZellenListe.size(),
-                                     TasterZellenListe.size(), LedZellenListe.size()};
-            if (counts[kind] == 0) return;
+            used = cellsOfKind(kind) > 0 ? kind : -1;
+            if (used < 0) return;
             // The first question is answered Yes, the second as `whole` says: a sequence of answers.
             answers.yes = true;
             int asked = 0;
@@ -503,7 +678,7 @@ struct DeleteObject : Cmd {
                         : plat::IdCancel;
                 return a;
             });
-            switch (kind) {
+            switch (used) {
                 case 0: {
                     const TurnoutCell& c = WeicheZellenListe[cell % WeicheZellenListe.size()];
                     MausTreffer.WeicheTeil = static_cast<int32_t>(&c - &WeicheZellenListe[0]) -
@@ -538,7 +713,8 @@ struct DeleteObject : Cmd {
     }
     void show(std::ostream& os) const override {
         static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
-        os << "Delete " << kKinds[kind] << " cell " << cell << (whole ? " whole" : " one cell");
+        place.show(kind, os) << "Delete " << kKinds[kind] << " cell " << cell
+                             << (whole ? " whole" : " one cell");
     }
     static void installAnswers();
 };
@@ -561,72 +737,6 @@ void DeleteObject::installAnswers() {
 }
 
 // Signal cell `cell` moved with the mouse to `target`.
-void moveSignalCell(const Model& m, size_t cell, std::pair<int, int> target) {
-    Feeder f;
-    f.then([target] { moveTo(target.first, target.second); });
-    f.then([target] { clickAt(target.first, target.second); });
-    runStep(m, f, [cell] {
-        if (cell >= SignalZellenListe.size()) return;
-        const SignalCell& c = SignalZellenListe[cell];
-        const int s = c.signal;
-        MausTreffer.SignalTeil = static_cast<int32_t>(cell) - (SignalTabelle[s].ersteZelle - 1);
-        SignalBefehlPr(2, s);
-    });
-}
-
-// A place on the picture's first rows, where a label above a signal would leave the picture.
-rc::Gen<std::pair<int, int>> topRowPoint() {
-    return rc::gen::map(
-        rc::gen::tuple(rc::gen::inRange(2, 120), rc::gen::inRange(0, 16)),
-        [](const std::tuple<int, int>& t) { return std::make_pair(5 * std::get<0>(t), std::get<1>(t)); });
-}
-
-// A signal placed with its label above it; now and then moved at once onto the first rows.
-struct PlaceSignal : Cmd {
-    std::pair<int, int> p = *point();
-    int code = *anyOf(35, 62);
-    int number = *rc::gen::inRange(1, 6);
-    bool toTop = *rc::gen::element(false, true);
-    std::pair<int, int> top = *topRowPoint();
-    void run(const Model& m, Sut&) const override {
-        const size_t vorher = SignalZellenListe.size();
-        Feeder f;
-        answerDialog(f, 40, {{734, std::to_string(number)}}, 751, 752);
-        // The label is put down above the signal, inside the drawing area as a user's click is.
-        f.when([] { return !shown(40); }, [this] { moveTo(p.first + 20, labelY()); });
-        f.then([this] { clickAt(p.first + 20, labelY()); });
-        runStep(m, f, [this] {
-            GewaehltesSymbol = static_cast<uint8_t>(code);
-            SignalPlatzierenPr(p.first, p.second);
-            GewaehltesSymbol = 0;
-        });
-        if (!toTop || SignalZellenListe.size() != vorher + 1) return;
-        for (size_t i = 0; i < SignalZellenListe.size(); ++i)
-            if (SignalZellenListe[i].signal == number) {
-                moveSignalCell(m, i, top);
-                break;
-            }
-    }
-    int labelY() const { return std::max(p.second - 20, 2); }
-    void show(std::ostream& os) const override {
-        os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second;
-        if (toTop) os << ", moved to " << top.first << "," << top.second;
-    }
-};
-
-// A signal moved, now and then onto the picture's first rows.
-struct MoveSignal : Cmd {
-    int cell = *rc::gen::inRange(0, 50);
-    std::pair<int, int> target = *rc::gen::oneOf(point(), topRowPoint());
-    void run(const Model& m, Sut&) const override {
-        if (!SignalZellenListe.empty())
-            moveSignalCell(m, static_cast<size_t>(cell) % SignalZellenListe.size(), target);
-    }
-    void show(std::ostream& os) const override {
-        os << "MoveSignal cell " << cell << " to " << target.first << "," << target.second;
-    }
-};
-
 // A new display cell: its place, its dialog (a number in use joins that display: the user
 // leaves its data as the dialog shows it), its label.
 struct PlaceDisplay : Cmd {
@@ -761,6 +871,10 @@ void oneSegmentCommand(const Model& m, int b, int segment, bool copy) {
     const int cy = s.y1 / 5 + n * ((s.y2 > s.y1) - (s.y2 < s.y1));
     MausTreffer = MausTrefferDaten{};
     ObjektUnterMausPr(5 * cx + 2, 5 * cy + 2, 0, 0);
+    // A turntable over the track shows its popup at every hit test: the user closes it before
+    // he goes on.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    settleEvents();
     if (MausTreffer.Block != b || MausTreffer.BlockSegment != k + 1) return;
     Feeder f;
     if (copy) {
@@ -817,14 +931,25 @@ struct PlaceBlock : Cmd {
     int number = *rc::gen::inRange(1, 9);
     int afterwards = *anyOf(0, 3);  // nothing, one segment deleted, one segment copied
     int segment = *rc::gen::inRange(0, 3);
+    BusAddress adresse = *anAddress();
+    // The track drawn joins a block on the diagram, a turnout's block where there is one, and
+    // then the block's old track is cut: what stood on it goes with it.
+    bool join = *rc::gen::element(false, false, true);
     mutable int used = 0;  // the number given, for the printed sequence
     void run(const Model& m, Sut&) const override {
         used = number;
-        for (int i = 0; afterwards > 0 && i < 9 && BlockTabelle[used].segmentAnzahl > 0; ++i)
+        if (join && !WeicheZellenListe.empty()) {
+            const int b = WeicheZellenListe[static_cast<size_t>(number) % WeicheZellenListe.size()].block;
+            if (b >= 1 && b <= 9 && BlockTabelle[b].segmentAnzahl > 0) used = b;
+        }
+        if (join && BlockTabelle[used].segmentAnzahl <= 0) used = (number - 1) % 3 + 1;
+        for (int i = 0; !join && afterwards > 0 && i < 9 && BlockTabelle[used].segmentAnzahl > 0; ++i)
             used = used % 9 + 1;
         const bool neu = BlockTabelle[used].segmentAnzahl <= 0;
         Feeder f;
-        answerDialog(f, 29, {{655, std::to_string(used)}}, 668, 669);
+        auto felder = addressFields(adresse, 659, 657, 658);
+        felder.insert(felder.begin(), {655, std::to_string(used)});
+        answerDialog(f, 29, felder, 668, 669);
         f.when([] { return !shown(29); }, [] { escape(); });
         f.then([] { escape(); });
         runStep(m, f, [this] {
@@ -839,13 +964,17 @@ struct PlaceBlock : Cmd {
             }
             if (BlockEigenschaftenPr(0) == 0) GummibandListe.clear();
         });
-        if (neu && afterwards > 0 && BlockTabelle[used].segmentAnzahl > 0)
+        if (join && BlockTabelle[used].segmentAnzahl > 0)
+            oneSegmentCommand(m, used, 0, false);
+        else if (neu && afterwards > 0 && BlockTabelle[used].segmentAnzahl > 0)
             oneSegmentCommand(m, used, segment, afterwards == 2);
     }
     void show(std::ostream& os) const override {
         os << "PlaceBlock " << (used != 0 ? used : number) << " at " << x << "," << y << " length " << length
-           << " direction " << direction << " segments " << segments;
-        if (afterwards > 0)
+           << " direction " << direction << " segments " << segments << " on " << adresse.text();
+        if (join)
+            os << ", joining it, deleting its segment 0";
+        else if (afterwards > 0)
             os << (afterwards == 1 ? ", deleting" : ", copying") << " its segment " << segment;
     }
 };
@@ -963,19 +1092,38 @@ struct ChooseTool : Cmd {
                 plat::postEvent(
                     {plat::EventCloseWindow, tool == 17 ? kWeichenPalette : kSignalPalette, 0, 0, 0, 0});
                 for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            } else if (switchLanguage && (tool == 17 || tool == 18)) {
+                // The language switched while the palette is open: it follows.
+                GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+                settleEvents();
             }
             answers.inputs.clear();
         });
     }
-    void show(std::ostream& os) const override { os << "Tool " << tool << (closeBox ? " closed" : ""); }
+    bool switchLanguage = *rc::gen::arbitrary<bool>();
+    void show(std::ostream& os) const override {
+        os << "Tool " << tool << (closeBox ? " closed" : switchLanguage ? ", language switched" : "");
+    }
 };
 
+// The language switched, now and then with a palette open (its tool chosen before).
 struct SwitchLanguage : Cmd {
+    int palette = *anyOf(0, 3);  // none, the turnouts', the signals'
     void run(const Model& m, Sut&) const override {
         Feeder f;
-        runStep(m, f, [] { GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29); });
+        runStep(m, f, [this] {
+            if (palette > 0) {
+                if (QAction* a = plat::toolBarAction(kEditorToolbar, palette == 1 ? 17 : 18)) a->trigger();
+                settleEvents();
+            }
+            GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+        });
     }
-    void show(std::ostream& os) const override { os << "SwitchLanguage"; }
+    void show(std::ostream& os) const override {
+        static const char* kPalettes[] = {"", " with the turnout palette open",
+                                          " with the signal palette open"};
+        os << "SwitchLanguage" << kPalettes[palette];
+    }
 };
 
 std::string savedBytes() {
@@ -1265,6 +1413,225 @@ struct NewDiagram : Cmd {
     void show(std::ostream& os) const override { os << "NewDiagram"; }
 };
 
+// An object's dialog opened again: its name, its address or its number changed (a renumbering
+// onto a free number), for a signal of a partner type its partner too.
+struct EditObject : Cmd {
+    int kind = *anyOf(0, 4);  // turnout, signal, push-button, LED
+    int pick = *rc::gen::inRange(0, 1000);
+    std::string name = *rc::gen::element<std::string>("", "W2", "Nord", "X");
+    BusAddress adresse = *anAddress();
+    bool renumber = *rc::gen::element(false, false, true);
+    int partner = *rc::gen::inRange(0, 7);
+    PlaceOfKind place;
+    mutable int was = 0, to = 0;  // for the printed sequence
+    void run(const Model& m, Sut& s) const override {
+        // One of the kind is placed first when there is none.
+        place.run(kind, m, s);
+        struct Art {
+            int fenster, ok, abbrechen, nummer, name, bus, adresse, bit;
+        };
+        static const Art kArten[4] = {{39, 706, 707, 694, 695, 699, 696, 698},
+                                      {40, 751, 752, 734, 735, 738, 736, 737},
+                                      {46, 823, 824, 782, 783, 786, 784, 785},
+                                      {47, 826, 827, 792, 793, 796, 794, 795}};
+        const Art& a = kArten[kind];
+        std::vector<int> da, frei;
+        for (int n = 1; n <= 9; ++n) {
+            const int zellen = kind == 0   ? WeicheTabelle[n].zellenAnzahl
+                               : kind == 1 ? SignalTabelle[n].zellenAnzahl
+                               : kind == 2 ? TasterTabelle[n].zellenAnzahl
+                                           : LedTabelle[n].zellenAnzahl;
+            (zellen > 0 ? da : frei).push_back(n);
+        }
+        if (da.empty()) return;
+        was = da[static_cast<size_t>(pick) % da.size()];
+        to = renumber && !frei.empty() ? frei[static_cast<size_t>(pick) % frei.size()] : was;
+        std::vector<std::pair<int, std::string>> felder = addressFields(adresse, a.bus, a.adresse, a.bit);
+        felder.insert(felder.begin(), {a.nummer, std::to_string(to)});
+        felder.push_back({a.name, name});
+        if (kind == 1) felder.push_back({749, std::to_string(partner)});
+        Feeder f;
+        answerDialog(f, a.fenster, felder, a.ok, a.abbrechen);
+        runStep(m, f, [this] {
+            MausTreffer.WeicheTeil = MausTreffer.SignalTeil = 0;
+            MausTreffer.TasterTeil = MausTreffer.LedTeil = 1;
+            switch (kind) {
+                case 0:
+                    WeicheEigenschaftenPr(was, 0);
+                    break;
+                case 1:
+                    SignalEigenschaftenPr(was, 0);
+                    break;
+                case 2:
+                    TasterEigenschaftenPr(was, 0, 0);
+                    break;
+                default:
+                    LedEigenschaftenPr(was, 0);
+                    break;
+            }
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
+        place.show(kind, os) << "Edit " << kKinds[kind] << " "
+                             << (was ? std::to_string(was) : "#" + std::to_string(pick)) << " as "
+                             << (to ? to : was) << " \"" << name << "\" on " << adresse.text();
+        if (kind == 1) os << " partner " << partner;
+    }
+};
+
+// The detector list's rows ticked and cleared as the mask says, then OK; the list is opened again
+// at once (it closes with OK).
+struct DetectorsOk : Cmd {
+    int mask = *rc::gen::inRange(0, 64);
+    bool second = *rc::gen::element(false, false, false, true);  // the second table's list
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [this] {
+            DrmListeFensterPr(second ? 0 : 1);
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
+            for (int r = 0; r < plat::countGadgetItems(843) && r < 6; ++r)
+                plat::setGadgetItemState(843, r, (mask >> r) & 1);
+            press(839);
+            settleEvents();
+            DrmListeFensterPr(1);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "DetectorsOk " << (second ? "table 2 " : "") << "mask " << mask;
+    }
+};
+
+// The bus change of one kind: the objects numbered 1..9 on the bus of one of them moved to
+// another bus.
+struct BusChange : Cmd {
+    int kind = *anyOf(0, 5);  // blocks, turnouts, signals, push-buttons, LEDs
+    int pick = *rc::gen::inRange(0, 1000);
+    int step = *anyOf(1, 3);  // the new bus lies this many buses on
+    bool switchLanguage = *rc::gen::element(false, false, true);
+    bool leaveOpen = *rc::gen::element(false, false, false, true);
+    mutable int used = -1, from = 0, to = 0;  // for the printed sequence
+    void run(const Model& m, Sut&) const override {
+        static const int kItems[5] = {470, 490, 509, 526, 543};
+        // The kind drawn, or the next one that has objects on the diagram (blocks always have).
+        std::vector<int> busse;
+        for (int i = 0; i < 5 && busse.empty(); ++i) {
+            used = (kind + i) % 5;
+            for (int n = 1; n <= 9; ++n) {
+                if (used == 0 && BlockTabelle[n].segmentAnzahl > 0) busse.push_back(BlockTabelle[n].bus);
+                if (used == 1 && WeicheTabelle[n].zellenAnzahl > 0) busse.push_back(WeicheTabelle[n].bus);
+                if (used == 2 && SignalTabelle[n].zellenAnzahl > 0) busse.push_back(SignalTabelle[n].bus);
+                if (used == 3 && TasterTabelle[n].zellenAnzahl > 0) busse.push_back(TasterTabelle[n].bus);
+                if (used == 4 && LedTabelle[n].zellenAnzahl > 0) busse.push_back(LedTabelle[n].bus);
+            }
+        }
+        from = busse.empty() ? 0 : busse[static_cast<size_t>(pick) % busse.size()];
+        to = (from + step) % 3;
+        // The window is one the main loop answers: its fields are typed and its button pressed
+        // as the loop runs.
+        Feeder f;
+        runStep(m, f, [this] {
+            GleisbildMenueAuswertenPr(kItems[used]);
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
+            if (!shown(kFenster65)) return;
+            if (switchLanguage) {
+                // The language switched while the window is open: its texts follow, its fields stay.
+                GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+                settleEvents();
+            }
+            // Now and then the user leaves the window open for later.
+            if (leaveOpen) return;
+            typeInto(850, std::to_string(from));
+            typeInto(851, std::to_string(to));
+            typeInto(852, "1");
+            typeInto(853, "9");
+            press(854);
+            settleEvents();
+            // A range the dialog refuses leaves it open: its close box ends it.
+            if (shown(kFenster65)) {
+                plat::postEvent({plat::EventCloseWindow, kFenster65, 0, 0, 0, 0});
+                settleEvents();
+            }
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"blocks", "turnouts", "signals", "push-buttons", "LEDs"};
+        os << "BusChange " << kKinds[used >= 0 ? used : kind] << " " << from << " -> " << to
+           << (switchLanguage ? ", language switched" : "") << (leaveOpen ? ", left open" : "");
+    }
+};
+
+// A new barrier placed with the barrier tool, with its switch on an address now and then.
+struct PlaceBarrier : Cmd {
+    std::pair<int, int> p = *point();
+    bool schalter = *rc::gen::arbitrary<bool>();
+    BusAddress adresse = *anAddress();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([this] { moveTo(p.first, p.second + 40); });
+        f.then([this] { clickAt(p.first, p.second + 40); });
+        f.when([] { return shown(67); },
+               [this] {
+                   if (!schalter) press(806);
+                   press(813);
+               });
+        f.then([] {
+            if (shown(67)) press(814);
+        });
+        if (schalter) {
+            f.then([this] { moveTo(p.first + 30, p.second + 70); });
+            f.then([this] { clickAt(p.first + 30, p.second + 70); });
+            answerDialog(f, 46, addressFields(adresse, 786, 784, 785), 823, 824);
+        }
+        runStep(m, f, [] {
+            if (QAction* a = plat::toolBarAction(kEditorToolbar, 26)) a->trigger();
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "PlaceBarrier at " << p.first << "," << p.second + 40;
+        if (schalter) os << " with its switch on " << adresse.text();
+    }
+};
+
+// A barrier deleted whole or one element of it (with the switch cell of that element), or only
+// its switch.
+struct DeleteBarrier : Cmd {
+    int pick = *rc::gen::inRange(0, 1000);
+    int how = *anyOf(0, 3);  // whole, one element, the switch
+    mutable int barrier = 0;
+    void run(const Model& m, Sut&) const override {
+        std::vector<int> da;
+        for (int n = 1; n <= kMaxBarrier; ++n)
+            if (SchrankeTabelle[n].elementAnzahl > 0) da.push_back(n);
+        if (da.empty()) return;
+        barrier = da[static_cast<size_t>(pick) % da.size()];
+        Feeder f;
+        runStep(m, f, [this] {
+            int gefragt = 0;
+            plat::setRequesterAnswerHook([this, &gefragt](const plat::RequesterCall& c) {
+                plat::RequesterAnswer a;
+                a.code = c.kind != plat::RequesterKind::Message       ? plat::IdCancel
+                         : (c.flags & plat::MbYesNo) != plat::MbYesNo ? plat::IdOk
+                         : (gefragt++ == 0 || how == 0)               ? plat::IdYes
+                                                                      : plat::IdNo;
+                return a;
+            });
+            MausTreffer.Schranke = 0;
+            SchrankeAktuellesElement = SchrankeTabelle[barrier].erstesElement;
+            if (how == 2)
+                SchrankeTasterLoeschenPr(barrier);
+            else
+                SchrankeLoeschenPr(barrier);
+            DeleteObject::installAnswers();
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kHow[] = {"whole", "one element", "its switch"};
+        os << "DeleteBarrier " << (barrier ? barrier : pick) << " " << kHow[how];
+    }
+};
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class EditorSequences : public editortest::EditorTest {
@@ -1272,6 +1639,7 @@ class EditorSequences : public editortest::EditorTest {
     void SetUp() override {
         EditorTest::SetUp();
         ASSERT_TRUE(start());
+        probeFolder = folder_;
         DeleteObject::installAnswers();
     }
 
@@ -1282,6 +1650,8 @@ class EditorSequences : public editortest::EditorTest {
         if (Sprache != 1) GleisbildSpracheWechselnPr(1, LanguageSwitch::FromMenu);
         for (const listviews::ListView& l : listviews::all())
             if (plat::windowExists(l.window)) plat::closeWindow(l.window);
+        for (int w : {kDrmListeFenster, kFenster65})
+            if (plat::windowExists(w)) plat::closeWindow(w);
         if (plat::windowExists(kEinstellungenFenster)) EinstellungenUebernehmenPr(0);
         emptyDiagram();
         GummibandListe.clear();
@@ -1307,6 +1677,7 @@ class EditorSequences : public editortest::EditorTest {
         // The list windows open beside the diagram from the start: every step is checked
         // against what they show.
         for (const listviews::ListView& l : listviews::all()) GleisbildMenueAuswertenPr(l.menuItem);
+        DrmListeFensterPr(1);
         settleEvents();
         // The select tool, chosen on the tool bar as the user does.
         if (QAction* a = plat::toolBarAction(kEditorToolbar, 15)) a->trigger();
@@ -1328,10 +1699,15 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceBlock, MoveBlock, DeleteBlock, Shift, PickEnded, ChooseTool, SwitchLanguage,
                         SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
                         RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram, OneSegment,
+                        EditObject, DetectorsOk, BusChange, PlaceBarrier, DeleteBarrier,
                         // Twice as likely: a block drawn in the sequence and then cut or copied
                         // one segment at a time, a block renumbered onto a taken address, and a
-                        // turntable deleted.
-                        PlaceBlock, RenumberBlock, DeleteTurntable>()));
+                        // turntable deleted. Three times: what gives objects their addresses and
+                        // takes them away, in every dialog and deletion.
+                        PlaceBlock, RenumberBlock, DeleteTurntable, PlaceCell, EditObject, BusChange,
+                        PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
+                        PlaceBarrier, DeleteBarrier, DetectorsOk, DeleteObject, DeleteObject, PlaceTurnout,
+                        PlaceSignal, PlaceTurnout, PlaceSignal, SwitchLanguage, SwitchLanguage>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);

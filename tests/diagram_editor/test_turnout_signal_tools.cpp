@@ -326,6 +326,7 @@ class TurnoutCommands : public TurnoutTools {
         WeicheZellenSortierenPr();
         WeicheZellenEintragenPr();
         GleisbildZellenAufbauenPr();
+        editorViewsFollow();  // the picture shows the turnouts before a command marks one
     }
     static int firstCell(int w) { return WeicheTabelle[w].ersteZelle - 1; }
 };

@@ -188,19 +188,27 @@ TEST_F(Launcher, EachButtonsUnderlinedLetterIsItsStartKeyInEveryLanguage) {
                 const size_t amp = caption.find('&');
                 ASSERT_TRUE(amp != std::string::npos && amp + 1 < caption.size());
                 const auto key = Qt::Key(QChar(caption[amp + 1]).toUpper().unicode());
-                bool backupOpened = false;
-                if (std::string(b.started) == "backup")
-                    QTimer::singleShot(200, [&] {
-                        backupOpened = plat::windowExists(kSicherungFenster);
-                        if (backupOpened) QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
-                    });
                 QWidget* w = plat::windowWidget(kHauptFenster);
                 QWidget* target = w->focusWidget() ? w->focusWidget() : w;
-                QTest::keyPress(target, key, mod);
-                handleQueued();
-                if (!launcherEnded.load()) {
-                    QTest::keyRelease(target, key, mod);
+                const auto pressAndRelease = [&] {
+                    QTest::keyPress(target, key, mod);
                     handleQueued();
+                    if (!launcherEnded.load()) {
+                        QTest::keyRelease(target, key, mod);
+                        handleQueued();
+                    }
+                };
+                bool backupOpened = false;
+                if (std::string(b.started) == "backup") {
+                    // Closed once its loop runs, however long a busy machine takes to open it.
+                    inBackupWindow({Step([&] {
+                                       backupOpened = plat::windowExists(kSicherungFenster);
+                                       if (backupOpened)
+                                           QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+                                   })},
+                                   pressAndRelease, true);
+                } else {
+                    pressAndRelease();
                 }
                 EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
                 const std::string what = b.started;
@@ -271,11 +279,14 @@ TEST_F(Launcher, KeyReleasesIgnoredWhileTheSettingsWindowIsOpen) {
     launchertest::writeRecordingProgram("Ostravel.obx");
     launchertest::writeFile("Help/HauptmenueV3.chm", "help");
     ASSERT_TRUE(start());
-    FensterTabelle[kEinstellungenFenster] = 1;
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
     releaseKey(Qt::Key_S);
     releaseKey(Qt::Key_X);
     EXPECT_FALSE(launcherEnded.load());
-    FensterTabelle[kEinstellungenFenster] = 0;
+    EXPECT_FALSE(std::filesystem::exists("started.log"));
+    clickButton(kEinstellungenAbbruch);
+    ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
     // Presses other than F1 do nothing; F1 opens the launcher's help.
     QTest::keyPress(plat::windowWidget(kHauptFenster), Qt::Key_S);
     QTest::keyPress(plat::windowWidget(kHauptFenster), Qt::Key_F1);

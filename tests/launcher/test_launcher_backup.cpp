@@ -542,25 +542,25 @@ TEST_F(LauncherBackup, WithoutExtendedAttributesEveryFileCountsChangedAndTheWind
 TEST_F(LauncherBackup, EscClosesTheWindow) {
     for (int focus : {54, 57, 62}) {
         SCOPED_TRACE(focus);
-        bool open = false;
-        QTimer::singleShot(100, [&] {
-            open = plat::windowExists(kSicherungFenster);
-            QWidget* w = plat::gadgetWidget(focus);
-            w->window()->activateWindow();
-            w->setFocus();
-            QTest::keyClick(w, Qt::Key_Escape);
-        });
-        // Should the key not close it, the close button ends the window's loop.
-        QTimer::singleShot(3000, [] {
-            if (plat::windowExists(kSicherungFenster))
-                QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
-        });
-        QElapsedTimer t;
-        t.start();
-        releaseKey(Qt::Key_D);
+        bool open = false, closedByTheButton = false;
+        // Once the window's loop runs: Esc from the gadget; should the key not close it, the close
+        // button ends the loop a step later.
+        LauncherTest::inBackupWindow(
+            {Step([&] {
+                 open = true;
+                 QWidget* w = plat::gadgetWidget(focus);
+                 w->window()->activateWindow();
+                 w->setFocus();
+                 QTest::keyClick(w, Qt::Key_Escape);
+             }),
+             Step([&] {
+                 closedByTheButton = true;
+                 QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+             })},
+            [this] { releaseKey(Qt::Key_D); }, true);
         EXPECT_TRUE(open);
         EXPECT_FALSE(plat::windowExists(kSicherungFenster));
-        EXPECT_LT(t.elapsed(), 2500) << "closed by the close button, not by Esc";
+        EXPECT_FALSE(closedByTheButton) << "closed by the close button, not by Esc";
         EXPECT_TRUE(plat::windowExists(kHauptFenster));
         EXPECT_FALSE(launcherEnded.load());
     }

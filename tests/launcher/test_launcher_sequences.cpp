@@ -1,15 +1,15 @@
 // Random sequences of what a user does with the launcher, each step through its windows with real
 // input, against a model: the language chosen in the menu, the settings window opened and closed
-// every way (confirm, cancel, Esc, close box, its button again) with a colour changed in it or
-// not, the status bar's popup with the interface tool, backups into two folders and restores from
-// them with and without the preference files, another program changing a timetable, the start
-// keys, and quitting and starting again. After every step the launcher runs in the language the
-// model says (it changes only when a restore brings the launcher's own file back), shows the
-// settings window exactly when it is open, holds the colours of the shared file but for one the
-// open window changed, uses the backup folder last chosen, and its own file holds what the model
-// says; a start key starts its program whenever no settings window exists, and the restore
-// copies from the folder its tree shows. At the end the launcher's file holds the language and
-// the backup folder.
+// every way (confirm, cancel, Esc, close box, its button again) with a colour changed in it or not,
+// the status bar's popup with the interface tool, backups into two folders (with the layout or
+// without) and restores from them with and without the preference files, another program changing a
+// timetable, the start keys, and quitting and starting again. After every step the launcher runs in
+// the language the model says (it changes only when a restore brings the launcher's own file back),
+// shows the settings window exactly when it is open, holds the colours of the shared file but for
+// one the open window changed, uses the backup folder last chosen, and its own file holds what the
+// model says; a start key starts its program whenever no settings window exists, and the restore
+// copies from the folder its tree shows. At the end the launcher's file holds the language and the
+// backup folder.
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -402,6 +402,7 @@ std::vector<Sut::Step> chooseRestoreFolder(const std::string& from) {
 // its lists then show what the backup has just written there.
 struct Backup : BackupWindowStep {
     bool restoreTabFirst = *rc::gen::arbitrary<bool>();
+    bool layouts = *rc::gen::arbitrary<bool>();  // the installed layout backed up as well
     void apply(Model& m) const override {
         Folder& f = m.folders[size_t(target)];
         f.timetable = m.timetable;
@@ -414,7 +415,7 @@ struct Backup : BackupWindowStep {
     }
     void act(const Model& before, const Model&, Sut& s) const override {
         const std::string to = s.folder(target);
-        const bool wantPrefs = prefs;
+        const bool wantPrefs = prefs, wantLayouts = layouts;
         auto seen = std::make_shared<std::string>();
         auto stale = std::make_shared<std::vector<std::string>>();
         auto restoreListed = std::make_shared<bool>(false);
@@ -424,8 +425,9 @@ struct Backup : BackupWindowStep {
             steps.push_back(
                 Sut::Step([to] { return plat::gadgetText(68) == to; }, [] { plat::setGadgetState(49, 0); }));
         }
-        steps.push_back(Sut::Step([to, wantPrefs] {
-            QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);  // no layouts
+        steps.push_back(Sut::Step([to, wantPrefs, wantLayouts] {
+            QTest::mouseClick(plat::gadgetWidget(wantLayouts ? 55 : 56),
+                              Qt::LeftButton);                          // every layout or none
             QTest::mouseClick(plat::gadgetWidget(59), Qt::LeftButton);  // every timetable
             plat::setGadgetState(63, 0);
             plat::setGadgetState(64, wantPrefs ? 1 : 0);
@@ -456,7 +458,8 @@ struct Backup : BackupWindowStep {
         RC_ASSERT(*restoreListed);
     }
     void show(std::ostream& os) const override {
-        os << "backup " << (restoreTabFirst ? "(the restore tab at the same folder first) " : "") << "by ";
+        os << "backup " << (layouts ? "with the layout " : "")
+           << (restoreTabFirst ? "(the restore tab at the same folder first) " : "") << "by ";
         showOpenClose(os);
     }
 };

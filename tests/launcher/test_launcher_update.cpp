@@ -169,17 +169,18 @@ TEST_F(LauncherUpdate, OnlyAnAddressOnThisComputerIsTriedWithoutANetwork) {
 
 // An installer that takes longer than the stall limit as a whole is downloaded as long as data
 // keeps coming; a transfer with no data for the stall limit fails with the download message and
-// leaves no half file. The limit is 60 s; here 600 ms stands for it.
+// leaves no half file. The limit is 60 s; here 1500 ms stands for it, ten times the gap between
+// two parts, so that a busy machine's late timers do not make a gap look like silence.
 TEST_F(LauncherUpdate, ADownloadFailsOnlyWhenNoDataComesForTheStallLimit) {
-    plat::setDownloadStallLimit(600);
+    plat::setDownloadStallLimit(1500);
     const QByteArray installer = QByteArray(64 * 1024, 'x') + kInstaller;
     peer_.serve("/Fenwarly.ver", "4.30\r\nSetup.sh\r\n");
-    // 16 parts 100 ms apart: 1.6 s in all, never 600 ms without data.
-    peer_.servePaced("/Setup.sh", installer, 16, 100);
+    // 16 parts 150 ms apart: 2.4 s in all, never 1500 ms without data.
+    peer_.servePaced("/Setup.sh", installer, 16, 150);
     QElapsedTimer took;
     took.start();
     check();
-    EXPECT_GE(took.elapsed(), 1400);
+    EXPECT_GE(took.elapsed(), 2100);
     const std::string folder = installerFolder();
     EXPECT_EQ(readFile(folder + "/Setup.sh"), installer.toStdString());
     EXPECT_EQ(messagesContaining(languageFileText(263)), 0);
@@ -187,12 +188,12 @@ TEST_F(LauncherUpdate, ADownloadFailsOnlyWhenNoDataComesForTheStallLimit) {
 
     // Four parts, then silence: the message once the silence lasted the limit.
     calls_.clear();
-    peer_.servePaced("/Setup.sh", installer, 16, 100, 4);
+    peer_.servePaced("/Setup.sh", installer, 16, 150, 4);
     took.restart();
     check();
-    // The silence counts from the last part (at about 400 ms), not from the start (timers may
+    // The silence counts from the last part (at about 600 ms), not from the start (timers may
     // fire a little early).
-    EXPECT_GE(took.elapsed(), 900);
+    EXPECT_GE(took.elapsed(), 1800);
     EXPECT_EQ(messagesContaining(languageFileText(263) + "\n" + peer_.baseAddress() + "Setup.sh"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder + "/Setup.sh"));
     EXPECT_TRUE(std::filesystem::exists("Fenwarly_Neu.ver"));

@@ -131,8 +131,10 @@ TEST_F(DiagramReader, ReadingRulesAtTheirEdges) {
     EXPECT_EQ(AdressTabelle[2][17][3].erster->art, ObjektTypBlock);
     // The second turnout cell takes its code from the first three characters after ";".
     EXPECT_EQ(WeicheZellenListe[1].symbol, 7);
-    // A turnout with address 0 registers nothing, even with a feedback address.
-    EXPECT_FALSE(hasEntry(2, 25, 3, ObjektTypWeicheRM, 2));
+    // A turnout without a switching address (thrown by hand) reports its position: its feedback
+    // address is registered on the turnout's bit, its address 0 is not.
+    EXPECT_TRUE(hasEntry(2, 25, 3, ObjektTypWeicheRM, 2));
+    EXPECT_FALSE(hasEntry(2, 0, 3, ObjektTypWeiche, 2));
     // A kind-3 signal on bit 8 registers the bits 7 and 8.
     EXPECT_TRUE(hasEntry(0, 30, 7, ObjektTypSignal, 1));
     EXPECT_TRUE(hasEntry(0, 30, 8, ObjektTypSignal, 1));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
@@ -75,6 +76,7 @@ class Programming : public ::testing::Test {
         });
     }
     void TearDown() override {
+        noCancel();
         // A helper whose operation ended before its last tick must not run into the next test
         // (its step reads this test's locals).
         for (QPointer<QTimer>& t : timers_)
@@ -190,6 +192,32 @@ class Programming : public ::testing::Test {
         return w;
     }
 
+    // The user presses cancel on window 23 while the interface thread holds request number
+    // `request` (0 the first of the operation) at `point`: before its frame goes out, or with
+    // its answer read and not yet stored. The thread goes on once the request is withdrawn.
+    void cancelAt(KcuServingPoint point, int request = 0) {
+        held = false;
+        auto left = std::make_shared<std::atomic<int>>(request);
+        setKcuServingHook([this, point, left](KcuServingPoint p) {
+            if (p != point || (*left)-- != 0) return;
+            held = true;
+            for (int i = 0; i < 5000 && progSelector() != 0; ++i) plat::sleepMs(1);
+            held = false;
+        });
+        cancelTimer.disconnect();
+        QObject::connect(&cancelTimer, &QTimer::timeout, [this] {
+            QWidget* cancel = plat::gadgetWidget(1276);
+            if (!held || !plat::windowExists(23) || !cancel) return;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            cancelTimer.stop();
+        });
+        cancelTimer.start(5);
+    }
+    void noCancel() {
+        cancelTimer.stop();
+        setKcuServingHook(nullptr);
+    }
+
     std::string folder_;
     std::vector<QPointer<QTimer>> timers_;
     std::filesystem::path old_;
@@ -197,6 +225,8 @@ class Programming : public ::testing::Test {
     int answer = plat::IdYes;
     std::string exportPath;
     decoderpeer::DecoderPeer peer;
+    std::atomic<bool> held{false};
+    QTimer cancelTimer;
 };
 
 // A programming frame (command, the number's digit pairs, the value when given).
@@ -319,7 +349,7 @@ TEST_F(Programming, CancelWithdrawsTheRequest) {
     plat::setGadgetState(1248, 4);
     clickWhenThere(23, 1276);
     click(1252);
-    EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(49)) + "|" + U(225) + " 10"});
+    EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + P(540)});
     EXPECT_FALSE(plat::windowExists(23));
     peer.silent = false;
     guitest::settle(200);
@@ -731,6 +761,232 @@ TEST_F(Programming, IdentificationGoesOnAfterAFailedCv29Read) {
     ASSERT_FALSE(s.empty());
     EXPECT_TRUE(same(s.back(), {0xC6, 0, 1}));
     EXPECT_TRUE(plat::gadgetEnabled(1045));
+}
+
+// A cancel ends the operation it belongs to, wherever it is pressed, and says so; a write whose
+// frame had gone out says that the decoder may hold the value. Nothing after the cancel reaches
+// the decoder, and no value is shown that was not read.
+TEST_F(Programming, CancelEndsTheWholeOperationAndSaysSo) {
+    locodb::LocoEntry e10 = loco("E 10", 10, 1, "DH10A");
+    for (size_t p = 1; p <= 5; ++p) e10.params0[p] = 7;  // what the list write sends
+    start(e10);
+    peer.set(0xC2, 1, 34);
+    peer.set(0xC2, 2, 12);
+    for (auto pv : std::vector<std::pair<int, int>>{{101, 97}, {102, 50}, {103, 1}, {105, 7}, {41, 4}})
+        peer.set(0xC2, pv.first, pv.second);
+    const auto frames = [this] { return peer.served().size(); };
+    struct Case {
+        std::string name;
+        std::function<void()> before;
+        int button;
+        KcuServingPoint at;
+        int request;
+        int text;
+        size_t served;  // frames the decoder saw
+    };
+    const std::vector<Case> cases = {
+        {"address read, second read", [] {}, 1250, KcuServingPoint::BlockRead, 1, 540, 1},
+        {"address write, first write", [] { plat::setGadgetText(1249, "1234"); }, 1251,
+         KcuServingPoint::AnswerRead, 0, 541, 1},
+        {"single write", [] { plat::setGadgetState(1248, 4), plat::setGadgetText(1254, "9"); }, 1253,
+         KcuServingPoint::AnswerRead, 0, 541, 1},
+        {"identification, type read", [] {}, 1256, KcuServingPoint::BlockRead, 1, 540, 1},
+        {"identification, protocol read", [] {}, 1256, KcuServingPoint::AnswerRead, 4, 540, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        peer.clear();
+        asked.clear();
+        cancelAt(c.at, c.request);
+        click(c.button);
+        noCancel();
+        EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + P(c.text)});
+        EXPECT_EQ(frames(), c.served);
+        EXPECT_FALSE(plat::windowExists(23));
+        EXPECT_TRUE(plat::gadgetEnabled(1045));
+        guitest::settle(100);
+        EXPECT_EQ(frames(), c.served);  // nothing goes out after the cancel
+    }
+    EXPECT_EQ(plat::gadgetText(1249), "1234");  // the address read showed nothing it did not read
+
+    // The lists: a read of all rows and a write of all rows stop at the cancel.
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(26));
+    plat::setGadgetState(1264, 0);
+    peer.clear();
+    asked.clear();
+    cancelAt(KcuServingPoint::BlockRead, 2);
+    click(1267);
+    noCancel();
+    EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + P(540)});
+    EXPECT_EQ(frames(), 2u);
+    EXPECT_EQ(cell(1, 3), "012");
+    EXPECT_EQ(cell(2, 3), "");               // not read: nothing shown
+    EXPECT_TRUE(plat::gadgetEnabled(1062));  // the form is free again
+    ASSERT_EQ(cell(1, 2), "007");
+    peer.clear();
+    asked.clear();
+    cancelAt(KcuServingPoint::AnswerRead, 1);
+    click(1272);
+    noCancel();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked.back(), P(470) + "|" + P(541));
+    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_EQ(cell(1, 2), "007");  // the list shows what it held
+    EXPECT_EQ(cell(2, 2), "007");
+}
+
+// Parameters 102, 103 and 105 not read: the summary says so instead of "Unknown: 0" and "00".
+TEST_F(Programming, IdentificationShowsAValueNotReadAsSuch) {
+    start(loco("E 10", 10, 1));
+    for (auto pv : std::vector<std::pair<int, int>>{{101, 97}, {41, 3}}) peer.set(0xC2, pv.first, pv.second);
+    click(1256);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], U(378) + "|D&H\n" + U(388) + "\t" + P(542) + "\n" + U(395) + "\t" + P(542) + "." +
+                            P(542) + "\n\n" + U(379) + "     ");
+}
+
+// A decoder value is one byte and a Motorola address 0 to 255: beyond, the write is refused with
+// the field's name and range, never sent with another value; within, the whole value is sent.
+TEST_F(Programming, ValuesBeyondWhatTheDecoderTakesAreRefusedNamingTheField) {
+    start(loco("E 10", 10, 1));
+    plat::setGadgetState(1248, 4);
+    plat::setGadgetText(1254, "300");
+    click(1253);
+    EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + P(474) + ":  " + U(560) + "0" + U(561) + "255" +
+                                              U(136)});
+    EXPECT_TRUE(writes().empty());
+    plat::closeWindow(kLokDbFenster);
+
+    start(loco("V 60", 60, 7));
+    for (const std::string text : {"123", "300"}) {
+        asked.clear();
+        peer.clear();
+        plat::setGadgetText(1249, text);
+        click(1251);
+        if (text == "123") {
+            EXPECT_TRUE(asked.empty());
+            ASSERT_EQ(writes().size(), 1u);
+            EXPECT_TRUE(same(writes()[0], {0xCB, 0, 1, 123}));
+        } else {
+            EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + U(100) + ":  " + U(560) + "0" + U(561) +
+                                                      "255" + U(136)});
+            EXPECT_TRUE(writes().empty());
+        }
+    }
+}
+
+// Window 23 takes its cancel button whole; the read-back after a value edit is titled as the
+// request cycle titles a read (three digits), the write before it with four.
+TEST_F(Programming, ProgressWindowAndTheReadBackTitle) {
+    start(loco("BR 218", 18, 6));
+    FortschrittFensterPr("a", "b", 1);
+    guitest::settle();
+    EXPECT_EQ(plat::windowHeight(23), 82);
+    EXPECT_EQ(plat::gadgetY(1276), 56);
+    EXPECT_LE(plat::gadgetY(1276) + plat::gadgetHeight(1276), plat::windowHeight(23));
+    FortschrittFensterPr("", "", 0);
+    FortschrittFensterPr("a", "b", 0);
+    guitest::settle();
+    EXPECT_EQ(plat::windowHeight(23), 50);
+    EXPECT_FALSE(plat::gadgetExists(1276));
+    FortschrittFensterPr("", "", 0);
+
+    // A language file may give a CV a limit above a byte: the value typed passes the live check,
+    // and the entry is still refused beyond 255.
+    const std::string limit = CvTextTabelle[3][2];
+    CvTextTabelle[3][2] = "999";
+    click(1255);
+    CvTextTabelle[3][2] = limit;
+    ASSERT_TRUE(plat::windowExists(29));
+    plat::setGadgetState(1264, 2);  // CV 3
+    peer.set(0xC6, 3, 0);
+    std::vector<std::string> titles;
+    std::mutex titlesLock;
+    setKcuServingHook([&](KcuServingPoint p) {
+        if (p != KcuServingPoint::BlockRead) return;
+        for (int i = 0; i < 2000 && !plat::windowExists(23); ++i) plat::sleepMs(1);
+        std::lock_guard<std::mutex> l(titlesLock);
+        titles.push_back(plat::windowTitle(23));
+    });
+    int stage = 0;
+    whileWaiting([&] {
+        QWidget* w = plat::gadgetWidget(1277);
+        if (!plat::windowExists(28) || !w) return stage > 0;
+        if (stage == 0) {
+            w->setFocus();
+            QTest::keyClicks(w, "300");  // a CV takes one byte: refused
+            QTest::mouseClick(plat::gadgetWidget(1278), Qt::LeftButton);
+            stage = 1;
+        }
+        return false;
+    });
+    click(1271);
+    EXPECT_EQ(asked,
+              std::vector<std::string>{P(490) + "|" + U(310) + "003\n" + U(311) + "\n\n" + U(312) + "255"});
+    EXPECT_TRUE(writes().empty());
+    asked.clear();
+    stage = 0;
+    whileWaiting([&] {
+        QWidget* w = plat::gadgetWidget(1277);
+        if (!plat::windowExists(28) || !w) return stage > 0;
+        if (stage == 0) {
+            w->setFocus();
+            QTest::keyClicks(w, "42");
+            QTest::mouseClick(plat::gadgetWidget(1278), Qt::LeftButton);
+            stage = 1;
+        }
+        return false;
+    });
+    click(1271);
+    setKcuServingHook(nullptr);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(cell(2, 2), "042");
+    const std::string part = "  " + U(310) + U(47) + "  - CV ";
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "  " + U(310) + U(49) + "  - CV 0003");
+    EXPECT_EQ(titles[1], part + "003");
+}
+
+// Opening the loco list (window 21) gives the program a procedure of its own; window 27 keeps
+// taking the clicks on its grid.
+TEST_F(Programming, FunctionGridKeepsItsClicksWhenTheLocoListOpens) {
+    start(loco("E 10", 10, 1, "DH10A"));
+    click(1255);
+    click(1269);
+    ASSERT_TRUE(plat::windowExists(27));
+    openLocoListWindow();
+    loop();
+    ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+    const std::string before = plat::gadgetItemText(1275, 0, 2);
+    clickCell(1275, 0, 2);
+    EXPECT_NE(plat::gadgetItemText(1275, 0, 2), before);
+    plat::closeWindow(kLokListeFenster);
+    loop();
+    clickCell(1275, 0, 2);
+    EXPECT_EQ(plat::gadgetItemText(1275, 0, 2), before);
+}
+
+// Clicks on the parameter list with the test controller closed start nothing else: no write to
+// the bus (the form loco's SX address keeps its value), no box.
+TEST_F(Programming, ClicksOnTheParameterListStartNothingElse) {
+    start(loco("E 10", 10, 1, "DH10A"));
+    click(1255);
+    {
+        std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+        BusSchreibListe.clear();
+    }
+    lokDbSetBusValue(0, 10, 0x15);
+    peer.clear();
+    for (int row : {0, 3}) clickCell(1264, row, 1);
+    guitest::settle(50);
+    {
+        std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+        EXPECT_TRUE(BusSchreibListe.empty());
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(peer.served().empty());
 }
 
 }  // namespace

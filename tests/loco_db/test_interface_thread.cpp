@@ -462,7 +462,7 @@ TEST_F(LokDbProgramming, EachSelectorSendsItsFrameAndStoresTheAnswer) {
         EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
         EXPECT_EQ(progRequestResult(id), ProgResult::Answered);
         EXPECT_EQ(ProgAntwortDa.load(), 1);
-        EXPECT_EQ(ProgAuftrag.load(), 0);
+        EXPECT_EQ(progSelector(), 0);
         EXPECT_EQ(ProgModus.load(), 1);
         EXPECT_EQ((Bytes{ProgAuftragDaten[0], ProgAuftragDaten[1], ProgAuftragDaten[2], ProgAuftragDaten[3]}),
                   (Bytes{1, 0x44, 0x55, 0x33}));
@@ -479,12 +479,14 @@ TEST_F(LokDbProgramming, EachSelectorSendsItsFrameAndStoresTheAnswer) {
               before);
 }
 
-TEST_F(LokDbProgramming, UnknownSelectorStaysPendingAndSendsNothing) {
+TEST_F(LokDbProgramming, UnknownSelectorStaysPendingAndOnlyThePollGoesOut) {
     DevicePeer peer;
     openKcu(5, peer, 322);
     const uint32_t id = progRequestStart(5);
     feed(5, peer, DevicePeer::kcuStatusBlock(322, {0, 0, 0, 99}, 0));
     pass();
+    // No programming frame; the KCU is asked for its next block so that it does not fall silent.
+    EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
     EXPECT_TRUE(peer.receiveAll().empty());
     EXPECT_EQ(progRequestResult(id), ProgResult::Pending);
     EXPECT_EQ(ProgModus.load(), 1);
@@ -501,7 +503,7 @@ TEST_F(LokDbProgramming, AnswerOfTheWrongLengthFailsWithinTheTimeOut) {
         EXPECT_EQ(serve(peer, answer, true), (Bytes{0x83, 0xC6, 0, 29, 0}));
         EXPECT_EQ(progRequestResult(id), ProgResult::Failed);
         EXPECT_EQ(ProgAntwortDa.load(), 0);
-        EXPECT_EQ(ProgAuftrag.load(), 0);
+        EXPECT_EQ(progSelector(), 0);
         EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());  // polling goes on
         EXPECT_EQ(PortTabelle[5].handle->bytesWaiting(), 0);
         AntwortBudgetMs = 350;
@@ -530,7 +532,7 @@ TEST_F(LokDbProgramming, CancelWithdrawsAPendingRequestAndALateAnswerIsIgnored) 
     EXPECT_EQ(ProgAuftragDaten[0].load(), 0xAA);
     EXPECT_EQ(ProgAntwortDa.load(), 0);
     EXPECT_EQ(progRequestResult(id), ProgResult::Withdrawn);
-    EXPECT_EQ(ProgAuftrag.load(), 0);
+    EXPECT_EQ(progSelector(), 0);
 }
 
 TEST_F(LokDbProgramming, BlockReadWhileARequestIsPendingIsStillCompared) {
@@ -543,10 +545,125 @@ TEST_F(LokDbProgramming, BlockReadWhileARequestIsPendingIsStillCompared) {
     setBeforeKcuBlockReadHook([&id] { id = progRequestStart(ProgAuftragLesen, 0xC6, 0, 1); });
     pass();
     setBeforeKcuBlockReadHook(nullptr);
-    EXPECT_EQ(ProgAuftrag.load(), ProgAuftragLesen);
+    EXPECT_EQ(progSelector(), ProgAuftragLesen);
     EXPECT_EQ(progRequestResult(id), ProgResult::Pending);
     EXPECT_EQ(lokDbBusValue(0, 3), 99);
     EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+}
+
+// A read cancelled after its frame went out, and a new one asked at once: the old answer, late or
+// never coming, leaves the new request pending, and the next block sends its frame.
+TEST_F(LokDbProgramming, CancelledRequestLeavesTheNextOnePending) {
+    DevicePeer peer;
+    openKcu(5, peer, 322);
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "late answer" : "no answer");
+        const uint32_t old = progRequestStart(ProgAuftragLesen, 0xC2, 0, 5);
+        feed(5, peer, DevicePeer::kcuStatusBlock(322, {}, 0));
+        auto done = std::async(std::launch::async, [] { pass(); });
+        EXPECT_EQ(peer.receive(5, 3000), (Bytes{0x83, 0xC2, 0, 5, 0}));
+        EXPECT_EQ(progRequestCancel(old), ProgResult::Sent);
+        const uint32_t next = progRequestStart(ProgAuftragLesen, 0xC2, 0, 6);
+        if (answered) peer.send({1, 55, 0});
+        while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+            if (!answered) plat::advanceManualClock(100);
+        EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+        EXPECT_EQ(progRequestResult(next), ProgResult::Pending);
+        EXPECT_EQ(progSelector(), ProgAuftragLesen);
+        EXPECT_EQ(ProgAuftragDaten[2].load(), 6);  // the old answer did not land in the new request
+        AntwortBudgetMs = 350;
+        EXPECT_EQ(serve(peer, {1, 66, 0}), (Bytes{0x83, 0xC2, 0, 6, 0}));
+        EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+        EXPECT_EQ(progRequestResult(next), ProgResult::Answered);
+        EXPECT_EQ(ProgAuftragDaten[1].load(), 66);
+        AntwortBudgetMs = 350;
+    }
+}
+
+// A cancel at each point of the serving pass: what was not sent stays unsent, the KCU is always
+// polled again, and no answer lands in ProgAuftragDaten after it.
+TEST_F(LokDbProgramming, CancelAtEachPointOfThePassEndsItWithAPoll) {
+    DevicePeer peer;
+    openKcu(5, peer, 322);
+    PortTabelle[5].zustand = PortZustandLaeuft;
+    for (const KcuServingPoint at :
+         {KcuServingPoint::RequestSeen, KcuServingPoint::BlockRead, KcuServingPoint::AnswerRead}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        const uint32_t id = progRequestStart(ProgAuftragLesen, 0xC6, 0, 29);
+        ProgResult found = ProgResult::Unknown;
+        setKcuServingHook([&](KcuServingPoint p) {
+            if (p != at) return;
+            found = progRequestCancel(id);
+            ProgAuftragDaten[1] = 0xAA;  // what the window thread holds now
+        });
+        if (at == KcuServingPoint::AnswerRead) {
+            EXPECT_EQ(serve(peer, {1, 14, 0}), (Bytes{0x83, 0xC6, 0, 29, 0}));
+            EXPECT_EQ(found, ProgResult::Sent);
+        } else {
+            feed(5, peer, DevicePeer::kcuStatusBlock(322, {0, 0, 0, 99}, 0));
+            pass();
+            EXPECT_EQ(found, ProgResult::Pending);
+            EXPECT_EQ(lokDbBusValue(0, 3), 99);  // no longer cleared the way: an ordinary block
+        }
+        setKcuServingHook(nullptr);
+        EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+        EXPECT_TRUE(peer.receiveAll().empty());
+        EXPECT_EQ(progRequestResult(id), ProgResult::Withdrawn);
+        EXPECT_EQ(ProgAuftragDaten[1].load(), 0xAA);
+        EXPECT_EQ(progSelector(), 0);
+        // The KCU goes on: its next block is compared, and nothing counts it silent.
+        feed(5, peer, DevicePeer::kcuStatusBlock(322, {0, 0, 0, 42}, 0));
+        pass();
+        EXPECT_EQ(lokDbBusValue(0, 3), 42);
+        lokDbSetBusValue(0, 3, 0);
+        EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+        EXPECT_EQ(PortTabelle[5].zustand.load(), PortZustandLaeuft);
+        AntwortBudgetMs = 350;
+    }
+}
+
+// Silence counts from the last exchange: a decoder that answers after 1.2 s, or not at all, does
+// not make the working KCU count as silent once the operation set the time-out back to 350 ms.
+TEST_F(LokDbProgramming, SlowOrMissingAnswerDoesNotCloseAWorkingKcu) {
+    DevicePeer peer;
+    openKcu(5, peer, 322);
+    PortTabelle[5].zustand = PortZustandLaeuft;
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "slow decoder" : "no answer");
+        const uint32_t id = progRequestStart(ProgAuftragSx1Lesen);
+        feed(5, peer, DevicePeer::kcuStatusBlock(322, {}, 0));
+        auto done = std::async(std::launch::async, [] { pass(); });
+        EXPECT_EQ(peer.receive(5, 3000).size(), 5u);
+        plat::advanceManualClock(answered ? 1200 : 10001);
+        if (answered) peer.send({2, 5, 0});
+        done.wait();
+        EXPECT_EQ(progRequestResult(id), answered ? ProgResult::Answered : ProgResult::Failed);
+        EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+        AntwortBudgetMs = 350;  // the operation ends
+        plat::advanceManualClock(20);
+        pass();
+        EXPECT_EQ(PortTabelle[5].zustand.load(), PortZustandLaeuft);
+        EXPECT_TRUE(PortTabelle[5].isOpen());
+        feed(5, peer, DevicePeer::kcuStatusBlock(322, {}, 0));
+        pass();
+        EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+    }
+}
+
+// An answer that comes after its wait ended stands before the next block: both are dropped and
+// the KCU asked again, instead of a count that never matches until the port counts as silent.
+TEST_F(LokDbProgramming, StrayBytesBeforeABlockAreDroppedAndTheKcuAskedAgain) {
+    DevicePeer peer;
+    openKcu(5, peer, 322);
+    PortTabelle[5].zustand = PortZustandLaeuft;
+    feed(5, peer, Bytes{1, 2, 3});
+    feed(5, peer, DevicePeer::kcuStatusBlock(322, {0, 0, 0, 7}, 0));
+    pass();
+    EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+    EXPECT_EQ(PortTabelle[5].handle->bytesWaiting(), 0);
+    feed(5, peer, DevicePeer::kcuStatusBlock(322, {0, 0, 0, 7}, 0));
+    pass();
+    EXPECT_EQ(lokDbBusValue(0, 3), 7);
 }
 
 TEST_F(LokDbExchange, KcuProtocolCodes) {
@@ -566,22 +683,39 @@ TEST_F(LokDbExchange, TrackPowerSwitchAndCentralUnitCommand) {
     ZentraleKommandoPr(1221);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_TRUE(BusSchreibListe.empty());
-    // With the power off the sequence starts and gives up at its first time limit.
     lokDbSetBusValue(0, 109, 0);
-    std::thread clock([] {
-        for (int i = 0; i < 200; ++i) {
+    // A central that never acknowledges: the first wait ends at its limit, the program's own
+    // queued values do not meet it, and command 160 never goes out.
+    std::atomic<bool> running{true};
+    std::thread clock([&] {
+        while (running) {
             plat::sleepMs(2);
             plat::advanceManualClock(20);
         }
     });
     ZentraleKommandoPr(1221);
-    clock.join();
-    // The own writes stand in the image at once; the sequence waits in vain for bit 7 of 106.
-    ASSERT_EQ(BusSchreibListe.size(), 4u);
+    ASSERT_EQ(BusSchreibListe.size(), 3u);
     EXPECT_EQ(BusSchreibListe[0].address, 106);
     EXPECT_EQ(BusSchreibListe[0].value, 32);
-    EXPECT_EQ(BusSchreibListe[3].address, 106);
-    EXPECT_EQ(BusSchreibListe[3].value, 160);
+    EXPECT_EQ(lokDbBusValue(0, 106), 0);
+    BusSchreibListe.clear();
+    // A central that takes each command into its registers, as its status blocks report them.
+    std::thread central([&] {
+        while (running) {
+            plat::sleepMs(1);
+            std::lock_guard<std::recursive_mutex> l(lokDbErsteSperre);
+            for (const BusSchreibDaten& w : BusSchreibListe)
+                lokDbSetBusValue(0, w.address, w.address == 106 && w.value == 160 ? 32 : w.value);
+            BusSchreibListe.clear();
+        }
+    });
+    lokDbSetBusValue(0, 106, 0);
+    ZentraleKommandoPr(1221);
+    running = false;
+    clock.join();
+    central.join();
+    EXPECT_EQ(lokDbBusValue(0, 106), 0);
+    EXPECT_EQ(lokDbBusValue(0, 104), 0);
 }
 
 TEST_F(LokDbExchange, RunningThreadServesAKcuEndToEnd) {

@@ -469,6 +469,57 @@ TEST_F(Measurement, StepLimitFollowsTheLocosStoredDecoderSystem) {
     EXPECT_FALSE(measurementLogOpen());
 }
 
+// The step limits take the three digits their fields take, and a preference file's 200 and 250
+// come back as written (not as -56 and -6); a radius of five digits as well.
+TEST_F(Measurement, SettingsKeepEveryValueTheirFieldsTake) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary)
+        << "[Sprache]\r\nSprache = 1\r\n[Messen]\r\nRadius = 40000\r\nStartFs = 200\r\nEndFs = 250\r\n";
+    EinstellungenLesenPr();
+    EXPECT_EQ(MessEinstellungen.startFs, 200);
+    EXPECT_EQ(MessEinstellungen.endFs, 250);
+    EXPECT_EQ(MessEinstellungen.radius, 40000);
+    EinstellungenSchreibenPr();
+    const std::string file = readFile("LokDB_V3.pref");
+    for (const char* line : {"\r\nStartFs = 200\r\n", "\r\nEndFs = 250\r\n", "\r\nRadius = 40000\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+}
+
+// A step typed beyond what the loco's system has is refused naming the step, with the focus on
+// its field ("287" is not 31 for an SX1 loco); on the bus path, whose loco byte carries steps up
+// to 31, a loco of a system with more steps is refused naming the step too, not the address.
+TEST_F(Measurement, StepsBeyondTheirLimitAreRefusedNamingTheStepField) {
+    struct Case {
+        int system;
+        const char* endFs;
+        std::string text;
+    } cases[] = {
+        {0, "287", lokDbText(186) + "   2"},
+        {0, "257", lokDbText(186) + "   2"},
+        {0, "300", lokDbText(186) + "   2"},
+        {6, "40", lokDbText(173) + ":  " + lokDbText(560) + "1" + lokDbText(561) + "31" + lokDbText(136)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endFs);
+        for (int w : {22, kLokDbFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        guitest::settle();
+        startWith(c.system, 10);
+        stopInterfaceThread(true);
+        SchnittstelleLaeuft = 1;  // the bus path: no KCU drives the loco's system
+        lokDbSetBusValue(0, 20, 1);
+        click(1185);
+        ASSERT_TRUE(plat::windowExists(22));
+        settings("1", "2", c.endFs);
+        asked.clear();
+        click(1199);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], lokDbText(168) + "|" + lokDbText(169) + c.text);
+        EXPECT_EQ(plat::activeGadget(), 1198);
+        EXPECT_EQ(plat::gadgetText(1198), c.endFs);
+        EXPECT_FALSE(measurementLogOpen());
+    }
+}
+
 // On the KCU path the loco is driven only through a slot confirmed for it: neither a refused
 // address nor a log-in without answer lets a slot command out, whatever slot the controller
 // held before.

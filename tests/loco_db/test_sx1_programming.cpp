@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -140,25 +141,71 @@ TEST_F(Sx1, KcuThatNeverAnswersEndsTheWait) {
     start({loco("V 36", 36)}, true);
     peer.answerFrames = false;
     click(1043);
-    EXPECT_EQ(asked, std::vector<std::string>{failure(U(225) + " 2   (-1)")});
+    // No status came: none is shown.
+    EXPECT_EQ(asked, std::vector<std::string>{failure(U(225) + " 2")});
     EXPECT_TRUE(plat::gadgetEnabled(1043));
     EXPECT_FALSE(plat::windowExists(23));
 }
 
+// The user's cancel on window 23 ends each KCU operation with the word that it was cancelled, not
+// with a read or write failure; a write whose frame had gone out says the decoder may have it.
+TEST_F(Sx1, CancelOnTheKcuPathSaysSo) {
+    start({loco("V 36", 36)}, true);
+    setFields("36", "3", "2", "4", "2");
+    const struct {
+        int button;
+        bool sent;  // the KCU took the frame (and answered) before the cancel
+        int text;
+    } cases[] = {
+        {1043, false, 540}, {1044, false, 540}, {1044, true, 541}, {1051, true, 540}, {1052, true, 541}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        asked.clear();
+        // The interface thread stops before the frame goes out, or after it read the answer,
+        // until the user's cancel has withdrawn the request.
+        std::atomic<bool> held{false};
+        setKcuServingHook([&](KcuServingPoint p) {
+            if (p != (c.sent ? KcuServingPoint::AnswerRead : KcuServingPoint::BlockRead)) return;
+            held = true;
+            for (int i = 0; i < 5000 && progSelector() != 0; ++i) plat::sleepMs(1);
+            held = false;
+        });
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&held, &timer] {
+            QWidget* cancel = plat::gadgetWidget(1276);
+            if (!plat::windowExists(23) || !cancel || !held) return;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            timer.stop();
+        });
+        timer.start(5);
+        click(c.button);
+        timer.stop();
+        setKcuServingHook(nullptr);
+        EXPECT_EQ(asked, std::vector<std::string>{ProgTextTabelle[470] + "|" + ProgTextTabelle[c.text]});
+        EXPECT_FALSE(plat::windowExists(23));
+        EXPECT_TRUE(plat::gadgetEnabled(c.button));
+        EXPECT_EQ(plat::gadgetText(1002), c.button == 1043 ? "" : "36");  // nothing read is shown
+        setFields("36", "3", "2", "4", "2");
+    }
+}
+
 TEST_F(Sx1, KcuWriteChecksFieldsAndCountsOnlyStatusZero) {
     start({loco("V 36", 36), loco("Zweite", 5), loco("Dritte", 5, 1)}, true);
+    // Values 3 and 4 read back as 1..4 and 1..2: a 0 is refused, not written as 4 or 1.
     const struct {
         const char* address;
         const char* v3;
+        const char* v4;
         int text;
-    } refused[] = {{"112", "4", 100}, {"-1", "4", 100}, {"  ", "4", 100}, {"5", "0", 129}};
+    } refused[] = {{"112", "4", "2", 100}, {"-1", "4", "2", 100}, {"  ", "4", "2", 100},
+                   {"5", "0", "2", 129},   {"5", "4", "0", 130},  {"5", "4", "3", 130}};
     for (const auto& r : refused) {
         asked.clear();
-        setFields(r.address, "3", "2", r.v3, "2");
+        setFields(r.address, "3", "2", r.v3, r.v4);
         click(1044);
         // The form's own check of the address field may follow when the field gets the focus.
         ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked[0], failure(U(163) + U(r.text) + U(164))) << r.address << r.v3;
+        EXPECT_EQ(asked[0], failure(U(163) + U(r.text) + U(164))) << r.address << r.v3 << r.v4;
     }
     EXPECT_TRUE(peer.served().empty());
 

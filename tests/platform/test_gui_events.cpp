@@ -839,6 +839,40 @@ TEST_F(GuiEvents, ListViewRowsColumnsClicksAndChecks) {
     EXPECT_EQ(gadgetItemState(19, 0), 1);
 }
 
+// A window's own procedure takes its messages whatever the program's procedure is set to later,
+// and ends with the window; the other windows' messages go to the program's procedure.
+TEST_F(GuiEvents, AWindowKeepsItsOwnProcedure) {
+    addGadgetItem(19, -1, "1");
+    std::vector<std::string> seen;
+    auto procedure = [&seen](const std::string& name) {
+        return [&seen, name](int window, int message, std::int64_t wParam, std::int64_t) {
+            if (message == WmNotify && wParam == NmClick) seen.push_back(name + std::to_string(window));
+        };
+    };
+    auto* view = static_cast<QTreeWidget*>(gadgetWidget(19));
+    const auto click = [&view] {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(view->topLevelItem(0)).center());
+        settle();
+    };
+    setWindowCallback(kWin, procedure("own"));
+    setWindowCallback(procedure("program"));  // another window sets the program's procedure
+    click();
+    EXPECT_EQ(seen, std::vector<std::string>{"own0"});
+    setWindowCallback(kWin, nullptr);  // handed back
+    click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"own0", "program0"}));
+    setWindowCallback(kWin, procedure("own"));
+    closeWindow(kWin);
+    SetUp();
+    view = static_cast<QTreeWidget*>(gadgetWidget(19));
+    addGadgetItem(19, -1, "1");
+    settle();
+    click();  // the window opened anew has no procedure of its own any more
+    EXPECT_EQ(seen, (std::vector<std::string>{"own0", "program0", "program0"}));
+    setWindowCallback(nullptr);
+}
+
 // Cells align as their column, also after a column is put between existing ones; a row's colour
 // reaches every cell and the screen, a cell's colour only its cell.
 TEST_F(GuiEvents, ListViewCellsFollowTheirColumnsAlignmentAndColours) {

@@ -60,6 +60,10 @@ class DecoderPeer {
         std::lock_guard<std::mutex> l(lock_);
         refused_.insert({command, number});
     }
+    void allow(int command, int number) {
+        std::lock_guard<std::mutex> l(lock_);
+        refused_.erase({command, number});
+    }
     // The KCU's SX1 answers: read gives [status, address byte, data byte].
     void sx1Answer(int status, int addressByte, int dataByte) {
         std::lock_guard<std::mutex> l(lock_);
@@ -68,6 +72,35 @@ class DecoderPeer {
     void sx1WriteStatus(int status) { sx1WriteStatus_ = status; }
     // While clear, programming frames get no answer at all.
     std::atomic<bool> answerFrames{true};
+    // While set, the answers to programming frames wait (the decoder has taken a write already)
+    // until they are released or dropped.
+    std::atomic<bool> holdAnswers{false};
+    int heldAnswers() {
+        std::lock_guard<std::mutex> l(lock_);
+        return static_cast<int>(held_.size());
+    }
+    // Sent by the peer's own thread, in order with its other bytes.
+    void releaseAnswers() { release_ = true; }
+    void dropAnswers() {
+        std::lock_guard<std::mutex> l(lock_);
+        held_.clear();
+    }
+    // While set, the status block asked for after a programming frame waits until released.
+    std::atomic<bool> withholdBlockAfterFrame{false};
+    bool blockWithheld() const { return withheld_; }
+    void releaseBlock() { withheld_ = false; }
+    // The polls received so far.
+    int polls() const { return polls_; }
+    // While set, the central ignores the writes to its registers 104, 105 and 106.
+    std::atomic<bool> centralDeaf{false};
+    // A value of bus 0 the status blocks report (a loco running at its address).
+    void setBus0(int address, int value) { bus0Values_[address] = value; }
+    // The central's registers 104, 105 and 106 as its status blocks report them.
+    int centralRegister(int address) const {
+        return address == 104 ? reg104_.load() : address == 105 ? reg105_.load() : reg106_.load();
+    }
+    // The bus write frames received so far.
+    int busWrites() const { return busWrites_; }
     // While set, the KCU sends no status block, so no programming frame can go out.
     std::atomic<bool> silent{false};
     // While clear, the central ignores register commands (never acknowledges).
@@ -114,20 +147,34 @@ class DecoderPeer {
                 buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(size));
                 if (b == 0x78) {
                     owed_ = true;
+                    ++polls_;
                 } else if (b == 0x83) {
                     const testpeer::Bytes a = answer(frame);
-                    if (answerFrames) device_.send(a);
+                    if (withholdBlockAfterFrame) withheld_ = true;
+                    if (holdAnswers) {
+                        std::lock_guard<std::mutex> l(lock_);
+                        held_.push_back(a);
+                    } else if (answerFrames) {
+                        device_.send(a);
+                    }
                 } else if (b == 0x79) {
                     device_.send({0});
                 } else {
+                    ++busWrites_;
                     if (b == 0) registerWrite(frame[1] - 128, frame[2]);
                     device_.send({0});
                 }
             }
+            if (release_.exchange(false)) {
+                std::lock_guard<std::mutex> l(lock_);
+                for (const testpeer::Bytes& a : held_) device_.send(a);
+                held_.clear();
+            }
             playCentral();
-            if (owed_ && !silent) {
+            if (owed_ && !silent && !withheld_) {
                 owed_ = false;
                 std::vector<int> bus0(112, 0);
+                for (int a = 0; a < 104; ++a) bus0[static_cast<size_t>(a)] = bus0Values_[a];
                 bus0[104] = reg104_;
                 bus0[105] = reg105_;
                 bus0[106] = reg106_;
@@ -190,14 +237,15 @@ class DecoderPeer {
     }
 
     void registerWrite(int address, int value) {
+        if (address == 106) {
+            std::lock_guard<std::mutex> l(lock_);
+            commands_.push_back(value);
+        }
+        if (centralDeaf) return;
         if (address == 104) reg104_ = value;
         if (address == 105) reg105_ = value;
         if (address != 106) return;
         reg106_ = value;
-        {
-            std::lock_guard<std::mutex> l(lock_);
-            commands_.push_back(value);
-        }
         if (!acknowledge) return;
         const uint32_t now = plat::msCounterRead();
         if (value == 0x41 || value == 0x42 || value == 0x46 || value == 0x43) {
@@ -216,14 +264,14 @@ class DecoderPeer {
                     busyUntil_ = now + 3600000;
                 }
             } else if (reg105_ == 128) {
-                extraByte = reg104_;
+                extraByte = reg104_.load();
                 if (hangAfterExtraByte) {
                     acknowledge = false;
                     busyUntil_ = now + 3600000;
                 }
             } else {
-                addressByte = reg105_;
-                dataByte = reg104_;
+                addressByte = reg105_.load();
+                dataByte = reg104_.load();
                 zeroImage_ = false;
             }
         } else if (value == 0x49) {
@@ -246,8 +294,14 @@ class DecoderPeer {
     std::atomic<int> sx1WriteStatus_{0};
     std::vector<Served> served_;
     std::vector<int> commands_;
+    std::vector<testpeer::Bytes> held_;
+    std::atomic<bool> withheld_{false};
+    std::atomic<bool> release_{false};
+    std::atomic<int> polls_{0};
+    std::atomic<int> busWrites_{0};
+    std::atomic<int> bus0Values_[104] = {};
     bool mode_ = false, readPending_ = false, zeroImage_ = false;
-    int reg104_ = 0, reg105_ = 0, reg106_ = 0;
+    std::atomic<int> reg104_{0}, reg105_{0}, reg106_{0};
     uint32_t busyUntil_ = 0;
     testpeer::Bytes buffer_;
     testpeer::DevicePeer device_;

@@ -90,6 +90,14 @@ ServerPeer::~ServerPeer() {
 }
 
 bool ServerPeer::start() {
+    // A port below the range the system hands out by itself: while the server is stopped, no
+    // connection of this or another program takes the port as its own, so that a restart finds it
+    // free. Where each peer starts looking depends on its process and time.
+    const uint64_t seed = static_cast<uint64_t>(::getpid()) * 7919u + static_cast<uint64_t>(nowMs());
+    for (uint64_t i = 0; i < 64; ++i) {
+        const auto port = static_cast<uint16_t>(20000 + (seed + i * 104729u) % 12000u);
+        if (listenOn(port)) return true;
+    }
     return listenOn(0);
 }
 

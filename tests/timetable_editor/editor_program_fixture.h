@@ -52,6 +52,8 @@ class EditorProgram : public ::testing::Test {
         FahrplanGeaendert = 0;
         GewaehlteSequenz = 1;
         AktionsGitterZeile = 0;
+        // A row check a test called directly leaves its return cell pending: no test starts with one.
+        AktionsGitterFehlerZeile = -1;
         AktionUndoPuffer = AktionUndoDaten{};
         fahrplanLauncherStart = [] {};
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {

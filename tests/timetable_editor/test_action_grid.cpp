@@ -862,6 +862,8 @@ TEST_F(ActionGrid, TheSequenceSpinTakesAnUnfinishedEntry) {
         {12, true, {Qt::Key_0, Qt::Key_9}, 9, "9"},
         {12, true, {Qt::Key_0}, 12, "0"},
         {12, false, {Qt::Key_Backspace, Qt::Key_Backspace}, 1, ""},
+        // Its range ends at 99: "10" shows sequence 10 and the third digit of "100" is refused.
+        {1, true, {Qt::Key_1, Qt::Key_0, Qt::Key_0}, 10, "10"},
     };
     for (const auto& c : cases) {
         startAt(c.from, c.selectAll);

@@ -211,7 +211,8 @@ TEST_F(SearchReplace, TheMainWindowBesideTheSearchHandlesWhatIsTypedThere) {
 }
 
 // The loco-name replacement, the range copy and the print dialog are modal: the main window takes
-// no input while they wait.
+// no input while they wait, and what still comes for it meanwhile (here its menu item 25, the
+// jump-target display switch) is kept for the main loop, which handles it once the dialog is gone.
 TEST_F(SearchReplace, TheDialogsWithOKAndCancelAreModal) {
     runLoop();
     const struct {
@@ -219,14 +220,17 @@ TEST_F(SearchReplace, TheDialogsWithOKAndCancelAreModal) {
     } dialogs[] = {{54, 26, 467}, {55, 28, 461}, {55, 30, 461}, {57, 7, 481}};
     for (const auto& d : dialogs) {
         bool modal = false;
+        const int display = editorPreferences.sprungzielAnzeige;
         EditorProgram::inDialog(d.window, {[&modal, d] {
                                     modal = plat::windowWidget(d.window)->isModal();
+                                    plat::postEvent(plat::Event{plat::EventMenu, kEditorWindow, 25, 0, 0, 0});
                                     QTest::mouseClick(plat::gadgetWidget(d.cancel), Qt::LeftButton);
                                 }});
         plat::menuItemAction(kEditorMenu, d.menu)->trigger();
         runLoop();
         EXPECT_TRUE(modal) << d.window;
         EXPECT_FALSE(plat::windowExists(d.window)) << d.window;
+        EXPECT_NE(editorPreferences.sprungzielAnzeige, display) << d.window;
     }
 }
 

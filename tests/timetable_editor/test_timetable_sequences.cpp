@@ -390,6 +390,13 @@ void tool(int nr) {
 // would show; the first one that does not is noted here.
 std::string staleWhileADialogWaits;
 void inDialog(int window, std::vector<std::function<void()>> steps) {
+    // While a modal dialog waits the user drags the main window aside, which the window system
+    // allows: its move is the main loop's to handle once the dialog has closed.
+    if (window != 56)
+        steps.insert(steps.begin(), [] {
+            QWidget* main = plat::windowWidget(kEditorWindow);
+            main->move(main->pos() + QPoint(main->x() % 2 ? -7 : 7, 5));
+        });
     auto left = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
     dialogWaitingHook = [window, left](int waiting) {
         if (waiting != window || left->empty()) return;
@@ -506,6 +513,9 @@ Act actFromRecord(const FahrplanAktionDaten& r) {
 // nothing is left half done (a dialog open, a return cell pending).
 void checkEditor(const Model& m) {
     RC_ASSERT(GewaehlteSequenz == m.shown);
+    // Where the main window stands is what the preferences will keep.
+    RC_ASSERT(editorPreferences.x == plat::windowX(kEditorWindow));
+    RC_ASSERT(editorPreferences.y == plat::windowY(kEditorWindow));
     RC_ASSERT(!plat::windowExists(54));
     RC_ASSERT(!plat::windowExists(55));
     RC_ASSERT(!plat::windowExists(56));
@@ -1119,15 +1129,22 @@ struct ChooseSequence : Command {
 };
 
 // Digits typed into spin 437 one by one: each text the spin holds on the way that names a
-// sequence shows it ("100" shows 10 at its second digit; its third names none and changes nothing).
-void typeIntoSpin(Model& m, const std::string& text) {
-    for (size_t k = 1; k <= text.size(); ++k) {
-        const int n = int(num(text.substr(0, k)));
-        if (n >= 1 && n <= kEditorSequences && n != m.shown) {
+// sequence shows it ("100" shows 10 at its second digit; its third is refused as typed). Gives
+// the text the spin holds after the last digit.
+std::string typeIntoSpin(Model& m, const std::string& text) {
+    std::string field;
+    for (const char c : text) {
+        field += c;
+        const int n = int(num(field));
+        if (n > kEditorSequences) {
+            field = std::to_string(m.shown);
+        } else if (n >= 1 && n != m.shown) {
             m.shown = n;
             shown(m);
+            field = std::to_string(n);
         }
     }
+    return field;
 }
 
 // Random text typed into a random text field of the main window: the chooser takes letters and
@@ -1140,10 +1157,6 @@ struct TypeIntoField : Command {
         spin ? *rc::gen::element<std::string>("", "0", "00", "05", "07", "7", "12", "100", "3")
              : *rc::gen::element<std::string>("x", "Ab", "L\xC5\x81", "\xC3\x84\xC3\x9F ", "y\xCE\xA9") +
                    *rc::gen::element<std::string>("", "z\xC5\xBA", "09", " !?", "\xCE\xA9");
-    int number() const {
-        const std::string digits = text.substr(0, std::min<size_t>(text.size(), 3));
-        return digits.empty() ? 0 : std::stoi(digits);
-    }
     void apply(Model& m) const override {
         if (spin) typeIntoSpin(m, text);
     }
@@ -1164,9 +1177,9 @@ struct TypeIntoField : Command {
                 pump();
             }
             // A spin that shows another sequence shows its number as the program writes it.
-            const bool chooses = spin && number() >= 1 && number() <= kEditorSequences && number() != m.shown;
+            Model after = m;
             RC_ASSERT(plat::gadgetText(gadget) ==
-                      (chooses ? std::to_string(number()) : sweep::keptByCodePage(text)));
+                      (spin ? typeIntoSpin(after, text) : sweep::keptByCodePage(text)));
             click(0, 3);
         });
     }
@@ -1612,8 +1625,13 @@ struct BesideTheSearch : Command {
     std::string loco = *rc::gen::element<std::string>("", "Lok 9", "BR 01, rot", "Rangierlok Nr. 5");
     bool switchLanguage = *rc::gen::weightedElement<bool>({{1, false}, {2, true}});
     int opener = *rc::gen::inRange(0, 3);
-    // The loco as the chooser takes it: its first 10 characters, trimmed, commas as blanks.
-    std::string taken() const { return noCommas(plat::trimBlanks(plat::utf8Left(loco, 10))); }
+    // The loco as the chooser takes it: typed without the commas it refuses, its first 10
+    // characters, trimmed.
+    std::string taken() const {
+        std::string typed = loco;
+        typed.erase(std::remove(typed.begin(), typed.end(), ','), typed.end());
+        return plat::trimBlanks(plat::utf8Left(typed, 10));
+    }
     void apply(Model& m) const override {
         typeIntoSpin(m, sequence);
         if (!loco.empty() && m.lastLoco.empty()) {
@@ -1640,7 +1658,10 @@ struct BesideTheSearch : Command {
                         [c = sequence.substr(k, 1)] { sweep::typeKeys(typingWidget(kSequenceSpin), c); });
             }
             Model after = m;
-            typeIntoSpin(after, sequence);
+            // The spin shows what the editor made of the digits before it is left.
+            steps.push_back([text = typeIntoSpin(after, sequence)] {
+                RC_ASSERT(plat::gadgetText(kSequenceSpin) == text);
+            });
             if (!loco.empty() && after.lastLoco.empty()) {
                 steps.push_back(typeOver(kLocoChooser, loco));
                 steps.push_back([] {  // the chooser left for the grid
@@ -1767,7 +1788,13 @@ Model startCase(Editor& e, const std::map<int, Seq>& seqs, int shownSeq) {
     if (plat::windowExists(kJumpTargetWindow)) plat::closeWindow(kJumpTargetWindow);
     SprungzielFensterOffen = 0;
     closeDiagramWindow();
+    // A dialog a failed step left open, and the place of a window move it left unhandled.
+    dialogWaitingHook = {};
+    for (const int dialog : {54, 55, 56, 57})
+        if (plat::windowExists(dialog)) plat::closeWindow(dialog);
     editorPreferences.sprungzielAnzeige = 0;
+    editorPreferences.x = plat::windowX(kEditorWindow);
+    editorPreferences.y = plat::windowY(kEditorWindow);
     Model m;
     m.seqs = seqs;
     m.shown = shownSeq;

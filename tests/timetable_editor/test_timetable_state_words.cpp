@@ -20,6 +20,7 @@
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
 
 RXV_GUI_TEST_MAIN
 
@@ -162,6 +163,71 @@ TEST_F(StateWords, FirstLetterWordsFromOtherTimetablesHoldInBothLanguages) {
         EXPECT_TRUE(asked_.empty()) << (told_.empty() ? "" : told_.front());
         AktionsGitterZeile = 4;
         EXPECT_FALSE(AktionZeilePruefenPr(0)) << "x names no comparison";
+        asked_.clear();
+        told_.clear();
+    }
+}
+
+// A timetable written before the editor stored the desk's words holds the words its lists then
+// offered ("besetzt", "Halt", "abzweig", "reserviert"): the editor shows them as their state and
+// passes their rows, so a save writes the word the desk reads for that state; the desk read
+// these words as no state at all. A word that names no state stays as it is and is refused.
+TEST_F(StateWords, WordsOfAnEarlierEditorAreSavedAsTheDeskReadsThem) {
+    FahrplanSpracheWechselnPr(1);
+    const std::vector<std::string> lines = {
+        " 1,     1,,T,Block,Blk,5,ob,besetzt,,,2,3,,65,111,",
+        " 1,     2,,T,Signal,Sig,5,ob,Halt,,,3,4,,76,111,",
+        " 1,     3,,T,Weiche,Wei,5,ob,abzweig,,,4,5,,80,111,",
+        " 1,     4,,T,Block,Blk,5,ob,reserviert,,,5,6,,65,111,",
+        " 1,     5,,T,Block,Blk,5,ob,egal,,,6,7,,65,111,",
+    };
+    ASSERT_EQ(plat::writeLines("Fahrplan/Frueher.fp3", lines), plat::FileStatus::Ok);
+    FahrplanDateiName = "Fahrplan\\Frueher.fp3";
+    FahrplanDateiLesenPr();
+    SequenzAnzeigenPr(1);
+    runLoop();
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    std::vector<std::string> saved;
+    ASSERT_EQ(plat::readLines(plat::resolvePath(FahrplanDateiName), saved), plat::FileStatus::Ok);
+    const char* expected[] = {"belegt", "HP0", "rund", "angefordert", "egal"};
+    for (int aktion = 1; aktion <= 5; ++aktion)
+        EXPECT_EQ(savedWord(saved, aktion), expected[aktion - 1]) << "action " << aktion;
+    EXPECT_EQ(cell(0, 8), "besetzt");
+    EXPECT_EQ(cell(1, 8), "Halt");
+}
+
+// A turnout command in its test mode goes on at its JA or its NEIN target, which the desk takes as
+// they stand: a row left before the targets were entered (they are 0, no action) is refused as a
+// branching command's row is, and the cursor goes back to JA. The other modes need none.
+TEST_F(StateWords, ATurnoutCommandTestingItsPositionNeedsItsTargets) {
+    FahrplanSpracheWechselnPr(1);
+    runLoop();
+    for (const int downs : {1, 2}) {
+        SCOPED_TRACE(downs == 2 ? "testen" : "warten");
+        const int row = downs == 2 ? 200 : 210;  // below the sample timetable's actions
+        click(row, 3);
+        key(Qt::Key_W);
+        key(Qt::Key_G);
+        typeInEditor("5");
+        tabInEditor();
+        ASSERT_EQ(current(), std::make_pair(row, 8));
+        QTest::keyClick(focused(), Qt::Key_Home);
+        for (int i = 0; i < downs; ++i) QTest::keyClick(focused(), Qt::Key_Down);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        runLoop();
+        ASSERT_EQ(current(), std::make_pair(row, 10));
+        typeInEditor("5");
+        // The user clicks another row before reaching the targets.
+        click(row + 3, 3);
+        if (downs == 2) {
+            ASSERT_EQ(told_.size(), 1u);
+            EXPECT_NE(told_.front().find(fahrplanText(218)), std::string::npos) << told_.front();
+            EXPECT_EQ(current(), std::make_pair(row, 11));
+        } else {
+            EXPECT_TRUE(told_.empty()) << told_.front();
+            EXPECT_EQ(current(), std::make_pair(row + 3, 3));
+        }
         asked_.clear();
         told_.clear();
     }

@@ -1,0 +1,193 @@
+// The editor's refresh point at the maximum layout with every list window open (blocks,
+// turnouts, signals, push buttons, LEDs, the address overview of all buses, the detector list):
+// a click on a block in the select tool (hit test, the block drawn red, its popup) and a
+// turnout's dialog confirmed with a new name (the take-over, the address index following it,
+// every open view and the drawing brought up to date), each within 100 ms. Each is run on the
+// same layout with an eighth of every table too: the full size may take at most 12 times as
+// long, so a refresh that grows faster than the tables shows here before a user meets it.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "common/shared_preferences.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/files.h"
+#include "diagram_editor/tools/tools.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "support/budget.h"
+#include "support/installation.h"
+#include "support/max_layout.h"
+
+namespace {
+
+constexpr double kBudgetMs = 100.0;
+constexpr double kGrowthLimit = 12.0;
+constexpr int kEighth = 8;
+
+std::string& folder() {
+    static std::string f;
+    return f;
+}
+
+bool startEditor() {
+    static const bool started = [] {
+        folder() = bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_refresh");
+        if (folder().empty()) return false;
+        bench::enterInstallation(folder());
+        resetSharedPreferences();
+        bench::answerRequesters(plat::IdNo, plat::IdCancel);
+        editorExitAction = [](int) {};
+        editorEntryTables();
+        return editorStartUp();
+    }();
+    return started;
+}
+
+std::map<int, std::string>& layouts() {
+    static std::map<int, std::string> files;
+    return files;
+}
+
+int loadedDivisor = 0;
+
+// Every event queued taken, and the views brought up to date, as the loop leaves the editor.
+void settle() {
+    for (int i = 0; i < 1000 && plat::pendingEvents() > 0; ++i) editorLoopStep(0);
+    QCoreApplication::processEvents();
+    editorLoopStep(0);
+}
+
+// The layout read as the editor opens it, with every list window open beside it.
+bool load(int divisor) {
+    if (loadedDivisor == divisor) return true;
+    std::string& file = layouts()[divisor];
+    if (file.empty()) {
+        const std::string dir = bench::makeTempFolder("rxv_bench_refresh_layout");
+        if (dir.empty()) return false;
+        file = writeMaxLayout(dir, divisor);
+    }
+    // The edits of the smaller layout are dropped without a question.
+    GleisbildGeaendert = false;
+    rememberSavedDiagram();
+    GleisbildEditorLadenPr(file);
+    for (int item : {47, 48, 49, 50, 51, 52, 468}) GleisbildMenueAuswertenPr(item);
+    settle();
+    loadedDivisor = divisor;
+    return true;
+}
+
+// A point on the track of the first block, and the first turnout with cells.
+bool blockPoint(int& x, int& y) {
+    for (size_t b = 1; b < BlockTabelle.size(); ++b) {
+        const BlockDaten& d = BlockTabelle[b];
+        if (d.segmentAnzahl <= 0) continue;
+        const BlockSegmentEntry& s = BlockSegmentListe[static_cast<size_t>(d.ersterSegment)];
+        x = (s.x1 + s.x2) / 2;
+        y = (s.y1 + s.y2) / 2;
+        return true;
+    }
+    return false;
+}
+int firstTurnout() {
+    for (size_t w = 1; w < WeicheTabelle.size(); ++w)
+        if (WeicheTabelle[w].zellenAnzahl > 0) return static_cast<int>(w);
+    return 0;
+}
+
+// A left click on the widget at `p`, as the mouse gives it.
+void click(QWidget* w, QPoint p) {
+    const QPointF lokal(p), global(w->mapToGlobal(p));
+    QMouseEvent druck(QEvent::MouseButtonPress, lokal, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &druck);
+    QMouseEvent los(QEvent::MouseButtonRelease, lokal, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &los);
+}
+
+void closePopups() {
+    while (QWidget* p = QApplication::activePopupWidget()) p->close();
+    settle();
+}
+
+void BM_ClickOnABlock(benchmark::State& state) {
+    const int divisor = static_cast<int>(state.range(0));
+    int x = 0, y = 0;
+    if (!startEditor() || !load(divisor) || !blockPoint(x, y)) {
+        state.SkipWithError("editor or layout not ready");
+        return;
+    }
+    state.SetLabel(std::string("click on a block") + (divisor == 1 ? " full" : " eighth"));
+    if (QAction* a = plat::toolBarAction(kEditorToolbar, 15)) a->trigger();
+    settle();
+    QWidget* flaeche = plat::gadgetWidget(kZeichenBildGadget);
+    for (auto _ : state) {
+        click(flaeche, QPoint(x, y));
+        settle();
+        state.PauseTiming();
+        closePopups();
+        state.ResumeTiming();
+    }
+}
+
+void BM_TurnoutDialogOk(benchmark::State& state) {
+    const int divisor = static_cast<int>(state.range(0));
+    const int w = startEditor() && load(divisor) ? firstTurnout() : 0;
+    if (w == 0) {
+        state.SkipWithError("editor or layout not ready");
+        return;
+    }
+    state.SetLabel(std::string("turnout dialog OK") + (divisor == 1 ? " full" : " eighth"));
+    int runde = 0;
+    for (auto _ : state) {
+        // The name typed and OK pressed once the dialog waits, as the user gives them; the time
+        // runs from the press until the editor is idle again, its views up to date.
+        const std::string name = (++runde % 2) ? "Ost" : "West";
+        QElapsedTimer uhr;
+        QTimer::singleShot(0, [name, &uhr] {
+            plat::setGadgetText(695, name);
+            uhr.start();
+            if (auto* ok = qobject_cast<QAbstractButton*>(plat::gadgetWidget(706))) ok->click();
+        });
+        MausTreffer.WeicheTeil = 0;
+        WeicheEigenschaftenPr(w, 0);
+        settle();
+        state.SetIterationTime(static_cast<double>(uhr.nsecsElapsed()) * 1e-9);
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int divisor : {kEighth, 1}) b->Arg(divisor);
+}
+BENCHMARK(BM_ClickOnABlock)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnoutDialogOk)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
+    bench::initialize(argc, argv, 0.5);
+    bench::GrowthReporter reporter([](const std::string&) { return kBudgetMs; }, kGrowthLimit);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    stopClockThread();
+    bench::stopAnsweringRequesters();
+    if (plat::windowExists(kEditorFenster)) plat::closeWindow(kEditorFenster);
+    bench::leaveInstallation(folder());
+    for (const auto& [divisor, file] : layouts()) bench::removeFolderOf(file);
+    return 0;
+}
