@@ -219,6 +219,9 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
             }
         }
         hidePointer(false);
+        // No preview outlives its pass (a right click redraws nothing), and the layer combines
+        // by XOR again for the other tools' previews.
+        refreshDrawingArea();
         if (treffer != 0 || SymbolModusAktiv == 22 || editorEnded) break;
     }
     SymbolModusAktiv = 0;
