@@ -1,7 +1,6 @@
 // Free texts, graphic symbols and the label and arrow positions of blocks, driven by real mouse
 // and key events on the editor's window.
 
-#include <QApplication>
 #include <QTimer>
 #include <memory>
 
@@ -10,6 +9,7 @@
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_settings.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
