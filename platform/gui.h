@@ -379,8 +379,12 @@ void setGadgetRightButtonUpEvents(int nr, bool on);
 // picture by XOR, so that drawing into it in XOR mode twice removes a drawing again. -1 removes
 // the layer. The picture itself is never changed by the layer.
 void setGadgetOverlay(int nr, int overlayNr);
-// Empties the layer (all pixels 0) and repaints the gadget from its picture.
+// Empties the layer (all pixels 0) and repaints the gadget from its picture; the layer combines
+// by XOR again.
 void clearGadgetOverlay(int nr);
+// The layer's pixels other than black painted over the picture in their own colours (a preview
+// that shows an object as it will stand), until the layer is emptied.
+void setGadgetOverlayPlain(int nr);
 
 // Editor: appends a line.
 void addEditorLine(int nr, const std::string& line);

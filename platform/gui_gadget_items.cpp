@@ -549,7 +549,18 @@ void clearGadgetOverlay(int nr) {
         DrawPass pass(overlay);
         if (pass) box(0, 0, imageWidth(overlay), imageHeight(overlay), 0);
     }
-    applyGadget(nr, [](GadgetRec&, QWidget* w) { w->update(); });
+    applyGadget(nr, [](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Image) static_cast<ImageView*>(w)->overlayPlain = false;
+        w->update();
+    });
+}
+
+void setGadgetOverlayPlain(int nr) {
+    applyGadget(nr, [](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::Image) return;
+        static_cast<ImageView*>(w)->overlayPlain = true;
+        w->update();
+    });
 }
 
 void addEditorLine(int nr, const std::string& line) {

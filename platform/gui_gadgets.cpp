@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -41,6 +42,17 @@ namespace {
 
 const char* kGadgetProp = "rxvGadget";
 std::atomic<int> g_focusGadget{-1};
+
+// The programs' scroll areas move with their bars and the mouse wheel only: the toolkit's would
+// also scroll on the arrow and page keys, which the programs' tools give meanings of their own
+// (a symbol's size, the shift of the diagram), so that the view jumped under the object.
+class BarScrollArea : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
+};
 
 // Focus and mouse input on gadgets that have no widget class of their own.
 class GadgetFilter : public QObject {
@@ -656,7 +668,7 @@ bool scrollAreaGadget(int nr, int x, int y, int w, int h, int innerW, int innerH
             g.innerH = innerH;
         },
         [nr, innerW, innerH, step](QWidget* parent, GadgetRec&) {
-            auto* a = new QScrollArea(parent);
+            auto* a = new BarScrollArea(parent);
             auto* inner = new QWidget;
             inner->resize(innerW, innerH);
             a->setWidget(inner);

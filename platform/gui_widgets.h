@@ -48,7 +48,8 @@ class ImageView : public QWidget {
   public:
     ImageView(int nr, QWidget* parent) : QWidget(parent), nr_(nr) {}
     int imageNr = -1;
-    int overlayNr = -1;  // preview layer painted over the picture by XOR, -1 = none
+    int overlayNr = -1;         // preview layer painted over the picture by XOR, -1 = none
+    bool overlayPlain = false;  // the layer's pixels other than black painted as they are
     QImage picture;
 
   protected:
@@ -63,7 +64,17 @@ class ImageView : public QWidget {
                 imageExists(imageNr))
                 QTimer::singleShot(kRepaintRetryMs, this, [this, r] { update(r); });
         }
-        if (overlayNr >= 0) {
+        if (overlayNr >= 0 && overlayPlain) {
+            withImage(overlayNr, [&](const QImage& img) {
+                QImage part = img.copy(r).convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < part.height(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+                    for (int x = 0; x < part.width(); ++x)
+                        row[x] = (row[x] & 0x00FFFFFFu) == 0 ? 0u : (row[x] | 0xFF000000u);
+                }
+                p.drawImage(r.topLeft(), part);
+            });
+        } else if (overlayNr >= 0) {
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
             withImage(overlayNr, [&](const QImage& img) { p.drawImage(r.topLeft(), img, r); });
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/language.h"
+#include "common/views.h"
 #include "layout/diagram_reader.h"
 #include "layout/file_names.h"
 #include "layout/operation_state.h"
@@ -343,6 +344,8 @@ int FahrplanAltDateiImportierenPr() {
     FahrplanGeladen = 1;
     setSequenceLocoNames();
     showTimetableAgain();
+    // The notices stand over the imported timetable, not over the one it replaced.
+    views::refreshViews();
     if (!notKeptBySequence.empty() || skipped > 0)
         showMessageBox(fahrplanText(150), linesNotKeptText(notKeptBySequence, skipped));
     if (sxNotice) showMessageBox(fahrplanText(150), fahrplanText(284) + "\n" + fahrplanText(285));

@@ -345,9 +345,10 @@ int pickByClick(int8_t& busy, const std::string& status, const std::function<int
 
 // ---- the preview layer -----------------------------------------------------------------------
 
-OverlayPass::OverlayPass() : ok_(plat::startDrawing(kVorschauBild)), vorher_(ZeichenDc) {
+OverlayPass::OverlayPass(bool xorPen) : ok_(plat::startDrawing(kVorschauBild)), vorher_(ZeichenDc) {
     if (!ok_) return;
-    plat::setXorMode(true);
+    if (!xorPen) plat::setGadgetOverlayPlain(kZeichenBildGadget);
+    plat::setXorMode(xorPen);
     ZeichenDc = kVorschauBild;
 }
 

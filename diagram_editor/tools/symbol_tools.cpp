@@ -54,7 +54,9 @@ bool fits(const SymbolDaten& s, int x, int y) {
 void preview(const SymbolDaten& s, int x, int y) {
     if (!fits(s, x, y)) return;
     refreshDrawingArea();
-    OverlayPass pass;
+    // The symbol as it will stand, in its own colour: by XOR a dark symbol vanished on the
+    // light background.
+    OverlayPass pass(false);
     if (pass) SymbolZeichnenPr(x, y, s.width(), s.height(), s.lineThickness(), s.farbe, s.form, 1);
 }
 
@@ -217,6 +219,9 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
             }
         }
         hidePointer(false);
+        // No preview outlives its pass (a right click redraws nothing), and the layer combines
+        // by XOR again for the other tools' previews.
+        refreshDrawingArea();
         if (treffer != 0 || SymbolModusAktiv == 22 || editorEnded) break;
     }
     SymbolModusAktiv = 0;

@@ -221,10 +221,12 @@ struct ConfinementEnd {
 // pointer is freed and the status line shown before comes back, however the pick ends.
 int pickByClick(int8_t& busy, const std::string& status, const std::function<int(int x, int y)>& klick);
 
-// Drawing on the preview layer over the drawing area (empty it first with refreshDrawingArea).
+// Drawing on the preview layer over the drawing area (empty it first with refreshDrawingArea):
+// with the XOR pen, or, with `xorPen` false, in the drawing's own colours (the layer shows them
+// as they are until it is emptied).
 class OverlayPass {
   public:
-    OverlayPass();
+    explicit OverlayPass(bool xorPen = true);
     ~OverlayPass();
     OverlayPass(const OverlayPass&) = delete;
     OverlayPass& operator=(const OverlayPass&) = delete;

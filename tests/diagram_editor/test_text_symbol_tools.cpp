@@ -9,6 +9,7 @@
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_settings.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -256,6 +257,48 @@ TEST_F(DecorTools, SymbolKeysStopThicknessAtTheLimitsAndLetWidthGoNegative) {
     EXPECT_EQ((*status)[0], T(715) + " " + T(163));  // the circle
     EXPECT_EQ((*status)[1], T(653) + " " + T(163));  // the line with end marks, turned round
     EXPECT_FALSE(T(715).empty());
+}
+
+// A new line follows the pointer as it will stand: drawn in its colour (the default, nearly
+// black), not inverted into the background where a dark line vanished.
+TEST_F(DecorTools, NewLinePreviewShowsInItsOwnColour) {
+    auto gesehen = std::make_shared<std::vector<QRgb>>();
+    const auto pixel = [this, gesehen](int x, int y) {
+        return [this, gesehen, x, y] { gesehen->push_back(drawingArea()->grab().toImage().pixel(x, y)); };
+    };
+    script({[&] { moveTo(300, 300); }, pixel(310, 300), pixel(310, 320), [&] { press(Qt::Key_Escape); }});
+    SymbolNeuPr(24);
+    ASSERT_EQ(gesehen->size(), 2u);
+    const QRgb hintergrund = (*gesehen)[1];
+    EXPECT_NE((*gesehen)[0], hintergrund);
+    EXPECT_LT(qRed((*gesehen)[0]) + qGreen((*gesehen)[0]) + qBlue((*gesehen)[0]), 30)
+        << std::hex << (*gesehen)[0];
+}
+
+// The arrow keys size the symbol and nothing else: the keys go where a click on the diagram put
+// the focus, and the view around the diagram stays where it is.
+TEST_F(DecorTools, ArrowKeysSizeTheSymbolAndLeaveTheViewWhereItIs) {
+    clickArea(600, 400);
+    QWidget* fokus = QApplication::focusWidget();
+    if (!fokus) fokus = plat::gadgetWidget(kZeichenScrollGadget);
+    ASSERT_NE(fokus, nullptr);
+    plat::setScrollX(kZeichenScrollGadget, 100);
+    plat::setScrollY(kZeichenScrollGadget, 100);
+    loop();
+    auto groesse = std::make_shared<std::pair<int, int>>();
+    script({[fokus] { QTest::keyClick(fokus, Qt::Key_Right); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Right); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Down); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Left); },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Up); }, [fokus] { QTest::keyClick(fokus, Qt::Key_Up); },
+            [groesse] {
+                *groesse = {SymbolListe.back().width(), SymbolListe.back().height()};
+            },
+            [fokus] { QTest::keyClick(fokus, Qt::Key_Escape); }});
+    SymbolNeuPr(24);
+    EXPECT_EQ(*groesse, std::make_pair(21, -1));
+    EXPECT_EQ(plat::scrollX(kZeichenScrollGadget), 100);
+    EXPECT_EQ(plat::scrollY(kZeichenScrollGadget), 100);
 }
 
 TEST_F(DecorTools, LabelTypesSwitchSetsWithKAndLAndCycleOnRightClicks) {

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTest>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -1389,6 +1390,30 @@ TEST_F(ActionGrid, AnEventMadeWhileTheOpenRequesterWaitsIsHandledAfterIt) {
     runLoop();
     EXPECT_EQ(editorPreferences.sprungzielAnzeige, 1);
     EXPECT_TRUE(plat::menuItemState(kEditorMenu, 25));
+}
+
+// The notice at the end of an import stands over the imported timetable: its name in the title,
+// its first sequence in the chooser and the grid, as the user meets them after the notice.
+TEST_F(ActionGrid, ImportNoticeShowsOverTheImportedTimetable) {
+    std::ofstream("Fahrplan/plan.fpw", std::ios::binary)
+        << "1,0,,Rangierlok,Umsetzen,,,,,,,0,0,,\r\n"
+           "1,1,,SX-Adresse,Bit setzen (1 von 8),Adr,5,,,Bit,3,0,0,,\r\n";
+    path_ = folder_ + "/Fahrplan/plan.fpw";
+    std::vector<std::string> shown;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        if (c.kind == plat::RequesterKind::OpenFile) a.text = path_;
+        if (c.kind == plat::RequesterKind::Message)
+            shown = {plat::windowTitle(kEditorWindow), plat::gadgetText(kSequenceChooser), cell(0, 4)};
+        return a;
+    });
+    plat::menuItemAction(kEditorMenu, 6)->trigger();
+    runLoop();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0].find("plan.fp3"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("Umsetzen"), std::string::npos) << shown[1];
+    EXPECT_EQ(shown[2], "Bit setzen (1 von 8)");
 }
 
 }  // namespace
