@@ -7,6 +7,8 @@
 int TasterKlickPr(int button);
 // Mode 1 on, 2 off, 3 toggle, 0 keep; `tell` reports a button without address to the server.
 int TasterSetzenPr(int button, int mode, int source, int tell);
+// A push button switched by the user's click; false when it was refused or the server did not hear of it.
+bool switchButtonFromClick(int button, int mode, int source);
 // A state the server reported for a push button: shown, never written to the bus again nor
 // reported back (the server told it; a button with an address reaches the bus through it).
 void showButtonFromServer(int button, int mode);

@@ -291,7 +291,14 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
          a.t1.empty() ? ProtokollMeldungPr(a.t2) : ProtokollMeldungPr(MessageText::unpack(a.t1));
      }},
     {AuftragBusDatenSenden, sendBusValue},
-    {AuftragTaster, [](const AuftragDaten& a) { TasterSetzenPr(a.a1, a.a2, a.a3, 1); }},
+    {AuftragTaster,
+     [](const AuftragDaten& a) {
+         // A click's log line is written only when the switch went through.
+         if (a.t1.empty() && a.t2.empty())
+             TasterSetzenPr(a.a1, a.a2, a.a3, 1);
+         else if (switchButtonFromClick(a.a1, a.a2, a.a3))
+             a.t1.empty() ? ProtokollMeldungPr(a.t2) : ProtokollMeldungPr(MessageText::unpack(a.t1));
+     }},
     {AuftragWeiche, switchTurnout},
     {AuftragSignal, switchSignal},
     {AuftragLed, switchLed},
