@@ -188,14 +188,14 @@ void showButtonFromServer(int n, int mode) {
     setButton(n, mode, 0, 0, false);
 }
 
-int LedSchaltenPr(int n, int mode, int source) {
-    if (!ledInCapacity(n)) return 0;
+bool switchLedBit(int n, int mode, int source) {
+    if (!ledInCapacity(n)) return true;
     const LedDaten& l = LedTabelle[static_cast<size_t>(n)];
     MessageText msg = MessageText("LED ") + plat::zeroPad(n, 4);
     if (!l.name.empty()) msg += "/" + l.name;
     if (mode == 99) msg += " -> ein";
     if (mode == 98) msg += " -> aus";
-    if ((mode == 98 || mode == 99) && (l.bus > 8 || l.adresse > 111)) return 0;
+    if ((mode == 98 || mode == 99) && (l.bus > 8 || l.adresse > 111)) return true;
     if ((mode == 98 || mode == 99) && l.adresse > 0 && l.bit > 0 && l.bit <= 8 && l.bus >= 0) {
         msg += busText(l.bus, l.adresse) + ", " + messageText(212) + " " + std::to_string(l.bit);
         removeBusWrites(l.bus, l.adresse);
@@ -204,9 +204,14 @@ int LedSchaltenPr(int n, int mode, int source) {
         // Not written (the link lost on the way): nothing is logged as switched.
         if (!writeBusLocally(l.bus, l.adresse, value & 0xFF, source, ObjektTypLed, AktuelleSequenz.load(),
                              AktuelleAktion.load()))
-            return 0;
+            return false;
     }
     ProtokollMeldungPr(msg);
+    return true;
+}
+
+int LedSchaltenPr(int n, int mode, int source) {
+    switchLedBit(n, mode, source);
     return 0;
 }
 

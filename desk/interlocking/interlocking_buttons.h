@@ -14,6 +14,8 @@ bool switchButtonFromClick(int button, int mode, int source);
 void showButtonFromServer(int button, int mode);
 // `onOff` 98 off, 99 on.
 int LedSchaltenPr(int led, int onOff, int source);
+// As LedSchaltenPr; false when the LED's byte could not go out (refused, or the link lost on the way).
+bool switchLedBit(int led, int onOff, int source);
 // One of the twenty turntable control buttons (9501..9520). Returns 0.
 int DrehscheibeTastenPr(int button);
 // The same with the Ctrl state as it was when the button was clicked.

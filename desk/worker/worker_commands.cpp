@@ -111,9 +111,14 @@ void switchLed(const AuftragDaten& a) {
     if (!ledInCapacity(l)) return;
     if (switchingNeedsServer(208, l)) return;
     LedDaten& ld = LedTabelle[static_cast<size_t>(l)];
-    ld.zustand = ld.zustand ? 0 : 1;
+    const int8_t vorher = ld.zustand;
+    ld.zustand = vorher ? 0 : 1;
     LedZeichnenPr(l, 1, 1);
-    LedSchaltenPr(l, ld.zustand ? 99 : 98, a.a3);
+    // Its byte did not reach the server: the LED shows what the server has.
+    if (!switchLedBit(l, ld.zustand ? 99 : 98, a.a3)) {
+        ld.zustand = vorher;
+        LedZeichnenPr(l, 1, 1);
+    }
 }
 
 void reportServerReady() {

@@ -1868,5 +1868,36 @@ TEST_F(LiveServer, AClickWhoseSendFailsIsNotLoggedAsDone) {
     EXPECT_TRUE(runUntilRead([] { return TasterTabelle[1].zustand == 1; }));
 }
 
+// A signal and an LED clicked while the link breaks on the way: neither is logged as set, and
+// each shows what the server has.
+TEST_F(LiveServer, ASignalOrLedWhoseSendFailsIsNotLoggedAsSet) {
+    struct Row {
+        QPoint place;
+        std::string line;
+    };
+    start();
+    const Row rows[] = {{kSignal1, languageFileText(380) + "001"}, {kLed1, "LED 0001"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        int bild = 0, zustand = 0;
+        withWorkerStopped([&] {
+            bild = SignalTabelle[1].bild;
+            zustand = LedTabelle[1].zustand;
+        });
+        const long before = linesSaying(r.line);
+        plat::failNextTcpSendsForTest(1);
+        click(r.place);
+        ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+        runFor(300);
+        plat::failNextTcpSendsForTest(0);
+        EXPECT_EQ(linesSaying(r.line), before);
+        withWorkerStopped([&] {
+            EXPECT_EQ(SignalTabelle[1].bild, bild);
+            EXPECT_EQ(LedTabelle[1].zustand, zustand);
+        });
+        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }, 20000));
+    }
+}
+
 }  // namespace
 RXV_GUI_TEST_MAIN
