@@ -7,13 +7,9 @@
 // long, so a refresh that grows faster than the tables shows here before a user meets it.
 #include <benchmark/benchmark.h>
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTimer>
-#include <QWidget>
 #include <map>
 #include <string>
 
@@ -27,10 +23,10 @@
 #include "layout/diagram_reader.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
-#include "platform/gui_test_access.h"
 #include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -108,18 +104,8 @@ int firstTurnout() {
     return 0;
 }
 
-// A left click on the widget at `p`, as the mouse gives it.
-void click(QWidget* w, QPoint p) {
-    const QPointF lokal(p), global(w->mapToGlobal(p));
-    QMouseEvent druck(QEvent::MouseButtonPress, lokal, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &druck);
-    QMouseEvent los(QEvent::MouseButtonRelease, lokal, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &los);
-}
-
 void closePopups() {
-    while (QWidget* p = QApplication::activePopupWidget()) p->close();
+    userinput::closePopupMenus();
     settle();
 }
 
@@ -131,11 +117,10 @@ void BM_ClickOnABlock(benchmark::State& state) {
         return;
     }
     state.SetLabel(std::string("click on a block") + (divisor == 1 ? " full" : " eighth"));
-    if (QAction* a = plat::toolBarAction(kEditorToolbar, 15)) a->trigger();
+    userinput::chooseToolBarButton(kEditorToolbar, 15);
     settle();
-    QWidget* flaeche = plat::gadgetWidget(kZeichenBildGadget);
     for (auto _ : state) {
-        click(flaeche, QPoint(x, y));
+        userinput::clickGadgetAt(kZeichenBildGadget, x, y);
         settle();
         state.PauseTiming();
         closePopups();
@@ -160,7 +145,7 @@ void BM_TurnoutDialogOk(benchmark::State& state) {
         QTimer::singleShot(0, [name, &uhr] {
             plat::setGadgetText(695, name);
             uhr.start();
-            if (auto* ok = qobject_cast<QAbstractButton*>(plat::gadgetWidget(706))) ok->click();
+            userinput::clickButton(706);
         });
         MausTreffer.WeicheTeil = 0;
         WeicheEigenschaftenPr(w, 0);

@@ -19,7 +19,6 @@
 //  - every open list window shows exactly its table's rows, and a click on a row acts on the
 //    object the row names;
 //  - text typed into a field of an open window changes that field only.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include "layout/address_index.h"
 #include "layout/diagram_reader.h"
 #include "layout/diagram_writer.h"
+#include "platform/gui_test_access.h"
 #include "platform/text.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/index_read_again.h"

@@ -1,13 +1,13 @@
 // The editor's views follow their tables at its one refresh point: a list window, the address
 // overview and the drawing show, after the event that changed a table, what opening them anew
 // would show, whichever command made the change.
-#include <QApplication>
 #include <QTest>
 #include <memory>
 
 #include "common/views.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/printing.h"
 #include "tests/diagram_editor/list_views.h"
