@@ -109,20 +109,21 @@ int TasterKlickPr(int n) {
         const int tenths = (t.haltezeit + 50) / 100;
         msg += "," + messageText(285) + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
     }
-    queueCommands({AuftragDaten{AuftragTaster, n, 3, 6, 0, 0, 0, {}, {}},
-                   AuftragDaten{AuftragMeldung, 0, 0, 0, 0, 0, 0, msg.pack(), msg.str()}});
+    // The line goes with the switch: logged only once the server has heard of it.
+    queueCommand(AuftragDaten{AuftragTaster, n, 3, 6, 0, 0, 0, msg.pack(), msg.str()});
     return 0;
 }
 
 namespace {
 
 // The state of push button n; `writeBus` puts a button with an address onto its bus.
-void setButton(int n, int mode, int source, int tell, bool writeBus) {
-    if (n > kMaxButton || !buttonInCapacity(n)) return;
+// True when the button switched as asked (and, where it must, the server heard of it).
+bool setButton(int n, int mode, int source, int tell, bool writeBus) {
+    if (n > kMaxButton || !buttonInCapacity(n)) return false;
     TasterDaten& t = button(n);
-    if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return;
+    if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return false;
     // The desk's own switching goes to the server: without it the button stays as it is.
-    if (writeBus && (t.adresse > 0 || tell != 0) && switchingNeedsServer(206, n)) return;
+    if (writeBus && (t.adresse > 0 || tell != 0) && switchingNeedsServer(206, n)) return false;
     const int8_t vorher = t.zustand;
     if (mode == 1)
         t.zustand = 1;
@@ -137,7 +138,7 @@ void setButton(int n, int mode, int source, int tell, bool writeBus) {
     if (t.adresse > 0) {
         if (!writeBus) {
             TasterZeichnenEinzelnPr(n, 1);
-            return;
+            return true;
         }
         int value = busValueInProgress(t.bus, t.adresse);
         if (t.bit >= 1 && t.bit <= 8) {
@@ -154,7 +155,7 @@ void setButton(int n, int mode, int source, int tell, bool writeBus) {
             // The link lost on the way: the button shows what the server has.
             t.zustand = vorher;
             TasterZeichnenEinzelnPr(n, 1);
-            return;
+            return false;
         }
     } else if (t.gruppe > 0) {
         for (int m : groupMembers(n)) {
@@ -163,8 +164,13 @@ void setButton(int n, int mode, int source, int tell, bool writeBus) {
             TasterZeichnenEinzelnPr(m, 1);
         }
     }
-    if (tell != 0 && t.adresse == 0 && !reportToServer(code::Taster, t.zustand, 0, n, 0)) t.zustand = vorher;
+    bool gemeldet = true;
+    if (tell != 0 && t.adresse == 0 && !reportToServer(code::Taster, t.zustand, 0, n, 0)) {
+        t.zustand = vorher;
+        gemeldet = false;
+    }
     TasterZeichnenEinzelnPr(n, 1);
+    return gemeldet;
 }
 
 }  // namespace
@@ -174,18 +180,22 @@ int TasterSetzenPr(int n, int mode, int source, int tell) {
     return 0;
 }
 
+bool switchButtonFromClick(int n, int mode, int source) {
+    return setButton(n, mode, source, 1, true);
+}
+
 void showButtonFromServer(int n, int mode) {
     setButton(n, mode, 0, 0, false);
 }
 
-int LedSchaltenPr(int n, int mode, int source) {
-    if (!ledInCapacity(n)) return 0;
+bool switchLedBit(int n, int mode, int source) {
+    if (!ledInCapacity(n)) return true;
     const LedDaten& l = LedTabelle[static_cast<size_t>(n)];
     MessageText msg = MessageText("LED ") + plat::zeroPad(n, 4);
     if (!l.name.empty()) msg += "/" + l.name;
     if (mode == 99) msg += " -> ein";
     if (mode == 98) msg += " -> aus";
-    if ((mode == 98 || mode == 99) && (l.bus > 8 || l.adresse > 111)) return 0;
+    if ((mode == 98 || mode == 99) && (l.bus > 8 || l.adresse > 111)) return true;
     if ((mode == 98 || mode == 99) && l.adresse > 0 && l.bit > 0 && l.bit <= 8 && l.bus >= 0) {
         msg += busText(l.bus, l.adresse) + ", " + messageText(212) + " " + std::to_string(l.bit);
         removeBusWrites(l.bus, l.adresse);
@@ -194,9 +204,14 @@ int LedSchaltenPr(int n, int mode, int source) {
         // Not written (the link lost on the way): nothing is logged as switched.
         if (!writeBusLocally(l.bus, l.adresse, value & 0xFF, source, ObjektTypLed, AktuelleSequenz.load(),
                              AktuelleAktion.load()))
-            return 0;
+            return false;
     }
     ProtokollMeldungPr(msg);
+    return true;
+}
+
+int LedSchaltenPr(int n, int mode, int source) {
+    switchLedBit(n, mode, source);
     return 0;
 }
 

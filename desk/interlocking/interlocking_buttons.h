@@ -7,11 +7,15 @@
 int TasterKlickPr(int button);
 // Mode 1 on, 2 off, 3 toggle, 0 keep; `tell` reports a button without address to the server.
 int TasterSetzenPr(int button, int mode, int source, int tell);
+// A push button switched by the user's click; false when it was refused or the server did not hear of it.
+bool switchButtonFromClick(int button, int mode, int source);
 // A state the server reported for a push button: shown, never written to the bus again nor
 // reported back (the server told it; a button with an address reaches the bus through it).
 void showButtonFromServer(int button, int mode);
 // `onOff` 98 off, 99 on.
 int LedSchaltenPr(int led, int onOff, int source);
+// As LedSchaltenPr; false when the LED's byte could not go out (refused, or the link lost on the way).
+bool switchLedBit(int led, int onOff, int source);
 // One of the twenty turntable control buttons (9501..9520). Returns 0.
 int DrehscheibeTastenPr(int button);
 // The same with the Ctrl state as it was when the button was clicked.

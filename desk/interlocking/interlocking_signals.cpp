@@ -246,16 +246,19 @@ int SignalKlickPr(int s, int x, int y) {
     return 0;
 }
 
+bool putOutSignal(int s, int address, int source);
+
 int SignalSchaltenPr(int s, int source) {
     if (!signalInCapacity(s)) return 0;
     // Without the server no aspect is put out, drawn or logged as set.
     if (switchingNeedsServer(205, s)) return 0;
-    SignalProtokollPr(s);
     const SignalDaten& sd = sig(s);
     if (sd.adresse >= 1 && sd.adresse <= 111) {
-        SignalAusgebenPr(s, sd.adresse, source);
+        // Logged once its byte went out: an aspect the server never heard of is not set.
+        if (putOutSignal(s, sd.adresse, source)) SignalProtokollPr(s);
         return 0;
     }
+    SignalProtokollPr(s);
     SignalZeichnenEinzelnPr(s, 1);
     const int p = sd.ersterPartner;
     if (!signalInCapacity(p)) return 0;
@@ -273,10 +276,11 @@ int SignalSchaltenPr(int s, int source) {
     return 0;
 }
 
-int SignalAusgebenPr(int s, int address, int source) {
-    if (!signalInCapacity(s)) return 0;
+// False only when the aspect's byte could not go out (refused, or the link lost on the way).
+bool putOutSignal(int s, int address, int source) {
+    if (!signalInCapacity(s)) return true;
     const SignalDaten& sd = sig(s);
-    if (!busAddressValid(sd.bus, address) || !hasBits(sd)) return 0;
+    if (!busAddressValid(sd.bus, address) || !hasBits(sd)) return true;
     int value = busValueInProgress(sd.bus, address);
     const int n = sd.bit - 1;
     int first = 0, second = 0;
@@ -285,8 +289,12 @@ int SignalAusgebenPr(int s, int address, int source) {
     if (SignalZweiBitPr(sd.art) != 0) value = setBit(value, n + 1, second != 0);
     value &= 0xFF;
     removeBusWrites(sd.bus, address);
-    writeBusLocally(sd.bus, address, value, source, ObjektTypSignal, AktuelleSequenz.load(),
-                    AktuelleAktion.load());
+    return writeBusLocally(sd.bus, address, value, source, ObjektTypSignal, AktuelleSequenz.load(),
+                           AktuelleAktion.load());
+}
+
+int SignalAusgebenPr(int s, int address, int source) {
+    putOutSignal(s, address, source);
     return 0;
 }
 

@@ -111,9 +111,14 @@ void switchLed(const AuftragDaten& a) {
     if (!ledInCapacity(l)) return;
     if (switchingNeedsServer(208, l)) return;
     LedDaten& ld = LedTabelle[static_cast<size_t>(l)];
-    ld.zustand = ld.zustand ? 0 : 1;
+    const int8_t vorher = ld.zustand;
+    ld.zustand = vorher ? 0 : 1;
     LedZeichnenPr(l, 1, 1);
-    LedSchaltenPr(l, ld.zustand ? 99 : 98, a.a3);
+    // Its byte did not reach the server: the LED shows what the server has.
+    if (!switchLedBit(l, ld.zustand ? 99 : 98, a.a3)) {
+        ld.zustand = vorher;
+        LedZeichnenPr(l, 1, 1);
+    }
 }
 
 void reportServerReady() {
@@ -291,7 +296,14 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
          a.t1.empty() ? ProtokollMeldungPr(a.t2) : ProtokollMeldungPr(MessageText::unpack(a.t1));
      }},
     {AuftragBusDatenSenden, sendBusValue},
-    {AuftragTaster, [](const AuftragDaten& a) { TasterSetzenPr(a.a1, a.a2, a.a3, 1); }},
+    {AuftragTaster,
+     [](const AuftragDaten& a) {
+         // A click's log line is written only when the switch went through.
+         if (a.t1.empty() && a.t2.empty())
+             TasterSetzenPr(a.a1, a.a2, a.a3, 1);
+         else if (switchButtonFromClick(a.a1, a.a2, a.a3))
+             a.t1.empty() ? ProtokollMeldungPr(a.t2) : ProtokollMeldungPr(MessageText::unpack(a.t1));
+     }},
     {AuftragWeiche, switchTurnout},
     {AuftragSignal, switchSignal},
     {AuftragLed, switchLed},

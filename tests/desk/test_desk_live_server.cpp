@@ -38,6 +38,7 @@
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "platform/key_hook.h"
+#include "platform/tcp.h"
 #include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
@@ -1846,6 +1847,56 @@ TEST_F(LiveServer, TheRunningTimetableIsLoggedOnceAcrossReconnects) {
         runFor(300);
     }
     EXPECT_EQ(linesSaying(loaded), before);
+}
+
+// A push button clicked while the link breaks on the way: its report does not go out, so the log
+// holds no line of it switching, only the lost link; the button stays off, as the server has it.
+// With the link, the same click is logged once.
+TEST_F(LiveServer, AClickWhoseSendFailsIsNotLoggedAsDone) {
+    start();
+    const std::string switched = languageFileText(206) + " 001";
+    plat::failNextTcpSendsForTest(1);
+    click(kButton1);
+    ASSERT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(kTextLinkBroken)); }));
+    runFor(300);
+    plat::failNextTcpSendsForTest(0);
+    EXPECT_EQ(linesSaying(switched), 0);
+    withWorkerStopped([] { EXPECT_EQ(TasterTabelle[1].zustand, 0); });
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }, 20000));
+    click(kButton1);
+    EXPECT_TRUE(runUntil([&] { return linesSaying(switched) == 1; }));
+    EXPECT_TRUE(runUntilRead([] { return TasterTabelle[1].zustand == 1; }));
+}
+
+// A signal and an LED clicked while the link breaks on the way: neither is logged as set, and
+// each shows what the server has.
+TEST_F(LiveServer, ASignalOrLedWhoseSendFailsIsNotLoggedAsSet) {
+    struct Row {
+        QPoint place;
+        std::string line;
+    };
+    start();
+    const Row rows[] = {{kSignal1, languageFileText(380) + "001"}, {kLed1, "LED 0001"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        int bild = 0, zustand = 0;
+        withWorkerStopped([&] {
+            bild = SignalTabelle[1].bild;
+            zustand = LedTabelle[1].zustand;
+        });
+        const long before = linesSaying(r.line);
+        plat::failNextTcpSendsForTest(1);
+        click(r.place);
+        ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+        runFor(300);
+        plat::failNextTcpSendsForTest(0);
+        EXPECT_EQ(linesSaying(r.line), before);
+        withWorkerStopped([&] {
+            EXPECT_EQ(SignalTabelle[1].bild, bild);
+            EXPECT_EQ(LedTabelle[1].zustand, zustand);
+        });
+        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }, 20000));
+    }
 }
 
 }  // namespace

@@ -133,25 +133,24 @@ TEST_F(InterlockingClicks, SignalPartsChooseTheAspect) {
     EXPECT_TRUE(runUntil([] { return busByte(0, 30) == 1 && SignalTabelle[1].bild == 1; }));
 }
 
-// A push button queues its toggle and then its message; an LED its command 5.
+// A push button queues its toggle carrying its log line; an LED its command 5.
 TEST_F(InterlockingClicks, ButtonAndLedClicksQueueTheirCommands) {
     stopWorker();
     clearCommandLists();
     click(kButton1);
     std::vector<AuftragDaten> q = queued();
-    ASSERT_EQ(q.size(), 2u);
+    ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].code, AuftragTaster);
     EXPECT_EQ(q[0].a1, 1);
     EXPECT_EQ(q[0].a2, 3);
     EXPECT_EQ(q[0].a3, 6);
-    EXPECT_EQ(q[1].code, AuftragMeldung);
-    EXPECT_NE(q[1].t2.find("001"), std::string::npos) << q[1].t2;
+    EXPECT_NE(q[0].t2.find("001"), std::string::npos) << q[0].t2;
     click(kLed1);
     q = queued();
-    ASSERT_EQ(q.size(), 3u);
-    EXPECT_EQ(q[2].code, AuftragLed);
-    EXPECT_EQ(q[2].a1, 1);
-    EXPECT_EQ(q[2].a3, 6);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[1].code, AuftragLed);
+    EXPECT_EQ(q[1].a1, 1);
+    EXPECT_EQ(q[1].a3, 6);
     const size_t from = peer_.receivedCount();
     startWorker();
     EXPECT_TRUE(runUntil([] { return (busByte(0, 40) & 1) == 1 && (busByte(0, 50) & 1) == 1; }));
