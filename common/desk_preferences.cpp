@@ -30,7 +30,7 @@ const RxpButton rxpButtonTable[kRxpButtonCount] = {
 int8_t rxpButtonFlags[kRxpButtonCount];
 int8_t RxpDigitalUhr;
 
-int8_t AutofahrtWarteZeit, AutofahrtAnfahrSpeed, AutofahrtAnfahrFS, AutofahrtBlockSpeed, AutofahrtBlockFs,
+int16_t AutofahrtWarteZeit, AutofahrtAnfahrSpeed, AutofahrtAnfahrFS, AutofahrtBlockSpeed, AutofahrtBlockFs,
     AutofahrtAnfahrDel, AutofahrtAbbremsDel, AutofahrtFSWarten, AutofahrtFSWartenZeit;
 int8_t StrgA, StrgZ;
 std::vector<std::string> GleisbildDateiListe;

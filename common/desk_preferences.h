@@ -82,8 +82,8 @@ extern int8_t RxpDigitalUhr;
 // True when the flag of that toolbar button was read as set.
 bool isRxpButtonSet(int button);
 
-// [Autofahrt]
-extern int8_t AutofahrtWarteZeit, AutofahrtAnfahrSpeed, AutofahrtAnfahrFS, AutofahrtBlockSpeed,
+// [Autofahrt] (the delays take up to 255, beyond a signed byte)
+extern int16_t AutofahrtWarteZeit, AutofahrtAnfahrSpeed, AutofahrtAnfahrFS, AutofahrtBlockSpeed,
     AutofahrtBlockFs, AutofahrtAnfahrDel, AutofahrtAbbremsDel, AutofahrtFSWarten, AutofahrtFSWartenZeit;
 // [Strg]
 extern int8_t StrgA;  // 1: Ctrl+A does not switch the timetable

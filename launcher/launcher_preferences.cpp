@@ -1,5 +1,8 @@
 // The launcher's own preference file (language, backup folder, update addresses), its
-// language file, and the control desk's workspace file, of which it changes only the language.
+// language file, and the control desk's workspace file, of which it changes the language and
+// what its settings window shows.
+#include <iterator>
+
 #include "common/desk_preferences.h"
 #include "common/language.h"
 #include "common/preferences.h"
@@ -92,10 +95,25 @@ void LauncherZozuriridLesenPr() {
 
 void LauncherZozuriridSchreibenPr() {
     // Read afresh with the control desk's own reader, so every group and key it keeps stays
-    // as it is (a missing file gives the reader's defaults); only the language changes.
+    // as it is (a missing file gives the reader's defaults); what the settings window shows of
+    // this file (automatic runs, Ctrl keys, end and load switches) and the language are the
+    // user's and are written as held.
     const int8_t sprache = Sprache;
+    const EndSwitches ende = endSwitches;
+    const AutoloadSwitches laden = autoloadSwitches;
+    int16_t* const autofahrt[] = {&AutofahrtWarteZeit,  &AutofahrtAnfahrSpeed, &AutofahrtAnfahrFS,
+                                  &AutofahrtBlockSpeed, &AutofahrtBlockFs,     &AutofahrtAnfahrDel,
+                                  &AutofahrtAbbremsDel, &AutofahrtFSWarten,    &AutofahrtFSWartenZeit};
+    int16_t gehalten[std::size(autofahrt)];
+    const int8_t strgA = StrgA, strgZ = StrgZ;
+    for (size_t i = 0; i < std::size(autofahrt); ++i) gehalten[i] = *autofahrt[i];
     resetDeskPreferences();
     ZozuriridEinstellungenLesenPr();
     Sprache = sprache;
+    endSwitches = ende;
+    autoloadSwitches = laden;
+    for (size_t i = 0; i < std::size(autofahrt); ++i) *autofahrt[i] = gehalten[i];
+    StrgA = strgA;
+    StrgZ = strgZ;
     ZozuriridEinstellungenSchreibenPr();
 }

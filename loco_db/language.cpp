@@ -3,6 +3,8 @@
 #include "common/language.h"
 
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "common/preferences.h"
 #include "loco_db/loco_db.h"
@@ -84,20 +86,49 @@ prefs::Group languageGroup() {
     return prefs::Group("Sprache").key("Sprache", Sprache, 1);
 }
 
-prefs::Group measurementGroup() {
+// The narrow settings go through the file wide: a hand-edited value their type cannot carry
+// leaves the setting at its default instead of wrapping onto another one (257 onto bit 1).
+struct WideSettings {
+    int32_t bmAdresse, bit1, bit2, warmZeit, startFs, endFs, bus;
+};
+
+prefs::Group measurementGroup(WideSettings& w) {
     MessEinstellungenDaten& m = MessEinstellungen;
     prefs::Group g("Messen");
     g.key("Maßstab", m.massstab, "")
         .key("Radius", m.radius, 0)
-        .key("BM-Adr", m.bmAdresse, 0)
-        .key("Bit1", m.bit1, 0)
-        .key("Bit2", m.bit2, 0)
-        .key("WarmZeit", m.warmZeit, 0)
-        .key("StartFs", m.startFs, 0)
-        .key("EndFs", m.endFs, 0)
-        .key("Bus", m.bus, 0)
+        .key("BM-Adr", w.bmAdresse, 0)
+        .key("Bit1", w.bit1, 0)
+        .key("Bit2", w.bit2, 0)
+        .key("WarmZeit", w.warmZeit, 0)
+        .key("StartFs", w.startFs, 0)
+        .key("EndFs", w.endFs, 0)
+        .key("Bus", w.bus, 0)
         .key("Strecke", m.strecke, 0);
     return g;
+}
+
+WideSettings wideSettings() {
+    const MessEinstellungenDaten& m = MessEinstellungen;
+    return {m.bmAdresse, m.bit1, m.bit2, m.warmZeit, m.startFs, m.endFs, m.bus};
+}
+
+void takeWideSettings(const WideSettings& w) {
+    MessEinstellungenDaten& m = MessEinstellungen;
+    auto narrow = [](int32_t v, auto& into) {
+        using T = std::remove_reference_t<decltype(into)>;
+        into = v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max() ? static_cast<T>(v)
+                                                                                        : T{0};
+    };
+    narrow(w.bmAdresse, m.bmAdresse);
+    narrow(w.bit1, m.bit1);
+    narrow(w.bit2, m.bit2);
+    narrow(w.warmZeit, m.warmZeit);
+    narrow(w.startFs, m.startFs);
+    narrow(w.endFs, m.endFs);
+    int8_t bus = 0;
+    narrow(w.bus, bus);
+    m.bus = bus;
 }
 
 }  // namespace
@@ -224,7 +255,9 @@ void EinstellungenLesenPr() {
     prefs::Reader r;
     if (!r.open(kPrefFile)) return;
     prefs::readGroup(r, languageGroup());
-    prefs::readGroup(r, measurementGroup());
+    WideSettings wide = wideSettings();
+    prefs::readGroup(r, measurementGroup(wide));
+    takeWideSettings(wide);
     // A stored language outside 1..4 would index past the language tables.
     if (Sprache < 1 || Sprache > 4) Sprache = 1;
 }
@@ -232,6 +265,7 @@ void EinstellungenLesenPr() {
 void EinstellungenSchreibenPr() {
     prefs::Writer w;
     prefs::writeGroup(w, languageGroup());
-    prefs::writeGroup(w, measurementGroup());
+    WideSettings wide = wideSettings();
+    prefs::writeGroup(w, measurementGroup(wide));
     w.save(kPrefFile);
 }

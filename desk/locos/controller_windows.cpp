@@ -477,11 +477,32 @@ int ReglerFensterAnpassenPr(int n) {
     return 0;
 }
 
+void takeTypedControllerLoco(int n) {
+    const int combo = controllerGadget(n, 1);
+    if (!plat::gadgetExists(combo)) return;
+    // A name completed from a loco's entry but typed in another case names that loco.
+    const int item = plat::gadgetState(combo);
+    if (item >= 0) {
+        const std::string entry = plat::gadgetItemText(combo, item);
+        if (plat::gadgetText(combo) != entry && plat::equalIgnoringCase(plat::gadgetText(combo), entry))
+            plat::setGadgetText(combo, entry);
+    }
+    // Another loco goes to the server (the release, the put-on): without the link the change is
+    // refused and the combo names the loco the controller keeps.
+    if (plat::gadgetText(combo) == controllerLocoName(n)) return;
+    if (switchingNeedsServer(201, n))
+        plat::setGadgetText(combo, controllerLocoName(n));
+    else
+        queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, plat::gadgetText(combo));
+}
+
 int ReglerFensterSchliessenPr(int window) {
     const int n = window - kReglerFensterBasis;
     if (n < 1 || n > kControllerCount) return 0;
     // The release goes to the server: without the link the window stays, its loco on it.
     if (!controllerLocoName(n).empty() && switchingNeedsServer(201, n)) return 0;
+    // A name typed and not yet taken (the close box takes no focus) is the controller's loco.
+    if (plat::windowExists(window)) takeTypedControllerLoco(n);
     keepPlace(n);
     // The release needs nothing of the window: it closes at once, whenever the worker gets to it.
     queueCommand(AuftragReglerFreigeben, n);

@@ -100,6 +100,9 @@ int controllerDecoderKind(int controller);
 std::string controllerLocoName(int controller);
 // True while the controller windows are being created anew (their combos lose the focus then).
 bool controllerWindowsRebuilding();
+// The name in controller n's loco combo, when it is not the controller's loco, goes to the worker
+// (the focus leaving the combo, or the window closing before it left).
+void takeTypedControllerLoco(int n);
 // What the keypad reads of controller n's record: a loco assigned, its direction (reverse),
 // light and horn flags and its current speed step.
 bool controllerInUse(int controller);

@@ -479,24 +479,7 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
     if (offset > 0 && offset % kReglerGadgetsJeRegler == 1) {
         const int n = offset / kReglerGadgetsJeRegler;
         if (n < 1 || n > kControllerCount) return;
-        if (code == plat::CbnKillFocus && !controllerWindowsRebuilding()) {
-            // A name completed from a loco's entry but typed in another case names that loco.
-            const int item = plat::gadgetState(gadget);
-            if (item >= 0) {
-                const std::string entry = plat::gadgetItemText(gadget, item);
-                if (plat::gadgetText(gadget) != entry &&
-                    plat::equalIgnoringCase(plat::gadgetText(gadget), entry))
-                    plat::setGadgetText(gadget, entry);
-            }
-            // Another loco goes to the server (the release, the put-on): without the link the
-            // change is refused and the combo names the loco the controller keeps.
-            if (plat::gadgetText(gadget) != controllerLocoName(n)) {
-                if (switchingNeedsServer(201, n))
-                    plat::setGadgetText(gadget, controllerLocoName(n));
-                else
-                    queueCommand(AuftragReglerLok, n, 0, 0, 0, 0, 0, plat::gadgetText(gadget));
-            }
-        }
+        if (code == plat::CbnKillFocus && !controllerWindowsRebuilding()) takeTypedControllerLoco(n);
         if (code == plat::CbnSelChange && n == TastaturRegler && n <= 10 && plat::gadgetExists(gadget)) {
             AnsageWert = gadget;
             AnsageArt = 4;

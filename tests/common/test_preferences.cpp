@@ -567,9 +567,9 @@ void fillDeskPreferences() {
     Sprache = 3;
     for (int i = 0; i < kRxpButtonCount; ++i) rxpButtonFlags[i] = static_cast<int8_t>(i % 3 == 2 ? 0 : 1);
     RxpDigitalUhr = 1;
-    for (int8_t* a : {&AutofahrtWarteZeit, &AutofahrtAnfahrSpeed, &AutofahrtAnfahrFS, &AutofahrtBlockSpeed,
-                      &AutofahrtBlockFs, &AutofahrtAnfahrDel, &AutofahrtAbbremsDel, &AutofahrtFSWarten,
-                      &AutofahrtFSWartenZeit})
+    for (int16_t* a : {&AutofahrtWarteZeit, &AutofahrtAnfahrSpeed, &AutofahrtAnfahrFS, &AutofahrtBlockSpeed,
+                       &AutofahrtBlockFs, &AutofahrtAnfahrDel, &AutofahrtAbbremsDel, &AutofahrtFSWarten,
+                       &AutofahrtFSWartenZeit})
         *a = k.i8();
     StrgA = k.i8();
     StrgZ = k.i8();

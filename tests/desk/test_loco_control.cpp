@@ -3,9 +3,11 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -51,6 +53,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/held_clock.h"
+#include "tests/support/window_check.h"
 
 namespace {
 
@@ -1243,6 +1246,34 @@ TEST_F(LocoControlServer, ALocoTypedAndTheControllerClosedAtOnceIsKept) {
     runQueued();
     EXPECT_EQ(ReglerTabelle[1].lokName, "Zweite");
     EXPECT_FALSE(controllerMasked(1));
+    controllersToSettings();
+    EXPECT_EQ(controllerSettings[1].lok, "Zweite");
+}
+
+// The same as a user does it: the name typed by keys into the combo, then the window's close box,
+// the main loop taking the events as they come and the worker running afterwards.
+TEST_F(LocoControlServer, ALocoTypedByKeysAndTheCloseBoxAtOnceIsKept) {
+    load({{"Erste", 81}, {"Zweite", 82}});
+    openWith(1, "Erste");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(gadget(1, 1)));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    combo->activateWindow();
+    combo->lineEdit()->setFocus();
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "Zweite");
+    ASSERT_EQ(plat::gadgetText(gadget(1, 1)), "Zweite");
+    wincheck::closeBox(controllerWindow(1));
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    EXPECT_FALSE(plat::windowExists(controllerWindow(1)));
+    EXPECT_EQ(ReglerTabelle[1].lokName, "Zweite");
     controllersToSettings();
     EXPECT_EQ(controllerSettings[1].lok, "Zweite");
 }

@@ -558,6 +558,28 @@ TEST_F(DeskSettings, AConfirmKeepsEveryStoredValueTheUserDidNotTouch) {
     EXPECT_EQ(AutofahrtFSWartenZeit, 100);
 }
 
+// The delays take up to 255 as their labels say, and a stored route wait of 250 s shows and stays
+// as 250: none of them turns negative on its way through a byte.
+TEST_F(DeskSettings, DelaysAndWaitsBeyondASignedByteStayWhole) {
+    AutofahrtFSWartenZeit = 250;
+    clickToolbar(kMenueEinstellungen);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(plat::gadgetText(428), "250");
+    type(421, "200");
+    type(426, "255");
+    click(118);
+    ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(AutofahrtAnfahrDel, 200);
+    EXPECT_EQ(AutofahrtAbbremsDel, 255);
+    EXPECT_EQ(AutofahrtFSWartenZeit, 250);
+    ZozuriridEinstellungenSchreibenPr();
+    AutofahrtAnfahrDel = AutofahrtAbbremsDel = AutofahrtFSWartenZeit = 0;
+    ZozuriridEinstellungenLesenPr();
+    EXPECT_EQ(AutofahrtAnfahrDel, 200);
+    EXPECT_EQ(AutofahrtAbbremsDel, 255);
+    EXPECT_EQ(AutofahrtFSWartenZeit, 250);
+}
+
 TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {
     HauptMenueAuswertenPr(kMenueGleisbildLaden);
     steps();

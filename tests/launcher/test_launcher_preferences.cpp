@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 
 using launchertest::LauncherTest;
 using launchertest::readFile;
@@ -180,6 +181,34 @@ TEST_F(LauncherPreferences, FieldsWithALimitShowTheLongestStoredValueWhole) {
     const std::string after = readFile("RX_PREF_Zozuririd_Client_V3.pref");
     for (const auto& [gadget, key] : stored)
         EXPECT_NE(after.find(std::string(key) + " = -128"), std::string::npos);
+}
+
+// What the user enters in the settings window for the desk's workspace file (automatic runs, the
+// Ctrl keys, the end and load switches) is what the confirm writes there, beside the language.
+TEST_F(LauncherPreferences, ConfirmedSettingsKeepWhatTheUserEnteredForTheDesk) {
+    writeFile("RX_PREF_Zozuririd_Client_V3.pref",
+              "[Ende]\r\nBlock = 0\r\n[Autofahrt]\r\nAnfahrDel = 10\r\n[Strg]\r\nStrgA = 0\r\n");
+    ASSERT_TRUE(start());
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    auto* field = static_cast<QLineEdit*>(plat::gadgetWidget(421));
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    guitest::typeText(field, "99");
+    handleQueued();
+    // The boxes are clicked on their marks (a wide box takes no click beyond its caption).
+    for (int box : {231, 414}) {
+        QWidget* w = plat::gadgetWidget(box);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        handleQueued();
+    }
+    clickButton(kEinstellungenOk);
+    const std::string after = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    EXPECT_NE(after.find("AnfahrDel = 99\r\n"), std::string::npos);
+    EXPECT_NE(after.find("[Ende]\r\nBlock = 1\r\n"), std::string::npos);
+    EXPECT_NE(after.find("StrgA = 1\r\n"), std::string::npos);
 }
 
 }  // namespace

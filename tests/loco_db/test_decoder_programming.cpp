@@ -360,6 +360,38 @@ TEST_F(Programming, CancelWithdrawsTheRequest) {
     EXPECT_EQ(plat::gadgetText(1254), "77");
 }
 
+// A slow decoder: the user cancels a read whose frame went out and asks again at once. The old
+// answer comes late; the new read is sent after it and shows the new answer, not the late one.
+TEST_F(Programming, ReadCancelledOnASlowDecoderAndAskedAgain) {
+    start(loco("E 10", 10, 1));
+    peer.set(0xC2, 5, 77);
+    peer.holdAnswers = true;
+    plat::setGadgetState(1248, 4);
+    whileWaiting([this] {
+        QWidget* cancel = plat::gadgetWidget(1276);
+        if (peer.heldAnswers() < 1 || !plat::windowExists(23) || !cancel) return false;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        return true;
+    });
+    click(1252);
+    EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + P(540)});
+    EXPECT_EQ(plat::gadgetText(1254), "");
+    asked.clear();
+    peer.set(0xC2, 5, 78);
+    // The decoder answers the old frame once the new read waits, and the new one at once.
+    whileWaiting([this] {
+        if (!plat::windowExists(23)) return false;
+        peer.holdAnswers = false;
+        peer.releaseAnswers();
+        return true;
+    });
+    click(1252);
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    EXPECT_EQ(plat::gadgetText(1254), "78");
+    ASSERT_EQ(peer.served().size(), 2u);
+    EXPECT_TRUE(same(peer.served()[1], {0xC2, 0, 5}));
+}
+
 TEST_F(Programming, MainTrackAndResetSayThatNothingWasSent) {
     start(loco("E 10", 10, 1));
     plat::setGadgetState(1248, 4);

@@ -484,6 +484,23 @@ TEST_F(Measurement, SettingsKeepEveryValueTheirFieldsTake) {
         EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
 }
 
+// A hand-edited preference file whose value does not fit its setting leaves the setting at its
+// default: 257 never comes back as bit 1, nor 264 as bus 8.
+TEST_F(Measurement, PreferenceValuesBeyondTheirSettingAreNotWrapped) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary)
+        << "[Sprache]\r\nSprache = 1\r\n[Messen]\r\nBM-Adr = 65537\r\nBit1 = 257\r\nBit2 = 3\r\n"
+           "WarmZeit = 65541\r\nStartFs = 65538\r\nEndFs = 20\r\nBus = 264\r\n";
+    EinstellungenLesenPr();
+    const MessEinstellungenDaten& m = MessEinstellungen;
+    EXPECT_EQ(m.bmAdresse, 0);
+    EXPECT_EQ(m.bit1, 0);
+    EXPECT_EQ(m.bit2, 3);
+    EXPECT_EQ(m.warmZeit, 0);
+    EXPECT_EQ(m.startFs, 0);
+    EXPECT_EQ(m.endFs, 20);
+    EXPECT_EQ(m.bus, 0);
+}
+
 // A step typed beyond what the loco's system has is refused naming the step, with the focus on
 // its field ("287" is not 31 for an SX1 loco); on the bus path, whose loco byte carries steps up
 // to 31, a loco of a system with more steps is refused naming the step too, not the address.
