@@ -47,10 +47,13 @@ DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gad
 
 DialogEvent handleDialogEvent(int window, int okButton, int cancelButton, int& gadget) {
     // The dialog's own event, handled by the caller since the last call, may have moved what the
-    // main window shows (the search goes to an action).
+    // main window shows (the search goes to an action). As in the main loop, the views follow once
+    // the events in hand are handled: a key still queued for a field is not yet in its data.
     static bool handledOwn = false;
-    if (handledOwn) views::refreshViews();
-    handledOwn = false;
+    if (handledOwn && plat::pendingEvents() == 0) {
+        views::refreshViews();
+        handledOwn = false;
+    }
     gadget = -1;
     if (fahrplanEnded) return DialogEvent::Cancel;
     const int event = nextEvent(window, [](const plat::Event&) { return true; });

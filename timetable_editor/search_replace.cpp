@@ -18,16 +18,24 @@ namespace {
 
 constexpr int kSearchWindow = 56, kLocoNameWindow = 54;
 
-void KommandoListeFuellenPr(const std::string& gruppe) {
-    plat::clearGadgetItems(469);
+// The command texts of the first group named `gruppe`, in the order of their letters.
+std::vector<std::string> commandTexts(const std::string& gruppe) {
+    std::vector<std::string> texts;
     for (int letter = 'A'; letter <= 'Z'; ++letter) {
         if (KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName) != gruppe) continue;
         for (int second = 48; second <= 90; ++second) {
             const std::string& text = KommandoTabelle.cell(letter, second, KommandoSpalteText);
-            if (!text.empty()) plat::addGadgetItem(469, -1, text);
+            if (!text.empty()) texts.push_back(text);
         }
-        return;
+        break;
     }
+    return texts;
+}
+
+// The refill keeps the command text typed or chosen: the list follows the group, the text is the
+// user's.
+void KommandoListeFuellenPr(const std::string& gruppe) {
+    views::showItems(469, commandTexts(gruppe));
 }
 
 // The group whose name in the command table as it is now is `name`; 0 for none.
@@ -78,6 +86,20 @@ void goToAction(int nr) {
     setActionCell(nr - 1, 3, 0);
 }
 
+// The group and command the search texts name, by their letters, as of the last event of the
+// window: after a language switch the texts show the same group and command in the new language.
+int searchedGroup = 0, searchedCommand = 0;
+
+void rememberSearchedCommand() {
+    searchedGroup = groupNamed(plat::trimBlanks(plat::gadgetText(468)));
+    searchedCommand =
+        searchedGroup ? commandNamed(searchedGroup, plat::trimBlanks(plat::gadgetText(469))) : 0;
+}
+
+std::string groupName(int letter) {
+    return KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName);
+}
+
 }  // namespace
 
 std::string searchWindowDifference() {
@@ -93,6 +115,19 @@ std::string searchWindowDifference() {
         if (i >= int(names.size()) || shown != names[size_t(i)])
             return "group list row " + std::to_string(i) + " reads '" + shown + "'";
     }
+    if (searchedGroup && plat::trimBlanks(plat::gadgetText(468)) != groupName(searchedGroup))
+        return "group text '" + plat::gadgetText(468) + "', the group is named '" + groupName(searchedGroup) +
+               "'";
+    if (searchedCommand && plat::trimBlanks(plat::gadgetText(469)) !=
+                               KommandoTabelle.cell(searchedGroup, searchedCommand, KommandoSpalteText))
+        return "command text '" + plat::gadgetText(469) + "' in another language";
+    const std::vector<std::string> commands = commandTexts(plat::trimBlanks(plat::gadgetText(468)));
+    const int m = plat::countGadgetItems(469);
+    for (int i = 0; i < std::max(m, int(commands.size())); ++i) {
+        const std::string shown = i < m ? plat::gadgetItemText(469, i) : "";
+        if (i >= int(commands.size()) || shown != commands[size_t(i)])
+            return "command list row " + std::to_string(i) + " reads '" + shown + "'";
+    }
     return "";
 }
 
@@ -104,6 +139,10 @@ void searchWindowFollows() {
         if (plat::gadgetText(t.gadget) != fahrplanText(t.text))
             plat::setGadgetText(t.gadget, fahrplanText(t.text));
     views::showItems(468, groupNames());
+    if (searchedGroup) plat::setGadgetText(468, groupName(searchedGroup));
+    if (searchedCommand)
+        plat::setGadgetText(469, KommandoTabelle.cell(searchedGroup, searchedCommand, KommandoSpalteText));
+    KommandoListeFuellenPr(plat::trimBlanks(plat::gadgetText(468)));
 }
 
 int AktionSuchenPr() {
@@ -132,6 +171,7 @@ int AktionSuchenPr() {
         plat::setGadgetText(468, group);
         KommandoListeFuellenPr(group);
     }
+    rememberSearchedCommand();
     int last = 0;
     for (;;) {
         int gadget = -1;
@@ -142,11 +182,13 @@ int AktionSuchenPr() {
         if (gadget == 468 && (type == plat::EtComboSelect || type == plat::EtChange)) {
             if (type == plat::EtChange) plat::comboAutoComplete(468);
             KommandoListeFuellenPr(plat::trimBlanks(plat::gadgetText(468)));
+            rememberSearchedCommand();
             continue;
         }
         if (gadget == 469) {
             if (type == plat::EtFocus) KommandoListeFuellenPr(plat::trimBlanks(plat::gadgetText(468)));
             if (type == plat::EtChange) plat::comboAutoComplete(469);
+            rememberSearchedCommand();
             continue;
         }
         const std::string g = plat::trimBlanks(plat::gadgetText(468)),

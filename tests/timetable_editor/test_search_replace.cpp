@@ -15,6 +15,19 @@ class SearchReplace : public EditorProgram {
     static void inDialog(std::vector<std::function<void()>> steps) {
         EditorProgram::inDialog(56, std::move(steps));
     }
+    // A step that chooses `text` from the open list of combo `nr`, as a click on the item does.
+    static std::function<void()> choose(int nr, const std::string& text) {
+        return [nr, text] {
+            auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(nr));
+            ASSERT_NE(combo, nullptr);
+            const int i = combo->findText(QString::fromStdString(text));
+            ASSERT_GE(i, 0) << text;
+            combo->showPopup();
+            QAbstractItemView* view = combo->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view->visualRect(view->model()->index(i, 0)).center());
+        };
+    }
 };
 
 TEST_F(SearchReplace, SearchFindsActionsOfAGroupForwardAndBack) {
@@ -54,19 +67,6 @@ TEST_F(SearchReplace, SearchAfterALanguageSwitchFindsTheCommand) {
     const std::string loco = KommandoTabelle.cell('L', 0, KommandoSpalteGruppenName);
     const std::string drive = KommandoTabelle.cell('L', 'F', KommandoSpalteText);
     ASSERT_NE(loco, "Lok");
-    // Chooses `text` from the open list of combo `nr`, as a click on the item does.
-    const auto choose = [](int nr, const std::string& text) {
-        return [nr, text] {
-            auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(nr));
-            ASSERT_NE(combo, nullptr);
-            const int i = combo->findText(QString::fromStdString(text));
-            ASSERT_GE(i, 0) << text;
-            combo->showPopup();
-            QAbstractItemView* view = combo->view();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              view->visualRect(view->model()->index(i, 0)).center());
-        };
-    };
     const auto press = [](int button) {
         return [button] { QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton); };
     };
@@ -78,6 +78,45 @@ TEST_F(SearchReplace, SearchAfterALanguageSwitchFindsTheCommand) {
     runLoop();
     EXPECT_FALSE(plat::windowExists(56));
     EXPECT_EQ(found, (std::vector<std::string>{"2", "6", ""}));
+}
+
+// The language switched while the search is open: the group and command chosen stay chosen, shown
+// by their names in the new language, with the new language's commands to choose from, and the
+// search finds what they name.
+TEST_F(SearchReplace, ALanguageSwitchWhileTheSearchIsOpenShowsItsChoiceInTheNewLanguage) {
+    runLoop();
+    click(1, 3);  // action 2 of the sample: the loco's speed step, written with the short group "L"
+    const std::string drive = KommandoTabelle.cell('L', 'F', KommandoSpalteText);
+    std::string group, command;
+    std::vector<std::string> commands;
+    inDialog(
+        {choose(469, drive),
+         [] { plat::menuItemAction(kEditorMenu, 9)->trigger(); },  // English, in the main window
+         [&] {
+             group = plat::gadgetText(468);
+             command = plat::gadgetText(469);
+             for (int i = 0; i < plat::countGadgetItems(469); ++i)
+                 commands.push_back(plat::gadgetItemText(469, i));
+         },
+         // Over to the group and back: the command list is refilled as the command field
+         // takes the focus, and the command stays.
+         [] { QTest::mouseClick(plat::gadgetWidget(468), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10)); },
+         [] { QTest::mouseClick(plat::gadgetWidget(469), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10)); },
+         [] { QTest::mouseClick(plat::gadgetWidget(471), Qt::LeftButton); },
+         [&command] { command += "|" + plat::gadgetText(469) + "|" + plat::gadgetText(470); },
+         [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
+    plat::menuItemAction(kEditorMenu, 27)->trigger();
+    runLoop();
+    ASSERT_FALSE(plat::windowExists(56));
+    ASSERT_NE(KommandoTabelle.cell('L', 'F', KommandoSpalteText), drive) << "no switch";
+    EXPECT_EQ(group, KommandoTabelle.cell('L', 0, KommandoSpalteGruppenName));
+    const std::string english = KommandoTabelle.cell('L', 'F', KommandoSpalteText);
+    EXPECT_EQ(command, english + "|" + english + "|2");
+    std::vector<std::string> englishCommands;
+    for (int second = 48; second <= 90; ++second)
+        if (!KommandoTabelle.cell('L', second, KommandoSpalteText).empty())
+            englishCommands.push_back(KommandoTabelle.cell('L', second, KommandoSpalteText));
+    EXPECT_EQ(commands, englishCommands);
 }
 
 // Opened on a row entered in German, after a switch to English the search shows the row's group
