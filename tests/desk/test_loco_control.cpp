@@ -3,11 +3,9 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
-#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
