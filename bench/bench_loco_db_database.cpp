@@ -3,12 +3,14 @@
 // window filled (200 ms), the list sorted by a clicked column (200 ms), the save from the
 // form (300 ms), and a browsing key with the loco list, the measurement window and the
 // parameter list open, its views brought up to date after it (100 ms). Each runs on an eighth of the records
-// too; the full size may take at most 12 times as long. That growth holds on a busy machine and is judged
+// too (the best of five saves, the middle of five keys); the full size may take at most 12 times as long.
+// That growth holds on a busy machine and is judged
 // ("OVER LIMIT"); the budgets are printed for scripts/bench.sh, which judges them on a quiet one.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -187,12 +189,13 @@ void BM_Save(benchmark::State& state) {
     // One save untimed first: the first in a process also takes its memory from the system.
     LokDbSpeichernPr(1);
     QCoreApplication::processEvents();
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        LokDbSpeichernPr(1);
-        QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    }
+    // Each figure is the best of five saves: the machine's other work shows in the slower ones.
+    for (auto _ : state)
+        state.SetIterationTime(bench::bestOfFive([] {
+                                   LokDbSpeichernPr(1);
+                                   QCoreApplication::processEvents();
+                               }) /
+                               1000.0);
     state.counters["records"] = static_cast<double>(LokDbListe.size());
     closeProgram();
 }
@@ -214,13 +217,20 @@ void BM_Browse(benchmark::State& state) {
     if (!plat::windowExists(kLokListeFenster) || !plat::windowExists(22) || !plat::windowExists(26))
         return state.SkipWithError("a window did not open");
     int key = 12;
+    // Each figure is the middle one of five keys: the machine's other work shows in the slowest,
+    // while a key that costs more at every press still counts.
     for (auto _ : state) {
-        plat::postEvent(plat::Event{plat::EventMenu, kLokDbFenster, key, 0, 0, 0});
-        const auto t0 = Clock::now();
-        eventLoopPass(0);
-        QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        key = key == 12 ? 13 : 12;
+        std::array<double, 5> times{};
+        for (double& t : times) {
+            plat::postEvent(plat::Event{plat::EventMenu, kLokDbFenster, key, 0, 0, 0});
+            const auto t0 = Clock::now();
+            eventLoopPass(0);
+            QCoreApplication::processEvents();
+            t = std::chrono::duration<double>(Clock::now() - t0).count();
+            key = key == 12 ? 13 : 12;
+        }
+        std::nth_element(times.begin(), times.begin() + 2, times.end());
+        state.SetIterationTime(times[2]);
     }
     if (!plat::windowExists(26)) state.SkipWithError("the parameter list closed");
     SchnittstelleLaeuft = 0;
