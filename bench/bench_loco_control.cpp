@@ -114,9 +114,10 @@ BENCHMARK(BM_ServerLocoByte)->Unit(benchmark::kMicrosecond);
 
 // 60 ramps stepped by plain means: under a lock, the clock read and a list of 60 entries
 // walked; each due entry moves its value one step towards its target, stores it in a byte image
-// with a time stamp, looks its address up in a table of 60 controllers and queues a monitor
-// entry under a second lock; the queue is then taken. The ramp step's kind of work (a list
-// walk, small stores, short scans, locks), without it.
+// with a time stamp, looks its address up in a table of 60 controllers, queues a monitor
+// entry under a second lock and a report of the new byte for the server under a third (every
+// value the desk writes is reported); the queues are then taken. The ramp step's kind of work (a
+// list walk, small stores, short scans, locks, a message built), without it.
 class PlainRamps {
   public:
     PlainRamps() {
@@ -145,12 +146,20 @@ class PlainRamps {
             int c = 0;
             for (size_t n = 0; n < controllers_.size() && c == 0; ++n)
                 if (controllers_[n].used && controllers_[n].address == e.address) c = static_cast<int>(n) + 1;
-            std::lock_guard<std::mutex> m(monitorLock_);
-            monitor_.push_back({0, static_cast<uint8_t>(e.address), static_cast<uint8_t>(e.value + c)});
+            {
+                std::lock_guard<std::mutex> m(monitorLock_);
+                monitor_.push_back({0, static_cast<uint8_t>(e.address), static_cast<uint8_t>(e.value + c)});
+            }
+            std::lock_guard<std::mutex> r(reportLock_);
+            reports_.push_back(
+                {'B', 0, 0, static_cast<uint8_t>(e.address), 0, static_cast<uint8_t>(e.value), 0, 0});
         }
         taken_.swap(monitor_);
         bench::keep(taken_.size());
         taken_.clear();
+        sent_.swap(reports_);
+        bench::keep(sent_.size());
+        sent_.clear();
     }
 
   private:
@@ -166,8 +175,9 @@ class PlainRamps {
     std::array<std::atomic<uint8_t>, 112> image_{};
     std::array<std::atomic<uint32_t>, 112> stamps_{};
     std::recursive_mutex listLock_;
-    std::mutex monitorLock_;
+    std::mutex monitorLock_, reportLock_;
     std::vector<BusMonitorDaten> monitor_, taken_;
+    std::vector<std::vector<uint8_t>> reports_, sent_;
 };
 
 // A window of plain gadgets of the controller's kinds (a spin box, a slider, two texts), shown,
