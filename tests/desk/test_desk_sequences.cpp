@@ -156,7 +156,7 @@ constexpr int kDatabaseCount = static_cast<int>(std::size(kDatabases));
 const std::string kLead = "BR 212 001", kFollower = "BR 150 091";
 
 // The loco-number detector of block 6: its status and loco bytes are the next two addresses.
-constexpr int kDetectorBus = 1, kDetectorAddress = 70, kDetectorBlock = 6;
+constexpr int kDetectorBus = 1, kDetectorAddress = 70;
 
 // Every address the server changes: the turnouts' and their feedback addresses, the locos', and
 // the occupancy of blocks 1 to 5 (bits 1 to 5 of address 10).

@@ -444,10 +444,6 @@ class Desk {
     testpeer::ServerPeer peer_;
 };
 
-// Long enough for the watchdog to give the server up, also right after a log-in (before the
-// first keep-alive came).
-const uint64_t kSilence = static_cast<uint64_t>(ServerTimes{}.watchdogAfterLogIn) + 1000;
-
 // ---------------------------------------------------------------------------------------------
 
 // A choice drawn over its whole range: RapidCheck narrows `inRange` to the size a command is
