@@ -963,9 +963,21 @@ void editGridSetColumnTitle(int nr, int column, const std::string& title) {
 
 namespace {
 std::vector<std::string> rowCells(const std::string& columns) {
-    std::vector<std::string> cells{""};
-    for (std::string& s : splitLines(columns)) cells.push_back(std::move(s));
-    return cells;
+    // Cell 0 is empty, the others are the lines of `columns`; split in place, a grid takes
+    // thousands of rows at once.
+    std::vector<std::string> cells;
+    cells.reserve(static_cast<size_t>(std::count(columns.begin(), columns.end(), '\n')) + 2);
+    cells.emplace_back();
+    size_t start = 0;
+    for (;;) {
+        const size_t lf = columns.find('\n', start);
+        if (lf == std::string::npos) {
+            cells.emplace_back(columns, start);
+            return cells;
+        }
+        cells.emplace_back(columns, start, lf - start);
+        start = lf + 1;
+    }
 }
 }  // namespace
 

@@ -178,10 +178,28 @@ std::string actionRowText(int aktion) {
     if (!a) return out + "\n\n\n\n\n\n\n\n\n\n\n";
     const bool v1 = !a->wert1Text.empty();
     const auto target = [](int t) { return t >= 1 ? std::to_string(t) : std::string(); };
-    out += "\n" + a->gruppe + "\n" + a->kommandoText + "\n" + (v1 ? a->bezeichnung1 : "") + "\n" +
-           (v1 ? a->wert1Text : "") + "\n" + a->bezeichnung2 + "\n" + shownParameter2(*a) + "\n" +
-           a->bezeichnung3 + "\n" + a->wert3 + "\n" + target(a->ja) + "\n" + target(a->nein) + "\n" +
-           a->kommentar;
+    // Appended cell by cell: a sequence shows thousands of these rows at once.
+    static const std::string none;
+    const std::string value2 = shownParameter2(*a), yes = target(a->ja), no = target(a->nein);
+    const std::string* const cells[] = {&none,
+                                        &a->gruppe,
+                                        &a->kommandoText,
+                                        v1 ? &a->bezeichnung1 : &none,
+                                        v1 ? &a->wert1Text : &none,
+                                        &a->bezeichnung2,
+                                        &value2,
+                                        &a->bezeichnung3,
+                                        &a->wert3,
+                                        &yes,
+                                        &no,
+                                        &a->kommentar};
+    size_t length = out.size();
+    for (const std::string* c : cells) length += c->size() + 1;
+    out.reserve(length);
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        if (i) out += '\n';
+        out += *cells[i];
+    }
     return out;
 }
 
