@@ -1005,7 +1005,7 @@ TEST_F(ActionGrid, TheJumpTargetWindowGoesWhenTheShownActionsChange) {
         {"sequence", [] { QTest::keyClick(plat::gadgetWidget(kSequenceSpin), Qt::Key_Up); }},
         {"timetable", [] { plat::menuItemAction(kEditorMenu, 12)->trigger(); }},
         {"range moved",
-         [this] {
+         [] {
              whenDialogWaits([] {
                  if (!plat::windowExists(kDialogWindow)) return;
                  plat::setGadgetText(452, "1");
