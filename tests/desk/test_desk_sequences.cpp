@@ -576,11 +576,14 @@ class Desk {
                     return true;
             return false;
         };
+        // Each piece waits for the desk's answer: a loaded machine may answer a settle later.
         const auto sendAndAwait = [&](const Msg& m, int code, int piece) {
             const size_t from = sentCount();
             peer_.sendRaw(m);
-            settle();
-            RC_ASSERT(answered(from, code, piece));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            for (settle(); !answered(from, code, piece); settle())
+                if (std::chrono::steady_clock::now() > deadline)
+                    RC_FAIL("the desk did not answer piece " + std::to_string(piece) + " of the database");
         };
         Msg start = testpeer::newMsg('D');
         start[1] = 14;
@@ -2062,7 +2065,15 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
     const bool databaseAfterTheLogIn = *rc::gen::arbitrary<bool>();
-    if (!desk.start(0, databaseAfterTheLogIn)) {
+    bool started = false;
+    try {
+        started = desk.start(0, databaseAfterTheLogIn);
+    } catch (const rc::detail::CaseResult& r) {
+        // Written here: a failure that the report's rerun does not repeat would say nothing.
+        std::cerr << "the desk's start failed: " << r.description << "\n";
+        throw;
+    }
+    if (!started) {
         std::cerr << "the desk did not start: " << desk.startFailure() << "\n";
         RC_FAIL("the desk did not start: " + desk.startFailure());
     }
