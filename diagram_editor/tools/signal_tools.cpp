@@ -405,13 +405,23 @@ bool partnersAcceptable(int s) {
     return true;
 }
 
-// The address check of a signal's new address, signal s's own entries left out: they would count
-// against it (a readdress or renumbering is checked as a new signal is).
+// The address check of the dialog's address: a two-bit type takes the bit above as well, and a
+// block there refuses it as on its first bit.
+bool addressAccepted(int bus, int adr, int bit) {
+    const int art = dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp;
+    for (int b = bit; b <= bit + (SignalZweiBitPr(art) ? 1 : 0); ++b)
+        if (!AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
+                                    static_cast<uint8_t>(b), 0))
+            return false;
+    return true;
+}
+
+// The same, signal s's own entries left out: they would count against it (a readdress or
+// renumbering is checked as a new signal is).
 bool addressAcceptedBeside(int s, int bus, int adr, int bit) {
     const AddressEntries eigene = objectAddressEntries(ObjektTypSignal, s);
     removeAddressEntries(eigene);
-    const bool frei = AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
-                                             static_cast<uint8_t>(bit), 0) != 0;
+    const bool frei = addressAccepted(bus, adr, bit);
     addAddressEntries(eigene);
     return frei;
 }
@@ -440,8 +450,7 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         if (d.zellenAnzahl > 0) return askYesNo(313, withNumbers(369, n)) ? n : 0;
         if (ohneAdresse) {
             if (!askMissing()) return 0;
-        } else if (!AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
-                                           static_cast<uint8_t>(bit), 0)) {
+        } else if (!addressAccepted(bus, adr, bit)) {
             return 0;
         }
         d.art = static_cast<int8_t>(dialogTyp == 8    ? 1
