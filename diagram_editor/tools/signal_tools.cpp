@@ -436,9 +436,10 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         plat::setActiveGadget(734);
         return 0;
     }
-    // A renumbering keeps the links as they are and does not read the partner fields.
-    const bool partnerFelder = geoeffnet == 0 || n == geoeffnet;
-    if (!objtools::nameAcceptable(313, 735) || !fieldsInRange() || (partnerFelder && !partnersAcceptable(n)))
+    // The partner fields are judged against the links of the signal opened (a renumbering moves
+    // them to the new number first).
+    if (!objtools::nameAcceptable(313, 735) || !fieldsInRange() ||
+        !partnersAcceptable(geoeffnet ? geoeffnet : n))
         return 0;
     SignalDaten& d = SignalTabelle[n];
     const int bus = fieldNumber(738), adr = fieldNumber(736), bit = fieldNumber(737);
@@ -478,10 +479,6 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
     for (SignalCell& c : SignalZellenListe)
         if (c.signal == geoeffnet) c.signal = static_cast<int16_t>(n);
     d = alt;
-    d.bus = static_cast<int8_t>(bus);
-    d.adresse = static_cast<int8_t>(adr);
-    d.bit = static_cast<int8_t>(bit);
-    d.name = plat::gadgetText(735);
     if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = static_cast<int16_t>(n);
     if (signalValid(d.zweiterPartner))
         SignalTabelle[d.zweiterPartner].zweiterPartner = static_cast<int16_t>(n);
@@ -491,6 +488,10 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         if (WeicheTabelle[w].abhaengigesSignal == geoeffnet)
             WeicheTabelle[w].abhaengigesSignal = static_cast<int16_t>(n);
     alt = SignalDaten{};
+    // What the dialog shows is taken, as under the same number: a field changed together with
+    // the number is not dropped.
+    writeCommon(n);
+    takePartnerFields(n);
     SignalZellenSortierenPr();
     GleisbildZellenAufbauenPr();
     editorRedraw();
