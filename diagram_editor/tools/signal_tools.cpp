@@ -349,10 +349,15 @@ void setPartner(int s, int neu, bool zweiter) {
 
 // The partner fields are taken only when the dialog offers them: for the types without partner
 // fields they stay disabled and empty, and reading them as 0 would drop a link the link command made.
-void takePartnerFields(int s) {
+// After a renumbering from `alt` a field still naming `alt` names the signal itself.
+void takePartnerFields(int s, int alt = 0) {
     if (!plat::gadgetEnabled(749)) return;
-    setPartner(s, fieldNumber(749), false);
-    setPartner(s, fieldNumber(750), true);
+    const auto feld = [s, alt](int gadget) {
+        const int p = fieldNumber(gadget);
+        return alt != 0 && p == alt ? s : p;
+    };
+    setPartner(s, feld(749), false);
+    setPartner(s, feld(750), true);
 }
 
 void writeCommon(int s) {
@@ -491,7 +496,7 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
     // What the dialog shows is taken, as under the same number: a field changed together with
     // the number is not dropped.
     writeCommon(n);
-    takePartnerFields(n);
+    takePartnerFields(n, geoeffnet);
     SignalZellenSortierenPr();
     GleisbildZellenAufbauenPr();
     editorRedraw();

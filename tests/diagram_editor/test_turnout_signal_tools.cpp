@@ -718,12 +718,19 @@ TEST_F(SignalTools, RenumberingTakesTheFieldsChangedWithTheNumber) {
              if (plat::windowExists(40)) press(752);
          });
     EXPECT_EQ(SignalEigenschaftenPr(5, 0), 20);
+    for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
     EXPECT_EQ(SignalTabelle[5].zellenAnzahl, 0);
     EXPECT_EQ(SignalTabelle[20].ersterBlock, 3);
     EXPECT_NE(SignalTabelle[20].invertiert, 0);
     EXPECT_EQ(SignalTabelle[20].ersterPartner, 13);
     EXPECT_EQ(SignalTabelle[13].ersterPartner, 20);
     EXPECT_EQ(SignalTabelle[12].ersterPartner, 0);
+
+    // A partner field naming the number left names the signal itself: no link to a free number.
+    EXPECT_EQ(openDialog(20, {{734, "21"}, {750, "20"}}), 21);
+    EXPECT_EQ(SignalTabelle[21].zweiterPartner, 0);
+    EXPECT_EQ(SignalTabelle[20].zweiterPartner, 0);
+    EXPECT_EQ(SignalTabelle[13].ersterPartner, 21);
 }
 
 // The dialog refuses what the link command refuses, and leaves every link as it was.
