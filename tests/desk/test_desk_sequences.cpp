@@ -489,12 +489,22 @@ class Desk {
                 event || plat::pendingEvents() > 0 ||
                 (!workerHeld_ && (commandListLength() > 0 || !AuftragsWarteListe.empty() ||
                                   workerJobCount() > 0 || busWritesPending())) ||
-                (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0);
+                (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
+                (!workerHeld_ && holdDue());
             const bool serverBusy = !peer_.idle();
             quiet = deskBusy || serverBusy ? 0 : quiet + 1;
             // Only the server's thread has work: it gets the processor.
             if (!deskBusy && serverBusy) std::this_thread::yield();
         }
+    }
+    // A push button's hold is due: the worker ends one per cycle while the link is up (after a
+    // jump several are due at once).
+    static bool holdDue() {
+        if (!ServerVerbunden.load()) return false;
+        const uint64_t now = plat::msLineRead();
+        for (const ButtonTimer& h : TasterZeitListe)
+            if (h.taster >= 1 && h.taster <= 9500 && h.faellig.passedAt(now)) return true;
+        return false;
     }
     // The user opens a list window, and closes it, by its tool bar button, menu item or key (the
     // route list by its box in the route window, which must be open).
@@ -846,7 +856,13 @@ void checkHolds(const Model& m, const Desk& desk) {
     for (int n : m.held) {
         const ButtonDef* b = m.button(n);
         if (!b || now < desk.clickedAt(n) + static_cast<uint64_t>(b->hold) + 1000) continue;
-        RC_ASSERT(TasterTabelle[static_cast<size_t>(n)].zustand == 0);
+        if (TasterTabelle[static_cast<size_t>(n)].zustand != 0) {
+            std::string holds;
+            for (const ButtonTimer& h : TasterZeitListe)
+                holds += " " + std::to_string(h.taster) + "@" + std::to_string(h.faellig.lineMs());
+            RC_FAIL("push button " + std::to_string(n) + " clicked at " + std::to_string(desk.clickedAt(n)) +
+                    " is still on at " + std::to_string(now) + "; holds:" + holds);
+        }
         RC_ASSERT(((busByte(0, b->address) >> (b->bit - 1)) & 1) == 0);
     }
 }
