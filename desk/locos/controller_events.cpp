@@ -317,6 +317,8 @@ void controllerArrowKey(int window, int key) {
             return;
     }
     setStep(n, v);
+    // The step shown is the step driven, once per key: the fields take no arrow of their own.
+    queueCommand(AuftragReglerEingabe, g + 3, 3, plat::EtChange, n, v);
 }
 
 void controllerMouseButton(int window, int message, int x, int y) {
