@@ -1235,6 +1235,22 @@ TEST_F(LiveServer, ARefusedLayoutIsSaidAndItsLinkIsWatched) {
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
 }
 
+// The user fetches the server's layout, which bears the shipped sample's name and the date of the
+// file here: the box says why it is not taken, and does not call the server's file newer.
+TEST_F(LiveServer, AFetchedLayoutWithAShippedNameIsRefusedWithoutCallingItNewer) {
+    start();
+    boxes_.clear();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueServerGleisbild);
+    const auto said = [&](int text) {
+        return std::count_if(boxes_.begin(), boxes_.end(), [text](const std::string& b) {
+            return b.find("Bahnhof.bws") != std::string::npos &&
+                   b.find(languageFileText(text)) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(runUntil([&] { return said(788) == 1; })) << testing::PrintToString(boxes_);
+    EXPECT_EQ(said(693), 0);
+}
+
 // A link that is down comes back with the settings' "Apply", though the address did not change.
 TEST_F(LiveServer, ApplyInTheSettingsReconnectsALinkThatIsDown) {
     ASSERT_TRUE(desktest::serveInstalledSample(peer_));
