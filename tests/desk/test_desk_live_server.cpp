@@ -228,8 +228,11 @@ class LiveServer : public ::testing::Test {
         ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
         runFor(600);  // the controller's report hold time after the server's byte has passed
     }
-    // The user moves controller n's slider one step up with the keyboard.
+    // The user moves controller n's slider one step up with the keyboard: the window that holds
+    // the keyboard is the active one.
     static void sliderStepUp(int n) {
+        plat::activateWindow(controllerWindow(n));
+        ASSERT_TRUE(runUntil([n] { return plat::activeWindow() == controllerWindow(n); }));
         QWidget* slider = plat::gadgetWidget(controllerGadget(n, 3));
         ASSERT_NE(slider, nullptr);
         slider->setFocus();
