@@ -524,8 +524,8 @@ QImage languagePicture(int language) {
 }
 
 QImage statusLampPicture(int picture) {
-    static const Colour farben[5] = {rgb(0, 190, 0), rgb(240, 200, 0), rgb(150, 235, 150), rgb(150, 150, 150),
-                                     rgb(220, 0, 0)};
+    static const Colour farben[5] = {rgb(0, 190, 0), rgb(240, 200, 0), rgb(230, 0, 0), rgb(120, 0, 0),
+                                     rgb(0, 60, 230)};
     if (picture < 128 || picture > 132) return QImage();
     Sketch p(16, 16);
     p.pen(kBlack);

@@ -17,8 +17,8 @@ QImage iconPicture(const std::string& fileName);
 // The small flag of language 1..4 (16 x 12).
 QImage languagePicture(int language);
 // The status bar's lamps of the interface ports and the server link, pictures 128-132: 128
-// running (green), 129 busy (yellow), 130 ready / link alive (light green), 131 link's dark
-// beat or lost (grey), 132 no answer (red); any other number gives an empty picture.
+// green (port running), 129 yellow, 130 red (port state 2, the link's beat), 131 dark red (the
+// link's other beat, or lost), 132 blue (no answer); any other number gives an empty picture.
 QImage statusLampPicture(int picture);
 
 enum class Symbol {
