@@ -1184,8 +1184,9 @@ struct OpenFile : Step {
         // A layout read shows the text the server last said, or the layout's own.
         if (what == 0 && !m.displayKnown) m.displaySaid = false;
         if (what == 0 && m.displayKnown) m.display = m.displayOfServer;
-        if (startsServer(m)) m.up = m.running = true;
-        if (startsServer(m)) m.slotHeld = false;
+        if (!startsServer(m)) return;
+        m.up = m.running = true;
+        m.slotHeld = false;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.logIn = startsServer(before);
