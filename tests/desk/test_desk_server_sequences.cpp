@@ -1411,7 +1411,7 @@ struct SwitchTrackPower : Step {
         serveObjects(desk.peer(), after);
         wincheck::clickToolBarButton(kToolbar, kKnopfZentrale);
         desk.settle();
-        if (!before.up) return requireRefusalOf(languageFileText(130));
+        if (!before.up) return requireRefusalOf(languageFileText(571));
         desk.peer().sendSwitch('Z', after.power ? 1 : 0);
     }
     void show(std::ostream& os) const override { os << "SwitchTrackPower()"; }
