@@ -81,6 +81,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/tcp.h"
+#include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
@@ -578,29 +579,36 @@ struct Step : rc::state::Command<Model, Desk> {
                                  [&l](const std::string& p) { return l.find(p) != std::string::npos; });
             return n;
         };
-        const int power = count(loggedTexts({{130, 220}, {130, 221}}));
+        using Texts = std::map<int, std::string>;
+        const int power = count(inBothLanguages([](const Texts& t) { return t.at(130) + t.at(220); },
+                                                [](const Texts& t) { return t.at(130) + t.at(221); }));
         const int powerChanges = before.powerKnown != after.powerKnown ? 1 : 0;
         if (power != powerChanges)
             RC_FAIL(step + ": the track power is logged " + std::to_string(power) + " times, it changed " +
                     std::to_string(powerChanges) + " times");
-        const int loads = count(loggedTexts({{400, -1}}, kServersTimetable, 167));
+        const std::string name = kServersTimetable;
+        const int loads =
+            count(inBothLanguages([&name](const Texts& t) { return t.at(400) + name + "  " + t.at(167); }));
         if (loads > (timetableLoaded && !loadsTimetable() ? 0 : 1))
             RC_FAIL(step + ": the timetable's load is logged " + std::to_string(loads) + " times" +
                     (timetableLoaded ? ", and it was loaded already" : ""));
+        // "Timetable ... is loaded (, the timetable is running)": only when it is loaded or switched.
+        const int states =
+            count(inBothLanguages([&name](const Texts& t) { return t.at(400) + name + t.at(401); },
+                                  [&name](const Texts& t) { return t.at(400) + name + t.at(402); }));
+        if (states > 0 && timetableLoaded && before.timetable == after.timetable && !loadsTimetable())
+            RC_FAIL(step + ": the loaded timetable's state is logged " + std::to_string(states) +
+                    " times, and it neither changed nor was loaded");
     }
-    // The lines of these texts (a text followed by another, -1 none) in both languages; `name`
-    // and the text `after` it follow the first text when given.
-    static std::vector<std::string> loggedTexts(const std::vector<std::pair<int, int>>& texts,
-                                                const std::string& name = "", int after = -1) {
+    // A logged line as both language files give it (built by each of `lines`), as the message
+    // window shows it.
+    template <typename... Line>
+    static std::vector<std::string> inBothLanguages(const Line&... lines) {
         static const std::map<int, std::string> de = langtest::readLanguageFile("data/Zozuririd_V4.Lang_DE"),
                                                 en = langtest::readLanguageFile("data/Zozuririd_V4.Lang_EN");
         std::vector<std::string> parts;
         for (const auto* file : {&de, &en})
-            for (const auto& [first, second] : texts) {
-                std::string t = file->at(first) + (second >= 0 ? file->at(second) : "");
-                if (!name.empty()) t += name + "  " + file->at(after);
-                parts.push_back(plat::trimBlanks(t));
-            }
+            (parts.push_back(plat::trimBlanks(plat::cp1252ToUtf8(lines(*file)))), ...);
         return parts;
     }
 
