@@ -546,6 +546,10 @@ void ServerPeer::run() {
 
 void ServerPeer::handle(const Msg& m) {
     if (silent_) return;
+    // "Y2" asks for the layout only as the first message after the log-in answer; later
+    // ones acknowledge file lines.
+    const bool askingForLayout = afterLogin_;
+    afterLogin_ = false;
     if (static_cast<uint8_t>(m[0]) == 169) {
         // A display's text: the server holds it.
         const int n = std::clamp(get16(m, 3), 0, 1000);
@@ -553,10 +557,6 @@ void ServerPeer::handle(const Msg& m) {
         displays_[get16(m, 1)] = m.substr(5, static_cast<size_t>(n));
         return;
     }
-    // "Y2" asks for the layout only as the first message after the log-in answer; later
-    // ones acknowledge file lines.
-    const bool askingForLayout = afterLogin_;
-    afterLogin_ = false;
     if (m[0] == 'Y') {
         switch (m[1]) {
             case '0': {
