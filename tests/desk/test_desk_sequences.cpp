@@ -1872,8 +1872,10 @@ struct SlotLocoAcrossADatabase : ControllerStep {
 // the runnable sequences and closes the window at once; then the worker catches up. What the user
 // set is what the desk keeps: the loco typed, the option ticked, the boxes taken over.
 struct ActWhileTheWorkerLags : Step {
+    // A typed name comes most often: its command carries the name from the field, which is gone
+    // by the time the worker runs it.
     explicit ActWhileTheWorkerLags(const Model& m)
-        : kind(*rc::gen::inRange(0, 3)),
+        : kind(*rc::gen::weightedElement<int>({{3, 0}, {1, 1}, {1, 2}})),
           controller(m.controllers.empty() ? 0 : anyController(m)),
           loco(*rc::gen::elementOf(allLocoNames())),
           option(*rc::gen::element(14, 32)),
@@ -2071,7 +2073,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {1, G(execOneOfWithArgs<StopController>()(m))},
                                   {3, G(execOneOfWithArgs<TypeSpeed>()(m))},
                                   {1, G(execOneOfWithArgs<TypeDelay>()(m))},
-                                  {2, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
+                                  {3, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
                                   {1, G(execOneOfWithArgs<ClickBehindADatabase>()(m))},
                                   {2, G(execOneOfWithArgs<SlotLocoAcrossADatabase>()(m))},
                               }));

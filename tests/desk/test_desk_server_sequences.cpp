@@ -1,29 +1,34 @@
-// The desk against its server in random sequences: the server tells states, sends garbage,
-// drops the link without a word, stops and starts again with states changed meanwhile, holds
-// back its answer to a slot log-in until after a drop, and cuts a layout download in the middle;
-// a send of the desk fails on the way. The user clicks a turnout (whose coupled turnout lies on
-// another address), a push button, a bit of the bit setter or of the bus monitor, a button of the
-// turntable, the direction button of a standing loco, the timetable's switch, Ctrl+H; chooses
-// the bus monitor's bus; types a speed for controller 1's loco, passes its speed field with the
-// focus, puts a DCC loco (driven through a command-station slot) or the SX1 loco back on
-// controller 1, sets a display text in an outage, opens a layout, a file that is no layout or a
-// timetable (or cancels), leaving the requesters open for a while, also while the server comes
-// back, and switches the language. The desk starts through its own start-up in an installation
-// with the sample layout (turnout 1 coupled to turnout 3 on another address, signals 4 and 1
-// with partners on other addresses, signals following their blocks), a controller driving an
-// SX1 loco and the bit setter's row 1 switched on. The server's bus image follows what the desk
-// reports.
+// The desk against its server in random sequences: the server tells states, sends garbage, drops
+// the link without a word, stops and starts again with states changed meanwhile, holds back its
+// answer to a slot log-in until after a drop, switches the track power, and cuts a layout download
+// in the middle; a send of the desk fails on the way; the running timetable's commands write a
+// display text and an LED while the link is down. The user clicks a turnout (whose coupled turnout
+// lies on another address), a push button, a bit of the bit setter or of the bus monitor, a button
+// of the turntable, the direction button of a standing loco, the timetable's and the track power's
+// switches, Ctrl+H; chooses the bus monitor's bus; types a speed for controller 1's loco, passes
+// its speed field with the focus, puts a DCC loco (driven through a command-station slot) or the
+// SX1 loco back on controller 1, sets a display text in an outage, opens a layout, a file that is
+// no layout or a timetable (or cancels), leaving the requesters open for a while, also while the
+// server comes back, and switches the language. The desk starts through its own start-up in an
+// installation with the sample layout (turnout 1 coupled to turnout 3 on another address, signals
+// 4 and 1 with partners on other addresses, signals following their blocks), a controller driving
+// an SX1 loco and the bit setter's row 1 switched on; the server runs the installation's
+// timetable, which the desk loads. The server's bus image follows what the desk reports.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
 //    values, the blocks and the turnout they move, the lamps, a push button, a display text,
 //    the SX1 loco's step, direction and light on its controller, a slot loco's slot, the bit
-//    setter's boxes, the timetable's button), so also after every reconnection; a pause the desk
-//    made itself (a requester held open) does not lose the link;
+//    setter's boxes, the timetable's and the track power's buttons), so also after every
+//    reconnection; a pause the desk made itself (a requester held open) does not lose the link;
 //  - while the link is up, the server's byte equals the desk's image for every address the desk
 //    writes (its own clicks and the writes its evaluation makes: the coupled turnout, the
 //    partner signals, signals following blocks, the turntable's stop answer, the detector's first
-//    acknowledgement), and the server knows which SX1 loco stands on controller 1;
+//    acknowledgement), and the server knows which SX1 loco stands on controller 1 and holds the
+//    display text the desk shows after a log-in;
+//  - a message that reports one event is logged once: the track power's line once per change
+//    (not again for the server's echo of a click or a log-in that finds it unchanged), the
+//    timetable's load not again at a log-in that finds it loaded;
 //  - while the link is down, nothing on the screen changes: a click, a key or a speed typed is
 //    refused with a word in the status line, and the clicked object is not drawn anew; a link
 //    the server closed or a send that failed is down at once, before any watchdog;
@@ -60,6 +65,8 @@
 #include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
+#include "desk/interlocking/interlocking_buttons.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
@@ -74,9 +81,11 @@
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/tcp.h"
+#include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/window_check.h"
@@ -109,6 +118,13 @@ const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter};
 const int kDerived[] = {22, 30, 31, 32, 33};
 // On bus 1: the turntable's address and the status address of block 6's loco-number detector.
 constexpr int kTurntable = at(1, 60), kDetectorStatus = at(1, 71);
+// The track power's byte (bus 0, address 127: 128 on), and the timetable the server runs.
+constexpr int kPower = at(0, 127);
+const char* const kServersTimetable = "Bahnhof.fp3";
+// The timetable the server runs is the one loaded here.
+bool serversTimetableLoaded() {
+    return FahrplanGeladen != 0 && FahrplanDateiName.find(kServersTimetable) != std::string::npos;
+}
 const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
 // What the server holds, and what the desk's link to it is.
@@ -124,14 +140,18 @@ struct Model {
     // answers name none), so a layout read shows it, also after a reconnection; before that a
     // layout read shows the layout's own text.
     bool displayKnown = false;
-    bool running = true;  // the server program runs (else it was stopped)
-    bool up = true;       // the desk is logged in (the link is up)
+    std::string displayOfServer;  // the last text the server said (when displayKnown)
+    bool running = true;          // the server program runs (else it was stopped)
+    bool up = true;               // the desk is logged in (the link is up)
     // Controller 1 drives the DCC loco "BR 101 055" through a command-station slot (else the SX1
     // loco on kLoco).
     bool dcc = false;
     // The server holds back its answer to controller 1's slot log-in until after the next drop.
     bool slotHeld = false;
     bool timetable = true;  // the server runs the timetable (from the start)
+    // Track power (button 5): what the server holds, and what the desk last learnt of it.
+    bool power = false;
+    bool powerKnown = false;
     // The detector's first status since the start has been acknowledged: the server holds 128.
     bool detectorAcknowledged = false;
     int detectorStatus = 0;  // the server's byte of the detector's status address
@@ -150,11 +170,12 @@ struct Shown {
     int direction = 0, light = 0;
     bool slot = false;
     bool timetable = false;  // button 7
+    bool power = false;      // button 5
     bool operator==(const Shown& o) const {
         return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
                led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && setter == o.setter &&
                display == o.display && step == o.step && direction == o.direction && light == o.light &&
-               slot == o.slot && timetable == o.timetable;
+               slot == o.slot && timetable == o.timetable && power == o.power;
     }
     std::string text() const {
         std::ostringstream s;
@@ -164,7 +185,7 @@ struct Shown {
         s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
           << " button4 " << button4 << " bit setter " << setter << " display \"" << display
           << "\" controller 1 step " << step << " direction " << direction << " light " << light << " slot "
-          << slot << " timetable " << timetable;
+          << slot << " timetable " << timetable << " track power " << power;
         return s.str();
     }
 };
@@ -188,6 +209,7 @@ Shown shown(const Model& m) {
         s.light = ReglerTabelle[1].licht;
     }
     s.timetable = toolbarButtonDown(kKnopfFahrplan);
+    s.power = toolbarButtonDown(kKnopfZentrale);
     return s;
 }
 
@@ -213,6 +235,7 @@ Shown expected(const Model& m, const std::string& displayBefore) {
         s.light = (loco >> 6) & 1;
     }
     s.timetable = m.timetable;
+    s.power = m.power;
     return s;
 }
 
@@ -224,7 +247,8 @@ void serveObjects(testpeer::ServerPeer& peer, const Model& m) {
     peer.setLedState(2, m.led2);
     peer.setButtonState(1, m.bus.at(kButtons) & 1);
     peer.setButtonState(4, m.button4);
-    peer.setStatus(0, m.timetable ? 1 : 0, 0);
+    peer.setStatus(m.power ? 1 : 0, m.timetable ? 1 : 0, 0);
+    peer.setBusValue(0, addressOf(kPower), m.power ? 128 : 0);
 }
 
 // The server changes its bus values itself (a step of the server's, or meanwhile): its image
@@ -306,6 +330,8 @@ class Desk {
         // The server's layout is newer than the installed one, whose name the installation ships:
         // it is not fetched, and the layout here is not the server's.
         peer_.setLayout(serversLayout(), testpeer::TextFile{});
+        // The server runs the installation's timetable: the desk loads it at the start.
+        peer_.setRunningTimetable(kServersTimetable);
         if (!runStartUp()) return false;
         MeldungFensterPr();
         // The bit setter's row 1 shows bus 0, address 60, switched on.
@@ -327,6 +353,7 @@ class Desk {
             {StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0,
              "the bit setter's row 1 is not on"},
             {signalsFollowBlocksOn.load(), "signals do not follow their blocks"},
+            {serversTimetableLoaded(), "the server's timetable is not loaded"},
             {WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[3].adresse == 22,
              "the layout is not adapted"}};
         for (const auto& [holds, why] : conditions)
@@ -464,6 +491,7 @@ struct Allowed {
     // and display texts the desk could not report before.
     bool logIn = false;
     bool timetable = false;  // the timetable switch ("A")
+    bool power = false;      // the track power switch ("Z")
     void derived() { writes.insert(std::begin(kDerived), std::end(kDerived)); }
 };
 
@@ -490,12 +518,17 @@ struct Step : rc::state::Command<Model, Desk> {
         stepsRun.push_back(title.str());
         Allowed allowed;
         const size_t from = desk.sentCount();
+        // The message window shows this step's lines alone (its clear button).
+        desk.settle();
+        clearRunMessages();
+        const bool timetableLoaded = serversTimetableLoaded();
         act(before, desk, allowed);
         desk.settle();
         Model after = before;
         apply(after);
         std::ostringstream name;
         show(name);
+        checkLoggedOnce(before, after, timetableLoaded, name.str());
         for (const Msg& m : desk.sentFrom(from)) {
             const uint8_t c = static_cast<uint8_t>(m[0]);
             if (c == 'Y') continue;
@@ -507,6 +540,7 @@ struct Step : rc::state::Command<Model, Desk> {
             if (allowed.logIn && c == 'r' && m[1] == 1 && m[2] == 10 && m[5] == 1) continue;  // put-on
             if (allowed.logIn && c == 169) continue;
             if (allowed.timetable && c == 'A') continue;
+            if (allowed.power && c == 'Z') continue;
             if (c >= 20 && c <= 28 && allowed.writes.count(at(c - 20, static_cast<uint8_t>(m[1])))) continue;
             RC_FAIL(name.str() + ": the desk sent " + describe(m) + ", which nothing asked for");
         }
@@ -529,6 +563,54 @@ struct Step : rc::state::Command<Model, Desk> {
         }
     }
     virtual void act(const Model& before, Desk& desk, Allowed& allowed) const = 0;
+    // The user loads a timetable in this step (its load is logged).
+    virtual bool loadsTimetable() const { return false; }
+
+    // A message that reports one event is logged once: the track power's line for each change
+    // the desk learns of (none for the server's echo of the user's click, nor for a log-in that
+    // finds it as it was), and the timetable's load not again at a log-in that finds it loaded.
+    void checkLoggedOnce(const Model& before, const Model& after, bool timetableLoaded,
+                         const std::string& step) const {
+        const std::vector<std::string> lines = desktest::messageLines();
+        const auto count = [&lines](const std::vector<std::string>& parts) {
+            int n = 0;
+            for (const std::string& l : lines)
+                n += std::any_of(parts.begin(), parts.end(),
+                                 [&l](const std::string& p) { return l.find(p) != std::string::npos; });
+            return n;
+        };
+        using Texts = std::map<int, std::string>;
+        const int power = count(inBothLanguages([](const Texts& t) { return t.at(130) + t.at(220); },
+                                                [](const Texts& t) { return t.at(130) + t.at(221); }));
+        const int powerChanges = before.powerKnown != after.powerKnown ? 1 : 0;
+        if (power != powerChanges)
+            RC_FAIL(step + ": the track power is logged " + std::to_string(power) + " times, it changed " +
+                    std::to_string(powerChanges) + " times");
+        const std::string name = kServersTimetable;
+        const int loads =
+            count(inBothLanguages([&name](const Texts& t) { return t.at(400) + name + "  " + t.at(167); }));
+        if (loads > (timetableLoaded && !loadsTimetable() ? 0 : 1))
+            RC_FAIL(step + ": the timetable's load is logged " + std::to_string(loads) + " times" +
+                    (timetableLoaded ? ", and it was loaded already" : ""));
+        // "Timetable ... is loaded (, the timetable is running)": only when it is loaded or switched.
+        const int states =
+            count(inBothLanguages([&name](const Texts& t) { return t.at(400) + name + t.at(401); },
+                                  [&name](const Texts& t) { return t.at(400) + name + t.at(402); }));
+        if (states > 0 && timetableLoaded && before.timetable == after.timetable && !loadsTimetable())
+            RC_FAIL(step + ": the loaded timetable's state is logged " + std::to_string(states) +
+                    " times, and it neither changed nor was loaded");
+    }
+    // A logged line as both language files give it (built by each of `lines`), as the message
+    // window shows it.
+    template <typename... Line>
+    static std::vector<std::string> inBothLanguages(const Line&... lines) {
+        static const std::map<int, std::string> de = langtest::readLanguageFile("data/Zozuririd_V4.Lang_DE"),
+                                                en = langtest::readLanguageFile("data/Zozuririd_V4.Lang_EN");
+        std::vector<std::string> parts;
+        for (const auto* file : {&de, &en})
+            (parts.push_back(plat::trimBlanks(plat::cp1252ToUtf8(lines(*file)))), ...);
+        return parts;
+    }
 
     // The server's byte equals the desk's image for every address the desk writes, and the server
     // knows the SX1 loco on controller 1.
@@ -537,6 +619,7 @@ struct Step : rc::state::Command<Model, Desk> {
         keys.insert(keys.end(), std::begin(kDerived), std::end(kDerived));
         keys.push_back(kTurntable);
         keys.push_back(kDetectorStatus);
+        keys.push_back(kPower);
         for (int k : keys) {
             const int server = desk.peer().busValue(busOf(k), addressOf(k));
             const int here = busByte(busOf(k), addressOf(k)) & 0xFF;
@@ -640,7 +723,7 @@ struct ServerObject : Step {
         if (what == 1) m.button4 = state;
         // A display text is told only to a desk that listens: the server has no answer for it.
         if (what == 2 && m.up) {
-            m.display = kDisplayTexts[text];
+            m.display = m.displayOfServer = kDisplayTexts[text];
             m.displaySaid = m.displayKnown = true;
         }
         if (what == 3) m.bus[kButtons] = (m.bus[kButtons] & ~1) | state;
@@ -972,6 +1055,20 @@ struct ReverseStandingLoco : Step {
 // "BR 101 055" or the SX1 loco "BR 212 001". With the link its put-on or slot log-in goes out at
 // once, without it after the next log-in; whenever the link is up after a step, a slot loco has
 // its slot, unless the server holds its answer back (half of the time) until after a drop.
+// The user types a loco's name into controller 1's loco field and leaves it with Tab.
+void typeControllerLoco(const QString& name, Desk& desk) {
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
+    RC_ASSERT(combo != nullptr);
+    desktyping::Field field;
+    field.gadget = controllerGadget(1, 1);
+    field.widget = combo->lineEdit();
+    desktyping::clearField(field);
+    desktyping::typeText(name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    desk.settle();
+    plat::activateWindow(kHauptFenster);
+}
+
 struct ChangeLoco : Step {
     bool holdAnswer = anyIn(0, 2) == 0;
     // Without the link the change is refused: the controller keeps its loco.
@@ -985,16 +1082,7 @@ struct ChangeLoco : Step {
         if (before.up) desk.peer().setAnswerSlotLogIns(!(!before.dcc && holdAnswer));
         const QString name = before.dcc ? "BR 212 001" : "BR 101 055";
         const QString kept = before.dcc ? "BR 101 055" : "BR 212 001";
-        auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(controllerGadget(1, 1)));
-        RC_ASSERT(combo != nullptr);
-        desktyping::Field field;
-        field.gadget = controllerGadget(1, 1);
-        field.widget = combo->lineEdit();
-        desktyping::clearField(field);
-        desktyping::typeText(name);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        desk.settle();
-        plat::activateWindow(kHauptFenster);
+        typeControllerLoco(name, desk);
         if (!before.up) requireRefusal(201);
         const QString drives = before.up ? name : kept;
         if (controllerLocoName(1) != drives.toStdString())
@@ -1003,6 +1091,42 @@ struct ChangeLoco : Step {
     }
     void show(std::ostream& os) const override {
         os << "ChangeLoco(" << (holdAnswer ? "the server holds the slot's answer back" : "") << ")";
+    }
+};
+
+// The user puts the DCC loco on controller 1 and the server holds back its answer to the slot
+// log-in; then the link breaks (the server closes it, or is stopped and started again). The desk
+// logs in again by itself and asks for the slot anew: the controller gets it.
+struct SlotAnswerAfterADrop : Step {
+    bool restart = anyIn(0, 2) == 1;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running && !m.dcc); }
+    void apply(Model& m) const override {
+        m.dcc = true;
+        m.slotHeld = false;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.locoMessages = true;
+        allowed.logIn = true;
+        desk.peer().setAnswerSlotLogIns(false);
+        typeControllerLoco("BR 101 055", desk);
+        RC_ASSERT(controllerLocoName(1) == "BR 101 055");
+        if (restart) {
+            desk.stopServer();
+        } else {
+            desk.peer().dropConnection();
+        }
+        desk.settle();
+        RC_ASSERT(!ServerVerbunden.load());
+        Model after = before;
+        apply(after);
+        releaseHeldAnswers(after, desk);
+        serveState(desk.peer(), after);
+        if (restart) RC_ASSERT(desk.startServer());
+        desk.reconnect();
+    }
+    void show(std::ostream& os) const override {
+        os << "SlotAnswerAfterADrop(" << (restart ? "the server restarts" : "the server closes the link")
+           << ")";
     }
 };
 
@@ -1070,7 +1194,9 @@ struct OpenFile : Step {
     bool serverBack = anyIn(0, 2) == 1;
     bool startsServer(const Model& m) const { return held && serverBack && !m.running; }
     void apply(Model& m) const override {
+        // A layout read shows the text the server last said, or the layout's own.
         if (what == 0 && !m.displayKnown) m.displaySaid = false;
+        if (what == 0 && m.displayKnown) m.display = m.displayOfServer;
         if (!startsServer(m)) return;
         m.up = m.running = true;
         m.slotHeld = false;
@@ -1106,6 +1232,7 @@ struct OpenFile : Step {
             desk.settle();
         }
     }
+    bool loadsTimetable() const override { return what == 3; }
     void show(std::ostream& os) const override {
         static const char* const kWhat[] = {"Layout", "NoLayout", "LayoutCancelled", "Timetable",
                                             "TimetableCancelled"};
@@ -1281,6 +1408,85 @@ struct FocusPassesSpeedField : Step {
     void show(std::ostream& os) const override { os << "FocusPassesSpeedField()"; }
 };
 
+// The user switches the track power with button 5: with the link the server is told and echoes
+// the new state to every client (the desk's line is logged once), without it the switch is
+// refused with its word and the button goes back.
+struct SwitchTrackPower : Step {
+    void apply(Model& m) const override {
+        if (!m.up) return;
+        m.power = !m.power;
+        m.powerKnown = m.power;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.power = true;
+        Model after = before;
+        apply(after);
+        serveObjects(desk.peer(), after);
+        wincheck::clickToolBarButton(kToolbar, kKnopfZentrale);
+        desk.settle();
+        if (!before.up) return requireRefusalOf(languageFileText(571));
+        desk.peer().sendSwitch('Z', after.power ? 1 : 0);
+    }
+    void show(std::ostream& os) const override { os << "SwitchTrackPower()"; }
+};
+
+// The server switches the track power, or says the state it has again.
+struct ServerTrackPower : Step {
+    bool on = anyIn(0, 2) == 1;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
+    void apply(Model& m) const override { m.power = m.powerKnown = on; }
+    void act(const Model& before, Desk& desk, Allowed&) const override {
+        Model after = before;
+        apply(after);
+        serveObjects(desk.peer(), after);
+        desk.peer().sendSwitch('Z', on ? 1 : 0);
+    }
+    void show(std::ostream& os) const override { os << "ServerTrackPower(" << on << ")"; }
+};
+
+// The server closes the link, and while the desk is without it the running timetable's commands
+// write a text on display 1 and switch LED 2 (which has no address): neither can be reported.
+// After the log-in the server holds the text the desk shows, and LED 2 is the server's.
+struct CommandsWriteInAnOutage : Step {
+    int text = anyIn(0, 3);
+    static constexpr const char* kTexts[] = {"Umleitung", "Gleis 9", "Halt"};
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running); }
+    void apply(Model& m) const override {
+        m.display = kTexts[text];
+        m.displaySaid = true;
+        m.slotHeld = false;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.logIn = true;
+        desk.peer().dropConnection();
+        desk.settle();
+        RC_ASSERT(!ServerVerbunden.load());
+        const std::string t = kTexts[text];
+        const int led = before.led2 == 0 ? 1 : 0;
+        // As the display and LED commands of a running timetable write them.
+        withWorkerStopped([&t, led] {
+            cmd::displayText(1, t);
+            VAnzeigeTabelle[1].zweiterText = t;
+            LedTabelle[2].zustand = static_cast<int8_t>(led);
+            LedSchaltenPr(2, led ? 99 : 98, 2);
+            LedZeichnenPr(2, 1, 1);
+        });
+        desk.settle();
+        desk.frozen = shown(before);
+        Model after = before;
+        releaseHeldAnswers(after, desk);
+        serveState(desk.peer(), after);
+        desk.reconnect();
+        if (!ServerVerbunden.load()) RC_FAIL("the desk did not log in again");
+        if (desk.peer().displayText(1) != t)
+            RC_FAIL("the server holds \"" + desk.peer().displayText(1) +
+                    "\" on display 1, the desk shows \"" + t + "\"");
+    }
+    void show(std::ostream& os) const override {
+        os << "CommandsWriteInAnOutage(\"" << kTexts[text] << "\")";
+    }
+};
+
 struct SwitchLanguage : Step {
     int language = anyIn(1, 3);
     void apply(Model&) const override {}
@@ -1317,11 +1523,15 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {1, G(execOneOfWithArgs<StopAllLocos>()(m))},
             {2, G(execOneOfWithArgs<SwitchTimetable>()(m))},
             {2, G(execOneOfWithArgs<SetDisplayText>()(m))},
+            {2, G(execOneOfWithArgs<SwitchTrackPower>()(m))},
+            {1, G(execOneOfWithArgs<ServerTrackPower>()(m))},
+            {2, G(execOneOfWithArgs<CommandsWriteInAnOutage>()(m))},
             {1, G(execOneOfWithArgs<FocusPassesSpeedField>()(m))},
             {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
             {2, G(execOneOfWithArgs<DriveController>()(m))},
             {2, G(execOneOfWithArgs<ReverseStandingLoco>()(m))},
             {3, G(execOneOfWithArgs<ChangeLoco>()(m))},
+            {2, G(execOneOfWithArgs<SlotAnswerAfterADrop>()(m))},
         });
     };
 }

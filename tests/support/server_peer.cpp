@@ -176,6 +176,11 @@ int ServerPeer::putOnAddress(int controller) const {
     const auto it = putOns_.find(controller);
     return it == putOns_.end() ? -1 : it->second;
 }
+std::string ServerPeer::displayText(int display) const {
+    std::lock_guard<std::mutex> l(mx_);
+    const auto it = displays_.find(display);
+    return it == displays_.end() ? std::string() : it->second;
+}
 int ServerPeer::busValue(int bus, int address) const {
     std::lock_guard<std::mutex> l(mx_);
     return bus_[static_cast<size_t>(bus * 112 + address)];
@@ -321,6 +326,10 @@ void ServerPeer::sendSlotState(int system, int slot, int controller, int speed, 
     sendRaw(m);
 }
 void ServerPeer::sendDisplayText(int display, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        displays_[display] = text;
+    }
     Msg m = newMsg(169);
     put16(m, 1, display);
     put16(m, 3, static_cast<int>(text.size()));
@@ -541,6 +550,13 @@ void ServerPeer::handle(const Msg& m) {
     // ones acknowledge file lines.
     const bool askingForLayout = afterLogin_;
     afterLogin_ = false;
+    if (static_cast<uint8_t>(m[0]) == 169) {
+        // A display's text: the server holds it.
+        const int n = std::clamp(get16(m, 3), 0, 1000);
+        std::lock_guard<std::mutex> l(mx_);
+        displays_[get16(m, 1)] = m.substr(5, static_cast<size_t>(n));
+        return;
+    }
     if (m[0] == 'Y') {
         switch (m[1]) {
             case '0': {

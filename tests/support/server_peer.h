@@ -57,6 +57,8 @@ class ServerPeer {
     // The SX1 loco's address the desk last put on `controller` ("r" kind 10; a release takes it
     // off), -1 for none. A server stopped forgets them.
     int putOnAddress(int controller) const;
+    // The text the server holds for a display: the last one it sent or the desk sent it ("" none).
+    std::string displayText(int display) const;
     void setStatus(int power, int timetable, int signalsFollow);
     void setBlockState(int block, int state, const std::string& text);
     void setButtonState(int button, int state);
@@ -176,6 +178,7 @@ class ServerPeer {
     std::map<int, std::pair<int, std::string>> blocks_;
     std::map<int, int> buttons_, leds_;
     std::map<int, int> putOns_;  // controller -> SX1 loco address
+    std::map<int, std::string> displays_;
     std::array<int, 10> ports_{};
     bool answerLogin_ = true;
     bool answerSlotLogIns_ = true;
