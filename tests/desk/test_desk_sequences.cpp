@@ -1853,7 +1853,8 @@ struct ActWhileTheWorkerLags : Step {
           loco(*rc::gen::elementOf(allLocoNames())),
           option(*rc::gen::element(14, 32)),
           runnable(*rc::gen::arbitrary<bool>()),
-          sequence(*rc::gen::inRange(1, 100)) {
+          sequence(*rc::gen::inRange(1, 100)),
+          reopen(*rc::gen::inRange(0, 3)) {
         RC_PRE(kind == 2 || controller != 0);
     }
     int kind;  // 0 a loco typed, 1 an option ticked, then the controller closed; 2 window 3
@@ -1862,6 +1863,9 @@ struct ActWhileTheWorkerLags : Step {
     int option;
     bool runnable;  // window 3: every box ticked, or every box cleared and one ticked again
     int sequence;   // which of the boxes offered
+    // Window 3 reopened before the worker caught up: 0 not, 1 left open, 2 taken over again at
+    // once (no box touched).
+    int reopen;
     mutable int tickedBox = 0;
     void checkPreconditions(const Model& m) const override {
         RC_PRE(kind == 2 || m.controllers.count(controller) != 0);
@@ -1872,6 +1876,7 @@ struct ActWhileTheWorkerLags : Step {
             m.notRunnable.clear();
             if (!runnable)
                 for (int n = 1; n <= 99; ++n) m.notRunnable.insert(n);
+            if (reopen == 1) m.lists.insert(kSequenzenAktivFenster);
             return;
         }
         Model::Controller c = m.controllers[controller];
@@ -1912,6 +1917,15 @@ struct ActWhileTheWorkerLags : Step {
                 wincheck::clickGadget(button);
                 desk.settle();
             }
+            if (reopen != 0) {
+                wincheck::chooseMenuItem(kHauptMenue, kKnopfSequenzenAktiv);
+                desk.settle();
+                RC_ASSERT(plat::windowExists(kSequenzenAktivFenster));
+                if (reopen == 2) {
+                    wincheck::clickGadget(kSequenzenUebernehmen);
+                    desk.settle();
+                }
+            }
         } else {
             if (kind == 0)
                 Desk::nameLoco(controller, loco);
@@ -1933,6 +1947,10 @@ struct ActWhileTheWorkerLags : Step {
                     RC_FAIL("sequence " + std::to_string(n) +
                             (SequenzAktivTabelle[n] ? " runs" : " does not run") + " after the take-over");
             }
+            if (plat::windowExists(kSequenzenAktivFenster) != (reopen == 1))
+                RC_FAIL(std::string("window 3 reopened is ") +
+                        (plat::windowExists(kSequenzenAktivFenster) ? "open" : "closed") +
+                        " after the earlier take-over ran");
             return;
         }
         const ReglerDaten& r = ReglerTabelle[controller];
@@ -1946,7 +1964,11 @@ struct ActWhileTheWorkerLags : Step {
         if (kind == 2)
             os << "ActWhileTheWorkerLags(runnable boxes "
                << (runnable ? std::string("ticked") : "cleared but one (" + std::to_string(sequence) + ")")
-               << " and taken over, window closed)";
+               << " and taken over, window closed"
+               << (reopen == 1   ? ", reopened"
+                   : reopen == 2 ? ", reopened and taken over"
+                                 : "")
+               << ")";
         else if (kind == 0)
             os << "ActWhileTheWorkerLags(controller " << controller << " given " << loco << ", closed)";
         else
