@@ -1852,20 +1852,21 @@ struct ActWhileTheWorkerLags : Step {
           controller(m.controllers.empty() ? 0 : anyController(m)),
           loco(*rc::gen::elementOf(allLocoNames())),
           option(*rc::gen::element(14, 32)),
-          runnable(*rc::gen::arbitrary<bool>()),
-          sequence(*rc::gen::inRange(1, 100)),
-          reopen(*rc::gen::inRange(0, 3)) {
+          reopen(*rc::gen::arbitrary<bool>()),
+          // Reopened, the first take-over changes something that must be kept.
+          runnable(reopen ? !m.notRunnable.empty() : *rc::gen::arbitrary<bool>()),
+          sequence(*rc::gen::inRange(1, 100)) {
         RC_PRE(kind == 2 || controller != 0);
     }
     int kind;  // 0 a loco typed, 1 an option ticked, then the controller closed; 2 window 3
     int controller;
     std::string loco;
     int option;
+    // Window 3 reopened before the worker caught up, taken over again at once (no box touched)
+    // and closed, and reopened once more and left open.
+    bool reopen;
     bool runnable;  // window 3: every box ticked, or every box cleared and one ticked again
     int sequence;   // which of the boxes offered
-    // Window 3 reopened before the worker caught up: 0 not, 1 left open, 2 taken over again at
-    // once (no box touched).
-    int reopen;
     mutable int tickedBox = 0;
     void checkPreconditions(const Model& m) const override {
         RC_PRE(kind == 2 || m.controllers.count(controller) != 0);
@@ -1876,7 +1877,7 @@ struct ActWhileTheWorkerLags : Step {
             m.notRunnable.clear();
             if (!runnable)
                 for (int n = 1; n <= 99; ++n) m.notRunnable.insert(n);
-            if (reopen == 1) m.lists.insert(kSequenzenAktivFenster);
+            if (reopen) m.lists.insert(kSequenzenAktivFenster);
             return;
         }
         Model::Controller c = m.controllers[controller];
@@ -1917,12 +1918,14 @@ struct ActWhileTheWorkerLags : Step {
                 wincheck::clickGadget(button);
                 desk.settle();
             }
-            if (reopen != 0) {
-                wincheck::chooseMenuItem(kHauptMenue, kKnopfSequenzenAktiv);
-                desk.settle();
-                RC_ASSERT(plat::windowExists(kSequenzenAktivFenster));
-                if (reopen == 2) {
-                    wincheck::clickGadget(kSequenzenUebernehmen);
+            for (int button : {0, kSequenzenUebernehmen, kSequenzenSchliessen, 0}) {
+                if (!reopen) break;
+                if (button == 0) {
+                    wincheck::chooseMenuItem(kHauptMenue, kKnopfSequenzenAktiv);
+                    desk.settle();
+                    RC_ASSERT(plat::windowExists(kSequenzenAktivFenster));
+                } else {
+                    wincheck::clickGadget(button);
                     desk.settle();
                 }
             }
@@ -1947,7 +1950,7 @@ struct ActWhileTheWorkerLags : Step {
                     RC_FAIL("sequence " + std::to_string(n) +
                             (SequenzAktivTabelle[n] ? " runs" : " does not run") + " after the take-over");
             }
-            if (plat::windowExists(kSequenzenAktivFenster) != (reopen == 1))
+            if (plat::windowExists(kSequenzenAktivFenster) != reopen)
                 RC_FAIL(std::string("window 3 reopened is ") +
                         (plat::windowExists(kSequenzenAktivFenster) ? "open" : "closed") +
                         " after the earlier take-over ran");
@@ -1965,10 +1968,7 @@ struct ActWhileTheWorkerLags : Step {
             os << "ActWhileTheWorkerLags(runnable boxes "
                << (runnable ? std::string("ticked") : "cleared but one (" + std::to_string(sequence) + ")")
                << " and taken over, window closed"
-               << (reopen == 1   ? ", reopened"
-                   : reopen == 2 ? ", reopened and taken over"
-                                 : "")
-               << ")";
+               << (reopen ? ", reopened, taken over, closed, reopened" : "") << ")";
         else if (kind == 0)
             os << "ActWhileTheWorkerLags(controller " << controller << " given " << loco << ", closed)";
         else
