@@ -83,7 +83,7 @@ views::View textsView(const std::string& name, int window,
 }
 
 // Window 3's boxes are enabled while their sequences have a first action; what they show is the
-// user's until taken over.
+// user's until taken over, or the runnable sequences a take-over from an earlier opening set.
 views::View runnableSequencesView() {
     const auto enabled = [](int n) { return timetableAction(n, 1) != nullptr; };
     views::View v;
@@ -93,13 +93,14 @@ views::View runnableSequencesView() {
         for (int n = 1; n <= 99; ++n)
             if (plat::gadgetEnabled(kSequenzAktivBasis + n) != enabled(n))
                 plat::disableGadget(kSequenzAktivBasis + n, !enabled(n));
+        showRunnableSequencesTaken();
     };
     v.diff = [enabled]() -> std::string {
         for (int n = 1; n <= 99; ++n)
             if (plat::gadgetEnabled(kSequenzAktivBasis + n) != enabled(n))
                 return "box " + std::to_string(n) + (enabled(n) ? " disabled" : " enabled") +
                        ", its sequence " + (enabled(n) ? "has" : "has no") + " first action";
-        return "";
+        return runnableSequencesTakenDiff();
     };
     return v;
 }

@@ -141,10 +141,12 @@ void closeAllControllers() {
 }
 
 // Ctrl+H: every moving loco of the list stopped, its speed bits cleared on bus 0. Without the
-// server's link the key is refused as a whole: no loco is shown stopped that runs on.
+// server's link the key is refused as a whole: no loco is shown stopped that runs on. Only an SX1
+// loco has its byte on bus 0; a slot loco's SX address (0) is another object's byte.
 void stopAllLocos() {
     if (switchingNeedsServerFor(messageText(769))) return;
     for (const LokDaten& lok : LokListe) {
+        if (lok.format != 0 || lok.adresse < 1 || lok.adresse > 111) continue;
         const int wert = busByte(0, lok.adresse);
         if ((wert & 0x1F) != 0) queueCommand(AuftragBusDatenSenden, 0, lok.adresse, wert & ~0x1F, 13);
     }

@@ -196,7 +196,7 @@ constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
      }},
     {FensterMeldungBusAusfall, [](int, int64_t) { busFailure(); }},
     {FensterMeldungTasteHoch, FensterMeldungTasteRechts, [](int subCode, int64_t) { keyboardStep(subCode); }},
-    {FensterMeldungSequenzen, [](int, int64_t) { SequenzenAktivFensterSchliessenPr(); }},
+    {FensterMeldungSequenzen, [](int, int64_t opening) { runnableSequencesTakenOver(opening); }},
     {FensterMeldungLokDbGeladen, [](int, int64_t) { locoDbLoaded(); }},
     {FensterMeldungGleisbildGeladen, [](int, int64_t wert) { serverLayoutNamed(wert); }},
     {FensterMeldungStellwerkAnfordern,

@@ -23,6 +23,13 @@ namespace {
 
 constexpr int kRunnableOpenFlag = 4;  // window 3's entry of FensterOffenTabelle
 
+// Window 3 (window thread): the number of its opening, which a take-over carries, the runnable
+// sequences as last read from the table, and what each box was last set to by the program (a box
+// that shows otherwise was changed by the user).
+int runnableOpening = 0;
+std::array<int8_t, 100> runnableKnown{};
+std::array<int8_t, 100> runnableShown{};
+
 int comboValue(int gadget) {
     return static_cast<int>(plat::parseIntPrefix(plat::gadgetText(gadget)));
 }
@@ -175,14 +182,15 @@ int SequenzenAktivFensterPr() {
     if (plat::windowExists(kSequenzenAktivFenster)) return SequenzenAktivFensterSchliessenPr();
     // The boxes' states and which sequences have actions, read with the worker stopped: its
     // take-over of the boxes and the command engine's reloads change them.
-    std::array<int8_t, 100> runnable{};
     std::array<bool, 100> hasActions{};
     withWorkerStopped([&] {
         for (int n = 1; n <= 99; ++n) {
-            runnable[static_cast<size_t>(n)] = SequenzAktivTabelle[n];
+            runnableKnown[static_cast<size_t>(n)] = SequenzAktivTabelle[n] ? 1 : 0;
             hasActions[static_cast<size_t>(n)] = timetableAction(n, 1) != nullptr;
         }
     });
+    ++runnableOpening;
+    runnableShown = runnableKnown;
     if (!openFixedSize(kSequenzenAktivFenster, 498, 170, "",
                        plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible))
         return 0;
@@ -193,7 +201,7 @@ int SequenzenAktivFensterPr() {
     for (int n = 1; n <= 99; ++n) {
         plat::textGadget(kSequenzAktivLabelBasis + n, x, y, 20, 16, plat::zeroPad(n, 2));
         plat::checkBoxGadget(kSequenzAktivBasis + n, x, y + 15, 14, 14, "");
-        plat::setGadgetState(kSequenzAktivBasis + n, runnable[static_cast<size_t>(n)] ? 1 : 0);
+        plat::setGadgetState(kSequenzAktivBasis + n, runnableShown[static_cast<size_t>(n)]);
         if (!hasActions[static_cast<size_t>(n)]) plat::disableGadget(kSequenzAktivBasis + n, true);
         x += 14;
         if (n == 33 || n == 66) {
@@ -213,24 +221,67 @@ int SequenzenAktivFensterPr() {
 }
 
 void queueRunnableSequencesTakeOver() {
-    int32_t boxes[4] = {0, 0, 0, 0};
-    for (int n = 1; n <= 99; ++n)
-        if (plat::gadgetState(kSequenzAktivBasis + n) != 0)
-            boxes[(n - 1) / 32] =
-                static_cast<int32_t>(static_cast<uint32_t>(boxes[(n - 1) / 32]) | (1u << ((n - 1) % 32)));
-    queueCommand(AuftragSequenzenAktiv, boxes[0], boxes[1], boxes[2], boxes[3], plat::ctrlKeyState() ? 1 : 0);
+    // Only the boxes the user changed: a box that shows a state from before a take-over still
+    // waiting for the worker must not undo it.
+    std::string boxes(99, '-');
+    for (int n = 1; n <= 99; ++n) {
+        const int8_t state = plat::gadgetState(kSequenzAktivBasis + n) != 0 ? 1 : 0;
+        if (state != runnableShown[static_cast<size_t>(n)])
+            boxes[static_cast<size_t>(n - 1)] = state ? '1' : '0';
+    }
+    queueCommand(AuftragSequenzenAktiv, plat::ctrlKeyState() ? 1 : 0, runnableOpening, 0, 0, 0, 0, boxes);
 }
 
 void takeOverRunnableSequences(const AuftragDaten& a) {
-    const int32_t boxes[4] = {a.a1, a.a2, a.a3, a.a4};
-    const bool ctrl = a.a5 != 0;
-    for (int n = 1; n <= 99; ++n) {
-        const int box = (static_cast<uint32_t>(boxes[(n - 1) / 32]) >> ((n - 1) % 32)) & 1u;
+    const bool ctrl = a.a1 != 0;
+    for (int n = 1; n <= 99 && static_cast<size_t>(n) <= a.t1.size(); ++n) {
+        const char c = a.t1[static_cast<size_t>(n - 1)];
+        if (c != '0' && c != '1') continue;
+        const int box = c == '1' ? 1 : 0;
         if (box == SequenzAktivTabelle[n]) continue;
         if (box == 1 && ctrl) SequenzTabelle[static_cast<size_t>(n)].naechsteAktion = 1;
         SequenzAktivTabelle[n] = static_cast<int8_t>(box);
     }
-    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, FensterMeldungSequenzen);
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, a.a2, FensterMeldungSequenzen);
+}
+
+void runnableSequencesTakenOver(int64_t opening) {
+    if (!plat::windowExists(kSequenzenAktivFenster)) return;
+    if (opening == runnableOpening) {
+        SequenzenAktivFensterSchliessenPr();
+        return;
+    }
+    // Another opening's take-over: this window's boxes the user left alone show its result.
+    withWorkerStopped([] {
+        for (int n = 1; n <= 99; ++n) runnableKnown[static_cast<size_t>(n)] = SequenzAktivTabelle[n] ? 1 : 0;
+    });
+}
+
+namespace {
+
+bool runnableBoxUntouched(int n) {
+    return (plat::gadgetState(kSequenzAktivBasis + n) != 0 ? 1 : 0) == runnableShown[static_cast<size_t>(n)];
+}
+
+}  // namespace
+
+void showRunnableSequencesTaken() {
+    for (int n = 1; n <= 99; ++n) {
+        const int8_t known = runnableKnown[static_cast<size_t>(n)];
+        if (!runnableBoxUntouched(n) || runnableShown[static_cast<size_t>(n)] == known) continue;
+        plat::setGadgetState(kSequenzAktivBasis + n, known);
+        runnableShown[static_cast<size_t>(n)] = known;
+    }
+}
+
+std::string runnableSequencesTakenDiff() {
+    for (int n = 1; n <= 99; ++n)
+        if (runnableBoxUntouched(n) &&
+            runnableShown[static_cast<size_t>(n)] != runnableKnown[static_cast<size_t>(n)])
+            return "box " + std::to_string(n) + " shows " +
+                   std::to_string(runnableShown[static_cast<size_t>(n)]) + ", the runnable sequences hold " +
+                   std::to_string(runnableKnown[static_cast<size_t>(n)]);
+    return "";
 }
 
 int SequenzLoknameFensterPr() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "desk/base/worker.h"
@@ -32,11 +33,19 @@ int SequenzLoknameFensterPr();
 void setSequenceWindowsTexts();
 // OK of window 11: the chosen loco becomes the waiting sequence's loco name.
 int SequenzStartSchalterPr(int on);
-// Button 104 of window 3: worker command 44 with the boxes' states as the user set them (a1 to a4,
-// 32 sequences each, bit n - 1 of sequence n) and Ctrl held at the click (a5).
+// Button 104 of window 3: worker command 44 with the boxes the user changed (t1, one character per
+// sequence: '0' cleared, '1' ticked, '-' left alone), Ctrl held at the click (a1) and the window's
+// opening (a2).
 void queueRunnableSequencesTakeOver();
-// Worker command 44: those states become the runnable sequences.
+// Worker command 44: those states become the runnable sequences; window message 24 carries the
+// opening back.
 void takeOverRunnableSequences(const AuftragDaten& a);
+// Message 24: the take-over of this opening of window 3 closes it; one from an earlier opening
+// leaves it open and shows its result in the boxes the user left alone.
+void runnableSequencesTakenOver(int64_t opening);
+// Window 3's view: the boxes the user left alone show the runnable sequences as last taken over.
+void showRunnableSequencesTaken();
+std::string runnableSequencesTakenDiff();
 // Button 633 of window 11.
 void sequenceLocoChosen();
 

@@ -353,6 +353,9 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragBusMonitorBus,
      [](const AuftragDaten& a) {
          if (a.a1 < 0 || a.a1 >= kBuses) return;
+         // A choice made in a monitor closed since (or chosen over since) is not this monitor's.
+         if (!plat::windowExists(kBusMonitorFenster) || plat::gadgetState(kBusMonitorBusErster + a.a1) == 0)
+             return;
          busMonitorBus = static_cast<int8_t>(a.a1);
          BusMonitorZeichnenPr();
      }},

@@ -482,8 +482,9 @@ TEST_F(Evaluation, WorkerCommandsTakeEffectAndUnknownCodesAreLogged) {
     EXPECT_EQ(AutofahrtListe.front().lokName, "BR 212");
     EXPECT_GE(AutofahrtListe.front().faellig.lineMs(),
               jetzt + static_cast<uint64_t>(AutofahrtWarteZeit) * 1000u);
+    // With the monitor closed a bus chosen in it is no longer its choice.
     run(AuftragBusMonitorBus, 4);
-    EXPECT_EQ(busMonitorBus.load(), 4);
+    EXPECT_EQ(busMonitorBus.load(), 0);
     // The codes of parts built elsewhere reach their procedures and log nothing.
     for (int code : {7,  11, 12, 19, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 34, 36, 37,
                      38, 41, 42, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 62, 63})

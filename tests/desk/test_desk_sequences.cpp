@@ -1879,7 +1879,9 @@ struct ActWhileTheWorkerLags : Step {
           controller(m.controllers.empty() ? 0 : anyController(m)),
           loco(*rc::gen::elementOf(allLocoNames())),
           option(*rc::gen::element(14, 32)),
-          runnable(*rc::gen::arbitrary<bool>()),
+          reopen(*rc::gen::arbitrary<bool>()),
+          // Reopened, the first take-over changes something that must be kept.
+          runnable(reopen ? !m.notRunnable.empty() : *rc::gen::arbitrary<bool>()),
           sequence(*rc::gen::inRange(1, 100)) {
         RC_PRE(kind == 2 || controller != 0);
     }
@@ -1887,6 +1889,9 @@ struct ActWhileTheWorkerLags : Step {
     int controller;
     std::string loco;
     int option;
+    // Window 3 reopened before the worker caught up, taken over again at once (no box touched)
+    // and closed, and reopened once more and left open.
+    bool reopen;
     bool runnable;  // window 3: every box ticked, or every box cleared and one ticked again
     int sequence;   // which of the boxes offered
     mutable int tickedBox = 0;
@@ -1901,6 +1906,7 @@ struct ActWhileTheWorkerLags : Step {
             m.notRunnable.clear();
             if (!runnable)
                 for (int n = 1; n <= 99; ++n) m.notRunnable.insert(n);
+            if (reopen) m.lists.insert(kSequenzenAktivFenster);
             return;
         }
         Model::Controller c = m.controllers[controller];
@@ -1941,6 +1947,17 @@ struct ActWhileTheWorkerLags : Step {
                 wincheck::clickGadget(button);
                 desk.settle();
             }
+            for (int button : {0, kSequenzenUebernehmen, kSequenzenSchliessen, 0}) {
+                if (!reopen) break;
+                if (button == 0) {
+                    wincheck::chooseMenuItem(kHauptMenue, kKnopfSequenzenAktiv);
+                    desk.settle();
+                    RC_ASSERT(plat::windowExists(kSequenzenAktivFenster));
+                } else {
+                    wincheck::clickGadget(button);
+                    desk.settle();
+                }
+            }
         } else {
             if (kind == 0)
                 Desk::nameLoco(controller, loco);
@@ -1964,6 +1981,10 @@ struct ActWhileTheWorkerLags : Step {
                     RC_FAIL("sequence " + std::to_string(n) +
                             (SequenzAktivTabelle[n] ? " runs" : " does not run") + " after the take-over");
             }
+            if (plat::windowExists(kSequenzenAktivFenster) != reopen)
+                RC_FAIL(std::string("window 3 reopened is ") +
+                        (plat::windowExists(kSequenzenAktivFenster) ? "open" : "closed") +
+                        " after the earlier take-over ran");
             return;
         }
         const ReglerDaten& r = ReglerTabelle[controller];
@@ -1978,7 +1999,8 @@ struct ActWhileTheWorkerLags : Step {
         if (kind == 2)
             os << "ActWhileTheWorkerLags(runnable boxes "
                << (runnable ? std::string("ticked") : "cleared but one (" + std::to_string(sequence) + ")")
-               << " and taken over, window closed)";
+               << " and taken over, window closed"
+               << (reopen ? ", reopened, taken over, closed, reopened" : "") << ")";
         else if (kind == 0)
             os << "ActWhileTheWorkerLags(controller " << controller << " given " << loco << ", closed)";
         else

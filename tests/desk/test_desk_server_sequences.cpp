@@ -111,7 +111,10 @@ constexpr int addressOf(int key) {
 // 1..5), the turnouts (turnout 1 on bit 1), LED 1 (bit 1), the SX1 loco on controller 1
 // ("BR 212 001") and the byte row 1 of the bit setter shows.
 constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50, kLoco = 12, kSetter = 60;
-const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter};
+// A byte no object holds (bits set that would be a loco's speed), the SX address (0) of the
+// database's slot locos.
+constexpr int kNoObject = 0;
+const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter, kNoObject};
 // What the desk's evaluation writes by itself on bus 0: turnout 3 coupled to turnout 1, the
 // signals that follow their blocks (1 and 4 on 30, 5 and 6 on 31) and the partners of signals 4
 // (signal 3 on 32) and 1 (signal 2 on 33).
@@ -130,8 +133,8 @@ const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 // What the server holds, and what the desk's link to it is.
 struct Model {
     // Block 3 occupied; block 2, turnout 1's, free, so that a click switches the turnout.
-    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0},
-                           {kLed1, 0},      {kLoco, 0},     {kSetter, 0}};
+    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0},    {kLed1, 0},
+                           {kLoco, 0},      {kSetter, 0},   {kNoObject, 0x13}};
     int led2 = 1;     // LED 2, without an address
     int button4 = 0;  // push button 4, without an address
     std::string display;

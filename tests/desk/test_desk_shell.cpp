@@ -1041,12 +1041,17 @@ TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
     stopWorker();
     clearCommandLists();
     LokListe.clear();
-    LokDaten steht, faehrt;
+    LokDaten steht, faehrt, slot;
     steht.adresse = 10;
     faehrt.adresse = 11;
-    LokListe = {steht, faehrt};
+    // A slot loco has no byte on bus 0 (its SX address is 0): what lies on address 0 is another
+    // object's.
+    slot.format = 2;
+    slot.adresse2 = 3;
+    LokListe = {steht, slot, faehrt};
     setBusByte(0, 10, 0x60);  // direction and light, no speed
     setBusByte(0, 11, 0x65);
+    setBusByte(0, 0, 0x1F);
     key(Qt::Key_H, Qt::ControlModifier);
     takeWaitingCommands();
     ASSERT_EQ(AuftragsListe.size(), 1u);

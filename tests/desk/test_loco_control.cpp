@@ -1423,6 +1423,39 @@ int32_t stepRamp(int address) {
     return -1;
 }
 
+// The direction button as a user clicks it on an SX1 loco the server drives: stopped by the
+// server, the loco turns at once, both ways, and the server hears each byte; running, it brakes,
+// turns and runs back up, and the server hears the turn and the way back.
+TEST_F(LocoControlServer, DirectionClicksReachTheServerStandingAndRunning) {
+    load({{"Gemeldet", 99}});
+    openWith(1, "Gemeldet");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    peer_.sendBusData(0, 99, 0x45);
+    readAnswers();
+    EXPECT_EQ(plat::gadgetText(gadget(1, 2)), "5");
+    peer_.sendBusData(0, 99, 0x40);
+    readAnswers();
+    EXPECT_EQ(plat::gadgetText(gadget(1, 2)), "0");
+    EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, 0);
+    size_t from = peer_.receivedCount();
+    clickButton(1, 6);
+    EXPECT_EQ(busByte(0, 99), 0x60);
+    EXPECT_TRUE(received({20, 99, 0x60}, from));
+    from = peer_.receivedCount();
+    clickButton(1, 6);
+    EXPECT_EQ(busByte(0, 99), 0x40);
+    EXPECT_TRUE(received({20, 99, 0x40}, from));
+    peer_.sendBusData(0, 99, 0x45);
+    readAnswers();
+    from = peer_.receivedCount();
+    clickButton(1, 6);
+    EXPECT_EQ(ReglerTabelle[1].umkehrZustand, 1);
+    for (int i = 0; i < 40 && ReglerTabelle[1].umkehrZustand != 0; ++i) stepRamp(99);
+    EXPECT_EQ(busByte(0, 99), 0x65);
+    EXPECT_TRUE(received({20, 99, 0x60}, from));
+    EXPECT_TRUE(received({20, 99, 0x65}, from));
+}
+
 TEST_F(LocoControl, Sx1RampScheduleFollowsTheDelay) {
     load({{"Rampe", 50}});
     openWith(1, "Rampe");

@@ -12,6 +12,7 @@
 #include "common/language.h"
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
@@ -845,6 +846,36 @@ TEST_F(OperatingWindows, BusMonitorShowsChangesRedForThreeSecondsAfterTheLast) {
     // A value of a bus not shown is dropped.
     BusMonitorWertZeichnenPr(3, 7, 9);
     EXPECT_NE(BusMonitorZellenTabelle[3][7].wert, 9);
+}
+
+// Bus 3 chosen and the monitor closed and opened again before the worker switched it: the
+// reopened monitor shows bus 0, as its option says, and not the bus of the window before.
+TEST_F(OperatingWindows, TheBusChosenInAClosedMonitorIsNotShownInTheReopenedOne) {
+    BusZuordnungTabelle[3].aktiv = 1;
+    setBusByte(0, 7, 0x11);
+    setBusByte(3, 7, 0x22);
+    BusMonitorFensterPr();
+    ASSERT_TRUE(plat::windowExists(kBusMonitorFenster));
+    clearCommandLists();
+    clickGadget(kBusMonitorBusErster + 3);
+    BusMonitorFensterPr();
+    ASSERT_FALSE(plat::windowExists(kBusMonitorFenster));
+    BusMonitorFensterPr();
+    ASSERT_TRUE(plat::windowExists(kBusMonitorFenster));
+    for (const AuftragDaten& a : queued()) runCommand(a);
+    clearCommandLists();
+    passes(3);
+    EXPECT_EQ(busMonitorBus.load(), 0);
+    EXPECT_EQ(plat::gadgetState(kBusMonitorBusErster), 1);
+    EXPECT_TRUE(views::differences().empty());
+    // Chosen in this monitor, bus 3 is shown.
+    clickGadget(kBusMonitorBusErster + 3);
+    for (const AuftragDaten& a : queued()) runCommand(a);
+    clearCommandLists();
+    EXPECT_EQ(busMonitorBus.load(), 3);
+    EXPECT_EQ(BusMonitorZellenTabelle[3][7].wert, 0x22);
+    BusMonitorFensterPr();
+    BusZuordnungTabelle[3].aktiv = 0;
 }
 
 TEST_F(OperatingWindows, AddressWatchAccepts0And111AndRefuses112) {

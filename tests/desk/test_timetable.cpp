@@ -834,6 +834,53 @@ TEST_F(Timetable, RunnableSequencesWindow) {
     EXPECT_FALSE(plat::windowExists(kSequenzenAktivFenster));
 }
 
+// Window 3 reopened while the worker still lags behind a take-over from the window before: the
+// late take-over neither closes the reopened window nor is undone by the boxes it showed before
+// it ran; the reopened window's untouched boxes show what the take-over set.
+TEST_F(Timetable, RunnableSequencesReopenedBeforeTheWorkerTookThemOver) {
+    startWithLayout();
+    std::vector<std::string> lines;
+    for (int n : {7, 8, 12, 20, 30}) lines.push_back(std::to_string(n) + ",     1,,B,x,,,,,,,0,0,,11,3,");
+    plat::writeLines("Fahrplan/Seq.fp3", lines);
+    load("Fahrplan\\Seq.fp3");
+    for (int n = 1; n <= 99; ++n) SequenzAktivTabelle[n] = 1;
+    clearCommandLists();
+    auto takeOverClosed = [](int box) {
+        SequenzenAktivFensterPr();
+        pump();
+        ASSERT_TRUE(plat::windowExists(kSequenzenAktivFenster));
+        click(kSequenzAktivBasis + box);
+        click(kSequenzenUebernehmen);
+        click(kSequenzenSchliessen);
+        ASSERT_FALSE(plat::windowExists(kSequenzenAktivFenster));
+    };
+    takeOverClosed(7);
+    // Reopened, box 12 cleared and taken over before the worker ran the first take-over.
+    SequenzenAktivFensterPr();
+    pump();
+    click(kSequenzAktivBasis + 12);
+    click(kSequenzenUebernehmen);
+    runCommands();
+    EXPECT_EQ(SequenzAktivTabelle[7], 0);
+    EXPECT_EQ(SequenzAktivTabelle[12], 0);
+    EXPECT_EQ(SequenzAktivTabelle[8], 1);
+    EXPECT_FALSE(plat::windowExists(kSequenzenAktivFenster));
+
+    // Reopened while the take-over waits: the worker's message closes only its own window.
+    takeOverClosed(20);
+    SequenzenAktivFensterPr();
+    pump();
+    EXPECT_EQ(plat::gadgetState(kSequenzAktivBasis + 20), 1);
+    click(kSequenzAktivBasis + 30);
+    runCommands();
+    EXPECT_EQ(SequenzAktivTabelle[20], 0);
+    ASSERT_TRUE(plat::windowExists(kSequenzenAktivFenster));
+    EXPECT_EQ(plat::gadgetState(kSequenzAktivBasis + 20), 0);
+    EXPECT_EQ(plat::gadgetState(kSequenzAktivBasis + 30), 0);  // the user's change stays
+    EXPECT_EQ(SequenzAktivTabelle[30], 1);
+    click(kSequenzenSchliessen);
+}
+
 TEST_F(Timetable, LocoNameWindowOnKey254) {
     startWithLayout();
     LokListe.assign(3, LokDaten{});
