@@ -509,6 +509,19 @@ TEST_F(Detectors, FirstStatusIsOnlyAcknowledged) {
     EXPECT_TRUE(serverReportRepeats(20, 41, 128));
     server(0, 41, 128);
     EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
+    // An acknowledgement that cannot go out (the link is lost) is not counted as given: the
+    // detector's next first status is acknowledged once the link is back.
+    Drm1Tabelle[0][41][1] = 0;
+    ClientServerName = "127.0.0.1";
+    ClientServerPort = 1;
+    forgetLastServerReport();
+    takeServerBusValue(0, 41, 0x0A);
+    ClientServerName.clear();
+    EXPECT_EQ(busByte(0, 41), 0x0A);
+    EXPECT_EQ(Drm1Tabelle[0][41][1], 0);
+    server(0, 41, 0x2A);
+    EXPECT_EQ(busByte(0, 41), 128);
+    EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
 }
 
 // The first status is acknowledged once in the run: a layout read (its detector file read anew)
