@@ -1863,6 +1863,8 @@ struct ActWhileTheWorkerLags : Step {
     bool runnable;  // window 3: every box ticked, or every box cleared and one ticked again
     int sequence;   // which of the boxes offered
     mutable int tickedBox = 0;
+    // The box is a check box: a click on a ticked one clears it, and the desk must keep that too.
+    mutable bool ticksTheBox = true;
     void checkPreconditions(const Model& m) const override {
         RC_PRE(kind == 2 || m.controllers.count(controller) != 0);
         RC_PRE(kind != 2 || m.lists.count(kSequenzenAktivFenster) == 0);
@@ -1915,8 +1917,10 @@ struct ActWhileTheWorkerLags : Step {
         } else {
             if (kind == 0)
                 Desk::nameLoco(controller, loco);
-            else
+            else {
+                ticksTheBox = plat::gadgetState(Desk::controllerGadgetOf(controller, option)) == 0;
                 wincheck::clickGadget(Desk::controllerGadgetOf(controller, option));
+            }
             desk.settle();
             wincheck::closeBox(kReglerFensterBasis + controller);
         }
@@ -1939,8 +1943,9 @@ struct ActWhileTheWorkerLags : Step {
         if (kind == 0 && r.lokName != loco)
             RC_FAIL("controller " + std::to_string(controller) + " keeps \"" + r.lokName +
                     "\", the user typed \"" + loco + "\"");
-        if (kind == 1 && (option == 14 ? r.funktionOption : r.tachoOption) == 0)
-            RC_FAIL("controller " + std::to_string(controller) + " lost the option ticked before it closed");
+        if (kind == 1 && ((option == 14 ? r.funktionOption : r.tachoOption) != 0) != ticksTheBox)
+            RC_FAIL("controller " + std::to_string(controller) + " lost the option " +
+                    (ticksTheBox ? "ticked" : "cleared") + " before it closed");
     }
     void show(std::ostream& os) const override {
         if (kind == 2)
@@ -1951,7 +1956,7 @@ struct ActWhileTheWorkerLags : Step {
             os << "ActWhileTheWorkerLags(controller " << controller << " given " << loco << ", closed)";
         else
             os << "ActWhileTheWorkerLags(controller " << controller << " box " << option
-               << " ticked, closed)";
+               << " clicked, closed)";
     }
 };
 

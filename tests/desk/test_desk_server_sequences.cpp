@@ -1066,8 +1066,9 @@ struct OpenFile : Step {
     bool startsServer(const Model& m) const { return held && serverBack && !m.running; }
     void apply(Model& m) const override {
         if (what == 0 && !m.displayKnown) m.displaySaid = false;
-        if (startsServer(m)) m.up = m.running = true;
-        if (startsServer(m)) m.slotHeld = false;
+        if (!startsServer(m)) return;
+        m.up = m.running = true;
+        m.slotHeld = false;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.logIn = startsServer(before);
