@@ -540,6 +540,11 @@ TEST_F(Detectors, ALayoutReadKeepsTheFirstStatusAcknowledged) {
     status(true);
     EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 1);
     EXPECT_NE(busByte(0, 41), 128);
+    // So does a whole layout read, which empties the tables before it reads.
+    std::ofstream(plat::resolvePath(GleisbildDateiName), std::ios::binary) << "RXV-GB-V3\r\n";
+    ASSERT_TRUE(GleisbildDateiLesenPr());
+    EXPECT_EQ(Drm1Tabelle[0][41][0], 1);
+    EXPECT_EQ(Drm1Tabelle[0][41][1], 1);
 }
 
 // Bit 4 gives the direction on an entry; an exit keeps the one its entry set.
