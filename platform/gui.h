@@ -187,7 +187,7 @@ enum GadgetFlag : int {
     // are the window's keys and the wheel leaves the closed combo as it is
     GfChosenFromOpenList = 0x200000,
     // spin: the arrow keys are the window's (its own keys step through them); typing and the
-    // other editing keys stay the field's
+    // other editing keys stay the field's. Track bar: the arrow keys are the window's only
     GfWindowArrows = 0x400000,
 };
 

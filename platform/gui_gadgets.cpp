@@ -617,6 +617,7 @@ bool trackBarGadget(int nr, int x, int y, int w, int h, int minimum, int maximum
             auto* s = new QSlider(flags & GfVertical ? Qt::Vertical : Qt::Horizontal, parent);
             s->setRange(minimum, maximum);
             if (flags & GfTicks) s->setTickPosition(QSlider::TicksBelow);
+            if (flags & GfWindowArrows) s->setProperty(kWindowArrowsProperty, true);
             QObject::connect(s, &QSlider::valueChanged, s, [nr] {
                 syncGadget(nr);
                 pushGadgetEvent(nr, EtChange);

@@ -296,6 +296,8 @@ void controllerArrowKey(int window, int key) {
     if (controllerWithoutSlot(n)) {
         if (key == plat::VkRight || key == plat::VkUp) sayNoSlot(n);
         setStep(n, 0);
+        // The worker takes the step 0 as the chosen one, as it does for the fields' own input.
+        queueCommand(AuftragReglerEingabe, g + 3, 3, plat::EtChange, n, 0);
         return;
     }
     int v = plat::gadgetState(g + 2);
@@ -317,6 +319,8 @@ void controllerArrowKey(int window, int key) {
             return;
     }
     setStep(n, v);
+    // The step shown is the step driven, once per key: the fields take no arrow of their own.
+    queueCommand(AuftragReglerEingabe, g + 3, 3, plat::EtChange, n, v);
 }
 
 void controllerMouseButton(int window, int message, int x, int y) {

@@ -262,7 +262,7 @@ void openControllerWindow(int n, int flag) {
     // The arrows drive the loco from the speed and the delay field too: typed numbers stay theirs.
     plat::spinGadget(g + 12, 120, 55, 50, 18, 0, 255, plat::GfWindowArrows);
     plat::spinGadget(g + 2, 150, 2, 48, 22, 0, 31, plat::GfWindowArrows);
-    plat::trackBarGadget(g + 3, 20, 26, 170, 20, 0, 31);
+    plat::trackBarGadget(g + 3, 20, 26, 170, 20, 0, 31, plat::GfWindowArrows);
     plat::textGadget(g + 4, 27, 53, 21, 20, "0", plat::GfRight | plat::GfBorder);
     plat::textGadget(g + 5, 48, 53, 36, 20, "", plat::GfRight | plat::GfBorder);
     plat::frameGadget(labelGadget(n, 0), 116, 45, 78, 30, "");

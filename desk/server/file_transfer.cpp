@@ -375,7 +375,7 @@ int receiveServerFile(const std::string& name, int mode,
     if (pfad.empty()) {
         const std::string lesbar = serverFilePath(name, ServerFileKind::Layout, false);
         if (mode == 0 && !lesbar.empty())
-            refuseShippedLayout(name, lesbar);
+            refuseShippedLayout(name, lesbar, false);  // asked for or announced, whatever its date
         else
             refuseServerFileName(name);
         return 0;

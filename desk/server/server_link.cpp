@@ -191,9 +191,10 @@ int ServerBlockLesenPr() {
     return 1;
 }
 
-void refuseShippedLayout(const std::string& name, const std::string& file) {
+void refuseShippedLayout(const std::string& name, const std::string& file, bool newer) {
     ProtokollMeldungPr(messageText(562) + name);
-    showMessageBox(languageText(360), file + "\n\n" + languageText(693) + "\n\n" + languageText(676));
+    showMessageBox(languageText(360),
+                   file + "\n\n" + languageText(newer ? 693 : 788) + "\n\n" + languageText(676));
 }
 
 bool askLayoutFromServer() {
@@ -287,7 +288,7 @@ void ServerVerbindenPr(int ask) {
         const int64_t m = plat::fileModificationDate(kandidat);
         const int64_t c = plat::fileCreationDate(kandidat);
         if (s > m && !holbar) {
-            refuseShippedLayout(antwort.name, kandidat);
+            refuseShippedLayout(antwort.name, kandidat, true);
         } else if (s > m) {
             // Only the window thread asks: a reconnection on the worker hands the question to it,
             // so that a layout changed on the server while the link was down is offered.
@@ -305,7 +306,7 @@ void ServerVerbindenPr(int ask) {
             benannt = LayoutFoundCurrent;
         }
     } else if (!holbar) {
-        refuseShippedLayout(antwort.name, kandidat);  // not even asked for
+        refuseShippedLayout(antwort.name, kandidat, false);  // not even asked for
     } else {
         serverSend(proto::yRequest(request::StellwerkQuittung));
         plat::sleepMs(serverTimes.missingFileWait);

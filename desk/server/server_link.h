@@ -240,8 +240,8 @@ std::string serverFilePath(const std::string& name, ServerFileKind kind, bool to
 void refuseServerFileName(const std::string& name);
 // The server's layout, named `name`, bears the name of a file the installation ships, `file`
 // (never written over from the server): the user is told which file, why and what to do, in a
-// box and in the log.
-void refuseShippedLayout(const std::string& name, const std::string& file);
+// box and in the log. `newer`: the log-in found the server's file newer than the one here.
+void refuseShippedLayout(const std::string& name, const std::string& file, bool newer);
 // The backup name of a file about to be replaced: name without extension + "_SV" + 001..999 +
 // the extension in lower case; empty when all numbers are taken.
 std::string backupName(const std::string& path);

@@ -393,8 +393,10 @@ void logInWhileServerRuns(uint8_t format, int16_t locoIndex, int16_t controller)
 void addServerLogInLocked(int c) {
     const std::string name = controllerLocoName(c);
     const int adresse = controllerLocoAddress(c);
-    const auto lok = std::find_if(LokListe.begin(), LokListe.end(),
-                                  [&](const LokDaten& l) { return l.name == name && l.adresse == adresse; });
+    // A controller in its slot holds the decoder's address; one still waiting for its slot none.
+    const auto lok = std::find_if(LokListe.begin(), LokListe.end(), [&](const LokDaten& l) {
+        return l.name == name && (adresse == 0 || adresse == (l.format > 0 ? l.adresse2 : l.adresse));
+    });
     if (lok == LokListe.end()) return;
     const int index = static_cast<int>(lok - LokListe.begin());
     if (!logInHeld(lok->format, index, c))

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -225,8 +228,11 @@ class LiveServer : public ::testing::Test {
         ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
         runFor(600);  // the controller's report hold time after the server's byte has passed
     }
-    // The user moves controller n's slider one step up with the keyboard.
+    // The user moves controller n's slider one step up with the keyboard: the window that holds
+    // the keyboard is the active one.
     static void sliderStepUp(int n) {
+        plat::activateWindow(controllerWindow(n));
+        ASSERT_TRUE(runUntil([n] { return plat::activeWindow() == controllerWindow(n); }));
         QWidget* slider = plat::gadgetWidget(controllerGadget(n, 3));
         ASSERT_NE(slider, nullptr);
         slider->setFocus();
@@ -479,6 +485,58 @@ TEST_F(LiveServer, ASlotLogInOfAnOutageGoesOutAfterTheReconnection) {
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     EXPECT_TRUE(runUntil([&] { return logIns(1) == 2 && logIns(2) == 1; })) << logIns(1) << " " << logIns(2);
     EXPECT_TRUE(runUntil([&] { return slotOf(1) < 32 && slotOf(2) < 32; }));
+}
+
+// A slot loco that runs in its slot (its address is the decoder's, as in the shipped database)
+// when the server restarts: the new server never assigned that slot, so the loco logs in again.
+TEST_F(LiveServer, ASlotLocoInItsSlotLogsInAgainAtANewServer) {
+    writeDatabase({{"BR 01 118", 0, 4, 78}}, peer_);
+    start();
+    fastWatchdog();
+    peer_.sendComStatus(1, 5);
+    ASSERT_TRUE(runUntil([] { return ComZustandLetzter.load() == 5; }));
+    const auto logIns = [this] {
+        return sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 1 && m[5] == 1; });
+    };
+    controllerWith(1, "BR 01 118");
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].slot < 32 && ReglerTabelle[1].adresse == 78; }));
+    ASSERT_EQ(logIns(), 1u);
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([&] { return logIns() == 2; })) << logIns();
+}
+
+// The user clicks into the speed field and presses Up twice: the first press, from the field, and
+// the second, from the track bar that then has the keyboard, each drive the loco one step on.
+TEST_F(LiveServer, EachArrowKeyOfAControllerDrivesTheStepItShows) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    auto* spin = qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(controllerGadget(1, 2)));
+    ASSERT_NE(spin, nullptr);
+    QLineEdit* feld = spin->findChild<QLineEdit*>();
+    ASSERT_NE(feld, nullptr);
+    QTest::mouseClick(feld, Qt::LeftButton, Qt::NoModifier, QPoint(5, feld->height() / 2));
+    runFor(100);
+    const auto lastStep = [this] {
+        int step = -1;
+        for (const Msg& m : peer_.received())
+            if (isSx1Loco(m, 12)) step = static_cast<uint8_t>(m[3]) & 0x1F;
+        return step;
+    };
+    for (int step : {1, 2}) {
+        SCOPED_TRACE(step);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Up);
+        EXPECT_TRUE(runUntil([&] { return lastStep() == step; }, 3000)) << lastStep();
+        runFor(300);
+        EXPECT_EQ(lastStep(), step);
+        EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), step);
+        EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), std::to_string(step));
+    }
 }
 
 // The server sets an SX1 loco's step; the operator's focus goes into the controller's speed field
@@ -1178,6 +1236,22 @@ TEST_F(LiveServer, ARefusedLayoutIsSaidAndItsLinkIsWatched) {
     // The server back: the desk logs in again by itself.
     ASSERT_TRUE(peer_.restart());
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+}
+
+// The user fetches the server's layout, which bears the shipped sample's name and the date of the
+// file here: the box says why it is not taken, and does not call the server's file newer.
+TEST_F(LiveServer, AFetchedLayoutWithAShippedNameIsRefusedWithoutCallingItNewer) {
+    start();
+    boxes_.clear();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueServerGleisbild);
+    const auto said = [&](int text) {
+        return std::count_if(boxes_.begin(), boxes_.end(), [text](const std::string& b) {
+            return b.find("Bahnhof.bws") != std::string::npos &&
+                   b.find(languageFileText(text)) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(runUntil([&] { return said(788) == 1; })) << testing::PrintToString(boxes_);
+    EXPECT_EQ(said(693), 0);
 }
 
 // A link that is down comes back with the settings' "Apply", though the address did not change.

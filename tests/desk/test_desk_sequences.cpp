@@ -241,6 +241,9 @@ struct Model {
     // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
     // controller closed, another database or layout read).
     std::set<int> rampAddresses;
+    // A ramp was started on a slot loco: its steps go out as slot messages, also once its
+    // controller is closed.
+    bool slotRamp = false;
     // The addresses of locos with an electric coupling whose coupling bit came on: the desk
     // switches it off 8 s later, in any later step (every changed bit of a byte is evaluated).
     std::set<int> couplingAddresses;
@@ -486,12 +489,22 @@ class Desk {
                 event || plat::pendingEvents() > 0 ||
                 (!workerHeld_ && (commandListLength() > 0 || !AuftragsWarteListe.empty() ||
                                   workerJobCount() > 0 || busWritesPending())) ||
-                (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0);
+                (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
+                (!workerHeld_ && holdDue());
             const bool serverBusy = !peer_.idle();
             quiet = deskBusy || serverBusy ? 0 : quiet + 1;
             // Only the server's thread has work: it gets the processor.
             if (!deskBusy && serverBusy) std::this_thread::yield();
         }
+    }
+    // A push button's hold is due: the worker ends one per cycle while the link is up (after a
+    // jump several are due at once).
+    static bool holdDue() {
+        if (!ServerVerbunden.load()) return false;
+        const uint64_t now = plat::msLineRead();
+        for (const ButtonTimer& h : TasterZeitListe)
+            if (h.taster >= 1 && h.taster <= 9500 && h.faellig.passedAt(now)) return true;
+        return false;
     }
     // The user opens a list window, and closes it, by its tool bar button, menu item or key (the
     // route list by its box in the route window, which must be open).
@@ -573,11 +586,14 @@ class Desk {
                     return true;
             return false;
         };
+        // Each piece waits for the desk's answer: a loaded machine may answer a settle later.
         const auto sendAndAwait = [&](const Msg& m, int code, int piece) {
             const size_t from = sentCount();
             peer_.sendRaw(m);
-            settle();
-            RC_ASSERT(answered(from, code, piece));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            for (settle(); !answered(from, code, piece); settle())
+                if (std::chrono::steady_clock::now() > deadline)
+                    RC_FAIL("the desk did not answer piece " + std::to_string(piece) + " of the database");
         };
         Msg start = testpeer::newMsg('D');
         start[1] = 14;
@@ -840,7 +856,13 @@ void checkHolds(const Model& m, const Desk& desk) {
     for (int n : m.held) {
         const ButtonDef* b = m.button(n);
         if (!b || now < desk.clickedAt(n) + static_cast<uint64_t>(b->hold) + 1000) continue;
-        RC_ASSERT(TasterTabelle[static_cast<size_t>(n)].zustand == 0);
+        if (TasterTabelle[static_cast<size_t>(n)].zustand != 0) {
+            std::string holds;
+            for (const ButtonTimer& h : TasterZeitListe)
+                holds += " " + std::to_string(h.taster) + "@" + std::to_string(h.faellig.lineMs());
+            RC_FAIL("push button " + std::to_string(n) + " clicked at " + std::to_string(desk.clickedAt(n)) +
+                    " is still on at " + std::to_string(now) + "; holds:" + holds);
+        }
         RC_ASSERT(((busByte(0, b->address) >> (b->bit - 1)) & 1) == 0);
     }
 }
@@ -1005,6 +1027,7 @@ struct Step : rc::state::Command<Model, Desk> {
         for (const auto& [n, c] : m.controllers)
             if (c.inUse && c.ramp) allowLoco(m, c.loco, a);
         for (int address : m.rampAddresses) a.busAddresses.insert(address);
+        if (m.slotRamp) a.slotLoco = true;
         for (int address : m.couplingAddresses) a.busAddresses.insert(address);
         if (!m.rampAddresses.empty() && m.address(kFollower) != 0)
             a.busAddresses.insert(m.address(kFollower));
@@ -1321,6 +1344,7 @@ struct RampTo : Step {
         Model::Controller& c = m.controllers[controller];
         c.ramp = true;
         if (c.inUse) m.rampAddresses.insert(m.address(c.loco));
+        if (c.inUse && m.slotLoco(c.loco)) m.slotRamp = true;
     }
     void allow(const Model& m, Allowed& a) const override {
         const Model::Controller& c = m.controllers.at(controller);
@@ -1724,6 +1748,7 @@ struct StopController : ControllerStep {
     void apply(Model& m) const override {
         const Model::Controller& c = m.controllers.at(controller);
         if (c.inUse && m.address(c.loco) != 0) m.rampAddresses.insert(m.address(c.loco));
+        if (c.inUse && m.slotLoco(c.loco)) m.slotRamp = true;
     }
     void act(const Model& m, Desk& desk) const override {
         const Model::Controller& c = m.controllers.at(controller);
@@ -2056,7 +2081,15 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
     const bool databaseAfterTheLogIn = *rc::gen::arbitrary<bool>();
-    if (!desk.start(0, databaseAfterTheLogIn)) {
+    bool started = false;
+    try {
+        started = desk.start(0, databaseAfterTheLogIn);
+    } catch (const rc::detail::CaseResult& r) {
+        // Written here: a failure that the report's rerun does not repeat would say nothing.
+        std::cerr << "the desk's start failed: " << r.description << "\n";
+        throw;
+    }
+    if (!started) {
         std::cerr << "the desk did not start: " << desk.startFailure() << "\n";
         RC_FAIL("the desk did not start: " + desk.startFailure());
     }

@@ -988,12 +988,12 @@ TEST_F(LocoControl, KeypadControllerWindowTakesTheArrowKeysUntilItCloses) {
     QCoreApplication::processEvents();
     EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);
     EXPECT_TRUE(messages.posted(FensterMeldungTasteHoch));
-    // Without the keypad's controller window the track bar has its arrow too.
+    // Without the keypad's controller window the arrow is the controller window's again.
     plat::closeWindow(controllerWindow(10));
     plat::setActiveGadget(gadget(2, 3));
     QCoreApplication::processEvents();
     QTest::keyClick(regler, Qt::Key_Up);
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
     EXPECT_GT(plat::gadgetState(gadget(2, 3)), 0);
     plat::installKeyHook(nullptr);
     TastaturRegler = 0;
