@@ -622,6 +622,8 @@ struct LastBusPerKind {
 extern LastBusPerKind letzterBus;
 
 // Loco-number detector flags: [bus 0..8][address 0..128]; Drm1 keeps 5 bytes, byte 0 = flag.
+// Life: a layout read sets the flags anew; bytes 1 and 2 of a status address (its first status
+// seen, its last sequence number) live for the program's run.
 extern uint8_t Drm1Tabelle[kBusCount][kDetectorAddresses][5];
 extern uint8_t Drm2Tabelle[kBusCount][kDetectorAddresses];
 

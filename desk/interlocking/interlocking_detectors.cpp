@@ -95,9 +95,9 @@ bool evaluateDetectorStatus(int bus, int s, int v, int old) {
           ((v & 16) ? "1" : "0") + ", Block: " + std::to_string(b) + ", Seq: " + std::to_string(seq));
     if (drm[1] == 0) {
         // The detector's first status since start is only acknowledged: the answer is written on
-        // the status address while it is evaluated, so it is stored and reported with it.
-        writeBusLocally(bus, s, 128, 0);
-        drm[1] = 1;
+        // the status address while it is evaluated, so it is stored and reported with it. One the
+        // link refuses is not given, so the next status is acknowledged instead.
+        if (writeBusLocally(bus, s, 128, 0)) drm[1] = 1;
         return true;
     }
     BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];

@@ -47,11 +47,25 @@ int setBit(int value, int bit, bool on) {
     return on ? (value | (1 << bit)) : (value & ~(1 << bit));
 }
 
-// A write the evaluation makes on the partner's behalf, through the one write path: on another
+// The aspect that a signal's bits in `value` give as the evaluation reads them (the inverted
+// flag is not applied; the drawing applies it).
+int aspectOfBits(const SignalDaten& s, int value) {
+    const int first = (value >> (s.bit - 1)) & 1;
+    if (SignalZweiBitPr(s.art) == 0) return first;
+    const int second = s.bit >= 0 && s.bit <= 7 ? (value >> s.bit) & 1 : 0;
+    if (second == 0) return first;
+    return first == 0 ? 3 : (s.art == 6 ? 4 : 2);
+}
+
+// A write the evaluation makes on partner p's behalf, through the one write path: on another
 // address evaluated and reported at once, on the evaluated address joining the value stored and
-// reported with it. Only 8 bits are kept, so a pattern never spills beyond the byte.
-void partnerWrite(int bus, int address, int value) {
-    writeBusLocally(bus, address, value & 0xFF, 0, ObjektTypSignal);
+// reported with it. Such a joined bit is not evaluated (its echo changes nothing either), so the
+// partner is given the aspect its bits now say here. Only 8 bits are kept.
+void partnerWrite(int p, int value) {
+    const SignalDaten& pd = sig(p);
+    if (!writeBusLocally(pd.bus, pd.adresse, value & 0xFF, 0, ObjektTypSignal)) return;
+    sig(p).bild = static_cast<int8_t>(aspectOfBits(pd, busValueInProgress(pd.bus, pd.adresse)));
+    SignalZeichnenEinzelnPr(p, 1);
 }
 
 int partnerRelation(const SignalDaten& s, int bus, int address, int z) {
@@ -114,7 +128,7 @@ void evaluateSignalBit(int s, int bus, int address, int value, int z) {
             const SignalDaten& pd = sig(p);
             const int v = busValueInProgress(pd.bus, pd.adresse);
             const int w = setBit(setBit(v, pd.bit - 1, partnerFirst != 0), pd.bit, partnerSecond != 0);
-            if (w != v) partnerWrite(pd.bus, pd.adresse, w);
+            if (w != v) partnerWrite(p, w);
         } else if (partnerAspect >= 0 && r == kTwoBitSharedBit) {
             sig(p).bild = static_cast<int8_t>(partnerAspect);
         }
@@ -125,8 +139,7 @@ void evaluateSignalBit(int s, int bus, int address, int value, int z) {
         if (r == kOneBitOtherAddress || r == kOneBitSameAddress) {
             const SignalDaten& pd = sig(p);
             const int v = busValueInProgress(pd.bus, pd.adresse);
-            if (((v >> (pd.bit - 1)) & 1) != on)
-                partnerWrite(pd.bus, pd.adresse, setBit(v, pd.bit - 1, on != 0));
+            if (((v >> (pd.bit - 1)) & 1) != on) partnerWrite(p, setBit(v, pd.bit - 1, on != 0));
         } else if (r == kOneBitSameBit || r == kPartnerWithoutAddress) {
             sig(p).bild = static_cast<int8_t>(on);
             if (r == kPartnerWithoutAddress) SignalZeichnenEinzelnPr(p, 1);
@@ -144,22 +157,28 @@ int SignalAutomatikPr(int s, int occupied) {
     if (!signalInCapacity(s)) return 0;
     SignalDaten& sd = sig(s);
     const int8_t aspect = occupied ? 0 : 1;
-    if (sd.bild == aspect) return 0;
-    const int8_t vorher = sd.bild;
-    sd.bild = aspect;
     if (sd.adresse >= 1 && sd.adresse <= 110 && hasBits(sd)) {
         const bool inverted = sd.invertiert != 0;
         int v = busValueInProgress(sd.bus, sd.adresse);
         v = setBit(v, sd.bit - 1, (aspect == 1) != inverted);
         if (SignalZweiBitPr(sd.art) != 0) v = setBit(v, sd.bit, inverted);
+        // The signal keeps the aspect its bits give as the evaluation reads them (an inverted
+        // signal's HP0 is its bit on, drawn inverted), so telling it again changes nothing.
+        const int8_t bits = static_cast<int8_t>(aspectOfBits(sd, v));
+        if (sd.bild == bits) return 0;
+        const int8_t vorher = sd.bild;
+        sd.bild = bits;
         // Through the one write path, so the server and every other client see the aspect too; a
         // write the link cannot take leaves the signal as it was.
         if (!writeBusLocally(sd.bus, sd.adresse, v & 0xFF, 123, ObjektTypSignal)) {
             sd.bild = vorher;
             return 0;
         }
+        sd.bild = bits;
         SignalZeichnenEinzelnPr(s, 1);
     } else {
+        if (sd.bild == aspect) return 0;
+        sd.bild = aspect;
         SignalSchaltenPr(s, 123);
     }
     return 0;

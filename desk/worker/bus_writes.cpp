@@ -75,6 +75,20 @@ void queueForOpenPort(const BusSchreibDaten& d) {
 namespace {
 constexpr int kTrackPowerAddress = 127;
 std::function<void(const BusSchreibDaten&)> busWriteWatch;
+// While the objects are taken back to the byte the server has, no handler answers anew: such an
+// answer could not go out either.
+thread_local bool takingBack = false;
+
+// The objects on (bus, address) follow `value` again, the image holding `shown` (what they follow
+// now); nothing is written on the way.
+void takeBack(int bus, int address, int shown, int value) {
+    takingBack = true;
+    setBusByte(bus, address, shown);
+    evaluateBusByte(bus, address, value);
+    setBusByte(bus, address, value);
+    BusMonitorEintragenPr(bus, address, value);
+    takingBack = false;
+}
 }  // namespace
 
 void watchBusWrites(std::function<void(const BusSchreibDaten&)> watch) {
@@ -92,6 +106,7 @@ bool writeBusLocally(int bus, int address, int value, int source, int kind, int 
     d.art = static_cast<uint8_t>(kind);
     d.sequenz = static_cast<int16_t>(sequence);
     d.aktion = static_cast<int16_t>(action);
+    if (takingBack || serverLinkDown()) return false;
     // A handler's answer on the very address it evaluates joins that value, which is stored and
     // reported with it; it is not evaluated itself (its echo changes nothing).
     if (mergeIntoEvaluatedValue(bus, address, value)) {
@@ -99,7 +114,6 @@ bool writeBusLocally(int bus, int address, int value, int source, int kind, int 
         if (busWriteWatch) busWriteWatch(d);
         return true;
     }
-    if (serverLinkDown()) return false;
     queueForOpenPort(d);
     const int alt = busByte(bus, address);
     // The track power (bus 0, address 127) is no object's byte: the server hears it as its own
@@ -118,10 +132,7 @@ bool writeBusLocally(int bus, int address, int value, int source, int kind, int 
     if (e.changed && !reportBusValue(bus, address, e.value)) {
         // The report did not go out (the link was lost on the way): the objects go back to the
         // byte the server has, so nothing shows as done that it never heard of.
-        setBusByte(bus, address, e.value);
-        evaluateBusByte(bus, address, alt);
-        setBusByte(bus, address, alt);
-        BusMonitorEintragenPr(bus, address, alt);
+        takeBack(bus, address, e.value, alt);
         return false;
     }
     setBusByte(bus, address, e.value);
@@ -133,15 +144,15 @@ bool writeBusLocally(int bus, int address, int value, int source, int kind, int 
 
 void takeServerBusValue(int bus, int address, int value) {
     const EvaluatedByte e = evaluateBusByte(bus, address, value);
-    int stored = e.value;
     // The desk's answer on the same address (a turntable's stop, a detector's acknowledgement, a
-    // signal following its block there) goes to the server; one that cannot go out is not kept.
+    // signal following its block there) goes to the server; one that cannot go out is not kept,
+    // and the objects that followed it show the server's byte again.
     if (e.merged && e.value != value) {
         BusMonitorEintragenPr(bus, address, e.value);
         if (!reportBusValue(bus, address, e.value)) {
-            stored = value;
-            BusMonitorEintragenPr(bus, address, value);
+            takeBack(bus, address, e.value, value);
+            return;
         }
     }
-    setBusByte(bus, address, stored);
+    setBusByte(bus, address, e.value);
 }

@@ -71,6 +71,17 @@ class Evaluation : public desktest::DeskPartsTest {
         setBusByte(bus, adr, value);
     }
     static bool logged(const std::string& s) { return desktest::messageLogged(s); }
+    // Turnout 4 on bit 1 of bus 0, address 50, coupled to turnout 5 on bit 2 of the same address.
+    static void coupledPairOnAddress50() {
+        for (int n : {4, 5}) {
+            WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
+            w.bus = 0;
+            w.adresse = 50;
+            w.bit = static_cast<int8_t>(n - 3);
+            addRawRegistration(50, n - 4, ObjektTypWeiche, n, 0);
+        }
+        WeicheTabelle[4].gekoppelteWeiche = 5;
+    }
 };
 
 TEST_F(Evaluation, BlockStatesFollowTheOccupancyBitInPairs) {
@@ -431,15 +442,7 @@ TEST_F(Evaluation, SignalsFollowTheirBlockOnlyWhileTheSwitchIsOn) {
 // A coupled turnout on another bit of the same address keeps its bit in the stored value and
 // in the report.
 TEST_F(Evaluation, CoupledTurnoutOnTheSameAddressKeepsItsBit) {
-    WeicheTabelle[4].bus = 0;
-    WeicheTabelle[4].adresse = 50;
-    WeicheTabelle[4].bit = 1;
-    WeicheTabelle[4].gekoppelteWeiche = 5;
-    WeicheTabelle[5].bus = 0;
-    WeicheTabelle[5].adresse = 50;
-    WeicheTabelle[5].bit = 2;
-    addRawRegistration(50, 0, ObjektTypWeiche, 4, 0);
-    addRawRegistration(50, 1, ObjektTypWeiche, 5, 0);
+    coupledPairOnAddress50();
     AdressIndexAufbauenPr();
     forgetLastServerReport();
     writeBusLocally(0, 50, 0x01, 6);  // turnout 4 diverging: 5 follows on bit 2
@@ -448,6 +451,49 @@ TEST_F(Evaluation, CoupledTurnoutOnTheSameAddressKeepsItsBit) {
     EXPECT_TRUE(serverReportRepeats(code::BusDaten0, 50, 0x03));
     server(0, 50, 0x00);  // from the server the same: both go straight
     EXPECT_EQ(busByte(0, 50), 0x00);
+}
+
+// A value from the server that the desk answers on the same address (a coupled turnout's bit,
+// a partner signal's bits) while its answer cannot go out: the desk keeps the server's byte, and
+// every object shows what that byte says, not the answer the server never heard of.
+TEST_F(Evaluation, AnAnswerThatCannotGoOutLeavesTheServersByte) {
+    coupledPairOnAddress50();
+    WeicheTabelle[5].gekoppelteWeiche = 4;
+    SignalDaten& s = SignalTabelle[6];
+    s.bus = 0;
+    s.adresse = 51;
+    s.bit = 1;
+    s.art = 1;
+    s.ersterPartner = 7;
+    SignalDaten& partner = SignalTabelle[7];
+    partner = s;
+    partner.bit = 3;
+    partner.ersterPartner = 6;
+    addRawRegistration(51, 0, ObjektTypSignal, 6, 0);
+    addRawRegistration(51, 2, ObjektTypSignal, 7, 0);
+    AdressIndexAufbauenPr();
+    ClientServerName = "127.0.0.1";  // a server without a connection: no report goes out
+    ClientServerPort = 1;
+    // The link counted as lost, and a link that breaks as the answer is sent (a log-in running
+    // lets the answer be made; its send finds no connection).
+    for (bool linkUp : {false, true}) {
+        SCOPED_TRACE(linkUp);
+        ServerVerbunden = linkUp;
+        ServerAnmeldungLaeuft = linkUp;
+        for (int adr : {50, 51}) {
+            setBusByte(0, adr, 0);
+            forgetLastServerReport();  // as the receive step does for every message
+            takeServerBusValue(0, adr, 0x01);
+            EXPECT_EQ(busByte(0, adr), 0x01);
+        }
+        EXPECT_EQ(WeicheTabelle[4].lage, 1);
+        EXPECT_EQ(WeicheTabelle[5].lage, 0);
+        EXPECT_EQ(s.bild, 1);
+        EXPECT_EQ(partner.bild, 0);
+    }
+    ServerVerbunden = false;
+    ServerAnmeldungLaeuft = false;
+    ClientServerName.clear();
 }
 
 // Every code of the command table runs its handler; codes without one are logged.

@@ -11,9 +11,10 @@
 // no layout or a timetable (or cancels), leaving the requesters open for a while, also while the
 // server comes back, and switches the language. The desk starts through its own start-up in an
 // installation with the sample layout (turnout 1 coupled to turnout 3 on another address, signals
-// 4 and 1 with partners on other addresses, signals following their blocks), a controller driving
-// an SX1 loco and the bit setter's row 1 switched on; the server runs the installation's
-// timetable, which the desk loads. The server's bus image follows what the desk reports.
+// 4 and 1 with partners on other addresses, signals 5 and 6 partners on one address, signals
+// following their blocks, the inverted signal 3 among them), a controller driving an SX1 loco and
+// the bit setter's row 1 switched on; the server runs the installation's timetable, which the desk
+// loads. The server's bus image follows what the desk reports.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
@@ -21,6 +22,7 @@
 //    the SX1 loco's step, direction and light on its controller, a slot loco's slot, the bit
 //    setter's boxes, the timetable's and the track power's buttons), so also after every
 //    reconnection; a pause the desk made itself (a requester held open) does not lose the link;
+//  - while the link is up, every signal on an address shows the aspect its bits in the image give;
 //  - while the link is up, the server's byte equals the desk's image for every address the desk
 //    writes (its own clicks and the writes its evaluation makes: the coupled turnout, the
 //    partner signals, signals following blocks, the turntable's stop answer, the detector's first
@@ -74,6 +76,7 @@
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_switching.h"
 #include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -273,8 +276,9 @@ bool replaceInFile(const std::string& file, const std::vector<std::pair<std::str
     return true;
 }
 
-// The sample layout with turnout 3 coupled to turnout 1 on another address, and signals 4 and 1
-// with their partners (3 and 2) on addresses of their own.
+// The sample layout with turnout 3 coupled to turnout 1 on another address, signals 4 and 1
+// with their partners (3 and 2) on addresses of their own, and signals 5 and 6 partners of each
+// other on other bits of one address.
 bool adaptLayout(const std::string& file) {
     return replaceInFile(
         file, {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 0, 2, 0, 1, 3,W1,"},
@@ -282,7 +286,9 @@ bool adaptLayout(const std::string& file) {
                {"1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,0,0", "1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,2,0"},
                {"1236, 0, 2, 30, 3, 4, 2, 0, 0,S2,0,0", "1236, 0, 2, 33, 3, 4, 2, 0, 0,S2,0,0"},
                {"1236, 0, 3, 30, 132, 4, 2, 0, 0,S3,0,0", "1236, 0, 3, 32, 132, 4, 2, 0, 0,S3,0,0"},
-               {"1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,0,0", "1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,3,0"}});
+               {"1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,0,0", "1236, 0, 4, 30, 5, 5, 1, 0, 0,S4,3,0"},
+               {"1236, 0, 5, 31, 1, 4, 6, 0, 0,S5,0,6", "1236, 0, 5, 31, 1, 4, 6, 0, 0,S5,6,6"},
+               {"1236, 0, 6, 31, 3, 4, 7, 0, 0,S6,0,5", "1236, 0, 6, 31, 3, 0, 7, 0, 0,S6,5,5"}});
 }
 
 class Desk {
@@ -639,6 +645,24 @@ struct Step : rc::state::Command<Model, Desk> {
         if (!m.dcc && putOn != kLoco)
             RC_FAIL(step + ": the server knows loco address " + std::to_string(putOn) +
                     " on controller 1, not the SX1 loco on " + std::to_string(kLoco));
+        checkSignalsShowTheirBits(step);
+    }
+    // Every signal on an address shows the aspect its bits in the desk's image give, read as the
+    // evaluation of that byte reads them (an inverted signal's bits are drawn inverted), which is
+    // what every other client shows.
+    static void checkSignalsShowTheirBits(const std::string& step) {
+        for (int n = 1; n <= 6; ++n) {
+            const SignalDaten& s = SignalTabelle[static_cast<size_t>(n)];
+            if (s.adresse < 1 || s.adresse > 110 || s.bit < 1 || s.bit > 8) continue;
+            const int v = busByte(s.bus, s.adresse);
+            const int first = (v >> (s.bit - 1)) & 1, second = (v >> s.bit) & 1;
+            int aspect = first;
+            if (SignalZweiBitPr(s.art) != 0 && second != 0) aspect = first == 0 ? 3 : (s.art == 6 ? 4 : 2);
+            if (s.bild != aspect)
+                RC_FAIL(step + ": signal " + std::to_string(n) + " shows aspect " + std::to_string(s.bild) +
+                        ", its bits on address " + std::to_string(s.adresse) + " give " +
+                        std::to_string(aspect));
+        }
     }
 };
 

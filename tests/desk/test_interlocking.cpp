@@ -140,6 +140,30 @@ TEST_F(Interlocking, PartnerOnOtherBitsIsWritten) {
     EXPECT_TRUE(serverReportRepeats(code::BusDaten0 + kSignalBus, 15, 0x02));
 }
 
+// A partner on other bits of the same address shows what its bits in the byte stored and reported
+// say, for a value from the server and for the desk's own write; the echo changes nothing.
+TEST_F(Interlocking, PartnerOnTheSameAddressShowsItsBits) {
+    signal(3, kSignalBus, 12, 3, 1, 4);  // one-bit on bit 3, its partner on bit 5
+    signal(4, kSignalBus, 12, 5, 1);
+    signal(1, kSignalBus, 10, 1, 6, 2);  // two-bit on bits 1 and 2, its partner on bits 5 and 6
+    signal(2, kSignalBus, 10, 5, 3);
+    AdressIndexAufbauenPr();
+    struct Case {
+        int adr, value, stored, partner, partnerAspect;
+    };
+    const Case cases[] = {{12, 0x04, 0x14, 4, 1}, {10, 0x03, 0x23, 2, 3}};
+    for (const Case& c : cases) {
+        server(kSignalBus, c.adr, c.value);
+        EXPECT_EQ(busByte(kSignalBus, c.adr), c.stored) << c.adr;
+        EXPECT_EQ(SignalTabelle[static_cast<size_t>(c.partner)].bild, c.partnerAspect) << c.adr;
+        server(kSignalBus, c.adr, c.stored);  // the echo
+        EXPECT_EQ(SignalTabelle[static_cast<size_t>(c.partner)].bild, c.partnerAspect) << c.adr;
+        EXPECT_TRUE(writeBusLocally(kSignalBus, c.adr, 0, 6));  // back to HP0: the partner follows
+        EXPECT_EQ(busByte(kSignalBus, c.adr), 0) << c.adr;
+        EXPECT_EQ(SignalTabelle[static_cast<size_t>(c.partner)].bild, 0) << c.adr;
+    }
+}
+
 // Switching a signal or an LED on the address of a one-bit signal whose partner shares it:
 // the stored byte carries the partner's bit as well.
 TEST_F(Interlocking, SwitchingKeepsThePartnerBitOnTheSameAddress) {
@@ -187,6 +211,27 @@ TEST_F(Interlocking, SignalsFollowTheirRelevantBlock) {
     SignalAutomatikPr(1, 1);  // inverted: HP0 puts the bit on
     EXPECT_EQ(busByte(kSignalBus, 20), 2);
     signalCount = static_cast<int16_t>(kMaxSignals);
+}
+
+// An inverted signal following its block keeps the aspect its bits give, however often the block
+// (or a turnout before it) tells it again: HP0 for an occupied block stays HP0.
+TEST_F(Interlocking, InvertedSignalFollowingItsBlockKeepsItsAspect) {
+    struct Case {
+        int kind, occupied, stored, aspect;
+    };
+    // One-bit HP0 inverted: bit on (drawn as HP0); two-bit: first bit reversed, second bit on.
+    const Case cases[] = {{1, 1, 0x02, 1}, {1, 0, 0x00, 0}, {3, 1, 0x06, 2}, {3, 0, 0x04, 3}};
+    for (const Case& c : cases) {
+        SignalDaten& s = signal(1, kSignalBus, 20, 2, c.kind);
+        s.invertiert = 1;
+        s.bild = 9;
+        setBusByte(kSignalBus, 20, 0x80);
+        for (int time = 0; time < 2; ++time) {
+            SignalAutomatikPr(1, c.occupied);
+            EXPECT_EQ(busByte(kSignalBus, 20), 0x80 | c.stored) << c.kind << "/" << c.occupied << "/" << time;
+            EXPECT_EQ(s.bild, c.aspect) << c.kind << "/" << c.occupied << "/" << time;
+        }
+    }
 }
 
 // The switching path: the pattern of the aspect on the bus, the second bit only for kinds 3,
@@ -467,6 +512,19 @@ TEST_F(Detectors, FirstStatusIsOnlyAcknowledged) {
     EXPECT_EQ(busByte(0, 41), 128);
     EXPECT_TRUE(serverReportRepeats(20, 41, 128));
     server(0, 41, 128);
+    EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
+    // An acknowledgement that cannot go out (the link is lost) is not counted as given: the
+    // detector's next first status is acknowledged once the link is back.
+    Drm1Tabelle[0][41][1] = 0;
+    ClientServerName = "127.0.0.1";
+    ClientServerPort = 1;
+    forgetLastServerReport();
+    takeServerBusValue(0, 41, 0x0A);
+    ClientServerName.clear();
+    EXPECT_EQ(busByte(0, 41), 0x0A);
+    EXPECT_EQ(Drm1Tabelle[0][41][1], 0);
+    server(0, 41, 0x2A);
+    EXPECT_EQ(busByte(0, 41), 128);
     EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
 }
 
