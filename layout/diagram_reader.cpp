@@ -794,12 +794,7 @@ void readBarrier(const std::string& line, plat::LineReader& in) {
 bool DrmDateiLesenPr() {
     plat::LineReader in;
     if (in.open(plat::resolvePath(drmFileNameFor(GleisbildDateiName))) != plat::FileStatus::Ok) return false;
-    // Only the detector flags are the layout's: a status address's first status seen and its last
-    // sequence number (bytes 1 and 2) belong to the program's run, so a layout read neither takes
-    // the detector's next status for its first nor reports its sequence as broken.
-    for (auto& bus : Drm1Tabelle)
-        for (auto& adr : bus) adr[0] = adr[3] = adr[4] = 0;
-    std::fill(&Drm2Tabelle[0][0], &Drm2Tabelle[0][0] + sizeof Drm2Tabelle, uint8_t{0});
+    clearDetectorFlags();
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int adr = 1; adr <= 128; ++adr)
             if (in.next() == "1") Drm1Tabelle[bus][adr][0] = 1;

@@ -178,8 +178,16 @@ void clearLayoutForReading() {
     createObjectTables();
     clearAddressTable();
     for (auto& g : TasterGruppeTabelle) g = ButtonGroup{};
-    std::memset(Drm1Tabelle, 0, sizeof Drm1Tabelle);
-    std::memset(Drm2Tabelle, 0, sizeof Drm2Tabelle);
+    clearDetectorFlags();
     clearRoutes();
     for (auto& t : TimerTabelle) t.anzeige = 0;
+}
+
+void clearDetectorFlags() {
+    // A status address's first status seen and its last sequence number (bytes 1 and 2) belong
+    // to the program's run: a layout read neither takes the detector's next status for its first
+    // nor reports its sequence as broken.
+    for (auto& bus : Drm1Tabelle)
+        for (auto& adr : bus) adr[0] = adr[3] = adr[4] = 0;
+    std::memset(Drm2Tabelle, 0, sizeof Drm2Tabelle);
 }

@@ -687,5 +687,7 @@ void createLayoutTables();
 // address index, the route table and lists and the detector flags; the timetable and
 // the loco list stay. A new layout is always read into empty tables.
 void clearLayoutForReading();
+// Empties the layout's detector flags; what the run learnt of each status address stays.
+void clearDetectorFlags();
 // Empties the route table (all routes undefined) and the route lists.
 void clearRoutes();

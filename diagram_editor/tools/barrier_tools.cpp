@@ -308,15 +308,17 @@ int SchrankeTasterNeuPr(int32_t schranke) {
         // Esc ends the wait as a right click does, as in every other tool.
         if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) return 0;
         if (e.kind != plat::EventGadget || e.gadget != kZeichenBildGadget) continue;
+        // The cell takes the grid point, as a push-button cell moved does: the file keeps cells
+        // on the grid, and the symbol is drawn 1 right of and 2 above it.
         if (e.type == plat::EtMouseMove) {
-            px = toolMouseX() / 5 * 5 + 1;
-            py = toolMouseY() / 5 * 5 - 2;
+            px = std::max(5, toolMouseX() / 5 * 5);
+            py = std::max(5, toolMouseY() / 5 * 5);
             refreshDrawingArea();
             objtools::ToolDrawing pass(kVorschauBild);
-            if (pass) TasterSymbolZeichnenPr(px, py, 0, TasterFarbeAus, TasterFarbeEin, 0, 0, 0);
+            if (pass) TasterSymbolZeichnenPr(px + 1, py - 2, 0, TasterFarbeAus, TasterFarbeEin, 0, 0, 0);
         } else if (e.type == plat::EtLeftClick) {
-            px = toolMouseX() / 5 * 5 + 1;
-            py = toolMouseY() / 5 * 5 - 2;
+            px = std::max(5, toolMouseX() / 5 * 5);
+            py = std::max(5, toolMouseY() / 5 * 5);
             gesetzt = true;
         } else if (e.type == plat::EtRightClick) {
             return 0;

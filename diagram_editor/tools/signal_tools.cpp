@@ -349,10 +349,15 @@ void setPartner(int s, int neu, bool zweiter) {
 
 // The partner fields are taken only when the dialog offers them: for the types without partner
 // fields they stay disabled and empty, and reading them as 0 would drop a link the link command made.
-void takePartnerFields(int s) {
+// After a renumbering from `alt` a field still naming `alt` names the signal itself.
+void takePartnerFields(int s, int alt = 0) {
     if (!plat::gadgetEnabled(749)) return;
-    setPartner(s, fieldNumber(749), false);
-    setPartner(s, fieldNumber(750), true);
+    const auto feld = [s, alt](int gadget) {
+        const int p = fieldNumber(gadget);
+        return alt != 0 && p == alt ? s : p;
+    };
+    setPartner(s, feld(749), false);
+    setPartner(s, feld(750), true);
 }
 
 void writeCommon(int s) {
@@ -405,13 +410,23 @@ bool partnersAcceptable(int s) {
     return true;
 }
 
-// The address check of a signal's new address, signal s's own entries left out: they would count
-// against it (a readdress or renumbering is checked as a new signal is).
+// The address check of the dialog's address: a two-bit type takes the bit above as well, and a
+// block there refuses it as on its first bit.
+bool addressAccepted(int bus, int adr, int bit) {
+    const int art = dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp;
+    for (int b = bit; b <= bit + (SignalZweiBitPr(art) ? 1 : 0); ++b)
+        if (!AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
+                                    static_cast<uint8_t>(b), 0))
+            return false;
+    return true;
+}
+
+// The same, signal s's own entries left out: they would count against it (a readdress or
+// renumbering is checked as a new signal is).
 bool addressAcceptedBeside(int s, int bus, int adr, int bit) {
     const AddressEntries eigene = objectAddressEntries(ObjektTypSignal, s);
     removeAddressEntries(eigene);
-    const bool frei = AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
-                                             static_cast<uint8_t>(bit), 0) != 0;
+    const bool frei = addressAccepted(bus, adr, bit);
     addAddressEntries(eigene);
     return frei;
 }
@@ -426,9 +441,10 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         plat::setActiveGadget(734);
         return 0;
     }
-    // A renumbering keeps the links as they are and does not read the partner fields.
-    const bool partnerFelder = geoeffnet == 0 || n == geoeffnet;
-    if (!objtools::nameAcceptable(313, 735) || !fieldsInRange() || (partnerFelder && !partnersAcceptable(n)))
+    // The partner fields are judged against the links of the signal opened (a renumbering moves
+    // them to the new number first).
+    if (!objtools::nameAcceptable(313, 735) || !fieldsInRange() ||
+        !partnersAcceptable(geoeffnet ? geoeffnet : n))
         return 0;
     SignalDaten& d = SignalTabelle[n];
     const int bus = fieldNumber(738), adr = fieldNumber(736), bit = fieldNumber(737);
@@ -440,8 +456,7 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         if (d.zellenAnzahl > 0) return askYesNo(313, withNumbers(369, n)) ? n : 0;
         if (ohneAdresse) {
             if (!askMissing()) return 0;
-        } else if (!AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
-                                           static_cast<uint8_t>(bit), 0)) {
+        } else if (!addressAccepted(bus, adr, bit)) {
             return 0;
         }
         d.art = static_cast<int8_t>(dialogTyp == 8    ? 1
@@ -469,10 +484,6 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
     for (SignalCell& c : SignalZellenListe)
         if (c.signal == geoeffnet) c.signal = static_cast<int16_t>(n);
     d = alt;
-    d.bus = static_cast<int8_t>(bus);
-    d.adresse = static_cast<int8_t>(adr);
-    d.bit = static_cast<int8_t>(bit);
-    d.name = plat::gadgetText(735);
     if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = static_cast<int16_t>(n);
     if (signalValid(d.zweiterPartner))
         SignalTabelle[d.zweiterPartner].zweiterPartner = static_cast<int16_t>(n);
@@ -482,6 +493,10 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         if (WeicheTabelle[w].abhaengigesSignal == geoeffnet)
             WeicheTabelle[w].abhaengigesSignal = static_cast<int16_t>(n);
     alt = SignalDaten{};
+    // What the dialog shows is taken, as under the same number: a field changed together with
+    // the number is not dropped.
+    writeCommon(n);
+    takePartnerFields(n, geoeffnet);
     SignalZellenSortierenPr();
     GleisbildZellenAufbauenPr();
     editorRedraw();

@@ -241,6 +241,9 @@ struct Model {
     // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
     // controller closed, another database or layout read).
     std::set<int> rampAddresses;
+    // A ramp was started on a slot loco: its steps go out as slot messages, also once its
+    // controller is closed.
+    bool slotRamp = false;
     // The addresses of locos with an electric coupling whose coupling bit came on: the desk
     // switches it off 8 s later, in any later step (every changed bit of a byte is evaluated).
     std::set<int> couplingAddresses;
@@ -573,11 +576,14 @@ class Desk {
                     return true;
             return false;
         };
+        // Each piece waits for the desk's answer: a loaded machine may answer a settle later.
         const auto sendAndAwait = [&](const Msg& m, int code, int piece) {
             const size_t from = sentCount();
             peer_.sendRaw(m);
-            settle();
-            RC_ASSERT(answered(from, code, piece));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            for (settle(); !answered(from, code, piece); settle())
+                if (std::chrono::steady_clock::now() > deadline)
+                    RC_FAIL("the desk did not answer piece " + std::to_string(piece) + " of the database");
         };
         Msg start = testpeer::newMsg('D');
         start[1] = 14;
@@ -1005,6 +1011,7 @@ struct Step : rc::state::Command<Model, Desk> {
         for (const auto& [n, c] : m.controllers)
             if (c.inUse && c.ramp) allowLoco(m, c.loco, a);
         for (int address : m.rampAddresses) a.busAddresses.insert(address);
+        if (m.slotRamp) a.slotLoco = true;
         for (int address : m.couplingAddresses) a.busAddresses.insert(address);
         if (!m.rampAddresses.empty() && m.address(kFollower) != 0)
             a.busAddresses.insert(m.address(kFollower));
@@ -1321,6 +1328,7 @@ struct RampTo : Step {
         Model::Controller& c = m.controllers[controller];
         c.ramp = true;
         if (c.inUse) m.rampAddresses.insert(m.address(c.loco));
+        if (c.inUse && m.slotLoco(c.loco)) m.slotRamp = true;
     }
     void allow(const Model& m, Allowed& a) const override {
         const Model::Controller& c = m.controllers.at(controller);
@@ -1724,6 +1732,7 @@ struct StopController : ControllerStep {
     void apply(Model& m) const override {
         const Model::Controller& c = m.controllers.at(controller);
         if (c.inUse && m.address(c.loco) != 0) m.rampAddresses.insert(m.address(c.loco));
+        if (c.inUse && m.slotLoco(c.loco)) m.slotRamp = true;
     }
     void act(const Model& m, Desk& desk) const override {
         const Model::Controller& c = m.controllers.at(controller);
@@ -1863,6 +1872,8 @@ struct ActWhileTheWorkerLags : Step {
     bool runnable;  // window 3: every box ticked, or every box cleared and one ticked again
     int sequence;   // which of the boxes offered
     mutable int tickedBox = 0;
+    // The box is a check box: a click on a ticked one clears it, and the desk must keep that too.
+    mutable bool ticksTheBox = true;
     void checkPreconditions(const Model& m) const override {
         RC_PRE(kind == 2 || m.controllers.count(controller) != 0);
         RC_PRE(kind != 2 || m.lists.count(kSequenzenAktivFenster) == 0);
@@ -1915,8 +1926,10 @@ struct ActWhileTheWorkerLags : Step {
         } else {
             if (kind == 0)
                 Desk::nameLoco(controller, loco);
-            else
+            else {
+                ticksTheBox = plat::gadgetState(Desk::controllerGadgetOf(controller, option)) == 0;
                 wincheck::clickGadget(Desk::controllerGadgetOf(controller, option));
+            }
             desk.settle();
             wincheck::closeBox(kReglerFensterBasis + controller);
         }
@@ -1939,8 +1952,9 @@ struct ActWhileTheWorkerLags : Step {
         if (kind == 0 && r.lokName != loco)
             RC_FAIL("controller " + std::to_string(controller) + " keeps \"" + r.lokName +
                     "\", the user typed \"" + loco + "\"");
-        if (kind == 1 && (option == 14 ? r.funktionOption : r.tachoOption) == 0)
-            RC_FAIL("controller " + std::to_string(controller) + " lost the option ticked before it closed");
+        if (kind == 1 && ((option == 14 ? r.funktionOption : r.tachoOption) != 0) != ticksTheBox)
+            RC_FAIL("controller " + std::to_string(controller) + " lost the option " +
+                    (ticksTheBox ? "ticked" : "cleared") + " before it closed");
     }
     void show(std::ostream& os) const override {
         if (kind == 2)
@@ -1951,7 +1965,7 @@ struct ActWhileTheWorkerLags : Step {
             os << "ActWhileTheWorkerLags(controller " << controller << " given " << loco << ", closed)";
         else
             os << "ActWhileTheWorkerLags(controller " << controller << " box " << option
-               << " ticked, closed)";
+               << " clicked, closed)";
     }
 };
 
@@ -2051,7 +2065,15 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
     const bool databaseAfterTheLogIn = *rc::gen::arbitrary<bool>();
-    if (!desk.start(0, databaseAfterTheLogIn)) {
+    bool started = false;
+    try {
+        started = desk.start(0, databaseAfterTheLogIn);
+    } catch (const rc::detail::CaseResult& r) {
+        // Written here: a failure that the report's rerun does not repeat would say nothing.
+        std::cerr << "the desk's start failed: " << r.description << "\n";
+        throw;
+    }
+    if (!started) {
         std::cerr << "the desk did not start: " << desk.startFailure() << "\n";
         RC_FAIL("the desk did not start: " + desk.startFailure());
     }

@@ -776,8 +776,13 @@ struct ServerStarts : Step {
 struct SendFails : Step {
     bool onSetter = anyIn(0, 2) == 1;
     int bit = anyIn(0, 8);
+    // A click the block of turnout 1 refuses sends nothing: the link stays up and the server keeps
+    // what it holds back.
+    bool sends(const Model& m) const { return onSetter || ((m.bus.at(kBlocks) >> 1) & 1) == 0; }
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running); }
-    void apply(Model& m) const override { m.slotHeld = false; }
+    void apply(Model& m) const override {
+        if (sends(m)) m.slotHeld = false;
+    }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.logIn = true;
         const Shown unchanged = shown(before);
@@ -791,16 +796,16 @@ struct SendFails : Step {
         }
         desk.settle();
         plat::failNextTcpSendsForTest(0);
-        // A click the block of turnout 1 refuses sends nothing, and the link stays up.
-        const bool sent = onSetter || ((before.bus.at(kBlocks) >> 1) & 1) == 0;
-        if (sent && ServerVerbunden.load()) RC_FAIL("a send that failed left the link up");
+        if (sends(before) && ServerVerbunden.load()) RC_FAIL("a send that failed left the link up");
         // Nothing the server did not get shows as done.
         if (!(shown(before) == unchanged))
             RC_FAIL("a click whose send failed shows " + shown(before).text() + ", the server has " +
                     unchanged.text());
-        Model after = before;
-        releaseHeldAnswers(after, desk);
-        if (!ServerVerbunden.load()) desk.reconnect();
+        if (!ServerVerbunden.load()) {
+            Model after = before;
+            releaseHeldAnswers(after, desk);
+            desk.reconnect();
+        }
     }
     void show(std::ostream& os) const override {
         os << "SendFails(" << (onSetter ? "bit setter bit " + std::to_string(bit) : std::string("turnout 1"))
@@ -1066,8 +1071,9 @@ struct OpenFile : Step {
     bool startsServer(const Model& m) const { return held && serverBack && !m.running; }
     void apply(Model& m) const override {
         if (what == 0 && !m.displayKnown) m.displaySaid = false;
-        if (startsServer(m)) m.up = m.running = true;
-        if (startsServer(m)) m.slotHeld = false;
+        if (!startsServer(m)) return;
+        m.up = m.running = true;
+        m.slotHeld = false;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         allowed.logIn = startsServer(before);

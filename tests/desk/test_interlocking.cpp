@@ -420,6 +420,20 @@ class Detectors : public Interlocking {
   protected:
     void SetUp() override {
         Interlocking::SetUp();
+        placeBlock();
+        LokListe.push_back(LokDaten{});
+        LokListe.back().name = "Anna";
+        LokListe.back().adresse = 7;
+        LokListe.push_back(LokDaten{});
+        LokListe.back().name = "Bert";
+        LokListe.back().adresse = 8;
+        // The start lies 10 s back (the counter moved on by as much).
+        plat::msCounterStartAt(plat::msLineRead() + 10000);
+        startTime = plat::MsStamp::at(plat::msLineRead() - 10000);
+        Drm1Tabelle[0][41][1] = 1;  // the first status was seen
+    }
+    // Block 4 on bit 3 of address 40, its detector on addresses 41 and 42.
+    static void placeBlock() {
         BlockDaten& b = BlockTabelle[4];
         b.bus = 0;
         b.adresse = 40;
@@ -432,16 +446,6 @@ class Detectors : public Interlocking {
             addRawRegistration(42, z, ObjektTypBlockDrm2, 4, 0);
         }
         AdressIndexAufbauenPr();
-        LokListe.push_back(LokDaten{});
-        LokListe.back().name = "Anna";
-        LokListe.back().adresse = 7;
-        LokListe.push_back(LokDaten{});
-        LokListe.back().name = "Bert";
-        LokListe.back().adresse = 8;
-        // The start lies 10 s back (the counter moved on by as much).
-        plat::msCounterStartAt(plat::msLineRead() + 10000);
-        startTime = plat::MsStamp::at(plat::msLineRead() - 10000);
-        Drm1Tabelle[0][41][1] = 1;  // the first status was seen
     }
     int seq_ = 0;
     // A status for sub-block 2 (entry or exit) with the next sequence number.
@@ -477,6 +481,8 @@ TEST_F(Detectors, ALayoutReadKeepsTheFirstStatusAcknowledged) {
         std::ofstream drm(plat::resolvePath(drmFileNameFor(GleisbildDateiName)), std::ios::binary);
         for (int i = 0; i < 2 * kBusCount * 128; ++i) drm << (i == 40 ? "1" : "0") << "\r\n";
     }
+    clearLayoutForReading();  // as a layout read does before its detector file
+    placeBlock();
     ASSERT_TRUE(DrmDateiLesenPr());
     EXPECT_EQ(Drm1Tabelle[0][41][0], 1);
     status(true);

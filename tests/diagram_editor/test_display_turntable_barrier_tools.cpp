@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/gui_test_access.h"
 #include "platform/paths.h"
+#include "tests/diagram_editor/index_read_again.h"
 #include "tests/diagram_editor/object_tools_test_util.h"
 #include "tests/support/gui_test_main.h"
 
@@ -393,6 +394,47 @@ TEST_F(DecorTools, ABarrierWithItsSwitchKeepsItWhenTheSwitchIsEdited) {
     SchrankeTasterLoeschenPr(2);
     EXPECT_FALSE(plat::windowExists(46));
     EXPECT_EQ(TasterZellenListe.size(), zellen);
+}
+
+// A switch placed with the mouse sits where the saved file puts it back: read again, its cell and
+// the element's switch position are where they were, and still name each other.
+TEST_F(DecorTools, APlacedSwitchIsWhereTheFileReadAgainPutsIt) {
+    BarrierCell e;
+    e.x = 200, e.y = 200, e.wert4 = 50, e.wert5 = 18, e.wert6 = 2, e.wert3 = 1;
+    SchrankeZellenListe.push_back(e);
+    SchrankeAktuellesElement = 0;
+    fillAndOk(67, {}, 813);
+    then([] { return !plat::windowExists(67); },
+         [this] {
+             moveOnArea(252, 253);
+             QTimer::singleShot(60, [this] { clickOnArea(252, 253); });
+         });
+    fillAndOk(46, {{786, "1"}, {784, "3"}, {785, "2"}}, 823);
+    EXPECT_EQ(SchrankeEigenschaftenPr(0, 1), 1);
+    finish();
+    ASSERT_EQ(TasterTabelle[9523].zellenAnzahl, 1);
+    const ButtonCell s = TasterZellenListe[TasterTabelle[9523].ersteZelle];
+    const BarrierCell z = SchrankeZellenListe[0];
+    EXPECT_EQ(z.wert7, s.x);
+    EXPECT_EQ(z.wert8, s.y);
+
+    const std::string bws = folder_ + "/SwitchProbe.bws";
+    plat::writeLines(bws, diagramFileLines());
+    const auto schritte = diagramIndexLastSteps;
+    diagramIndexLastSteps = nullptr;
+    {
+        indextest::TablesAside aside;
+        GleisbildDateiName = bws;
+        ASSERT_TRUE(GleisbildDateiLesenPr());
+        ASSERT_EQ(TasterTabelle[9523].zellenAnzahl, 1);
+        const ButtonCell& gelesen = TasterZellenListe[TasterTabelle[9523].ersteZelle];
+        EXPECT_EQ(gelesen.x, s.x);
+        EXPECT_EQ(gelesen.y, s.y);
+        ASSERT_EQ(SchrankeZellenListe.size(), 1u);
+        EXPECT_EQ(SchrankeZellenListe[0].wert7, gelesen.x);
+        EXPECT_EQ(SchrankeZellenListe[0].wert8, gelesen.y);
+    }
+    diagramIndexLastSteps = schritte;
 }
 
 TEST_F(DecorTools, CtrlCarriesTheSwitchAlongWhenAnElementIsMoved) {

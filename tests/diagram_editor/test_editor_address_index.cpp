@@ -46,6 +46,20 @@ class EditorAddressIndex : public objecttest::ObjectToolTest {
     void finish() {
         for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
     }
+    // Signal s of type `art` with one cell, on bus:address:bit with its index entries.
+    static void signalOn(int s, int art, int bus, int adresse, int bit) {
+        SignalDaten& d = SignalTabelle[s];
+        d.art = static_cast<int8_t>(art), d.bus = static_cast<int8_t>(bus);
+        d.adresse = static_cast<int8_t>(adresse), d.bit = static_cast<int8_t>(bit);
+        SignalCell z;
+        z.x = 300, z.y = 300, z.richtung = 1, z.signal = static_cast<int16_t>(s);
+        SignalZellenListe.push_back(z);
+        SignalZellenSortierenPr();
+        SignalZellenEintragenPr();
+        AdressEintragHinzufuegenPr(ObjektTypSignal, s, bus, adresse, bit - 1);
+        if (SignalZweiBitPr(art)) AdressEintragHinzufuegenPr(ObjektTypSignal, s, bus, adresse, bit);
+        GleisbildZellenAufbauenPr();
+    }
 };
 
 // A two-bit signal (type 3) takes both its bits when it is made, moves both when it is
@@ -155,15 +169,7 @@ TEST_F(EditorAddressIndex, ATurnoutWithoutSwitchingAddressKeepsItsFeedback) {
 // A signal readdressed in its dialog onto a block's detector bit is refused, as a new or a
 // renumbered signal is; its own bits never count against it.
 TEST_F(EditorAddressIndex, ASignalReaddressedOntoABlocksBitIsRefused) {
-    SignalTabelle[4].art = 1, SignalTabelle[4].bus = 1, SignalTabelle[4].adresse = 13,
-    SignalTabelle[4].bit = 1;
-    SignalCell z;
-    z.x = 300, z.y = 300, z.richtung = 1, z.signal = 4;
-    SignalZellenListe.push_back(z);
-    SignalZellenSortierenPr();
-    SignalZellenEintragenPr();
-    AdressEintragHinzufuegenPr(ObjektTypSignal, 4, 1, 13, 0);
-    GleisbildZellenAufbauenPr();
+    signalOn(4, 1, 1, 13, 1);
     MausTreffer.SignalTeil = 0;
     EXPECT_EQ(runDialog(40, 751, 752, {{736, "12"}, {737, "2"}}, [] { return SignalEigenschaftenPr(4, 0); }),
               0);
@@ -182,6 +188,44 @@ TEST_F(EditorAddressIndex, ASignalReaddressedOntoABlocksBitIsRefused) {
     EXPECT_EQ(runDialog(40, 751, 752, {{735, "S4"}}, [] { return SignalEigenschaftenPr(4, 0); }), 4);
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(entry(ObjektTypSignal, 4, 1, 14, 3));
+    expectIndexAsReadAgain("readdressed");
+}
+
+// A two-bit signal also uses the bit above its own: placed, readdressed or renumbered so that
+// this second bit is a block's, it is refused as on its first bit.
+TEST_F(EditorAddressIndex, ATwoBitSignalsSecondBitOnABlocksBitIsRefused) {
+    clickTool(18);
+    GewaehltesSymbol = 39;  // type 3, facing right
+    fillAndOk(40, {{734, "4"}, {738, "1"}, {736, "12"}, {737, "1"}}, 751);
+    then([] { return true; },
+         [this] {
+             if (plat::windowExists(40)) press(752);
+         });
+    labelBelow(40, 300, 200);  // should the signal be taken
+    EXPECT_EQ(SignalPlatzierenPr(300, 200), 0);
+    finish();
+    EXPECT_EQ(SignalTabelle[4].zellenAnzahl, 0);
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_TRUE(calls_.front().flags & plat::MbIconError);
+    EXPECT_NE(calls_.front().text.find("1:12:2"), std::string::npos) << calls_.front().text;
+    expectIndexAsReadAgain("refused new");
+
+    signalOn(5, 3, 1, 20, 1);
+    for (const char* nummer : {"5", "6"}) {
+        SCOPED_TRACE(nummer);
+        calls_.clear();
+        MausTreffer.SignalTeil = 0;
+        EXPECT_EQ(runDialog(40, 751, 752, {{734, nummer}, {736, "12"}, {737, "1"}},
+                            [] { return SignalEigenschaftenPr(5, 0); }),
+                  0);
+        EXPECT_EQ(SignalTabelle[5].adresse, 20);
+        ASSERT_FALSE(calls_.empty());
+        EXPECT_NE(calls_.front().text.find("1:12:2"), std::string::npos) << calls_.front().text;
+    }
+    // Its own second bit does not count against it.
+    calls_.clear();
+    EXPECT_EQ(runDialog(40, 751, 752, {{737, "2"}}, [] { return SignalEigenschaftenPr(5, 0); }), 5);
+    EXPECT_TRUE(messages().empty());
     expectIndexAsReadAgain("readdressed");
 }
 

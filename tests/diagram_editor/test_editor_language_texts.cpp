@@ -428,6 +428,15 @@ class EditorMeanings : public editortest::EditorTest {
             });
             BlockEigenschaftenPr(1);
         };
+        // A new signal of a kind with partners: the frame over the two number fields names them.
+        p.open["signal dialog"] = [] {
+            GewaehltesSymbol = 51;
+            whenOpen(40, [] {
+                meaning::keepWindowTexts(40);
+                QTest::mouseClick(plat::gadgetWidget(752), Qt::LeftButton);
+            });
+            SignalEigenschaftenPr(0, 0);
+        };
         // Backspace and Delete while a track is open, and a tool chosen then: the boxes say
         // what takes back the open track and what the two keys take back after it.
         p.open["delete while drawing"] = [] {
@@ -578,6 +587,8 @@ TEST_F(EditorMeanings, WindowTextsMeanWhatTheyAreFor) {
             title("signal palette", kSignalPalette, "Signale", "Signals"),
             box("block dialog", "Block", "Block"),
             boxText("block dialog", "Nummer 0", "Number 0"),
+            windowTexts("signal dialog", 40, "Partnersignale", "Partner signals"),
+            windowTexts("signal dialog", 40, "2. Partner", "2nd partner"),
             // Last: the exit asks about detector blocks and then ends the editor.
             boxText("delete while drawing", "Entf", "Delete"),
             boxText("delete while drawing", "offene Gleis", "open track"),

@@ -697,6 +697,42 @@ TEST_F(SignalTools, PartnersAreSetClearedRenumberedAndDeletedInBothSignals) {
     EXPECT_EQ(SignalTabelle[13].zweiterPartner, 0);
 }
 
+// A signal renumbered in its dialog takes what the dialog shows: a block, the inversion and a
+// partner changed with the number are not dropped.
+TEST_F(SignalTools, RenumberingTakesTheFieldsChangedWithTheNumber) {
+    addBlock(3, 100, 200, 400, 200);
+    addSignal(5, 6, 100, 100, 1);
+    addSignal(12, 6, 200, 100, 1);
+    addSignal(13, 6, 300, 100, 1);
+    GleisbildZellenAufbauenPr();
+    ASSERT_EQ(openDialog(5, {{749, "12"}}), 5);
+    whenWindow(40, [this] {
+        type(734, "20");
+        type(739, "3");
+        type(749, "13");
+        press(745);
+        press(751);
+    });
+    then([] { return true; },
+         [this] {
+             if (plat::windowExists(40)) press(752);
+         });
+    EXPECT_EQ(SignalEigenschaftenPr(5, 0), 20);
+    for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+    EXPECT_EQ(SignalTabelle[5].zellenAnzahl, 0);
+    EXPECT_EQ(SignalTabelle[20].ersterBlock, 3);
+    EXPECT_NE(SignalTabelle[20].invertiert, 0);
+    EXPECT_EQ(SignalTabelle[20].ersterPartner, 13);
+    EXPECT_EQ(SignalTabelle[13].ersterPartner, 20);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 0);
+
+    // A partner field naming the number left names the signal itself: no link to a free number.
+    EXPECT_EQ(openDialog(20, {{734, "21"}, {750, "20"}}), 21);
+    EXPECT_EQ(SignalTabelle[21].zweiterPartner, 0);
+    EXPECT_EQ(SignalTabelle[20].zweiterPartner, 0);
+    EXPECT_EQ(SignalTabelle[13].ersterPartner, 21);
+}
+
 // The dialog refuses what the link command refuses, and leaves every link as it was.
 TEST_F(SignalTools, DialogPartnersKeepTheLinkCommandsRules) {
     addSignal(5, 6, 100, 100, 1);

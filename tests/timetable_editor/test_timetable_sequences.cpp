@@ -1379,7 +1379,9 @@ struct ReplaceLoco : Command {
         m.lastLoco = oldName;
         if (von >= bis || !ok) return;
         keep(m, m.shown);
-        const std::string name = noCommas(newName);
+        // The name field refuses a typed comma: the name goes into the timetable file.
+        std::string name = newName;
+        name.erase(std::remove(name.begin(), name.end(), ','), name.end());
         Seq& seq = shownSeq(m);
         for (auto& [n, a] : seq)
             if (n >= von && n <= bis && a.w2 == oldName) a.w2 = name;
