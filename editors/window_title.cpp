@@ -4,6 +4,7 @@
 #include "editors/diagram_open.h"
 #include "layout/draw_diagram.h"
 #include "layout/services.h"
+#include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -78,7 +79,7 @@ void WerkzeugBilderLadenPr() {
     int nr = kErstesIconBild;
     for (const IconDatei& d : dateien) {
         const std::string pfad = plat::resolvePath(std::string("C:\\Velprojekt_V4_520") + d.pfad);
-        *d.bild = plat::loadImageFile(nr, pfad) ? nr : 0;
+        *d.bild = plat::loadImageFile(nr, pfad, plat::systemColourButtonFace()) ? nr : 0;
         ++nr;
     }
 

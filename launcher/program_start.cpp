@@ -99,13 +99,10 @@ void InterfaceToolStartenPr() {
 }
 
 void GeraeteManagerStartenPr() {
-    for (int w : {kHauptFenster, kPanelFenster, kEinstellungenFenster}) plat::setWindowTopmost(w, false);
-    // No device manager here: the serial ports found are listed instead.
+    // No device manager here: the serial ports found are listed instead, in a box of the
+    // launcher's own, which shows over the settings window without any window put on top. Set
+    // on top afterwards, the launcher's windows would cover every other program's windows (the
+    // help page, another program's question) for as long as the launcher runs.
     const std::string liste = serialDeviceListText();
     plat::messageRequester("RX-VELON", liste.empty() ? "-" : liste, plat::MbOk | plat::MbIconInfo);
-    plat::setWindowTopmost(kHauptFenster, true);
-    plat::sleepMs(50);
-    plat::setWindowTopmost(kPanelFenster, true);
-    plat::sleepMs(100);
-    plat::setWindowTopmost(kEinstellungenFenster, true);
 }

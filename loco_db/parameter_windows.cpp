@@ -592,11 +592,13 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
         return;
     }
     const int owner = parameters ? 26 : 29;
+    // The value is named as its list names it: over the CV list a CV, not a parameter.
+    const std::string valueName = (parameters ? lokDbText(310) : std::string("CV ")) + plat::zeroPad(n, 3);
     const int list = plat::currentGadgetListWindow();
     if (!plat::openWindow(28, 0, 0, 300, parameters ? 200 : 100, progText(490),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, owner))
         return;
-    plat::textGadget(1300, 10, 10, 160, 22, lokDbText(310) + plat::zeroPad(n, 3) + lokDbText(313));
+    plat::textGadget(1300, 10, 10, 160, 22, valueName + lokDbText(313));
     plat::stringGadget(1277, 150, 10, 60, 20, "", plat::GfNumeric);
     plat::setStringMaxLength(1277, 3);
     if (parameters) {
@@ -665,8 +667,8 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     const int64_t limit = parameters ? limitOfRow() : 255;
     const bool accepted = digitsOnly(entry) && plat::parseIntPrefix(entry) <= limit;
     if (!accepted) {
-        plat::messageRequester(progText(490), lokDbText(310) + plat::zeroPad(n, 3) + "\n" + lokDbText(311) +
-                                                  "\n\n" + lokDbText(312) + plat::zeroPad(limit, 3));
+        plat::messageRequester(progText(490), valueName + "\n" + lokDbText(311) + "\n\n" + lokDbText(312) +
+                                                  plat::zeroPad(limit, 3));
         return;
     }
     const int column = parameters ? 3 : 2;

@@ -451,9 +451,17 @@ bool setImage(int nr, const QImage& picture) {
     return true;
 }
 
-bool loadImageFile(int nr, const std::string& path) {
+bool loadImageFile(int nr, const std::string& path, Colour under) {
     QImage img;
     if (!img.load(QString::fromStdString(path))) return false;
+    if (img.hasAlphaChannel()) {
+        QImage flat(img.size(), QImage::Format_RGB32);
+        flat.fill(toQRgb(under));
+        QPainter p(&flat);
+        p.drawImage(0, 0, img);
+        p.end();
+        return setImage(nr, flat);
+    }
     return setImage(nr, img);
 }
 

@@ -62,8 +62,10 @@ int imageHeight(int nr);  // 0 when the image does not exist
 bool resizeImage(int nr, int width, int height, bool smooth = false);
 // Stores a copy of `picture` (converted to RGB32) as image `nr`.
 bool setImage(int nr, const QImage& picture);
-// Loads a picture file (PNG/BMP/JPEG as Qt reads them) into image `nr`. False when unreadable.
-bool loadImageFile(int nr, const std::string& path);
+// Loads a picture file (PNG/BMP/JPEG/ICO as Qt reads them) into image `nr`. An image holds no
+// transparency: a transparent part of the picture takes the colour `under` (the face it is shown
+// on, as an icon shows on a menu). False when unreadable.
+bool loadImageFile(int nr, const std::string& path, Colour under = 0);
 // Saves image `nr` as PNG. False when the image is missing or the file cannot be written.
 bool saveImagePng(int nr, const std::string& path);
 // Copies the rectangle (x, y, w, h) of image `srcNr` into a new image `dstNr` (clipped).

@@ -171,6 +171,8 @@ bool diagramWindowLeftMaximised();
 bool fahrstrasseEnd(bool ask);
 // Text n of the route editor's language file ("" outside 0..400).
 const std::string& fsText(int n);
+// The caption of the editor's own error boxes, in the language shown.
+constexpr int kTextFehler = 389;
 // The route in the route combo's text.
 int aktuelleFahrstrasse();
 int aktuellerTab();

@@ -241,7 +241,8 @@ std::vector<std::string> routeFileLines(int shownRoute) {
 bool FahrstrassenDateiSchreibenPr() {
     if (plat::trimBlanks(GleisbildDateiName).empty()) {
         // Without a layout there is no place for the route file: said, not passed over.
-        plat::messageRequester("Error", fsText(kTextKeinGleisbild), plat::MbOk | plat::MbIconError);
+        plat::messageRequester(fsText(kTextFehler), fsText(kTextKeinGleisbild),
+                               plat::MbOk | plat::MbIconError);
         return false;
     }
     const std::string path = routeFilePathOnDisk();
@@ -251,7 +252,7 @@ bool FahrstrassenDateiSchreibenPr() {
     const std::vector<std::string> out = routeFileLines(static_cast<int>(
         std::clamp<int64_t>(plat::parseIntPrefix(plat::gadgetText(kGadGrosseNummer)), 0, 999)));
     if (plat::writeLines(path, out) != plat::FileStatus::Ok) {
-        plat::messageRequester("Error", fsText(kTextSchreibFehler) + " " + path,
+        plat::messageRequester(fsText(kTextFehler), fsText(kTextSchreibFehler) + " " + path,
                                plat::MbOk | plat::MbIconError);
         return false;
     }

@@ -48,7 +48,7 @@ bool hasControlCharacter(const std::string& s) {
 }
 
 bool refuse(const std::string& what) {
-    plat::messageRequester("Error", fsText(kTextNichtAufnehmbar) + " " + what,
+    plat::messageRequester(fsText(kTextFehler), fsText(kTextNichtAufnehmbar) + " " + what,
                            plat::MbOk | plat::MbIconError);
     return false;
 }

@@ -219,7 +219,7 @@ void connectDiagramOpen() {
         std::vector<std::string> lines;
         const std::string path = plat::resolvePath(FahrstrassenDateiName);
         if (plat::readLines(path, lines) == plat::FileStatus::Unreadable)
-            plat::messageRequester("Error", fsText(400) + path, plat::MbOk | plat::MbIconError);
+            plat::messageRequester(fsText(kTextFehler), fsText(400) + path, plat::MbOk | plat::MbIconError);
     };
     // Window 60's title follows the layout read (a view).
     setDiagramOpenHooks(hooks);

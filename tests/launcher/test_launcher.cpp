@@ -822,6 +822,11 @@ TEST_F(Launcher, DeviceManagerButtonListsTheSerialPorts) {
     const std::string ports = serialDeviceListText();
     EXPECT_EQ(calls_[0].text, ports.empty() ? "-" : ports);
     EXPECT_TRUE(plat::windowExists(kEinstellungenFenster));
+    // No window of the launcher is left on top of every other program's windows.
+    for (int w : {kHauptFenster, kPanelFenster, kEinstellungenFenster}) {
+        SCOPED_TRACE(w);
+        EXPECT_FALSE(plat::windowWidget(w)->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
 }
 
 // Menu items 5 and 6 hand the two web pages to the browser; without an address the user is

@@ -943,10 +943,12 @@ TEST_F(Programming, ProgressWindowAndTheReadBackTitle) {
         titles.push_back(plat::windowTitle(23));
     });
     int stage = 0;
+    std::string label;  // what the value window calls the value
     whileWaiting([&] {
         QWidget* w = plat::gadgetWidget(1277);
         if (!plat::windowExists(28) || !w) return stage > 0;
         if (stage == 0) {
+            label = plat::gadgetText(1300);
             w->setFocus();
             QTest::keyClicks(w, "300");  // a CV takes one byte: refused
             QTest::mouseClick(plat::gadgetWidget(1278), Qt::LeftButton);
@@ -955,8 +957,9 @@ TEST_F(Programming, ProgressWindowAndTheReadBackTitle) {
         return false;
     });
     click(1271);
-    EXPECT_EQ(asked,
-              std::vector<std::string>{P(490) + "|" + U(310) + "003\n" + U(311) + "\n\n" + U(312) + "255"});
+    // Over the CV list the value is a CV, as the list names it.
+    EXPECT_EQ(label, "CV 003" + U(313));
+    EXPECT_EQ(asked, std::vector<std::string>{P(490) + "|CV 003\n" + U(311) + "\n\n" + U(312) + "255"});
     EXPECT_TRUE(writes().empty());
     asked.clear();
     stage = 0;

@@ -497,6 +497,20 @@ TEST_F(Drawing, PicturesLoadSaveAndGrab) {
     ASSERT_TRUE(loadImageFile(903, file));
     EXPECT_EQ(imageCopy(903), imageCopy(kImg));
     EXPECT_FALSE(loadImageFile(904, dir.filePath("missing.png").toStdString()));
+    // A picture with transparent parts (the icons' files): they take the face it is shown on,
+    // not black.
+    {
+        QImage icon(4, 4, QImage::Format_ARGB32);
+        icon.fill(Qt::transparent);
+        icon.setPixel(1, 1, qRgba(255, 0, 0, 255));
+        const std::string iconFile = dir.filePath("icon.png").toStdString();
+        ASSERT_TRUE(icon.save(QString::fromStdString(iconFile)));
+        const Colour face = rgb(240, 240, 240);
+        ASSERT_TRUE(loadImageFile(906, iconFile, face));
+        EXPECT_EQ(imagePixel(906, 0, 0), (long long)face);
+        EXPECT_EQ(imagePixel(906, 1, 1), (long long)kRed);
+        freeImage(906);
+    }
     EXPECT_FALSE(imageExists(904));
     EXPECT_FALSE(saveImagePng(904, file));
     EXPECT_FALSE(saveImagePng(kImg, dir.filePath("no/such/folder/x.png").toStdString()));

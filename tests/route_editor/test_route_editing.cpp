@@ -231,6 +231,10 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     loop();
     EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 11), "");
     EXPECT_EQ(messagesContaining(fsText(391)), 1);
+    // The refusal is captioned in the language the editor shows.
+    for (const auto& c : calls_)
+        if (c.text.find(fsText(391)) != std::string::npos)
+            EXPECT_EQ(c.title, Sprache == 2 ? "Error" : "Fehler");
 }
 
 TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
