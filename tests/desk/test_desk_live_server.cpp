@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QAbstractSpinBox>
 #include <QAction>
-#include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
