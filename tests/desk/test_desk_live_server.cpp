@@ -1853,9 +1853,10 @@ TEST_F(LiveServer, TheBusMonitorRefusesWithoutTheLinkAndShowsTheServersBytesAfte
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     ASSERT_TRUE(runUntilRead([] { return busByte(0, 20) == 0x04; }));
-    mainLoopStep(1);  // the loop's refresh point
-    EXPECT_EQ(BusMonitorZellenTabelle[0][20].wert, 0x04);
-    EXPECT_TRUE(views::differences().empty());
+    // The loop's refresh point brings the monitor up (a pass whose worker holds the tables
+    // leaves it for the next one).
+    EXPECT_TRUE(runUntil([] { return BusMonitorZellenTabelle[0][20].wert == 0x04; }));
+    EXPECT_TRUE(runUntil([] { return views::differences().empty(); }));
 }
 
 // The open bus monitor offers a bus the settings window has just put into use.
