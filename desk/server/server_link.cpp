@@ -689,11 +689,15 @@ void sendUnreportedDisplayTexts() {
 }
 
 bool sendDisplayText(int display, const std::string& text) {
-    std::lock_guard<std::mutex> l(anzeigeLock);
-    if (display < 1 || display > 127 || text == gesendet[static_cast<size_t>(display)]) return false;
-    if (!ServerVerbindung.isOpen()) return false;
-    // Its own buffer: the receive buffer stays the receiver's.
-    if (!serverSend(proto::displayText(display, text))) return false;
-    gesendet[static_cast<size_t>(display)] = text;
+    {
+        std::lock_guard<std::mutex> l(anzeigeLock);
+        if (display < 1 || display > 127 || text == gesendet[static_cast<size_t>(display)]) return false;
+        if (!ServerVerbindung.isOpen()) return false;
+        // Its own buffer: the receive buffer stays the receiver's.
+        if (!serverSend(proto::displayText(display, text))) return false;
+        gesendet[static_cast<size_t>(display)] = text;
+    }
+    // The server keeps the text as if it had said it: a layout read in a later outage shows it.
+    serverstate::displayText(display, text);
     return true;
 }

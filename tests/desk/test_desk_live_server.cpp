@@ -332,6 +332,26 @@ TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheServerKept) {
     withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Gleis 3"); });
 }
 
+// The same for a text the desk itself put on a display and the server took: the server keeps it.
+TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheDeskReported) {
+    start();
+    fastWatchdog();
+    ASSERT_NE(VAnzeigeTabelle[1].zweiterText, "Umleitung");
+    const size_t from = peer_.receivedCount();
+    withWorkerStopped([] {
+        VAnzeigeTabelle[1].zweiterText = "Umleitung";
+        ASSERT_TRUE(displayTextReported(1, "Umleitung"));
+    });
+    ASSERT_TRUE(runUntil([&] { return peer_.displayText(1) == "Umleitung"; }));
+    ASSERT_LT(from, peer_.receivedCount());
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(300);
+    withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Umleitung"); });
+}
+
 // A push button on a bus bit that the user switched after the log-in shows at the next layout
 // read what its bit says, not the state the log-in's answers named (found by the random
 // sequences).
