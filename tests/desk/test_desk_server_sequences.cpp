@@ -1473,14 +1473,15 @@ struct ServerTrackPower : Step {
 
 // The server closes the link, and while the desk is without it the running timetable's commands
 // write a text on display 1 and switch LED 2 (which has no address): neither can be reported.
-// After the log-in the server holds the text the desk shows, and LED 2 is the server's.
+// After the log-in the server holds the text the desk shows, and keeps it as its own (a layout
+// read shows it), and LED 2 is the server's.
 struct CommandsWriteInAnOutage : Step {
     int text = anyIn(0, 3);
     static constexpr const char* kTexts[] = {"Umleitung", "Gleis 9", "Halt"};
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running); }
     void apply(Model& m) const override {
-        m.display = kTexts[text];
-        m.displaySaid = true;
+        m.display = m.displayOfServer = kTexts[text];
+        m.displaySaid = m.displayKnown = true;
         m.slotHeld = false;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
