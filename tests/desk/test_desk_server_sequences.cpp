@@ -701,18 +701,22 @@ QRect clickObjectCells(int art, int number) {
 // writes what follows (turnout 3 with turnout 1, the signals with their blocks and partners, the
 // turntable's stop answer to its 0, the detector's first acknowledgement). The turntable reports
 // a target, a position, that it turns, or that it stopped (0) most of the time, the detector
-// mostly a status of block 6's bit. The blocks' byte comes twice as often: every signal follows
-// a block, and signals 1 and 4 write their partners.
+// mostly a status of block 6's bit. The blocks' byte comes four times as often, and half of the
+// time it only takes or frees block 4: every signal follows a block, signals 1 and 4 write their
+// partners, and block 4 taken and freed again moves signal 5 (whose partner shares its address)
+// and the inverted signal 3 both ways.
 struct ServerBusValue : Step {
-    explicit ServerBusValue(int k = -1)
+    explicit ServerBusValue(const Model& m) : ServerBusValue(-1, &m) {}
+    explicit ServerBusValue(int k = -1, const Model* m = nullptr)
         : key(k >= 0 ? k
-                     : *rc::gen::elementOf(std::vector<int>{kBlocks, kBlocks, kTurnouts, kButtons, kLed1,
-                                                            kLoco, kSetter, 30})),
+                     : *rc::gen::elementOf(std::vector<int>{kBlocks, kBlocks, kBlocks, kBlocks, kTurnouts,
+                                                            kButtons, kLed1, kLoco, kSetter, 30})),
           value(key == kTurntable && anyIn(0, 4) != 0
                     ? std::array<int, 6>{0, 0, 0xC5, 0x45, 0x01, 0x70}[static_cast<size_t>(anyIn(0, 6))]
                 : key == kDetectorStatus && anyIn(0, 4) != 0 ? anyIn(0, 32) * 8
-                                                             : anyIn(0, 256) & (key == kButtons ? 1 : 0xFF)) {
-    }
+                : key == kBlocks && m != nullptr && anyIn(0, 2) != 0
+                    ? m->bus.at(kBlocks) ^ 8
+                    : anyIn(0, 256) & (key == kButtons ? 1 : 0xFF)) {}
     int key;
     // On address 40 only push button 1 (bit 1), which has neither a hold time nor a group.
     int value;
@@ -731,8 +735,18 @@ struct ServerBusValue : Step {
     }
 };
 
+// A turntable that reports its stop (0, a change of its byte) is answered with the stop command
+// 240, which the server then holds: an answer lost on the way leaves both at 0.
 struct ServerTurntable : ServerBusValue {
     ServerTurntable() : ServerBusValue(kTurntable) {}
+    void run(const Model& before, Desk& desk) const override {
+        const int was = busByte(busOf(kTurntable), addressOf(kTurntable)) & 0xFF;
+        ServerBusValue::run(before, desk);
+        const int server = desk.peer().busValue(busOf(kTurntable), addressOf(kTurntable));
+        if (before.up && value == 0 && was != 0 && server != 240)
+            RC_FAIL("the turntable stopped, and the server holds " + std::to_string(server) +
+                    " on its address, not the stop answer 240");
+    }
 };
 struct ServerDetector : ServerBusValue {
     ServerDetector() : ServerBusValue(kDetectorStatus) {}
@@ -1526,13 +1540,15 @@ struct SwitchLanguage : Step {
 
 // The next step, weighted by what it leads to: what the desk keeps of the server is judged across
 // log-ins and outages, and shown anew by a layout read, so the server's texts, its drops, stops
-// and starts and the user's layout reads come more often than the rest.
+// and starts and the user's layout reads come more often than the rest. In an outage the inputs
+// that must be refused (the bus monitor, Ctrl+H, the timetable's switch) come more often.
 std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(const Model&)> nextStep() {
     using rc::state::gen::execOneOfWithArgs;
     return [](const Model& m) {
         using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
+        const int refused = m.up ? 0 : 2;
         return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
-            {3, G(execOneOfWithArgs<ServerBusValue>()(m))},
+            {5, G(execOneOfWithArgs<ServerBusValue>()(m))},
             {2, G(execOneOfWithArgs<ServerTurntable>()(m))},
             {3, G(execOneOfWithArgs<ServerDetector>()(m))},
             {2, G(execOneOfWithArgs<ServerObject>()(m))},
@@ -1546,10 +1562,10 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {1, G(execOneOfWithArgs<ClickTurntable>()(m))},
             {2, G(execOneOfWithArgs<OpenFile>()(m))},
             {2, G(execOneOfWithArgs<ClickSetterBit>()(m))},
-            {3, G(execOneOfWithArgs<ClickBusMonitor>()(m))},
+            {3 + refused, G(execOneOfWithArgs<ClickBusMonitor>()(m))},
             {1, G(execOneOfWithArgs<ChooseMonitorBus>()(m))},
-            {1, G(execOneOfWithArgs<StopAllLocos>()(m))},
-            {2, G(execOneOfWithArgs<SwitchTimetable>()(m))},
+            {1 + refused, G(execOneOfWithArgs<StopAllLocos>()(m))},
+            {2 + refused, G(execOneOfWithArgs<SwitchTimetable>()(m))},
             {2, G(execOneOfWithArgs<SetDisplayText>()(m))},
             {2, G(execOneOfWithArgs<SwitchTrackPower>()(m))},
             {1, G(execOneOfWithArgs<ServerTrackPower>()(m))},
