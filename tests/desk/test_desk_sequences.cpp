@@ -613,7 +613,15 @@ class Desk {
         end[3] = 1;
         testpeer::put32(end, 4, 1700000000);
         peer_.sendRaw(end);
-        if (!behind) return;
+        if (!behind) {
+            // The end is taken in when the desk's loco list is the database's (its window thread
+            // loads the written file): a loaded machine may get there a settle later.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            for (settle(); !holdsDatabase(database); settle())
+                if (std::chrono::steady_clock::now() > deadline)
+                    RC_FAIL("the desk did not load database " + std::to_string(database));
+            return;
+        }
         // The worker alone takes the end in; its message to the window thread then waits.
         if (workerRunning()) stopWorker();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -623,6 +631,14 @@ class Desk {
             std::this_thread::yield();
         }
         behind();
+    }
+
+    // The desk's loco list holds the database's locos, and no other.
+    static bool holdsDatabase(int database) {
+        std::set<std::string> want, has;
+        for (const LocoDef& l : kDatabases[database]) want.insert(l.name);
+        for (const LokDaten& l : LokListe) has.insert(l.name);
+        return want == has;
     }
 
     void writeDatabase(int database) {
