@@ -87,6 +87,7 @@ std::string describe(const Msg& m) {
 ServerPeer::ServerPeer() = default;
 ServerPeer::~ServerPeer() {
     stop();
+    if (reservedFd_ >= 0) ::close(reservedFd_);
 }
 
 bool ServerPeer::start() {
@@ -106,16 +107,35 @@ bool ServerPeer::restart() {
     return listenOn(port_);
 }
 
-bool ServerPeer::listenOn(uint16_t port) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listenFd_ < 0) return false;
+namespace {
+// A socket bound to the loopback's `port` (0: one the system picks), or -1.
+int boundSocket(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
     int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 4) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+}  // namespace
+
+bool ServerPeer::listenOn(uint16_t port) {
+    if (reservedFd_ >= 0 && port == port_) {
+        listenFd_ = reservedFd_;  // the port kept while stopped
+        reservedFd_ = -1;
+    } else {
+        listenFd_ = boundSocket(port);
+    }
+    if (listenFd_ < 0) return false;
+    sockaddr_in a{};
+    if (::listen(listenFd_, 4) != 0) {
         ::close(listenFd_);
         listenFd_ = -1;
         return false;
@@ -136,7 +156,10 @@ void ServerPeer::stop() {
         std::lock_guard<std::mutex> l(mx_);
         putOns_.clear();  // a server started anew knows no controller's loco
     }
-    if (listenFd_ >= 0) ::close(listenFd_);
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        if (reservedFd_ < 0) reservedFd_ = boundSocket(port_);
+    }
     listenFd_ = -1;
 }
 

@@ -146,6 +146,9 @@ class ServerPeer {
     void record(const Msg& m);
 
     int listenFd_ = -1;
+    // While stopped, the port stays bound without listening: a connection is refused, as by no
+    // server, and no other program's peer takes the port before the restart.
+    int reservedFd_ = -1;
     uint16_t port_ = 0;
     std::atomic<int> client_{-1};
     std::atomic<bool> stop_{false};
