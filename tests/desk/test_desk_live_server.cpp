@@ -167,6 +167,14 @@ class LiveServer : public ::testing::Test {
             },
             ms);
     }
+    // The server stops, and the user opens the layout from the menu meanwhile.
+    void readLayoutInAnOutage() {
+        peer_.stop();
+        ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+        wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+        ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+        runFor(300);
+    }
     static void runFor(int ms) {
         runUntil([] { return false; }, ms);
     }
@@ -324,11 +332,7 @@ TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheServerKept) {
     peer_.dropConnection();
     ASSERT_TRUE(runUntil([&] { return peer_.connections() > before && ServerVerbunden.load(); }));
     runFor(300);
-    peer_.stop();
-    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
-    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
-    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
-    runFor(300);
+    ASSERT_NO_FATAL_FAILURE(readLayoutInAnOutage());
     withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Gleis 3"); });
 }
 
@@ -344,11 +348,7 @@ TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheDeskReported) {
     });
     ASSERT_TRUE(runUntil([&] { return peer_.displayText(1) == "Umleitung"; }));
     ASSERT_LT(from, peer_.receivedCount());
-    peer_.stop();
-    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
-    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
-    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
-    runFor(300);
+    ASSERT_NO_FATAL_FAILURE(readLayoutInAnOutage());
     withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Umleitung"); });
 }
 
