@@ -183,6 +183,8 @@ void dropQueuedCommands(const std::function<bool(const AuftragDaten&)>& drop);
 // Empties the three lists and the jobs (tests).
 void clearCommandLists();
 size_t commandListLength();
+// The commands parked in the waiting list (read from any thread).
+size_t waitingCommandCount();
 
 // ---------------------------------------------------------------------------------------------
 // Worker thread (desk/worker/worker_cycle.cpp). The subsystems below the worker stop it around

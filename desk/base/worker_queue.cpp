@@ -164,3 +164,8 @@ size_t commandListLength() {
     std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
     return AuftragsListe.size();
 }
+
+size_t waitingCommandCount() {
+    std::lock_guard<std::mutex> w(waitingListLock);
+    return AuftragsWarteListe.size();
+}

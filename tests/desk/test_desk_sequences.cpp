@@ -487,7 +487,7 @@ class Desk {
             if (!workerHeld_) workerCycle();
             const bool deskBusy =
                 event || plat::pendingEvents() > 0 ||
-                (!workerHeld_ && (commandListLength() > 0 || !AuftragsWarteListe.empty() ||
+                (!workerHeld_ && (commandListLength() > 0 || waitingCommandCount() > 0 ||
                                   workerJobCount() > 0 || busWritesPending())) ||
                 (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
                 (!workerHeld_ && holdDue());
@@ -2168,7 +2168,7 @@ std::string deskFingerprint() {
     f << "\nbus0";
     for (int a = 0; a < 112; ++a) f << " " << busByte(0, a);
     f << "\nramps " << BeschleunigungListe.size() << " commands " << commandListLength() << "/"
-      << AuftragsWarteListe.size() << " writes " << busWritesPending() << " holds " << TasterZeitListe.size()
+      << waitingCommandCount() << " writes " << busWritesPending() << " holds " << TasterZeitListe.size()
       << " log-ins " << ServerAnmeldeListe.size() << " name wait " << LoknameTastaturSequenz.load()
       << " port " << ComZustandLetzter.load() << "\ncounter at its start " << (plat::msLineRead() < 120000)
       << "\ncontrollers " << RegMask << "/" << RegMask1;

@@ -398,7 +398,7 @@ class Desk {
 
     // Something is still under way on either side of the link.
     bool busy() const {
-        if (plat::pendingEvents() > 0 || commandListLength() > 0 || !AuftragsWarteListe.empty() ||
+        if (plat::pendingEvents() > 0 || commandListLength() > 0 || waitingCommandCount() > 0 ||
             ServerAnmeldungLaeuft.load() || serverDownloadAnnounced.load())
             return true;
         if (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) return true;

@@ -83,7 +83,7 @@ class InterlockingClicks : public ::testing::Test {
         QTest::mouseMove(w, QPoint(1, 1));  // the modifiers are let go
     }
     bool idle() {
-        return runUntil([] { return commandListLength() == 0 && AuftragsWarteListe.empty(); });
+        return runUntil([] { return commandListLength() == 0 && waitingCommandCount() == 0; });
     }
     std::vector<AuftragDaten> queued() {
         takeWaitingCommands();

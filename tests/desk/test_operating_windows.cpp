@@ -55,7 +55,7 @@ bool runUntil(const std::function<bool()>& done, int ms = 3000);
 
 // Every queued command has run (the worker removes one once it has run).
 bool allRun() {
-    return commandListLength() == 0 && AuftragsWarteListe.empty();
+    return commandListLength() == 0 && waitingCommandCount() == 0;
 }
 
 bool runUntil(const std::function<bool()>& done, int ms) {

@@ -66,10 +66,10 @@ TEST_F(WorkerQueue, BusyQueueParksCommandsInOrderUntilTheMainLoopMovesThem) {
     EXPECT_FALSE(queueCommand(AuftragMeldung, 2));
     EXPECT_FALSE(queueCommand(AuftragMeldung, 3));
     EXPECT_FALSE(takeWaitingCommands());  // still busy: they stay
-    EXPECT_EQ(AuftragsWarteListe.size(), 2u);
+    EXPECT_EQ(waitingCommandCount(), 2u);
     held.release();
     EXPECT_TRUE(takeWaitingCommands());
-    EXPECT_TRUE(AuftragsWarteListe.empty());
+    EXPECT_TRUE(waitingCommandCount() == 0);
     queueCommand(AuftragMeldung, 4);
     EXPECT_EQ(steps(5), (std::vector<int>{1, 2, 3, 4}));
 }
@@ -82,7 +82,7 @@ TEST_F(WorkerQueue, ACommandQueuedLaterNeverOvertakesAWaitingOne) {
     EXPECT_FALSE(queueCommand(AuftragWeiche, 1));  // straight, during the long command
     held.release();
     EXPECT_TRUE(queueCommand(AuftragWeiche, 2));  // diverging, the queue free again
-    EXPECT_TRUE(AuftragsWarteListe.empty());
+    EXPECT_TRUE(waitingCommandCount() == 0);
     EXPECT_EQ(steps(3), (std::vector<int>{1, 2}));
     // The same from the worker's side: a command its handler queues comes behind one that waits.
     queueCommand(AuftragMeldung, 5);
