@@ -883,6 +883,21 @@ void checkHolds(const Model& m, const Desk& desk) {
     }
 }
 
+// What a controller holds and what the desk asks the server for it, for a failure's report: a
+// slot loco's controller waits for the server's answer to its log-in.
+std::string controllerState(int n) {
+    std::ostringstream s;
+    const ReglerDaten& r = ReglerTabelle[n];
+    s << "\n(controller " << n << ": name \"" << r.lokName << "\" loco " << r.lok << " address " << r.adresse
+      << " slot " << int(r.slot) << "; command station " << ComZustandLetzter.load() << "; log-ins";
+    std::lock_guard<std::mutex> l(serverLogInLock);
+    for (const ServerAnmeldungDaten& e : ServerAnmeldeListe)
+        s << " [controller " << e.regler << " loco " << e.lokIndex << " system " << int(e.format)
+          << (e.gesendet ? " sent" : "") << "]";
+    s << "; database of " << LokListe.size() << " locos)";
+    return s.str();
+}
+
 // Every open controller is open on screen, holds the loco the model says, and a window the user
 // moved stays where it was put.
 void checkControllers(const Model& m) {
@@ -890,7 +905,8 @@ void checkControllers(const Model& m) {
         const int w = kReglerFensterBasis + n;
         if (!plat::windowExists(w)) RC_FAIL("controller " + std::to_string(n) + " has no window");
         if ((ReglerTabelle[n].belegt != 0) != c.inUse)
-            RC_FAIL("controller " + std::to_string(n) + (c.inUse ? " does not hold " : " holds ") + c.loco);
+            RC_FAIL("controller " + std::to_string(n) + (c.inUse ? " does not hold " : " holds ") + c.loco +
+                    controllerState(n));
         // The delay field shows the delay the controller uses (and saves).
         const int delayField = kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 12;
         if (plat::gadgetState(delayField) != ReglerTabelle[n].verzoegerung)

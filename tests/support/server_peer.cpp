@@ -258,10 +258,15 @@ bool ServerPeer::idle() const {
         std::lock_guard<std::mutex> l(mx_);
         if (tasksDone_.load() != tasksPosted_) return false;
     }
-    if (bytesDone_.load() != bytesTaken_.load()) return false;
     const int fd = client_.load();
-    int unread = 0;
-    if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) return false;
+    {
+        // Taken together: bytes the peer takes from the socket meanwhile are counted before
+        // the socket shows them gone.
+        std::lock_guard<std::mutex> t(takeLock_);
+        if (bytesDone_.load() != bytesTaken_.load()) return false;
+        int unread = 0;
+        if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) return false;
+    }
     // Nothing under way in either direction: what the peer wrote has reached the desk's socket,
     // and what the desk wrote has reached the peer's.
     if (bytesInFlight(fd) > 0 || bytesInFlightTo(port_) > 0) return false;
@@ -480,13 +485,17 @@ ServerPeer::Wait ServerPeer::receiveSome(int64_t deadline, int sliceMs) {
     pollfd pf{fd, POLLIN, 0};
     if (::poll(&pf, 1, static_cast<int>(std::min<int64_t>(left, sliceMs))) <= 0) return Wait::Quiet;
     char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    ssize_t n;
+    {
+        std::lock_guard<std::mutex> t(takeLock_);
+        n = ::recv(fd, buf, sizeof buf, 0);
+        if (n > 0) bytesTaken_ += static_cast<uint64_t>(n);
+    }
     if (n <= 0) {
         closeClient();
         return Wait::Closed;
     }
     pending_.append(buf, static_cast<size_t>(n));
-    bytesTaken_ += static_cast<uint64_t>(n);
     return Wait::Received;
 }
 

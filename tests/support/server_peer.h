@@ -168,6 +168,9 @@ class ServerPeer {
     // Bytes taken off the socket, and of those the ones the peer has finished with (recorded and
     // answered): equal once it is back at the top of its loop with nothing left over.
     std::atomic<uint64_t> bytesTaken_{0};
+    // Held while bytes move from the socket into the peer's buffer and are counted, so that
+    // idle() never sees them gone from the socket and not yet counted.
+    mutable std::mutex takeLock_;
     std::atomic<uint64_t> bytesDone_{0};
 
     // server state (under mx_)
