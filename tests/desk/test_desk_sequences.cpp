@@ -485,13 +485,15 @@ class Desk {
             // The pass may have started it again; its cycle runs here, never beside it.
             if (workerRunning()) stopWorker();
             if (!workerHeld_) workerCycle();
+            // The server first: what it wrote before it counts as idle is in the desk's socket
+            // when the desk is looked at, so an answer it gives meanwhile is never missed.
+            const bool serverBusy = !peer_.idle();
             const bool deskBusy =
                 event || plat::pendingEvents() > 0 ||
                 (!workerHeld_ && (commandListLength() > 0 || waitingCommandCount() > 0 ||
                                   workerJobCount() > 0 || busWritesPending())) ||
                 (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
                 (!workerHeld_ && holdDue());
-            const bool serverBusy = !peer_.idle();
             quiet = deskBusy || serverBusy ? 0 : quiet + 1;
             // Only the server's thread has work: it gets the processor.
             if (!deskBusy && serverBusy) std::this_thread::yield();

@@ -398,11 +398,13 @@ class Desk {
 
     // Something is still under way on either side of the link.
     bool busy() const {
+        // The server first: what it wrote before it counts as idle is in the desk's socket when
+        // the desk is looked at, so an answer it gives meanwhile is never missed.
+        if (serverRunning_ && !peer_.idle()) return true;
         if (plat::pendingEvents() > 0 || commandListLength() > 0 || waitingCommandCount() > 0 ||
             ServerAnmeldungLaeuft.load() || serverDownloadAnnounced.load())
             return true;
-        if (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) return true;
-        return serverRunning_ && !peer_.idle();
+        return ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0;
     }
 
     // Runs the desk until it and the server are quiet: no window event, no command, no log-in or

@@ -89,7 +89,7 @@ class DiagramClicks : public desktest::InstalledDeskTest {
     // The desk has run every command and the server has read all it sent.
     bool quiet() {
         return runUntil(
-            [this] { return commandListLength() == 0 && waitingCommandCount() == 0 && peer_.idle(); });
+            [this] { return peer_.idle() && commandListLength() == 0 && waitingCommandCount() == 0; });
     }
 
     // The turnout's surroundings on the diagram image.

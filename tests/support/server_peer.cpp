@@ -254,10 +254,6 @@ void ServerPeer::post(std::function<void(ServerPeer&)> f) {
     ++tasksPosted_;
 }
 bool ServerPeer::idle() const {
-    {
-        std::lock_guard<std::mutex> l(mx_);
-        if (tasksDone_.load() != tasksPosted_) return false;
-    }
     const int fd = client_.load();
     {
         // Taken together: bytes the peer takes from the socket meanwhile are counted before
@@ -266,6 +262,12 @@ bool ServerPeer::idle() const {
         if (bytesDone_.load() != bytesTaken_.load()) return false;
         int unread = 0;
         if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) return false;
+    }
+    {
+        // After the bytes: an answer the peer posted while handling them counts as done once
+        // written, and it is posted before the bytes count as handled.
+        std::lock_guard<std::mutex> l(mx_);
+        if (tasksDone_.load() != tasksPosted_) return false;
     }
     // Nothing under way in either direction: what the peer wrote has reached the desk's socket,
     // and what the desk wrote has reached the peer's.
