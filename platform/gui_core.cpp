@@ -220,12 +220,13 @@ void noteInput(QObject*, QEvent* e) {
 std::set<int> g_menuKeys;  // GUI thread only
 
 bool closesPopup(const QKeyEvent* ke) {
-    return ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Alt;
+    return ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Alt || ke->key() == Qt::Key_Return ||
+           ke->key() == Qt::Key_Enter;
 }
 
-// On a desktop the toolkit asks the list about a key before it delivers it, and the list closes
-// at that question: the key then arrives with no list open. The question marks the key as the
-// list's.
+// The toolkit asks the list about a key before it delivers it, and the list closes at that
+// question (Return and Enter taking the item chosen): the key then arrives with no list open.
+// The question marks the key as the list's.
 void noteShortcutOverride(QKeyEvent* ke) {
     if (QApplication::activePopupWidget() && closesPopup(ke)) g_menuKeys.insert(ke->key());
 }

@@ -91,22 +91,44 @@ bool busOffered(int bus) {
     return bus == 0 || (bus > 0 && bus < kBuses && BusZuordnungTabelle[bus].aktiv != 0);
 }
 
+std::string busOptionText(int bus) {
+    return bus == 0 ? languageFileText(233) : languageFileText(658) + " " + std::to_string(bus);
+}
+
+// The option's tooltip names the port its bus runs on.
+std::string busOptionTip(int bus) {
+    const std::string port = std::to_string(BusZuordnungTabelle[bus].port);
+    return bus == 0 ? languageFileText(627) + " " + port
+                    : busOptionText(bus) + " " + languageFileText(628) + " " + port;
+}
+
 }  // namespace
 
 void addBusMonitorViews() {
-    // The options offer the buses in use now (the settings window may have put one into use).
+    // The options offer the buses in use now and name their ports (the settings window may have
+    // put a bus into use or onto another port).
     views::add({"busMonitorBuses", monitorOpen,
                 [] {
-                    for (int bus = 1; bus <= 8; ++bus)
-                        if (plat::gadgetEnabled(kBusMonitorBusErster + bus) != busOffered(bus))
-                            plat::disableGadget(kBusMonitorBusErster + bus, !busOffered(bus));
+                    for (int bus = 0; bus <= 8; ++bus) {
+                        const int nr = kBusMonitorBusErster + bus;
+                        if (plat::gadgetEnabled(nr) != busOffered(bus))
+                            plat::disableGadget(nr, !busOffered(bus));
+                        const std::string tip = busOptionTip(bus);
+                        if (plat::gadgetToolTip(nr) != tip) TooltipSetzenPr(0, nr, tip);
+                    }
                 },
                 [] {
                     std::string d;
-                    for (int bus = 0; bus <= 8; ++bus)
-                        if (plat::gadgetEnabled(kBusMonitorBusErster + bus) != busOffered(bus))
+                    for (int bus = 0; bus <= 8; ++bus) {
+                        const int nr = kBusMonitorBusErster + bus;
+                        if (plat::gadgetEnabled(nr) != busOffered(bus))
                             d += " bus " + std::to_string(bus) +
                                  (busOffered(bus) ? " not offered" : " offered");
+                        const std::string tip = busOptionTip(bus), shown = plat::gadgetToolTip(nr);
+                        if (shown != tip)
+                            d += " bus " + std::to_string(bus) + "'s tooltip says \"" + shown + "\", not \"" +
+                                 tip + "\"";
+                    }
                     return d;
                 }});
     // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
@@ -183,13 +205,8 @@ void setBusMonitorTexts() {
     plat::setWindowTitle(kBusMonitorFenster, languageFileText(461));
     for (int bus = 0; bus <= 8; ++bus) {
         const int nr = kBusMonitorBusErster + bus;
-        const std::string text =
-            bus == 0 ? languageFileText(233) : languageFileText(658) + " " + std::to_string(bus);
-        plat::setGadgetText(nr, text);
-        const std::string port = std::to_string(BusZuordnungTabelle[bus].port);
-        TooltipSetzenPr(
-            0, nr,
-            bus == 0 ? languageFileText(627) + " " + port : text + " " + languageFileText(628) + " " + port);
+        plat::setGadgetText(nr, busOptionText(bus));
+        TooltipSetzenPr(0, nr, busOptionTip(bus));
     }
     plat::setGadgetText(labelGadget(kBusMonitorFenster, 1), languageFileText(657));
     // Where the values come from, once they are drawn.

@@ -7,7 +7,8 @@ struct BusSchreibDaten;
 
 int BusListeFensterPr();
 int BusMonitorFensterPr();
-// The open bus monitor's bus choice and bytes follow their data at the desk's one refresh point.
+// The open bus monitor's offered buses (with their ports) and bytes follow their data at the
+// desk's one refresh point.
 void addBusMonitorViews();
 // Draws every value of the monitor's bus in blue (worker command 35 after a change of bus).
 int BusMonitorZeichnenPr();

@@ -1879,17 +1879,23 @@ TEST_F(LiveServer, TheBusMonitorRefusesWithoutTheLinkAndShowsTheServersBytesAfte
     EXPECT_TRUE(runUntil([] { return views::differences().empty(); }));
 }
 
-// The open bus monitor offers a bus the settings window has just put into use.
+// The open bus monitor offers a bus the settings window has just put into use, and the option's
+// tooltip names the port it was put on.
 TEST_F(LiveServer, TheOpenBusMonitorOffersABusJustPutIntoUse) {
     start();
     BusMonitorFensterPr();
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
     ASSERT_FALSE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
-    BusZuordnungTabelle[3].aktiv = 1;  // what taking the settings over does
-    mainLoopStep(1);                   // the loop's refresh point
+    // What taking the settings over does: bus 3 in use, on port 2.
+    BusZuordnungTabelle[3].aktiv = 1;
+    BusZuordnungTabelle[3].port = 2;
+    mainLoopStep(1);  // the loop's refresh point
     EXPECT_TRUE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
+    const std::string tip = plat::gadgetToolTip(kBusMonitorBusErster + 3);
+    EXPECT_EQ(tip.substr(tip.size() - 2), " 2") << "the option's tooltip says \"" << tip << "\"";
     EXPECT_TRUE(views::differences().empty());
     BusZuordnungTabelle[3].aktiv = 0;
+    BusZuordnungTabelle[3].port = 0;
 }
 
 // Ctrl+H stops every moving loco through the server: the controller shows step 0 and the server

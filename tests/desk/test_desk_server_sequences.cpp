@@ -5,11 +5,12 @@
 // display text and an LED while the link is down. The user clicks a turnout (whose coupled turnout
 // lies on another address), a push button, a bit of the bit setter or of the bus monitor, a button
 // of the turntable, the direction button of a standing loco, the timetable's and the track power's
-// switches, Ctrl+H; chooses the bus monitor's bus; types a speed for controller 1's loco, passes
-// its speed field with the focus, puts a DCC loco (driven through a command-station slot) or the
-// SX1 loco back on controller 1, sets a display text in an outage, opens a layout, a file that is
-// no layout or a timetable (or cancels), leaving the requesters open for a while, also while the
-// server comes back, and switches the language. The desk starts through its own start-up in an
+// switches, Ctrl+H; chooses the bus monitor's bus; puts a bus into use or out of use (and onto a
+// port) in the settings window; types a speed for controller 1's loco, passes its speed field
+// with the focus, puts a DCC loco (driven through a command-station slot) or the SX1 loco back on
+// controller 1, sets a display text in an outage, opens a layout, a file that is no layout or a
+// timetable (or cancels), leaving the requesters open for a while, also while the server comes
+// back, and switches the language. The desk starts through its own start-up in an
 // installation with the sample layout (turnout 1 coupled to turnout 3 on another address, signals
 // 4 and 1 with partners on other addresses, signals 5 and 6 partners on one address, signals
 // following their blocks, the inverted signal 3 among them), a controller driving an SX1 loco and
@@ -35,6 +36,8 @@
 //    refused with a word in the status line, and the clicked object is not drawn anew; a link
 //    the server closed or a send that failed is down at once, before any watchdog;
 //  - every open view shows what a fresh fill of it shows (the bus monitor's bus choice and bytes);
+//  - the open bus monitor offers exactly the buses in use, names their ports and shows the bus
+//    the user chose;
 //  - a layout download cut in the middle leaves the stored files and the loaded layout as they
 //    were;
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
@@ -75,6 +78,7 @@
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_switching.h"
+#include "desk/windows/bus_monitor.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
@@ -161,6 +165,13 @@ struct Model {
     // The detector's first status since the start has been acknowledged: the server holds 128.
     bool detectorAcknowledged = false;
     int detectorStatus = 0;  // the server's byte of the detector's status address
+    // The buses in use (bus 0 always) and their ports, as the settings window last took them over
+    // (the installation has only bus 0 in use, every port 0), and the bus monitor: open, and the
+    // bus it shows.
+    std::array<bool, 9> inUse{true};
+    std::array<int, 9> port{};
+    bool monitorOpen = false;
+    int monitorBus = 0;
 };
 
 // What the screen shows of those states.
@@ -291,6 +302,15 @@ bool adaptLayout(const std::string& file) {
                {"1236, 0, 6, 31, 3, 4, 7, 0, 0,S6,0,5", "1236, 0, 6, 31, 3, 0, 7, 0, 0,S6,5,5"}});
 }
 
+// The interface table has the buses in use and their ports that the model has.
+bool busesAsIn(const Model& m) {
+    for (int b = 0; b <= 8; ++b)
+        if ((BusZuordnungTabelle[b].aktiv != 0) != m.inUse[static_cast<size_t>(b)] ||
+            BusZuordnungTabelle[b].port != m.port[static_cast<size_t>(b)])
+            return false;
+    return true;
+}
+
 class Desk {
   public:
     Desk() = default;
@@ -364,7 +384,8 @@ class Desk {
             {signalsFollowBlocksOn.load(), "signals do not follow their blocks"},
             {serversTimetableLoaded(), "the server's timetable is not loaded"},
             {WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[3].adresse == 22,
-             "the layout is not adapted"}};
+             "the layout is not adapted"},
+            {busesAsIn(m), "the buses in use or their ports are not the installation's"}};
         for (const auto& [holds, why] : conditions)
             if (!holds) {
                 // A start that fails is no step of a sequence: this is all its report says.
@@ -560,6 +581,7 @@ struct Step : rc::state::Command<Model, Desk> {
                     ", it should be " + (after.up ? "up" : "down"));
         const std::vector<std::string> stale = views::differences();
         if (!stale.empty()) RC_FAIL(name.str() + ": a view is stale: " + stale.front());
+        checkBusMonitor(after, name.str());
         if (after.up) {
             const Shown is = shown(after), should = expected(after, desk.displayAtStart());
             if (!(is == should))
@@ -621,6 +643,41 @@ struct Step : rc::state::Command<Model, Desk> {
         for (const auto* file : {&de, &en})
             (parts.push_back(plat::trimBlanks(plat::cp1252ToUtf8(lines(*file)))), ...);
         return parts;
+    }
+
+    // The settings taken over are the buses in use; the bus monitor is open as the model has it,
+    // offers exactly the buses in use, each option's tooltip naming its bus's port, and shows the
+    // bus the user chose (a bus taken out of use stays shown, its option greyed, until the user
+    // chooses another).
+    static void checkBusMonitor(const Model& m, const std::string& step) {
+        if (!busesAsIn(m)) {
+            std::string table;
+            for (int b = 0; b <= 8; ++b)
+                table += " bus " + std::to_string(b) + (BusZuordnungTabelle[b].aktiv ? " in use" : "") +
+                         " on port " + std::to_string(BusZuordnungTabelle[b].port) + ",";
+            RC_FAIL(step + ": the settings have" + table + " not what was taken over");
+        }
+        if (plat::windowExists(kBusMonitorFenster) != m.monitorOpen)
+            RC_FAIL(step + ": the bus monitor is " + (m.monitorOpen ? "closed" : "open"));
+        if (!m.monitorOpen) return;
+        for (int b = 0; b <= 8; ++b) {
+            const size_t i = static_cast<size_t>(b);
+            const int option = kBusMonitorBusErster + b;
+            if (plat::gadgetEnabled(option) != m.inUse[i])
+                RC_FAIL(step + ": the bus monitor " + (m.inUse[i] ? "does not offer" : "offers") + " bus " +
+                        std::to_string(b) + ", which is " + (m.inUse[i] ? "" : "not ") + "in use");
+            const std::string tip = plat::gadgetToolTip(option), port = " " + std::to_string(m.port[i]);
+            if (tip.size() < port.size() || tip.compare(tip.size() - port.size(), port.size(), port) != 0)
+                RC_FAIL(step + ": the bus monitor's tooltip of bus " + std::to_string(b) + " says \"" + tip +
+                        "\", its port is " + std::to_string(m.port[i]));
+            if ((plat::gadgetState(option) != 0) != (b == m.monitorBus))
+                RC_FAIL(step + ": the bus monitor's option of bus " + std::to_string(b) + " is " +
+                        (b == m.monitorBus ? "not " : "") + "chosen, the user chose bus " +
+                        std::to_string(m.monitorBus));
+        }
+        if (busMonitorBus.load() != m.monitorBus)
+            RC_FAIL(step + ": the bus monitor shows bus " + std::to_string(busMonitorBus.load()) +
+                    ", the user chose bus " + std::to_string(m.monitorBus));
     }
 
     // The server's byte equals the desk's image for every address the desk writes, and the server
@@ -1200,6 +1257,7 @@ struct Requesters {
     Desk* desk = nullptr;
     bool startServer = false;  // half-way through the requester held open
     bool serverStarted = false;
+    std::vector<std::string> messages;  // the texts of the message requesters shown
 };
 Requesters requesters;
 
@@ -1207,6 +1265,7 @@ plat::RequesterAnswer answerRequester(const plat::RequesterCall& c) {
     plat::RequesterAnswer a;
     a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
     const bool openFile = c.kind == plat::RequesterKind::OpenFile;
+    if (c.kind == plat::RequesterKind::Message) requesters.messages.push_back(c.text);
     if (openFile) {
         a.text = requesters.file;
         if (a.text.empty()) a.code = plat::IdCancel;
@@ -1304,6 +1363,10 @@ struct ClickSetterBit : Step {
 
 // The bus monitor shows bus 0 (it is opened when it is closed, its bus 0 chosen when another
 // is shown).
+void monitorOnBus0(Model& m) {
+    m.monitorOpen = true;
+    m.monitorBus = 0;
+}
 void busMonitorOnBus0(Desk& desk) {
     if (!plat::windowExists(kBusMonitorFenster)) {
         wincheck::clickToolBarButton(kToolbar, kKnopfBusMonitor);
@@ -1327,6 +1390,7 @@ struct ClickBusMonitor : Step {
         *rc::gen::elementOf(std::vector<int>{kBlocks, kBlocks, kTurnouts, kLed1, kButtons, kLoco, kSetter});
     int bit = address == kBlocks ? anyIn(0, 5) : address == kLoco || address == kSetter ? anyIn(0, 8) : 0;
     void apply(Model& m) const override {
+        monitorOnBus0(m);
         if (m.up) m.bus[address] ^= 1 << bit;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
@@ -1351,19 +1415,81 @@ struct ClickBusMonitor : Step {
     }
 };
 
-// The user chooses another bus on the bus monitor (one it offers): its bytes are that bus's.
+// The user clicks another bus's option on the bus monitor: a bus in use is chosen and its bytes
+// shown, the greyed option of a bus not in use takes no click.
 struct ChooseMonitorBus : Step {
     int bus = anyIn(0, 9);
-    void apply(Model&) const override {}
+    void apply(Model& m) const override {
+        monitorOnBus0(m);
+        if (m.inUse[static_cast<size_t>(bus)]) m.monitorBus = bus;
+    }
     void act(const Model&, Desk& desk, Allowed&) const override {
         busMonitorOnBus0(desk);
         QWidget* option = plat::gadgetWidget(kBusMonitorBusErster + bus);
         RC_ASSERT(option != nullptr);
-        if (!option->isEnabled()) return;
         QTest::mouseClick(option, Qt::LeftButton);
         desk.settle();
     }
     void show(std::ostream& os) const override { os << "ChooseMonitorBus(" << bus << ")"; }
+};
+
+// The user puts a bus into use or out of use in the settings window: its in-use box on the bus
+// tab, half of the time a port chosen for it in its port list (opened, the port typed, Return),
+// and OK. The open bus monitor offers the buses in use from then on, each option's tooltip
+// naming its bus's port; a shown bus taken out of use stays shown, its option greyed, until the
+// user chooses another. While the timetable runs the window does not open: the user is told so,
+// and nothing changes.
+struct SetBusInUse : Step {
+    static constexpr int kPanel = 117, kBusTab = 5, kPortList = 210, kInUseBox = 218;
+    int bus = anyIn(1, 9);
+    int port = anyIn(0, 2) == 1 ? anyIn(1, 9) : 0;  // 0: the port stays
+    void apply(Model& m) const override {
+        if (m.timetable) return;
+        m.inUse[static_cast<size_t>(bus)] = !m.inUse[static_cast<size_t>(bus)];
+        if (port != 0) m.port[static_cast<size_t>(bus)] = port;
+    }
+    void act(const Model& before, Desk& desk, Allowed&) const override {
+        requesters.messages.clear();
+        wincheck::clickToolBarButton(kToolbar, kMenueEinstellungen);
+        desk.settle();
+        if (before.timetable) {
+            const std::string said = requesters.messages.empty() ? "" : requesters.messages.back();
+            if (plat::windowExists(kEinstellungenFenster))
+                RC_FAIL("the settings window opened while the timetable runs");
+            if (said != SetupTextTabelle[158])
+                RC_FAIL("the settings window, refused while the timetable runs, told the user \"" + said +
+                        "\", not \"" + SetupTextTabelle[158] + "\"");
+            return;
+        }
+        RC_ASSERT(plat::windowExists(kEinstellungenFenster));
+        wincheck::chooseTab(kPanel, kBusTab);
+        desk.settle();
+        wincheck::clickGadget(kInUseBox + bus);
+        desk.settle();
+        if (port != 0) {
+            auto* list = qobject_cast<QComboBox*>(plat::gadgetWidget(kPortList + bus));
+            RC_ASSERT(list != nullptr);
+            QTest::mouseClick(list, Qt::LeftButton);
+            desk.settle();
+            RC_ASSERT(QApplication::activePopupWidget() != nullptr);
+            QTest::keyClick(QGuiApplication::focusWindow(), static_cast<char>('0' + port));
+            desk.settle();
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+            desk.settle();
+        }
+        if (!plat::windowExists(kEinstellungenFenster)) RC_FAIL("the settings window closed before its OK");
+        wincheck::clickGadget(kEinstellungenOk);
+        desk.settle();
+        if (plat::windowExists(kEinstellungenFenster))
+            RC_FAIL("the settings were not taken over" +
+                    (requesters.messages.empty() ? "" : ": \"" + requesters.messages.back() + "\""));
+        plat::activateWindow(kHauptFenster);
+    }
+    void show(std::ostream& os) const override {
+        os << "SetBusInUse(" << bus;
+        if (port != 0) os << ", port " << port;
+        os << ")";
+    }
 };
 
 // The user presses Ctrl+H: every moving loco stops through the server; without the link the key
@@ -1566,6 +1692,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {2, G(execOneOfWithArgs<ClickSetterBit>()(m))},
             {3 + refused, G(execOneOfWithArgs<ClickBusMonitor>()(m))},
             {1, G(execOneOfWithArgs<ChooseMonitorBus>()(m))},
+            {2, G(execOneOfWithArgs<SetBusInUse>()(m))},
             {1 + refused, G(execOneOfWithArgs<StopAllLocos>()(m))},
             {2 + refused, G(execOneOfWithArgs<SwitchTimetable>()(m))},
             {2, G(execOneOfWithArgs<SetDisplayText>()(m))},

@@ -755,31 +755,39 @@ TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
     EXPECT_EQ(gadgetState(18), -1);
 }
 
-// Escape closes an open drop-down list and goes no further: the window never sees it, neither
-// pressed nor released (the desk would ask whether to end). With the list shut it is the window's.
-TEST_F(GuiEvents, EscapeThatClosesADropDownListStaysWithTheList) {
+// The keys that close an open drop-down list go no further: the window never sees them, neither
+// pressed nor released (Escape would ask the desk whether to end, a Return released closes its
+// settings window, dropping what the user entered there). Escape leaves the item as it was,
+// Return and Enter take the one chosen. With the list shut the key is the window's.
+TEST_F(GuiEvents, KeysThatCloseADropDownListStayWithTheList) {
     for (int combo : {17, 18})
         for (const char* s : {"Aachen", "Berlin", "Chemnitz"}) addGadgetItem(combo, -1, s);
     activateWindow(kWin);
     ASSERT_TRUE(QTest::qWaitForWindowActive(windowWidget(kWin), 1000));
-    for (int combo : {17, 18}) {
-        SCOPED_TRACE(combo);
-        QWidget* w = gadgetWidget(combo);
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() - 6, w->height() / 2));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
-        settle();
-        // As typed: the key goes to the window that has the keyboard, which passes it to the list.
-        ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
-        while (waitWindowEvent(50) != EventNone)
-            EXPECT_FALSE(currentEvent().kind == EventKey && currentEvent().wParam == VkEscape)
-                << "the window saw Escape " << (currentEvent().type == WmKeyDown ? "pressed" : "released");
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
-        EXPECT_TRUE(waitFor([](const Event& e) {
-            return e.kind == EventKey && e.type == WmKeyDown && e.wParam == VkEscape;
-        }));
-    }
+    for (int combo : {17, 18})
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(std::to_string(combo) + " " + QKeySequence(key).toString().toStdString());
+            const int vk = key == Qt::Key_Escape ? VkEscape : VkReturn;
+            setGadgetState(combo, 0);
+            QWidget* w = gadgetWidget(combo);
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() - 6, w->height() / 2));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+            settle();
+            // As typed: the key goes to the window that has the keyboard, which passes it to the list.
+            ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+            QTest::keyClick(QGuiApplication::focusWindow(), key);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+            EXPECT_EQ(gadgetState(combo), key == Qt::Key_Escape ? 0 : 1);
+            while (waitWindowEvent(50) != EventNone)
+                EXPECT_FALSE(currentEvent().kind == EventKey && currentEvent().wParam == vk)
+                    << "the window saw the key "
+                    << (currentEvent().type == WmKeyDown ? "pressed" : "released");
+            QTest::keyClick(QGuiApplication::focusWindow(), key);
+            EXPECT_TRUE(waitFor([vk](const Event& e) {
+                return e.kind == EventKey && e.type == WmKeyDown && static_cast<int>(e.wParam) == vk;
+            }));
+        }
 }
 
 TEST_F(GuiEvents, ComboFocusGivesCommandCodes3And4) {
