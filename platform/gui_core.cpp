@@ -253,6 +253,12 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     return false;
 }
 
+// Keys pressed in a requester (a dialog of its own). A requester that closes at the press
+// (Return, Enter, Esc) leaves the release to the program's window that gets the keyboard back;
+// the release is the requester's, as on the original platform a dialog's loop takes the key: a
+// window that acts on a released Return (the settings window) would otherwise act on it too.
+std::set<int> g_requesterKeys;  // GUI thread only
+
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
     if (refuseUnstorableCharacter(static_cast<QWidget*>(receiver), ke)) return true;
@@ -267,7 +273,17 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
     const Qt::KeyboardModifiers held = ke->modifiers();
     const bool altLetter = (held & Qt::AltModifier) && !(held & Qt::ControlModifier) &&
                            textField(static_cast<QWidget*>(receiver)) && typedText(ke);
-    if (win < 0) return windowKey || (altLetter && ke->type() == QEvent::KeyPress);
+    if (win < 0) {
+        if (!ke->isAutoRepeat()) {
+            if (ke->type() == QEvent::KeyPress)
+                g_requesterKeys.insert(ke->key());
+            else
+                g_requesterKeys.erase(ke->key());
+        }
+        return windowKey || (altLetter && ke->type() == QEvent::KeyPress);
+    }
+    if (ke->type() == QEvent::KeyRelease && !ke->isAutoRepeat() && g_requesterKeys.erase(ke->key()) > 0)
+        return true;
     int vk = keyEventToVk(*ke);
     if (vk == 0) return windowKey;
     int mods = modifierBits(ke->modifiers());

@@ -257,7 +257,8 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kBlockLokKnopfErster, kBlockLokKnopfLetzter,
      [](int gadget, int) { BlockLokTextSendenPr(gadget - kBlockLokKnopfErster + 1); }},
     {kAdressBeobachtungSetzen, [](int, int) { AdressBeobachtungSetzenPr(1); }},
-    {kAdressBeobachtungLeeren, [](int, int) { plat::clearGadgetItems(kAdressBeobachtungListe); }},
+    // The button says "Close" and closes, as Ctrl+D and the close box do.
+    {kAdressBeobachtungSchliessen, [](int, int) { AdressBeobachtungSetzenPr(0); }},
     {kGrosseUhrSchalter, kBahnhofsUhrSchalter, toggleLargeClock},
     {kStellerZeileErster, kStellerZeileLetzter, [](int gadget, int) { queueBitSetterRowChange(gadget); }},
     {kStellerAktivErster, kStellerAktivLetzter, [](int gadget, int) { queueBitSetterSwitch(gadget); }},

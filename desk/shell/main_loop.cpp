@@ -379,8 +379,8 @@ void windowCloseEvent(int window) {
     if (!plat::windowExists(window)) markWindowClosed(window);
 }
 
-// Return released: takes the settings over, puts a controller's focus on its speed field and
-// requests or releases the route of the route combo.
+// Return released: closes the settings window as its default button (Cancel) does, puts a
+// controller's focus on its speed field and requests or releases the route of the route combo.
 void returnReleased() {
     const int active = plat::activeWindow();
     if (active == kEinstellungenFenster) EinstellungenUebernehmenPr(0);

@@ -16,6 +16,11 @@
 #include "platform/text.h"
 
 std::atomic<int8_t> busMonitorBus{0};
+namespace {
+// The bus whose bytes the canvas shows (-1: none yet). A switch whose drawing found the canvas
+// busy leaves the old bus's bits there; the view below then draws the chosen bus whole.
+std::atomic<int8_t> busDrawn{-1};
+}  // namespace
 std::atomic<int8_t> beobachteterPort{0};
 std::atomic<int16_t> beobachteteAdresse{0};
 
@@ -137,6 +142,7 @@ void addBusMonitorViews() {
                 [] {
                     const int bus = busMonitorBus;
                     if (bus < 0 || bus >= kBuses) return;
+                    if (busDrawn != bus) BusMonitorZeichnenPr();
                     for (int a = 0; a <= 109; ++a)
                         if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
                             BusMonitorWertZeichnenPr(bus, a, busByte(bus, a));
@@ -144,6 +150,9 @@ void addBusMonitorViews() {
                 [] {
                     const int bus = busMonitorBus;
                     if (bus < 0 || bus >= kBuses) return std::string();
+                    if (busDrawn != bus)
+                        return "the canvas shows bus " + std::to_string(busDrawn) + ", the chosen bus is " +
+                               std::to_string(bus);
                     for (int a = 0; a <= 109; ++a)
                         if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
                             return "bus " + std::to_string(bus) + ", address " + std::to_string(a) +
@@ -174,6 +183,7 @@ int BusMonitorFensterPr() {
     }
     plat::setGadgetState(kBusMonitorBusErster, 1);
     busMonitorBus = 0;
+    busDrawn = -1;  // a new canvas
     plat::createImage(kBusMonitorBild, 496, 340, plat::systemColourButtonFace());
     plat::imageGadget(kBusMonitorFeld, 2, 28, 490, 330, kBusMonitorBild);
     plat::frameGadget(labelGadget(kBusMonitorFenster, 1), 10, 372, 480, 32, "");
@@ -225,6 +235,7 @@ int BusMonitorZeichnenPr() {
             drawValue(a, v, kBlau);
             BusMonitorZellenTabelle[bus][a].wert = static_cast<int16_t>(v);
         }
+        busDrawn = static_cast<int8_t>(bus);
     }
     plat::setGadgetText(kBusMonitorText, languageFileText(375));
     return 0;
@@ -284,7 +295,7 @@ int AdressBeobachtungFensterPr() {
     plat::setStringMaxLength(kAdressBeobachtungAdresse, 3);
     plat::buttonGadget(kAdressBeobachtungSetzen, 380, 6, 50, 20, "");
     // Wide enough for "Schließen" in the window's font (the window has room right of it).
-    plat::buttonGadget(kAdressBeobachtungLeeren, 430, 6, 60, 20, "");
+    plat::buttonGadget(kAdressBeobachtungSchliessen, 430, 6, 60, 20, "");
     plat::listViewGadget(kAdressBeobachtungListe, 2, 30, 502, 210, "", 480,
                          plat::GfFullRowSelect | plat::GfGridLines);
     setAddressWatchTexts();
@@ -302,7 +313,7 @@ void setAddressWatchTexts() {
     plat::setGadgetText(labelGadget(kAdressBeobachtungFenster, 0), languageFileText(463));
     plat::setGadgetText(labelGadget(kAdressBeobachtungFenster, 1), languageFileText(229));
     plat::setGadgetText(kAdressBeobachtungSetzen, languageFileText(254));
-    plat::setGadgetText(kAdressBeobachtungLeeren, languageFileText(464));
+    plat::setGadgetText(kAdressBeobachtungSchliessen, languageFileText(464));
     plat::setListColumnTitle(kAdressBeobachtungListe, 0, languageFileText(465));
 }
 

@@ -5,7 +5,9 @@
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
@@ -878,6 +880,40 @@ TEST_F(OperatingWindows, TheBusChosenInAClosedMonitorIsNotShownInTheReopenedOne)
     BusZuordnungTabelle[3].aktiv = 0;
 }
 
+// A switch of the monitor's bus whose drawing finds the canvas busy (the window thread draws a
+// changed cell at that moment) still ends with the chosen bus's bits on the canvas.
+TEST_F(OperatingWindows, ABusSwitchThatFindsTheCanvasBusyIsDrawnAfterwards) {
+    BusZuordnungTabelle[3].aktiv = 1;
+    setBusByte(0, 7, 0x11);
+    setBusByte(3, 7, 0x00);  // what the bus's never-drawn cell holds already
+    BusMonitorFensterPr();
+    ASSERT_TRUE(plat::windowExists(kBusMonitorFenster));
+    for (const AuftragDaten& a : queued()) runCommand(a);
+    clearCommandLists();
+    clickGadget(kBusMonitorBusErster + 3);
+    {
+        std::atomic<bool> held{false}, release{false};
+        std::thread painter([&] {
+            plat::DrawPass pass(kBusMonitorBild);
+            held = pass.ok();
+            while (!release) std::this_thread::yield();
+        });
+        while (!held) std::this_thread::yield();
+        for (const AuftragDaten& a : queued()) runCommand(a);
+        clearCommandLists();
+        release = true;
+        painter.join();
+    }
+    EXPECT_EQ(busMonitorBus.load(), 3);
+    passes(3);
+    EXPECT_TRUE(views::differences().empty());
+    const QImage shown = plat::imageCopy(kBusMonitorBild);
+    BusMonitorZeichnenPr();
+    EXPECT_TRUE(shown == plat::imageCopy(kBusMonitorBild)) << "the canvas kept bus 0's bits";
+    BusMonitorFensterPr();
+    BusZuordnungTabelle[3].aktiv = 0;
+}
+
 TEST_F(OperatingWindows, AddressWatchAccepts0And111AndRefuses112) {
     AdressBeobachtungFensterPr();
     ASSERT_TRUE(plat::windowExists(kAdressBeobachtungFenster));
@@ -893,6 +929,16 @@ TEST_F(OperatingWindows, AddressWatchAccepts0And111AndRefuses112) {
     EXPECT_EQ(calls_[0].title, languageFileText(468));
     EXPECT_EQ(calls_[0].text, languageFileText(469));
     EXPECT_EQ(beobachteteAdresse.load(), 111);
+}
+
+// The address watch's "Close" button closes the window, as Ctrl+D and the close box do.
+TEST_F(OperatingWindows, AddressWatchCloseButtonClosesIt) {
+    AdressBeobachtungFensterPr();
+    ASSERT_TRUE(plat::windowExists(kAdressBeobachtungFenster));
+    EXPECT_EQ(plat::gadgetText(kAdressBeobachtungSchliessen), languageFileText(464));
+    clickGadget(kAdressBeobachtungSchliessen);
+    passes(3);
+    EXPECT_FALSE(plat::windowExists(kAdressBeobachtungFenster));
 }
 
 TEST_F(OperatingWindows, HandheldWindowsShowEmptyLists) {

@@ -6,8 +6,10 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -788,6 +790,35 @@ TEST_F(GuiEvents, KeysThatCloseADropDownListStayWithTheList) {
                 return e.kind == EventKey && e.type == WmKeyDown && static_cast<int>(e.wParam) == vk;
             }));
         }
+}
+
+// A requester that closes at a pressed Return keeps the release: the window that gets the
+// keyboard back never sees it (the desk's settings window closes at a released Return and would
+// drop what the user entered). The next Return is the window's again.
+TEST_F(GuiEvents, TheReturnThatClosesARequesterStaysWithTheRequester) {
+    activateWindow(kWin);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowWidget(kWin), 1000));
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            QTest::keyPress(box, Qt::Key_Return);
+        }
+    });
+    timer->start();
+    EXPECT_EQ(messageRequester("Einstellungen", "Die Startseite liegt außerhalb", MbOk), IdOk);
+    settle();
+    QTest::keyRelease(windowWidget(kWin), Qt::Key_Return);
+    while (waitWindowEvent(50) != EventNone)
+        EXPECT_FALSE(currentEvent().kind == EventKey && currentEvent().wParam == VkReturn)
+            << "the window saw the requester's Return "
+            << (currentEvent().type == WmKeyDown ? "pressed" : "released");
+    QTest::keyClick(windowWidget(kWin), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([](const Event& e) {
+        return e.kind == EventKey && e.type == WmKeyUp && static_cast<int>(e.wParam) == VkReturn;
+    }));
 }
 
 TEST_F(GuiEvents, ComboFocusGivesCommandCodes3And4) {
