@@ -387,14 +387,19 @@ void dropLeftOvers() {
 // lowest quiet ratio, so that an evaluation taking twice as long fails:
 //  - every address in use: quiet 1.98 to 2.49, loaded 1.54 to 2.91; limit 3.5 (twice: 4.0);
 //  - the block change: quiet 1.22 to 1.63, loaded 0.56 to 2.03 (a short figure, hence 21
-//    turns; over plain objects alone, without the walk, it ranged 0.72 to 1.29); limit 2.7,
-//    a third over the highest seen: an evaluation done twice measured 2.44, so this limit
-//    catches one that grows far slower, not every doubling;
+//    turns; over plain objects alone, without the walk, it ranged 0.72 to 1.29). On a second
+//    machine, whose caches favour the plain side: alone on its core, the other cores busy,
+//    2.31 to 2.73; a second process on the core, 1.33 to 1.70; compilers filling the other
+//    cores, 3.67 and 3.81, measured while the evaluation still built trace lines nobody reads
+//    (a fifth of its time; alone it then gave 2.65 to 3.46). An evaluation done twice measured
+//    2.44 on the first machine and 3.58 to 3.96 on the second. Limit 3.8: the compilers' case,
+//    now a fifth lower, stays a quarter under it; it catches an evaluation that grows by half
+//    again, not every doubling;
 //  - the whole bus image: quiet 3.2 to 4.88, loaded 3.52 to 6.09; limit 7.5, a fifth over the
 //    highest seen: done twice it measured 6.4, so here too only a larger slowdown fails.
 void evaluationRatios() {
     constexpr double kOneValueLimit = 3.5;
-    constexpr double kBlockLimit = 2.7;
+    constexpr double kBlockLimit = 3.8;
     constexpr double kFullLimit = 7.5;
     const auto adr = setup() ? addressesInUse() : std::vector<std::pair<int, int>>{};
     const int block = adr.empty() ? 0 : followedBlock();

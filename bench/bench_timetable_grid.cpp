@@ -224,10 +224,12 @@ void ratios() {
     //   room above 4.6 and stays below 7.4, twice the lowest unloaded ratio.
     // - the insert: 3.5-4.1 when not pinned, 3.5-4.3 loaded; limit 6, below 7.0.
     // - the typed character: 7.5-10.1 when not pinned (the line edit's own work in Qt moves
-    //   more than the plain check does), 7.9-10.1 loaded; limit 13, below 15.0.
+    //   more than the plain check does), 7.9-10.1 loaded; on a second machine, alone on its
+    //   core with the other cores busy, 10.8-13.1. Limit 16.5, a quarter over the highest
+    //   seen, below 21.6, twice the second machine's lowest.
     constexpr double kShownLimit = 6.0;
     constexpr double kInsertLimit = 6.0;
-    constexpr double kTypedLimit = 13.0;
+    constexpr double kTypedLimit = 16.5;
     if (!startEditor()) {
         for (const char* name : {"FullSequenceShown", "ShownAfterInsert", "TypedCharacterChecked"})
             bench::printFailed(name, "editor not started");

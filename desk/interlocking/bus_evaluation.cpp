@@ -47,10 +47,13 @@ std::list<TurnoutWatchEntry>::iterator watchEntry(int n) {
                         [n](const TurnoutWatchEntry& e) { return e.weiche == n; });
 }
 
-void traceLine(const std::string& text) {
+// The line is built only when the trace is on: the evaluation runs for every byte the server
+// sends, and most of its lines name an object whose text would be put together for nothing.
+template <class Text>
+void traceLine(const Text& text) {
     if (!traceSwitch.load()) return;
     rxTrace.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
-                      " - " + text);
+                      " - " + text());
 }
 
 void releaseBlock(int b) {
@@ -113,8 +116,10 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
         protocolLine("Block", b, [&](const std::string& nr) {
             return "Block " + nr + ort + "),  phy. bit = belegt -> " + text;
         });
-        traceLine(" Auswertung für Block:  " + plat::threeDigits(b) + ort + "),  phy. bit = belegt -> " +
-                  text);
+        traceLine([&] {
+            return " Auswertung für Block:  " + plat::threeDigits(b) + ort + "),  phy. bit = belegt -> " +
+                   text;
+        });
         if (blk.anfordernFahrstrasse > 0 && blk.fahrstrassenFlag != 0) autoRunStep(b);
         signalsFollow(blk, b, 1);
         return;
@@ -162,7 +167,9 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     protocolLine("Block", b, [&](const std::string& nr) {
         return "Block " + nr + ort + "),  phy. bit = frei      -> " + text;
     });
-    traceLine(" Auswertung für Block:  " + plat::threeDigits(b) + ort + "),  phy. bit = frei -> " + text);
+    traceLine([&] {
+        return " Auswertung für Block:  " + plat::threeDigits(b) + ort + "),  phy. bit = frei -> " + text;
+    });
     // Release on leaving: at once, or after the "F-Timer" seconds with the block kept requested.
     if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
         if (TimerJustageF > 0)
@@ -491,9 +498,11 @@ EvaluatedByte evaluateBusByte(int bus, int address, int value) {
         for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end() && flow == Flow::Next;
              ++i, ++it) {
             const AdressEintragDaten e = *it;  // a handler may change the index
-            traceLine(" Auswertung:  Bit " + std::to_string(z) +
-                      (((value >> z) & 1) ? " = 1.   Objekt:  " : " = 0.   Objekt:  ") +
-                      objectText(e, address, value));
+            traceLine([&] {
+                return " Auswertung:  Bit " + std::to_string(z) +
+                       (((value >> z) & 1) ? " = 1.   Objekt:  " : " = 0.   Objekt:  ") +
+                       objectText(e, address, value);
+            });
             flow = dispatchEntry(e, bus, address, value, alt, z, diff);
         }
     }
