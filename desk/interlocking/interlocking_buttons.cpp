@@ -75,8 +75,15 @@ void addHoldEntry(int n, int holdMs) {
 // A turntable command goes through the one write path; the stop answer to the turntable's 0 is
 // written while that 0 is evaluated, so it joins the value stored and reported (its echo then
 // changes nothing).
+// While the desk writes its own stop, the evaluation of that 240 leaves the turntable as it is.
+thread_local bool writingOwnStop = false;
+
 bool turntableWrite(int bus, int address, int value) {
-    return writeBusLocally(bus, address, value, 6, ObjektTypDrehscheibe);
+    const bool before = writingOwnStop;
+    writingOwnStop = value == kTurntableStop;
+    const bool written = writeBusLocally(bus, address, value, 6, ObjektTypDrehscheibe);
+    writingOwnStop = before;
+    return written;
 }
 
 }  // namespace
@@ -394,9 +401,10 @@ int DrehscheibeRueckmeldungPr(int t, int v) {
     if (!turntableInCapacity(t)) return 0;
     DrehscheibeDaten& d = DrehscheibeTabelle[static_cast<size_t>(t)];
     v &= 0xFF;
-    // 240 is the stop command the desk writes (its position bits name no position): no report of
-    // the turntable, and its echo changes nothing.
-    if (v == kTurntableStop) return 0;
+    // The stop the desk writes itself changes nothing here (the user's target stays), nor does
+    // its echo, which the image already holds. A stop another client gave is the table's stop
+    // for this desk too: target 0, shown green below.
+    if (v == kTurntableStop && writingOwnStop) return 0;
     const int p = (v & 63) > 47 ? 0 : (v & 63);
     if ((v & 0xC0) == 0xC0) {
         d.zielPosition = static_cast<int16_t>(p);

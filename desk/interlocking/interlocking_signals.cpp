@@ -9,6 +9,7 @@
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/diagram_clicks.h"
+#include "desk/server/server_link.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/object_protocol.h"
 #include "layout/cell_grid.h"
@@ -177,7 +178,8 @@ int SignalAutomatikPr(int s, int occupied) {
         sd.bild = bits;
         SignalZeichnenEinzelnPr(s, 1);
     } else {
-        if (sd.bild == aspect) return 0;
+        // Shown through its partner: the aspect changes only when it can go out with the partner's.
+        if (sd.bild == aspect || serverLinkDown()) return 0;
         sd.bild = aspect;
         SignalSchaltenPr(s, 123);
     }

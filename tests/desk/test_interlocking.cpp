@@ -213,6 +213,21 @@ TEST_F(Interlocking, SignalsFollowTheirRelevantBlock) {
     signalCount = static_cast<int16_t>(kMaxSignals);
 }
 
+// A signal shown only through its partner follows its block only while the link is up: in an
+// outage the aspect it would take cannot go out with the partner's, so it keeps the one it has.
+TEST_F(Interlocking, ASignalWithoutAnAddressFollowsItsBlockOnlyWhileTheLinkIsUp) {
+    SignalDaten& s = signal(1, kSignalBus, 0, 0, 1, 0, false);
+    s.bild = 1;
+    ClientServerName = "layout-server";
+    ClientServerPort = 4711;
+    ServerVerbunden = false;
+    SignalAutomatikPr(1, 1);
+    EXPECT_EQ(s.bild, 1);
+    ClientServerName.clear();
+    SignalAutomatikPr(1, 1);
+    EXPECT_EQ(s.bild, 0);
+}
+
 // An inverted signal following its block keeps the aspect its bits give, however often the block
 // (or a turnout before it) tells it again: HP0 for an occupied block stays HP0.
 TEST_F(Interlocking, InvertedSignalFollowingItsBlockKeepsItsAspect) {
@@ -439,6 +454,11 @@ TEST_F(Interlocking, TurntableFeedback) {
     // The server's echo of the answer changes nothing: the target stays the user's.
     server(0, 60, 240);
     EXPECT_EQ(d.zielPosition, 7);
+    // A stop another client gave while the table turned stops it here too: target 0, in green.
+    server(0, 60, 0x01);
+    server(0, 60, 240);
+    EXPECT_EQ(d.zielPosition, 0);
+    EXPECT_TRUE(boxHas(QColor(0, 0xBB, 0)));
 }
 
 // The turntable's buttons: target steps, half turn, and the refusal while it is still turning.
