@@ -91,8 +91,14 @@ void locoBusEntry(int kind, int number, int flag, int bus, int address, int valu
                 ReglerTabelle[c].belegt && busByte(bus, address) != value) {
                 setBusByte(bus, address, value);
                 ReglerLokByteAnzeigenPr(c, address, 0, 0);
-                if (LokDaten* l = locoOf(c)) hornSound(*l, value, diff);
-                DoppeltraktionFolgenPr(c, value);
+                // The loco's horn sounds and its sets follow once per byte: its database entry on
+                // the same address (kind 37) shares the visit and does neither again.
+                LokDaten* l = locoOf(c);
+                if (l == nullptr ||
+                    firstVisitInEvaluation(kVisitDatabaseLocoBase + static_cast<int>(l - LokListe.data()))) {
+                    if (l != nullptr) hornSound(*l, value, diff);
+                    DoppeltraktionFolgenPr(c, value);
+                }
             }
             if (bit == 5) redrawArrows(address, value);
             if (LokDaten* l = locoOf(c)) countRunningTime(*l, value);

@@ -1842,6 +1842,19 @@ TEST_F(LocoControl, ASetFollowsItsLeadOnTheAddressOfTheArrivingDatabase) {
     EXPECT_EQ(busByte(0, 5), 0x27);
 }
 
+// A lead on an open controller is both the controller's loco and a database loco on its address:
+// a byte of it moves the set once, not once for each of the two entries.
+TEST_F(LocoControl, ALeadOnAControllerMovesItsSetOncePerByte) {
+    load({{"Lead", 12}, {"Folger", 5}});
+    leadAndFollower();
+    DoppeltraktionPruefenPr(0);
+    openWith(1, "Lead");
+    busWrites.clear();
+    evaluateBusValue(0, 12, 0x45, 0);
+    EXPECT_EQ(busByte(0, 5), 0x05);
+    EXPECT_EQ(busWrites.count(0, 5), 1);
+}
+
 // A set does not depend on the database being there at start: it waits for it (active, its
 // coupled locos following, so also in the preferences written meanwhile) and follows its lead
 // once the database arrives.
