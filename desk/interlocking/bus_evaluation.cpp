@@ -488,6 +488,10 @@ EvaluatedByte evaluateBusByte(int bus, int address, int value) {
     Flow flow = Flow::Next;
     for (int z = 0; z < 8 && flow == Flow::Next; ++z) {
         if (((diff >> z) & 1) == 0) continue;
+        // A bit that an earlier bit's handler answered on this address (a coupled turnout, a
+        // partner signal) is that answer's, and its object already shows it: evaluating the
+        // byte's own bit here would show the opposite and answer back.
+        if (((frame.value ^ value) >> z) & 1) continue;
         AddressCell* zelle = addressCell(bus, address, z);
         const bool leer = zelle == nullptr || !zelle->erster || zelle->anzahl <= 0;
         if (leer) {

@@ -453,6 +453,24 @@ TEST_F(Evaluation, CoupledTurnoutOnTheSameAddressKeepsItsBit) {
     EXPECT_EQ(busByte(0, 50), 0x00);
 }
 
+// A byte from the layout that changes a turnout's bit and its coupled partner's against each
+// other: the first turnout's coupling answers the partner's bit, and the partner is not then
+// evaluated from the bit its answer replaced. What the desk stores is what both show.
+TEST_F(Evaluation, APartnerBitTheCouplingAnsweredIsNotEvaluatedFromTheLayoutsByte) {
+    coupledPairOnAddress50();
+    WeicheTabelle[5].gekoppelteWeiche = 4;
+    AdressIndexAufbauenPr();
+    setBusByte(0, 50, 0x01);  // 4 diverging, 5 straight
+    WeicheTabelle[4].lage = 1;
+    WeicheTabelle[5].lage = 0;
+    forgetLastServerReport();
+    takeServerBusValue(0, 50, 0x02);
+    const int stored = busByte(0, 50);
+    EXPECT_EQ(WeicheTabelle[4].lage, stored & 1);
+    EXPECT_EQ(WeicheTabelle[5].lage, (stored >> 1) & 1);
+    EXPECT_EQ(WeicheTabelle[4].lage, WeicheTabelle[5].lage);
+}
+
 // A value from the server that the desk answers on the same address (a coupled turnout's bit,
 // a partner signal's bits) while its answer cannot go out: the desk keeps the server's byte, and
 // every object shows what that byte says, not the answer the server never heard of.
