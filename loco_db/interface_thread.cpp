@@ -411,10 +411,9 @@ void chooseFrame(int port) {
     if (!sent) sendPoll(port);
 }
 
-// Waits up to the answer time-out for exactly three waiting bytes.
-bool awaitProgrammingAnswer(plat::SerialPort& h, uint8_t* answer) {
-    const plat::DueTime end =
-        plat::DueTime::after(static_cast<uint64_t>(std::max(0, AntwortBudgetMs.load())));
+// Waits until `end` (the answer time-out, counted from the frame's sending) for exactly three
+// waiting bytes.
+bool awaitProgrammingAnswer(plat::SerialPort& h, uint8_t* answer, const plat::DueTime& end) {
     for (;;) {
         if (h.bytesWaiting() == 3) return readExactly(h, answer, 3);
         if (h.bytesWaiting() < 0 || end.passed()) return false;
@@ -476,9 +475,13 @@ bool serveProgrammingRequest(int port, uint64_t w) {
     AntwortBudgetMs = 10000;
     // The frame asks for an answer: the KCU's silence counts from here.
     lastActivity[port] = plat::MsStamp::now();
+    // The time-out runs from the sending: a thread that gets to its wait late (a busy machine)
+    // does not wait the whole time-out again after the decoder's time has passed.
+    const plat::DueTime end =
+        plat::DueTime::after(static_cast<uint64_t>(std::max(0, AntwortBudgetMs.load())));
     h.write(frame.data(), static_cast<int>(frame.size()));
     uint8_t answer[3] = {};
-    const bool ok = awaitProgrammingAnswer(h, answer);
+    const bool ok = awaitProgrammingAnswer(h, answer, end);
     if (ok) {
         lastActivity[port] = plat::MsStamp::now();
         atServingPoint(KcuServingPoint::AnswerRead);
