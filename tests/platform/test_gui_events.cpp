@@ -6,7 +6,6 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
