@@ -126,10 +126,21 @@ void insertAt10() {
     EingabeGitterZelleSetzenPr(kActionGrid, 10, 3, 0);
     AktionLueckeEinfuegenPr();
 }
-void closeGapAt11() {
-    AktionsGitterZeile = 11;
-    EingabeGitterZelleSetzenPr(kActionGrid, 11, 3, 0);
+// The gap the insert opened is row 10's own (the action after the row's): closing row 10 takes
+// it out again.
+void closeGapAt10() {
+    AktionsGitterZeile = 10;
+    EingabeGitterZelleSetzenPr(kActionGrid, 10, 3, 0);
     AktionLoeschenPr();
+}
+
+// What the sequence holds, action by action: an insert and its gap closed leave it as it was.
+std::string sequenceText() {
+    std::string text;
+    for (int c = 1; c <= kFilledActions + 2; ++c)
+        if (ListenVerweis a = timetableAction(1, c))
+            text += std::to_string(c) + ":" + static_cast<char>(a->buchstabe1) + a->wert1Text + "|";
+    return text;
 }
 
 void BM_FullSequenceShown(benchmark::State& state) {
@@ -151,7 +162,7 @@ void BM_ShownAfterInsert(benchmark::State& state) {
     for (auto _ : state) {
         insertAt10();
         state.PauseTiming();
-        closeGapAt11();
+        closeGapAt10();
         state.ResumeTiming();
     }
 }
@@ -222,14 +233,18 @@ void ratios() {
     // more busy loop on one of the two):
     // - the whole sequence shown: 3.7-4.3 when not pinned, 2.5-4.6 loaded. Its limit 6 leaves
     //   room above 4.6 and stays below 7.4, twice the lowest unloaded ratio.
-    // - the insert: 3.5-4.1 when not pinned, 3.5-4.3 loaded; limit 6, below 7.0.
+    // - the insert: 3.5-4.1 when not pinned, 3.5-4.3 loaded; limit 6, below 7.0. (Measured
+    //   while each turn's gap was closed one row too low and ate an action; on the second
+    //   machine that gave 0.65 or 5.1-6.6 by how many turns came before, and the pair that
+    //   leaves the sequence as it was gives 0.65-0.71.)
     // - the typed character: 7.5-10.1 when not pinned (the line edit's own work in Qt moves
     //   more than the plain check does), 7.9-10.1 loaded; on a second machine, alone on its
-    //   core with the other cores busy, 10.8-13.1. Limit 16.5, a quarter over the highest
-    //   seen, below 21.6, twice the second machine's lowest.
+    //   core with the other cores busy, 10.8-13.1, and 14.8-16.2 once the insert above left
+    //   the sequence as it was. Limit 20.5, a quarter over the highest seen, below 21.6, twice
+    //   the second machine's lowest.
     constexpr double kShownLimit = 6.0;
     constexpr double kInsertLimit = 6.0;
-    constexpr double kTypedLimit = 16.5;
+    constexpr double kTypedLimit = 20.5;
     if (!startEditor()) {
         for (const char* name : {"FullSequenceShown", "ShownAfterInsert", "TypedCharacterChecked"})
             bench::printFailed(name, "editor not started");
@@ -240,11 +255,20 @@ void ratios() {
     const bench::InTurns shown =
         bench::timedInTurns([] { SequenzAnzeigenPr(1); }, [rows] { bench::plainRows(rows); });
     bench::printRatio("FullSequenceShown", shown, kShownLimit, "a plain loop building as many rows");
-    // An insert and the gap closed again show the sequence twice.
+    // An insert and the gap closed again show the sequence twice, and leave it as it was: every
+    // turn works on the same sequence (a pair that ate an action each time made the figure
+    // depend on how many turns came before).
+    const std::string before = sequenceText();
+    insertAt10();
+    closeGapAt10();
+    if (sequenceText() != before) {
+        bench::printFailed("ShownAfterInsert", "an insert and its gap closed changed the sequence");
+        return;
+    }
     const bench::InTurns inserted = bench::timedInTurns(
         [] {
             insertAt10();
-            closeGapAt11();
+            closeGapAt10();
         },
         [rows] {
             bench::plainRows(rows);
