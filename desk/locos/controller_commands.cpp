@@ -340,6 +340,8 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c, int gewae
 }
 
 void showSx1ControllersFromBusImage() {
+    // The worker's ramp walk sets the same steps: a ramp resumed after the log-in runs beside this.
+    std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
     for (int c = 1; c <= kControllerCount; ++c) {
         ReglerDaten& r = ReglerTabelle[c];
         if (!r.belegt || r.protokoll != 0 || r.adresse <= 0 || !controllerMasked(c)) continue;

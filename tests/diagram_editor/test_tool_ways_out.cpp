@@ -2,6 +2,7 @@
 // and the exit item reach the editor's end from it, Esc ends it, a right click ends it where the
 // status line says so (and turns what follows the pointer where it does not), and a menu command
 // chosen meanwhile names what ends the tool, in German and in English.
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 
@@ -162,7 +163,13 @@ class ToolWaysOut : public EditorTest {
         script(steps);
         tool.run();
         const bool antwort = *wartet;
-        settle(60);  // a step left falls into no tool
+        // A step left falls into no tool: the next tool starts only when every step of this one
+        // ran and its input was taken (on a loaded machine a step left could come in the next
+        // tool's wait and end it there).
+        QElapsedTimer bound;
+        bound.start();
+        while ((inputDue() || plat::pendingEvents() > 0) && bound.elapsed() < 30000) plat::waitWindowEvent(5);
+        settle(60);
         return antwort;
     }
 };
