@@ -516,9 +516,20 @@ void TasterZustaendeHolenPr() {
     });
 }
 
+// Something the server sent is waiting to be read: a server that spoke has not gone silent,
+// however long the desk took to look (a busy machine, a long start-up after the log-in).
+namespace {
+bool serverDataWaiting() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    return ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0;
+}
+}  // namespace
+
 void serverWatchdogStep() {
-    // Every link is watched, also while the layout here differs from the server's.
-    if (ServerVerbunden && isPast(ServerWachhundZeit.load())) {
+    // Every link is watched, also while the layout here differs from the server's. The watch
+    // runs out only on a server that sent nothing: a keep-alive waiting unread is taken by the
+    // receive step of this cycle, which sets the watch anew.
+    if (ServerVerbunden && isPast(ServerWachhundZeit.load()) && !serverDataWaiting()) {
         serverLinkLost(true);
     } else if (ServerVerbunden && !ServerAnmeldungLaeuft && serverConnectionClosed()) {
         // The server closed the connection: lost at once, whatever the watchdog's time says.

@@ -95,8 +95,17 @@ inline testpeer::TextFile installedSample(const std::string& name) {
     return layout;
 }
 
+// For a test whose server answers every request of the log-in: the desk waits for the answers
+// however long a loaded machine keeps the server's thread from giving them, rather than counting
+// an answer that comes late as none (and logging in with the server's state half fetched).
+inline void awaitEveryAnswer() {
+    serverTimes.logInAnswer = 120000;
+    serverTimes.fetch = 120000;
+}
+
 // The server holds the installed sample layout, older than the local one (nothing is
-// downloaded), and the shared preferences name the server. False when the preference file
+// downloaded), and the shared preferences name the server; the desk waits for its every answer
+// (a test of a server that does not answer sets its own times after this). False when the preference file
 // does not have the shipped [Client] group or the server does not start.
 inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
     testpeer::TextFile layout = installedSample("Bahnhof.bws"), route;
@@ -112,16 +121,8 @@ inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
     prefs.replace(at, client.size(),
                   "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer.port()) + "\r\n");
     std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
-    serverTimes.fetch = 300;
+    awaitEveryAnswer();
     return true;
-}
-
-// For a test whose server answers every request of the log-in: the desk waits for the answers
-// however long a loaded machine keeps the server's thread from giving them, rather than counting
-// an answer that comes late as none (and logging in with the server's state half fetched).
-inline void awaitEveryAnswer() {
-    serverTimes.logInAnswer = 120000;
-    serverTimes.fetch = 120000;
 }
 
 // The desk's own preference file with each line `from` written as `to`; false when a line is not

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -182,7 +183,8 @@ class LiveServer : public ::testing::Test {
         QWidget* w = plat::gadgetWidget(kGleisbildGadget);
         ASSERT_NE(w, nullptr);
         QTest::mouseClick(w, button, Qt::NoModifier, at);
-        for (int i = 0; i < 4; ++i) mainLoopStep(10);
+        // The click is handled once the queue holds no event any more.
+        ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
         QTest::mouseMove(w, QPoint(1, 1));
         runFor(QApplication::doubleClickInterval() + 50);  // the next click is a click of its own
     }
@@ -1322,6 +1324,25 @@ TEST_F(LiveServer, ALinkTheServerClosesIsLostAtOnce) {
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }, 20000));
     runFor(300);
     EXPECT_EQ(sentCount([](const Msg& m) { return isBus(m, 0, 20); }, from), 0u);
+}
+
+// A desk that could not look at its link for longer than the watch (a busy machine, a long
+// start-up after the log-in) finds the server's keep-alives waiting: the server has not gone
+// silent, and the link stays.
+TEST_F(LiveServer, KeepAlivesWaitingUnreadAreNoSilence) {
+    start();
+    fastWatchdog();
+    const int connections = peer_.connections();
+    // The worker kept from its next cycle, as a loaded machine keeps it (not stopped: a stop
+    // holds the watch for its length).
+    {
+        std::lock_guard<plat::RecursiveLock> held(workerTablesLock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    }
+    runFor(1000);
+    EXPECT_TRUE(ServerVerbunden.load());
+    EXPECT_EQ(peer_.connections(), connections);
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(486)));
 }
 
 // The status bar's server field: its popup names the server this desk is a client of, and its

@@ -336,12 +336,6 @@ class Desk {
         ServerNeuVerbinden = false;
         ComZustandLetzter = 0;
         serverTimes = ServerTimes{};
-        // The scripted server answers every request and closes its link only when a step says
-        // so, which the desk sees at once. The limits on its answers are meant for a server that
-        // went silent: here they would only measure how busy the machine is (a starved server
-        // missing the log-in's 3 s, and the desk starting without its link). The limit on a
-        // message's completion stays: the server's garbage is a message that never completes.
-        serverTimes.logInAnswer = serverTimes.fetch = 60000;
         plat::failNextTcpSendsForTest(0);
         if (!adaptLayout("Stellwerk/Bahnhof.bws")) return false;
         // Controller 1 drives the SX1 loco "BR 212 001" from the last run.

@@ -79,7 +79,8 @@ class InterlockingClicks : public ::testing::Test {
             QTest::mouseDClick(w, button, mods, at);
         else
             QTest::mouseClick(w, button, mods, at);
-        for (int i = 0; i < 4; ++i) mainLoopStep(10);
+        // The click is handled once the queue holds no event any more.
+        ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
         QTest::mouseMove(w, QPoint(1, 1));  // the modifiers are let go
     }
     bool idle() {
