@@ -20,6 +20,9 @@ namespace testpeer {
 
 namespace {
 constexpr int kSize = 1024;
+// How long the server waits for the desk's acknowledgement of a piece of a transfer before it
+// gives the transfer up: a bound against a hang, not a time the desk must keep.
+constexpr int kAnswerWaitMs = 30000;
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -539,6 +542,16 @@ bool ServerPeer::readMessage(Msg& out, int timeoutMs) {
     }
 }
 
+bool ServerPeer::awaitAnswer(Msg& out, const std::function<bool(const Msg&)>& wanted, int timeoutMs) {
+    const int64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        const int64_t left = deadline - nowMs();
+        if (left <= 0 || !readMessage(out, static_cast<int>(left))) return false;
+        if (wanted(out)) return true;
+        handle(out);
+    }
+}
+
 void ServerPeer::run() {
     int64_t nextKeepAlive = 0;
     while (!stop_) {
@@ -786,7 +799,7 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
         const std::string framed = "!" + line + "!";
         if (!write(std::to_string(framed.size()) + framed)) return false;
         Msg a;
-        if (!readMessage(a, 1500) || !isY(a, ack)) return false;
+        if (!awaitAnswer(a, [ack](const Msg& m) { return isY(m, ack); }, kAnswerWaitMs)) return false;
         ++acks_;
         return true;
     };
@@ -825,7 +838,10 @@ void ServerPeer::sendLocoDbNow() {
     start[3] = static_cast<char>(recs.size());
     write(start);
     Msg a;
-    if (!readMessage(a, 2000) || a[0] != 'D' || a[1] != 24 || a[2] != 1) return;  // refused
+    const auto answerTo = [](int sub) {
+        return [sub](const Msg& m) { return m[0] == 'D' && static_cast<uint8_t>(m[1]) == sub; };
+    };
+    if (!awaitAnswer(a, answerTo(24), kAnswerWaitMs) || a[2] != 1) return;  // refused
     for (size_t i = 0; i < recs.size(); ++i) {
         Msg m = newMsg('D');
         m[1] = 15;
@@ -833,7 +849,7 @@ void ServerPeer::sendLocoDbNow() {
         m[3] = static_cast<char>(i);
         std::memcpy(&m[10], recs[i].data(), std::min<size_t>(1014, recs[i].size()));
         write(m);
-        if (!readMessage(a, 2000) || a[0] != 'D' || a[1] != 25) return;
+        if (!awaitAnswer(a, answerTo(25), kAnswerWaitMs)) return;
     }
     Msg end = newMsg('D');
     end[1] = 15;

@@ -122,6 +122,10 @@ class ServerPeer {
     // Helpers usable inside post(): write raw bytes; read one whole message (recorded).
     bool write(const std::string& bytes);
     bool readMessage(Msg& out, int timeoutMs);
+    // Reads until the desk's message that `wanted` accepts; what else it sends meanwhile is
+    // handled as the peer's loop handles it. False when the link closed or no such message came
+    // within timeoutMs (a bound against a hang: a desk on a loaded machine answers late).
+    bool awaitAnswer(Msg& out, const std::function<bool(const Msg&)>& wanted, int timeoutMs);
     // One line of a file the desk sends, as framed on the wire without its length ("!...!").
     bool readFileLine(std::string& out, int timeoutMs);
 
