@@ -799,7 +799,9 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
         const std::string framed = "!" + line + "!";
         if (!write(std::to_string(framed.size()) + framed)) return false;
         Msg a;
-        if (!awaitAnswer(a, [ack](const Msg& m) { return isY(m, ack); }, kAnswerWaitMs)) return false;
+        if (!awaitAnswer(
+                a, [ack](const Msg& m) { return isY(m, ack); }, kAnswerWaitMs))
+            return false;
         ++acks_;
         return true;
     };
