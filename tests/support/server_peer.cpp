@@ -799,9 +799,8 @@ void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextF
         const std::string framed = "!" + line + "!";
         if (!write(std::to_string(framed.size()) + framed)) return false;
         Msg a;
-        if (!awaitAnswer(
-                a, [ack](const Msg& m) { return isY(m, ack); }, kAnswerWaitMs))
-            return false;
+        const auto acknowledged = [ack](const Msg& m) { return isY(m, ack); };
+        if (!awaitAnswer(a, acknowledged, kAnswerWaitMs)) return false;
         ++acks_;
         return true;
     };
