@@ -10,7 +10,7 @@
 std::string deskPreferencesFile = "RX_PREF_Zozuririd_Client_V3.pref";
 
 ControllerSettings controllerSettings[61];
-int32_t RegMask, RegMask1;
+std::atomic<int32_t> RegMask{0}, RegMask1{0};
 int16_t StellerTabelle[5][4];
 int32_t StMask;
 int8_t SequenzAktivTabelle[100];

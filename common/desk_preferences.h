@@ -4,6 +4,7 @@
 // saved and loaded, the language, the automatic-run values, two keyboard switches and the
 // recently used files. Read once at start, written once when the program ends by saving.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,8 +30,9 @@ extern ControllerSettings controllerSettings[61];
 // The standard place of controller n's window (the preferences' default).
 int controllerStandardX(int n);
 int controllerStandardY(int n);
-extern int32_t RegMask;   // bit n: controller n (1..31) was open
-extern int32_t RegMask1;  // bit n - 31: controller n (32..60) was open
+// The worker's loco assignment sets a controller's bit that the window thread reads.
+extern std::atomic<int32_t> RegMask;   // bit n: controller n (1..31) was open
+extern std::atomic<int32_t> RegMask1;  // bit n - 31: controller n (32..60) was open
 
 // Bit-setter rows 1..4: [row][0] bus, [1] address, [2] active.
 extern int16_t StellerTabelle[5][4];

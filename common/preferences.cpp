@@ -177,6 +177,9 @@ Group& Group::key(std::string name, std::atomic<int8_t>& value, int64_t def) {
 Group& Group::key(std::string name, std::atomic<int16_t>& value, int64_t def) {
     return addNumber(std::move(name), Kind::AtomicI16, &value, def);
 }
+Group& Group::key(std::string name, std::atomic<int32_t>& value, int64_t def) {
+    return addNumber(std::move(name), Kind::AtomicI32, &value, def);
+}
 Group& Group::key(std::string name, int32_t& value, int64_t def) {
     return addNumber(std::move(name), Kind::I32, &value, def);
 }
@@ -248,6 +251,9 @@ bool readGroup(Reader& r, const Group& g) {
             case Kind::I32:
                 *static_cast<int32_t*>(k.value) = r.readI32(k.name, def);
                 break;
+            case Kind::AtomicI32:
+                static_cast<std::atomic<int32_t>*>(k.value)->store(r.readI32(k.name, def));
+                break;
             case Kind::Float:
                 *static_cast<float*>(k.value) = static_cast<float>(r.readFloat(k.name, k.floatDef));
                 break;
@@ -305,6 +311,10 @@ void writeGroup(Writer& w, const Group& g) {
                 break;
             case Kind::I32:
                 writeNumber(w, k.name, *static_cast<const int32_t*>(k.value), k.leftOutWhenEmpty);
+                break;
+            case Kind::AtomicI32:
+                writeNumber(w, k.name, static_cast<const std::atomic<int32_t>*>(k.value)->load(),
+                            k.leftOutWhenEmpty);
                 break;
             case Kind::Float:
                 w.keyFloat(k.name, *static_cast<const float*>(k.value));

@@ -105,9 +105,10 @@ class Group {
     // Numbers and texts; `def` is what the reader passes when the key is missing.
     Group& key(std::string name, int8_t& value, int64_t def);
     Group& key(std::string name, int16_t& value, int64_t def);
-    // 8- and 16-bit values that another thread also uses; stored like plain ones.
+    // Values that another thread also uses; stored like plain ones.
     Group& key(std::string name, std::atomic<int8_t>& value, int64_t def);
     Group& key(std::string name, std::atomic<int16_t>& value, int64_t def);
+    Group& key(std::string name, std::atomic<int32_t>& value, int64_t def);
     Group& key(std::string name, int32_t& value, int64_t def);
     Group& key(std::string name, float& value, double def);
     Group& key(std::string name, std::string& value, std::string def);
@@ -142,6 +143,7 @@ class Group {
         I16,
         AtomicI16,
         I32,
+        AtomicI32,
         Float,
         Text,
         Flag,

@@ -196,10 +196,12 @@ bool controllerMasked(int n) {
 void setControllerMask(int n, bool on) {
     if (n < 1 || n > kControllerCount) return;
     std::lock_guard<std::mutex> l(serverLogInLock);
-    int32_t& maske = n < 32 ? RegMask : RegMask1;
-    const uint32_t bit = 1u << (n < 32 ? n : n - 31);
-    maske =
-        static_cast<int32_t>(on ? static_cast<uint32_t>(maske) | bit : static_cast<uint32_t>(maske) & ~bit);
+    std::atomic<int32_t>& maske = n < 32 ? RegMask : RegMask1;
+    const auto bit = static_cast<int32_t>(1u << (n < 32 ? n : n - 31));
+    if (on)
+        maske.fetch_or(bit);
+    else
+        maske.fetch_and(~bit);
     // The worker's refill may have run between the loco's assignment and this bit: the window
     // that opens now logs its slot loco in itself.
     if (on && ComZustandLetzter == 5 && ReglerTabelle[n].decoderSystem > 0) addServerLogInLocked(n);
