@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "platform/gui.h"
@@ -35,20 +36,37 @@ std::string readable(std::string row) {
 
 }  // namespace
 
+namespace {
+
+// The names in environment variable `variable`, separated by commas.
+std::vector<std::string> namesIn(const char* variable) {
+    std::vector<std::string> names;
+    const char* env = std::getenv(variable);
+    std::stringstream list(env ? env : "");
+    std::string item;
+    while (std::getline(list, item, ','))
+        if (!item.empty()) names.push_back(item);
+    return names;
+}
+
+bool named(const std::vector<std::string>& names, const std::string& name) {
+    return !names.empty() && std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
 bool switchedOff(const std::string& name) {
-    static const std::vector<std::string> off = [] {
-        std::vector<std::string> names;
-        const char* env = std::getenv("RXV_VIEWS_OFF");
-        std::stringstream list(env ? env : "");
-        std::string item;
-        while (std::getline(list, item, ','))
-            if (!item.empty()) names.push_back(item);
-        return names;
-    }();
-    return !off.empty() && std::find(off.begin(), off.end(), name) != off.end();
+    static const std::vector<std::string> off = namesIn("RXV_VIEWS_OFF");
+    return named(off, name);
+}
+
+bool dropped(const std::string& name) {
+    static const std::vector<std::string> gone = namesIn("RXV_VIEWS_DROP");
+    return named(gone, name);
 }
 
 void add(View view) {
+    if (dropped(view.name)) return;
     auto& all = registry();
     auto same = std::find_if(all.begin(), all.end(), [&](const View& v) { return v.name == view.name; });
     if (same != all.end())
@@ -80,6 +98,32 @@ std::vector<std::string> differences() {
         if (!d.empty()) out.push_back(v.name + ": " + d);
     }
     return out;
+}
+
+namespace {
+
+std::set<std::pair<int, int>>& withoutTable() {
+    static std::set<std::pair<int, int>> all;
+    return all;
+}
+
+}  // namespace
+
+void showsNoTable(int gadget) {
+    withoutTable().insert({plat::gadgetWindow(gadget), gadget});
+}
+
+bool declaredWithoutTable(int window, int gadget) {
+    return withoutTable().count({window, gadget}) > 0;
+}
+
+bool shownByView(int window, int gadget) {
+    for (const View& v : registry()) {
+        if (v.window != window) continue;
+        if (gadget < 0 ? v.title : std::find(v.gadgets.begin(), v.gadgets.end(), gadget) != v.gadgets.end())
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::string> names() {
@@ -174,6 +218,8 @@ std::vector<std::string> paddedToColumns(int gadget, std::vector<std::string> ro
 View listView(std::string name, int window, int gadget, std::function<Rows()> fill) {
     View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = {gadget};
     v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
     const auto padded = [gadget, fill] {
         Rows r = fill();
@@ -188,6 +234,8 @@ View listView(std::string name, int window, int gadget, std::function<Rows()> fi
 View itemsView(std::string name, int window, int gadget, std::function<std::vector<std::string>()> fill) {
     View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = {gadget};
     v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
     v.refresh = [gadget, fill] { showItems(gadget, fill()); };
     v.diff = [gadget, fill] { return itemsDiff(gadget, fill()); };
@@ -215,6 +263,8 @@ View skippingWhileSame(View view, std::function<std::string()> key, int gadget) 
 View titleView(std::string name, int window, std::function<std::string()> title) {
     View v;
     v.name = std::move(name);
+    v.window = window;
+    v.title = true;
     v.isOpen = [window] { return plat::windowExists(window); };
     v.refresh = [window, title] {
         const std::string want = title();
@@ -260,6 +310,8 @@ View comboView(std::string name, int window, int gadget, bool sorted,
                std::function<std::vector<std::string>()> items, std::function<std::string()> shown) {
     View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = {gadget};
     v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
     v.refresh = [gadget, sorted, items, shown] {
         const std::vector<std::string> want = items();

@@ -20,6 +20,11 @@ struct View {
     std::function<bool()> isOpen;       // its window is open now
     std::function<void()> refresh;      // brings it up to date with a fresh fill, changing what differs
     std::function<std::string()> diff;  // "" when it shows what a fresh fill shows; else what differs
+    // What it shows, so that a window's list, combo or title that no view shows is found: its
+    // window, the gadgets it fills and whether it writes the window's title.
+    int window = -1;
+    std::vector<int> gadgets;
+    bool title = false;
 };
 
 // Adds a view (a second one of the same name replaces the first).
@@ -34,6 +39,14 @@ void setRefreshGuard(std::function<bool(const std::function<void()>&)> guard);
 std::vector<std::string> differences();
 // The names of the views added.
 std::vector<std::string> names();
+
+// Every list and combo of an open window shows a table through a view, unless it is declared
+// here where it is made: its rows come from the language file or the program alone (fixed
+// choices, a log of what happened). The declaration holds for that gadget in its window now.
+void showsNoTable(int gadget);
+bool declaredWithoutTable(int window, int gadget);
+// True when an added view fills `gadget` of `window` (or, for gadget -1, writes its title).
+bool shownByView(int window, int gadget);
 
 // The rows a list or combo gadget shows: each row's columns joined by '\n' (a combo's items have
 // one column), and the chosen row (-1: none).
@@ -104,5 +117,8 @@ std::vector<std::string> paddedToColumns(int gadget, std::vector<std::string> ro
 // For the tests that show a random-sequence test finds a view left stale: the names in the
 // environment variable RXV_VIEWS_OFF (separated by commas) are never refreshed.
 bool switchedOff(const std::string& name);
+// For the tests that show a view whose registration is lost is found: the names in RXV_VIEWS_DROP
+// are never added at all, as if their program had forgotten them.
+bool dropped(const std::string& name);
 
 }  // namespace views

@@ -1301,6 +1301,14 @@ std::vector<int> windowGadgets(int nr) {
     return out;
 }
 
+std::vector<int> openWindows() {
+    std::vector<int> out;
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    for (auto& [n, w] : s.windows) out.push_back(n);
+    return out;
+}
+
 QWidget* gadgetWidget(int nr) {
     if (!isGuiThread()) return nullptr;
     auto g = findGadget(nr);

@@ -57,6 +57,8 @@ QWidget* gadgetWidget(int nr);
 // The numbers of the gadgets that window `nr` holds (those inside its containers too), in
 // increasing order.
 std::vector<int> windowGadgets(int nr);
+// The numbers of the windows open now, in increasing order.
+std::vector<int> openWindows();
 QWidget* windowWidget(int nr);
 // Client (gadget-list) widget of a window.
 QWidget* windowClientWidget(int nr);

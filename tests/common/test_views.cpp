@@ -5,6 +5,7 @@
 #include "common/views.h"
 #include "platform/gui.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/view_coverage.h"
 
 RXV_GUI_TEST_MAIN
 
@@ -47,6 +48,35 @@ TEST(Views, AListViewFollowsItsTableAtTheRefreshPointAndSaysWhatDiffersBefore) {
 
     plat::closeWindow(kWindow);
     EXPECT_TRUE(views::differences().empty()) << "a closed window is no view";
+}
+
+// The check that does not rest on the list of views: what the open windows hold is read from
+// the screen, and a list or combo no view fills, or a title that is no fixed text and that no
+// view writes, is named; a gadget declared to show no table is left out.
+TEST(Views, EveryListComboAndTitleOfAnOpenWindowBelongsToAViewOrIsDeclaredFixed) {
+    constexpr int kForm = 4, kLocos = 40, kBlocks = 41, kKinds = 42;
+    ASSERT_TRUE(plat::openWindow(kForm, 0, 0, 300, 200, "Block 7", plat::WinTitleBar));
+    ASSERT_TRUE(plat::listViewGadget(kLocos, 0, 0, 300, 100, "Lok", 80, plat::GfFullRowSelect));
+    ASSERT_TRUE(plat::comboGadget(kBlocks, 0, 110, 100, 20));
+    ASSERT_TRUE(plat::comboGadget(kKinds, 110, 110, 100, 20));
+    views::showsNoTable(kKinds);
+    plat::closeGadgetList();
+    views::add(views::listView("locos", kForm, kLocos, [] { return views::Rows{{"V 200"}, -1}; }));
+
+    const std::vector<std::string> fixedTexts{"Blockliste"};
+    const auto fixed = [&](const std::string& t) {
+        return viewcheck::isTextOf(t, {{fixedTexts.data(), int(fixedTexts.size())}});
+    };
+    EXPECT_EQ(
+        viewcheck::unviewed(fixed),
+        (std::vector<std::string>{"window 4 \"Block 7\": its title is no fixed text and no view writes it",
+                                  "window 4 \"Block 7\", combo 41: no view fills it"}));
+
+    views::add(
+        views::comboView("blocks", kForm, kBlocks, false, [] { return std::vector<std::string>{"7"}; }));
+    plat::setWindowTitle(kForm, "Blockliste");
+    EXPECT_TRUE(viewcheck::unviewed(fixed).empty());
+    plat::closeWindow(kForm);
 }
 
 }  // namespace
