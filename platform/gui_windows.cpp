@@ -173,6 +173,7 @@ FrameSizes frameOf(const QWidget* w) {
 // corner is kept and the window put there once its frame is known, when it is first shown.
 void WinWidget::placeOuterCorner(QPoint outer) {
     const QWindow* h = windowHandle();
+    placeGuard = 0;  // the program's newest place counts
     if (QGuiApplication::platformName() == QLatin1String("offscreen") || (h && h->isExposed())) {
         framePending = false;
         move(outer);  // the frame is known (offscreen: the one the platform gives)
@@ -188,16 +189,45 @@ void WinWidget::placeOuterCorner(QPoint outer) {
     windowHandle()->installEventFilter(this);
 }
 
+namespace {
+// The window manager has framed the window (a borderless one has no frame to wait for).
+bool frameKnown(const QWidget* w) {
+    const QWindow* h = w->windowHandle();
+    return h && h->isExposed() &&
+           ((w->windowFlags() & Qt::FramelessWindowHint) || !h->frameMargins().isNull());
+}
+}  // namespace
+
+void WinWidget::keepPlaceGiven() {
+    if (placeGuard == 0 || !frameKnown(this)) return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        placeGuard = 0;
+        return;
+    }
+    if (frameGeometry().topLeft() == guardCorner) {
+        placeGuard = 0;
+        return;
+    }
+    --placeGuard;
+    const ScreenPoint own = ownAreaFor(ScreenPoint{guardCorner.x(), guardCorner.y()}, frameOf(this));
+    setGeometry(QRect(QPoint(own.x, own.y), size()));
+}
+
 bool WinWidget::eventFilter(QObject* watched, QEvent* e) {
     QWindow* h = windowHandle();
+    if (watched == h && (e->type() == QEvent::Move || e->type() == QEvent::Expose) && placeGuard > 0)
+        keepPlaceGiven();
     if (watched == h && e->type() == QEvent::Expose && h->isExposed()) {
         if (framePending) {
             framePending = false;
+            placeGuard = 3;
+            guardCorner = pendingCorner;
             const ScreenPoint own =
                 ownAreaFor(ScreenPoint{pendingCorner.x(), pendingCorner.y()}, frameOf(this));
             if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) &&
                 geometry() != QRect(QPoint(own.x, own.y), pendingSize))
                 setGeometry(QRect(QPoint(own.x, own.y), pendingSize));
+            keepPlaceGiven();
         }
         if (g_activationWaiting == this) {
             g_activationWaiting = nullptr;
