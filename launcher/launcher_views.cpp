@@ -93,37 +93,9 @@ views::View rowsView(std::string name, int window, int gadget, std::function<std
     return v;
 }
 
-// The window table: the settings window is marked open (its table entry and its button) exactly
-// while it exists. A window that went without its own close (taken along by window 0) is closed
-// through it now, so its colours not confirmed go back and the start keys work again.
-views::View windowTableView() {
-    views::View v;
-    v.name = "window table";
-    v.isOpen = [] { return true; };
-    v.diff = [] {
-        const bool exists = plat::windowExists(kEinstellungenFenster);
-        const bool marked = FensterTabelle[kEinstellungenFenster] != 0, button = settingsWindowOpen.load();
-        if (marked == exists && button == exists) return std::string();
-        return std::string("settings window ") + (exists ? "open" : "closed") + ", marked " +
-               (marked ? "open" : "closed") + ", its button " + (button ? "down" : "up");
-    };
-    v.refresh = [] {
-        const bool exists = plat::windowExists(kEinstellungenFenster);
-        const bool marked = FensterTabelle[kEinstellungenFenster] != 0, button = settingsWindowOpen.load();
-        if (!exists && (marked || button)) {
-            closeSettingsWindow();
-        } else if (exists && !(marked && button)) {
-            markWindowOpen(kEinstellungenFenster);
-            settingsWindowOpen = true;
-        }
-    };
-    return v;
-}
-
 }  // namespace
 
 void addLauncherViews() {
-    views::add(windowTableView());
     std::vector<int> panelGadgets{kPanelUeberschrift};
     for (const LauncherButton& b : launcherButtons()) panelGadgets.push_back(b.gadget);
     views::add(pairsView(

@@ -217,6 +217,12 @@ void checkLauncher(const Model& m, Sut& s) {
     RC_ASSERT(int(Sprache) == m.lang);
     RC_ASSERT(plat::gadgetText(2) == (m.lang == 1 ? "&Stellwerk  (S)" : "Control desk  (&S)"));
     RC_ASSERT(plat::menuItemState(kHauptMenue, m.lang));
+    // The popup and the status line speak that language too.
+    for (int i = 0; i < 6; ++i)
+        RC_ASSERT(plat::menuItemText(kPopupMenue, 402 + i) == languageFileText(145 + i));
+    const std::string status = plat::statusBarText(kStatusLeiste, 2);
+    RC_ASSERT(status == "   " + languageFileText(345) ||
+              status == "   " + languageFileText(115) + std::string(20, ' ') + languageFileText(137));
     RC_ASSERT(plat::windowExists(kEinstellungenFenster) == m.settingsOpen);
     RC_ASSERT((FensterTabelle[kEinstellungenFenster] != 0) == m.settingsOpen);
     RC_ASSERT(settingsWindowOpen.load() == m.settingsOpen);
