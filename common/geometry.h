@@ -30,6 +30,7 @@ constexpr int kSavedGeometryCount = 52;
 constexpr int kWindowHandleCount = 73;       // window handles 0..72
 constexpr int kWindowOpenFlagCount = 21;     // window-open flags 0..20
 constexpr int kTimetableWindowOpenFlag = 1;  // set while the timetable window 7 is open
+constexpr int kDisplayDialogOpenFlag = 13;   // set while the display dialog window 9 is open
 
 constexpr int32_t kWindowStateNormal = 0;
 constexpr int32_t kWindowStateMaximised = 16777216;

@@ -144,5 +144,7 @@ int FensterWiederOeffnenPr() {
         pressToolbarButton(button, true);
         dispatch::run(kReopen, button);
     }
+    // A display dialog marked open by the file but not reopened is not open.
+    FensterOffenTabelle[kDisplayDialogOpenFlag] = plat::windowExists(kAnzeigeFenster) ? 1 : 0;
     return 0;
 }

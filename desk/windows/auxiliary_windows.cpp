@@ -347,6 +347,7 @@ int AnzeigeFensterPr(int force) {
             plat::closeWindow(kAnzeigeFenster);
             markWindowClosed(kAnzeigeFenster);
         }
+        FensterOffenTabelle[kDisplayDialogOpenFlag] = 0;
         return 0;
     }
     if (plat::windowExists(kAnzeigeFenster)) return 0;
@@ -355,6 +356,7 @@ int AnzeigeFensterPr(int force) {
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinStayOnTop, kHauptFenster))
         return 0;
     markWindowOpen(kAnzeigeFenster);
+    FensterOffenTabelle[kDisplayDialogOpenFlag] = 1;
     plat::useGadgetList(kAnzeigeFenster);
     plat::textGadget(labelGadget(kAnzeigeFenster, 0), 10, 12, 110, 16, "", plat::GfRight);
     plat::textGadget(labelGadget(kAnzeigeFenster, 1), 1, 32, 120, 16, "", plat::GfRight);
