@@ -84,6 +84,11 @@ struct WindowPlace {
     int x = 0, y = 0;
 };
 WindowPlace storedOpeningPlace(int window);
+// The outer corner `place` of a window of inner size width x height moved back from the right and
+// bottom edges of a single screen as far as it fits there with its frame (frameWidth: left and
+// right borders; frameHeight: caption and bottom border).
+WindowPlace keptOnScreen(WindowPlace place, int width, int height, int frameWidth, int frameHeight,
+                         const ScreenMetrics& screen);
 bool hasNoOwnPlace(const FensterGeometrieDaten& g);
 void setPlaceOfPlacelessWindows(std::function<WindowPlace()> place);
 // Opens window `window` at its opening place (centred while Ctrl is held). False when it fails.
