@@ -17,6 +17,7 @@
 #include "desk/interlocking/interlocking_detectors.h"
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_windows.h"
+#include "desk/locos/handhelds.h"
 #include "desk/locos/loco_list.h"
 #include "desk/locos/multiple_traction.h"
 #include "desk/server/server_link.h"
@@ -66,6 +67,8 @@ views::View textsView(const std::string& name, int window,
                       std::function<std::vector<std::pair<int, std::string>>()> texts) {
     views::View v;
     v.name = name;
+    v.window = window;
+    for (const auto& [gadget, text] : texts()) v.gadgets.push_back(gadget);
     v.isOpen = [window] { return plat::windowExists(window); };
     v.refresh = [texts] {
         for (const auto& [gadget, text] : texts())
@@ -88,6 +91,8 @@ views::View runnableSequencesView() {
     const auto enabled = [](int n) { return timetableAction(n, 1) != nullptr; };
     views::View v;
     v.name = "runnable sequences";
+    v.window = kSequenzenAktivFenster;
+    for (int n = 1; n <= 99; ++n) v.gadgets.push_back(kSequenzAktivBasis + n);
     v.isOpen = [] { return plat::windowExists(kSequenzenAktivFenster); };
     v.refresh = [enabled] {
         for (int n = 1; n <= 99; ++n)
@@ -155,5 +160,9 @@ void registerDeskViews() {
     views::add(sequenceComboView());
     views::add(textsView("action window file", kSequenzAktionFenster, actionWindowFile));
     views::add(runnableSequencesView());
+    views::add(views::titleView("runnable sequences title", kSequenzenAktivFenster,
+                                [] { return languageFileText(390) + "    " + FahrplanDateiName; }));
     views::add(views::titleView("main window", kHauptFenster, mainWindowTitle));
+    views::add(controllerTitlesView());
+    for (const views::View& v : handheldViews()) views::add(v);
 }

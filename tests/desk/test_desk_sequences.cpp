@@ -83,6 +83,7 @@
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/typing.h"
+#include "tests/support/view_coverage.h"
 #include "tests/support/window_check.h"
 
 namespace deskseq {
@@ -980,14 +981,21 @@ void checkLocoListClicks(const std::function<void()>& settle) {
     }
 }
 
-// Every open view shows what a fresh fill of it shows now, and a click on a row of the loco list
-// acts on the loco the row names.
+// Every open view shows what a fresh fill of it shows now, every list, combo and title on screen
+// belongs to a view (or shows no table), and a click on a row of the loco list acts on the loco
+// the row names.
 void checkListViews(const Model& m, bool locosChanged, const std::function<void()>& settle) {
     const std::vector<std::string> stale = views::differences();
     if (!stale.empty()) {
         std::string all;
         for (const std::string& d : stale) all += "\n   " + d;
         RC_FAIL("a view shows what its table does not give now:" + all);
+    }
+    const std::vector<std::string> unviewed = viewcheck::unviewed(desktest::fixedTitle);
+    if (!unviewed.empty()) {
+        std::string all;
+        for (const std::string& d : unviewed) all += "\n   " + d;
+        RC_FAIL("a window shows what no view follows:" + all);
     }
     if (locosChanged && m.lists.count(kLokListeFenster) && m.lists.count(kBlockFenster))
         checkLocoListClicks(settle);
