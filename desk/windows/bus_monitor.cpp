@@ -116,7 +116,7 @@ static std::vector<int> busOptionGadgets() {
     return g;
 }
 
-void addBusMonitorViews() {
+std::vector<views::View> busMonitorViews() {
     // The options offer the buses in use now and name their ports (the settings window may have
     // put a bus into use or onto another port).
     views::View buses;
@@ -144,7 +144,6 @@ void addBusMonitorViews() {
         }
         return d;
     };
-    views::add(buses);
     // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
     // without a change passing the monitor's list; a byte that differs is drawn as a changed one.
     views::View bytes;
@@ -173,7 +172,7 @@ void addBusMonitorViews() {
                        std::to_string(busByte(bus, a));
         return std::string();
     };
-    views::add(bytes);
+    return {buses, bytes};
 }
 
 int BusMonitorFensterPr() {
