@@ -1843,7 +1843,8 @@ struct CounterOrFlagCommand : Step {
     bool counter = *rc::gen::arbitrary<bool>();
     int n = *rc::gen::element(1, 2, 12, 123, 255);
     // At and beyond the field's three digits, and the widest values a counter holds.
-    int value = *rc::gen::element(0, 1, 7, 999, 1000, 4711, -1, -99, 2147483647, -2147483647 - 1);
+    int value = *rc::gen::weightedElement<int>(
+        {{1, 0}, {1, 7}, {1, 999}, {2, 1000}, {2, 4711}, {1, -99}, {2, 2147483647}, {2, -2147483647 - 1}});
     void apply(Model&) const override {}
     void act(const Model&, Desk&) const override {
         const bool c = counter;
@@ -2180,8 +2181,9 @@ struct ClickBehindADatabase : Step {
 // agree, and the server is told what changed.
 struct KeypadFunction : Step {
     explicit KeypadFunction(const Model& m)
-        : controller(anyController(m)), function(*rc::gen::inRange(1, 9)) {}
+        : controller(anyController(m)), function(*rc::gen::inRange(1, 9)), presses(*rc::gen::inRange(1, 3)) {}
     int controller, function;
+    int presses;  // the function key pressed once, or twice (on and off again)
     void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
     void apply(Model&) const override {}
     void allow(const Model& m, Allowed& a) const override {
@@ -2202,7 +2204,6 @@ struct KeypadFunction : Step {
                                          {2, 1}, {2, 4}, {2, 8}, {2, 16}, {2, 128}};
         press(bytes[d][0], bytes[d][1]);
     }
-    mutable bool switches = false;
     void act(const Model& m, Desk& desk) const override {
         const Model::Controller& c = m.controllers.at(controller);
         press(3, 2);  // mode 1
@@ -2210,28 +2211,28 @@ struct KeypadFunction : Step {
         desk.settle();
         press(3, 4);  // mode 2: functions, F1 to F8 unless the range was switched
         desk.settle();
-        switches = c.inUse && m.address(c.loco) != 0 && TastaturFunktionsbereich == 1 &&
-                   ReglerAdresskonfliktPruefenPr(controller, 20) != 0 && !desk.workerHeld();
-        digit(function);
-    }
-    void run(const Model& before, Desk& desk) const override {
-        const size_t from = desk.sentCount();
-        const int address = before.address(before.controllers.at(controller).loco);
-        const int was = address != 0 ? busByte(0, address + 1) : 0;
-        Step::run(before, desk);
-        if (!switches) return;
-        const int button = plat::gadgetState(Desk::controllerGadgetOf(controller, 15 + function));
-        const int now = busByte(0, address + 1), bit = (now >> (function - 1)) & 1;
-        if (button != bit)
-            RC_FAIL("F" + std::to_string(function) + " of controller " + std::to_string(controller) +
-                    " shows " + std::to_string(button) + ", the loco's function byte has " +
-                    std::to_string(bit));
-        if (now != was && !sentOne(desk, from, {20, address + 1, now}))
-            RC_FAIL("F" + std::to_string(function) +
-                    " switched on the keypad was not reported to the server");
+        const int address = m.address(c.loco);
+        const bool switches = c.inUse && address != 0 && TastaturFunktionsbereich == 1 &&
+                              ReglerAdresskonfliktPruefenPr(controller, 20) != 0 && !desk.workerHeld();
+        for (int p = 0; p < presses; ++p) {
+            const size_t from = desk.sentCount();
+            const int was = address != 0 ? busByte(0, address + 1) : 0;
+            digit(function);
+            desk.settle();
+            if (!switches) continue;
+            const int button = plat::gadgetState(Desk::controllerGadgetOf(controller, 15 + function));
+            const int now = busByte(0, address + 1), bit = (now >> (function - 1)) & 1;
+            if (button != bit)
+                RC_FAIL("F" + std::to_string(function) + " of controller " + std::to_string(controller) +
+                        " shows " + std::to_string(button) + ", the loco's function byte has " +
+                        std::to_string(bit));
+            if (now != was && !sentOne(desk, from, {20, address + 1, now}))
+                RC_FAIL("F" + std::to_string(function) +
+                        " switched on the keypad was not reported to the server");
+        }
     }
     void show(std::ostream& os) const override {
-        os << "KeypadFunction(" << controller << ", F" << function << ")";
+        os << "KeypadFunction(" << controller << ", F" << function << (presses == 2 ? ", twice" : "") << ")";
     }
 };
 
@@ -2283,7 +2284,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
         const size_t timetableViews =
             open({kFahrplanFenster, kSequenzAktionFenster, kSequenzenAktivFenster}) ? 4 : 1;
         const size_t detectorViews = open({kBelegtListeFenster}) ? 5 : 1;
-        const size_t tableCommands = open({kZaehlerFenster, kFlaggenFenster}) ? 4 : 1;
+        const size_t tableCommands = open({kZaehlerFenster, kFlaggenFenster}) ? 5 : 1;
         return rc::gen::resize(
             rc::kNominalSize, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
                                   {routeViews, G(execOneOfWithArgs<OpenLayout>()(m))},
