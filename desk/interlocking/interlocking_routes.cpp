@@ -4,6 +4,7 @@
 
 #include "common/geometry.h"
 #include "common/message_log.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
@@ -186,6 +187,7 @@ int FahrstrasseFensterPr() {
     plat::checkBoxGadget(kFahrstrassenTraceSchalter, 560, 2, 165, 20, "");
     plat::checkBoxGadget(kFahrstrassenListeSchalter, 560, 24, 165, 20, "");
     plat::listViewGadget(kFahrstrassenTraceListe, 2, 52, 726, h - 54, "", 65, plat::GfGridLines);
+    views::showsNoTable(kFahrstrassenTraceListe);  // a log of the routes set
     static const int breiten[5] = {50, 140, 100, 50, 300}, ausrichtung[5] = {0, 0, 1, 0, 0};
     for (int c = 1; c <= 5; ++c)
         plat::addListColumn(kFahrstrassenTraceListe, c, "", breiten[c - 1], ausrichtung[c - 1]);

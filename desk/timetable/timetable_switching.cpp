@@ -12,6 +12,7 @@
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
@@ -244,11 +245,13 @@ int FahrplanFensterOeffnenPr() {
     plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, "");
     plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, "", plat::GfRight);
     plat::comboGadget(kFahrplanSprungCombo, 806, 4, 50, 22, plat::GfEditable);
+    views::showsNoTable(kFahrplanSprungCombo);  // the actions jumped to
     plat::stringGadget(kFahrplanSprungZiel, 860, 4, 30, 20, "", plat::GfReadOnly);
     plat::setStringMaxLength(kFahrplanSprungZiel, 4);
     plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, "");
     plat::listViewGadget(kFahrplanListe, 2, 30, w - 4, h - 32, "", 60,
                          plat::GfFullRowSelect | plat::GfGridLines);
+    views::showsNoTable(kFahrplanListe);  // a log of the actions run
     plat::setGadgetFont(kFahrplanListe, QFont("Arial", 9));
     plat::setGadgetBackColour(kFahrplanListe, kListWindowColour);
     int position = 1;

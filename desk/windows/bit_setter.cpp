@@ -4,6 +4,7 @@
 #include "common/digits.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
@@ -86,10 +87,12 @@ int StellerFensterPr() {
         const int y = 27 * (r - 1);
         plat::textGadget(labelGadget(kStellerFenster, 2 * r), 2, y + 5, 28, 16, "");
         plat::comboGadget(busList(r), 30, y + 2, 38, 21);
+        views::showsNoTable(busList(r));  // the buses 0 to 8
         for (int b = 0; b <= 8; ++b) plat::addGadgetItem(busList(r), -1, std::to_string(b));
         // "Addr." needs 27 pixels: the address and the switch stand a little further right.
         plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 71, y + 5, 29, 16, "");
         plat::comboGadget(addressList(r), 101, y + 2, 45, 21);
+        views::showsNoTable(addressList(r));  // the addresses 0 to 111
         for (int a = 0; a <= 111; ++a) plat::addGadgetItem(addressList(r), -1, std::to_string(a));
         plat::buttonGadget(onSwitch(r), 148, y + 3, 38, 20, "", plat::GfToggle);
         for (int k = 0; k < 8; ++k)

@@ -95,6 +95,7 @@
 #include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/view_coverage.h"
 #include "tests/support/window_check.h"
 
 namespace serverseq {
@@ -581,6 +582,8 @@ struct Step : rc::state::Command<Model, Desk> {
                     ", it should be " + (after.up ? "up" : "down"));
         const std::vector<std::string> stale = views::differences();
         if (!stale.empty()) RC_FAIL(name.str() + ": a view is stale: " + stale.front());
+        const std::vector<std::string> unviewed = viewcheck::unviewed(desktest::fixedTitle);
+        if (!unviewed.empty()) RC_FAIL(name.str() + ": no view follows " + unviewed.front());
         checkBusMonitor(after, name.str());
         if (after.up) {
             const Shown is = shown(after), should = expected(after, desk.displayAtStart());

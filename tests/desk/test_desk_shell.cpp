@@ -42,6 +42,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/window_check.h"
 
 namespace fs = std::filesystem;
 
@@ -1336,6 +1337,27 @@ TEST_F(DeskShell, AWindowOpenAtTheEndKeepsItsPlace) {
     const std::string shared = readFile("RX_PREF_Alle_Client_V3.pref");
     EXPECT_NE(shared.find("WPos05X = " + std::to_string(x) + "\r\n"), std::string::npos) << x;
     EXPECT_NE(shared.find("WPos05Y = " + std::to_string(y) + "\r\n"), std::string::npos) << y;
+}
+
+// Window-open flag 13 is set exactly while the display dialog is open: ended with the dialog
+// open the desk stores it set, and a flag an older file left set without the dialog is cleared.
+TEST_F(DeskShell, DisplayDialogFlagFollowsTheDialog) {
+    std::string prefs = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    prefs.replace(prefs.find("TB_13 = 0"), 9, "TB_13 = 1");
+    std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+    ASSERT_TRUE(runStartUp());
+    ASSERT_FALSE(plat::windowExists(kAnzeigeFenster));
+    EXPECT_EQ(FensterOffenTabelle[13], 0);
+    for (const int open : {1, 0, 1}) {
+        wincheck::clickToolBarButton(kToolbar, kKnopfAnzeige);
+        for (int i = 0; i < 5; ++i) mainLoopStep(10);
+        ASSERT_EQ(plat::windowExists(kAnzeigeFenster), open == 1);
+        EXPECT_EQ(FensterOffenTabelle[13], open);
+    }
+    answer_ = plat::IdYes;
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(programEnded.load());
+    EXPECT_NE(readFile("RX_PREF_Zozuririd_Client_V3.pref").find("TB_13 = 1\r\n"), std::string::npos);
 }
 
 TEST_F(DeskShell, WindowPlaceIsStoredInEveryState) {
