@@ -103,6 +103,8 @@ views::View fieldView(std::string name, int gadget, std::function<std::string()>
                       std::function<void(const std::string&)> show = {}) {
     views::View v;
     v.name = std::move(name);
+    v.window = kEditorWindow;
+    v.gadgets = {gadget};
     v.isOpen = [gadget] { return plat::windowExists(kEditorWindow) && plat::gadgetExists(gadget); };
     v.refresh = [gadget, want, show] {
         const std::string w = want();
@@ -120,10 +122,14 @@ views::View fieldView(std::string name, int gadget, std::function<std::string()>
     return v;
 }
 
+// A window bound to a record or layout, with the lists it fills and whether it writes its title.
 views::View windowView(std::string name, int window, std::function<std::string()> difference,
-                       std::function<void()> follow) {
+                       std::function<void()> follow, std::vector<int> gadgets = {}, bool title = false) {
     views::View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = std::move(gadgets);
+    v.title = title;
     v.isOpen = [window] { return plat::windowExists(window); };
     v.refresh = [difference, follow] {
         if (!difference().empty()) follow();
@@ -137,9 +143,16 @@ views::View windowView(std::string name, int window, std::function<std::string()
 void registerEditorViews() {
     // First the window that may take what the user entered as it goes (the jump-target window's
     // "do not show again" turns the display off): the views after it show the switch as it is.
-    views::add(
-        windowView("jump-targets", kJumpTargetWindow, jumpTargetWindowDifference, withdrawJumpTargetWindow));
-    views::add({"grid", gridOpen, gridFollows, gridDifference});
+    views::add(windowView("jump-targets", kJumpTargetWindow, jumpTargetWindowDifference,
+                          withdrawJumpTargetWindow, {486}));
+    views::View gridView;
+    gridView.name = "grid";
+    gridView.isOpen = gridOpen;
+    gridView.refresh = gridFollows;
+    gridView.diff = gridDifference;
+    gridView.window = kEditorWindow;
+    gridView.gadgets = {kActionGrid};
+    views::add(gridView);
     views::add(views::itemsView("sequences", kEditorWindow, kSequenceChooser, [] {
         std::vector<std::string> items;
         for (int s = 1; s <= kEditorSequences; ++s) items.push_back(sequenceChooserItem(s));
@@ -157,7 +170,8 @@ void registerEditorViews() {
     views::add(fieldView("loco", kLocoChooser, [] { return LetzterLokname; }));
     views::add(views::titleView("title", kEditorWindow, editorTitle));
     views::add(windowView("menu", kEditorWindow, editorMenuDifference, [] { FahrplanMenueErstellenPr(); }));
+    views::add(windowView("diagram-window", kGleisbildFenster, diagramWindowDifference, diagramWindowFollows,
+                          {}, true));
     views::add(
-        windowView("diagram-window", kGleisbildFenster, diagramWindowDifference, diagramWindowFollows));
-    views::add(windowView("search-window", 56, searchWindowDifference, searchWindowFollows));
+        windowView("search-window", 56, searchWindowDifference, searchWindowFollows, {468, 469}, true));
 }
