@@ -380,7 +380,8 @@ void dispatchMenuNumber(int nr) {
         setActionCell(AktionsGitterZeile, 6, 0);
         return;
     }
-    if (nr >= 319 && nr <= 346) {
+    // Ctrl+P (329) lies among the numbers of window 60's page keys but names no page: it prints.
+    if (nr >= 319 && nr <= 346 && nr != 329) {
         int page = 0;
         if (nr >= 331 && nr <= 339) page = nr - 330;
         if (nr == 330) page = 10;
