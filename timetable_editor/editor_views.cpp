@@ -167,11 +167,29 @@ void registerEditorViews() {
         }));
     views::add(
         fieldView("action-number", kActionNumber, [] { return std::to_string(AktionsGitterZeile + 1); }));
-    views::add(fieldView("loco", kLocoChooser, [] { return LetzterLokname; }));
+    // Chooser 440: the loco list's names with their formats, and the last loco name.
+    views::View loco = fieldView("loco", kLocoChooser, [] { return LetzterLokname; });
+    loco.refresh = [text = loco.refresh] {
+        views::showItems(kLocoChooser, locoChooserItems());
+        text();
+    };
+    loco.diff = [text = loco.diff] {
+        const std::string items = views::itemsDiff(kLocoChooser, locoChooserItems());
+        return items.empty() ? text() : items;
+    };
+    views::add(loco);
     views::add(views::titleView("title", kEditorWindow, editorTitle));
     views::add(windowView("menu", kEditorWindow, editorMenuDifference, [] { FahrplanMenueErstellenPr(); }));
     views::add(windowView("diagram-window", kGleisbildFenster, diagramWindowDifference, diagramWindowFollows,
                           {}, true));
+    // Window 64 follows the category file the loco database program writes; the row the user
+    // chose stays chosen where the file still holds it.
+    views::add(views::listView("categories", kLocoCategoryWindow, 982, [] {
+        views::Rows rows;
+        rows.rows = locoCategoryRows();
+        rows.chosen = views::keptChoice(views::shownRows(982), rows.rows);
+        return rows;
+    }));
     views::add(
         windowView("search-window", 56, searchWindowDifference, searchWindowFollows, {468, 469}, true));
 }

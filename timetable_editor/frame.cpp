@@ -101,15 +101,6 @@ void buildChoiceLists() {
     AuswahlListen.timetables = joinLines(plat::filesWithSuffix("Fahrplan", ".fp3"));
 }
 
-void fillLocoChooser() {
-    plat::clearGadgetItems(kLocoChooser);
-    for (const LokDaten& l : LokListe) {
-        std::string name = l.name;
-        if (name.size() < 15) name.append(15 - name.size(), ' ');
-        plat::addGadgetItem(kLocoChooser, -1, name + (l.format <= 8 ? kFormats[l.format] : ""));
-    }
-}
-
 // `row` made current, scrolled into view with rows below it, stored for the sequence and shown.
 void showCurrentRow(int row, bool below) {
     if (below) setActionCell(std::min(row + 15, kActionCount - 1), 3, 0);
@@ -599,6 +590,16 @@ void startNotice(const std::string& text) {
 
 }  // namespace
 
+std::vector<std::string> locoChooserItems() {
+    std::vector<std::string> items;
+    for (const LokDaten& l : LokListe) {
+        std::string name = l.name;
+        if (name.size() < 15) name.append(15 - name.size(), ' ');
+        items.push_back(name + (l.format <= 8 ? kFormats[l.format] : ""));
+    }
+    return items;
+}
+
 bool fieldInUse(int gadget) {
     return plat::activeGadget() == gadget || fieldsInUse.count(gadget) > 0;
 }
@@ -748,7 +749,6 @@ bool fahrplanStartUp() {
     makeLetterPictures();
     loadLocoList();
     FahrplanGadgetsErstellenPr();
-    fillLocoChooser();
     // Without the automatic load the editor starts without a name, so that the first save
     // asks for one instead of overwriting the timetable the preferences name.
     bool read = false;

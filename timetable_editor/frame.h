@@ -12,6 +12,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // Window and gadget numbers of the main window.
 constexpr int kEditorWindow = 0;
@@ -65,6 +66,8 @@ void showCommandBar(int letter);
 // gadgets.
 int barButtonMenuNumber(int gadget);
 int SprungzielFensterSchliessenPr();
+// The items of loco chooser 440: each loco of the list, its name padded to 15 and its format.
+std::vector<std::string> locoChooserItems();
 // The user is typing into field `gadget` of window 0: it has the keyboard, or what was typed
 // there waits to be handled (until the field is left).
 bool fieldInUse(int gadget);

@@ -1129,6 +1129,22 @@ TEST_F(ActionGrid, LocoCategoriesWindowToggles) {
     plat::menuItemAction(kEditorMenu, 34)->trigger();
     runLoop();
     EXPECT_FALSE(plat::windowExists(kLocoCategoryWindow));
+
+    // Open, the list follows the file; once the database program has emptied or removed it, the
+    // close box still closes the window, and says nothing.
+    plat::menuItemAction(kEditorMenu, 34)->trigger();
+    runLoop();
+    ASSERT_TRUE(plat::windowExists(kLocoCategoryWindow));
+    plat::writeBytes("LokKategorien.dat", "");
+    QTest::mouseClick(plat::gadgetWidget(982), Qt::LeftButton);
+    runLoop();
+    EXPECT_EQ(plat::countGadgetItems(982), 0);
+    std::filesystem::remove("LokKategorien.dat");
+    asked_.clear();
+    plat::windowWidget(kLocoCategoryWindow)->close();
+    runLoop();
+    EXPECT_FALSE(plat::windowExists(kLocoCategoryWindow));
+    EXPECT_TRUE(asked_.empty());
 }
 
 // A recent file opens at the sequence and row its trailer names, which stay the current
