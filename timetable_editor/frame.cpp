@@ -78,9 +78,20 @@ void loadLocoList() {
     }
 }
 
-// Step 13.
+}  // namespace
+
+std::string soundChoices() {
+    return joinLines(plat::filesWithSuffix("Sound", ".wav"));
+}
+
+std::string timetableChoices() {
+    return joinLines(plat::filesWithSuffix("Fahrplan", ".fp3"));
+}
+
+namespace {
+
+// Step 13, less the sound and timetable files, which are listed when their list opens.
 void buildChoiceLists() {
-    AuswahlListen.sounds = joinLines(plat::filesWithSuffix("Sound", ".wav"));
     std::vector<std::string> names;
     for (const LokDaten& l : LokListe) names.push_back(l.name);
     AuswahlListen.locos = joinLines(names);
@@ -98,7 +109,6 @@ void buildChoiceLists() {
     AuswahlListen.weekdays = " \n";
     for (int d = 1; d <= 7; ++d)
         AuswahlListen.weekdays += std::to_string(d) + " " + fahrplanText(58 + d) + "\n";
-    AuswahlListen.timetables = joinLines(plat::filesWithSuffix("Fahrplan", ".fp3"));
 }
 
 // `row` made current, scrolled into view with rows below it, stored for the sequence and shown.

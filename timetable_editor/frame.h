@@ -34,10 +34,13 @@ constexpr int kToolCellW = 19, kToolCellH = 21, kLetterCellW = 19, kLetterCellH 
 
 // The choice lists of the grid's cell editors, items separated by line feeds.
 struct ChoiceLists {
-    std::string sounds, locos, blocks, tests, turnouts, signalStates, comparisons, buses, weekdays,
-        timetables;
+    std::string locos, blocks, tests, turnouts, signalStates, comparisons, buses, weekdays;
 };
 extern ChoiceLists AuswahlListen;
+// The sound files ("*.wav" in the sound folder) and the timetable files ("*.fp3" in the timetable
+// folder) as the folders hold them now, in directory order: their lists are made as they open.
+std::string soundChoices();
+std::string timetableChoices();
 extern bool fahrplanEnded;
 // Starts the launcher at the end; tests replace it.
 extern std::function<void()> fahrplanLauncherStart;
