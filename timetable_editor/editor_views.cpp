@@ -190,6 +190,21 @@ void registerEditorViews() {
         rows.chosen = views::keptChoice(views::shownRows(982), rows.rows);
         return rows;
     }));
+    // The two lists of the loco-name replacement (window 54) offer the loco list's names.
+    views::View names;
+    names.name = "loco-names";
+    names.window = 54;
+    names.gadgets = {462, 463};
+    names.isOpen = [] { return plat::windowExists(54) && plat::gadgetExists(462); };
+    names.refresh = [] {
+        for (const int g : {462, 463}) views::showItems(g, locoNames());
+    };
+    names.diff = [] {
+        for (const int g : {462, 463})
+            if (std::string d = views::itemsDiff(g, locoNames()); !d.empty()) return d;
+        return std::string();
+    };
+    views::add(names);
     views::add(
         windowView("search-window", 56, searchWindowDifference, searchWindowFollows, {468, 469}, true));
 }
