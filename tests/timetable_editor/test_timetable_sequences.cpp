@@ -329,7 +329,7 @@ rc::Gen<std::map<int, Seq>> genTimetable(int language) {
             for (int n = 1; n <= 12; ++n)
                 if (*rc::gen::inRange(0, 3) == 0) seq[n] = *genAct(language, n);
             // Now and then actions at the end of the sequence, up to its last place.
-            if (*rc::gen::inRange(0, 3) == 0)
+            if (*rc::gen::inRange(0, 3) != 0)
                 for (int n = 2996; n <= 2999; ++n)
                     if (n == 2999 || *rc::gen::arbitrary<bool>()) seq[n] = *genAct(language, n);
             if (*rc::gen::inRange(0, 3)) {
@@ -716,8 +716,11 @@ int genRow(const Model& m, bool withAction) {
         RC_PRE(!rows.empty());
         return *rc::gen::elementOf(rows);
     }
-    return *rc::gen::oneOf(rc::gen::inRange(0, 20),
-                           rows.empty() ? rc::gen::inRange(0, 20) : rc::gen::elementOf(rows));
+    // Now and then one of the last rows, up to the last place of the sequence.
+    return *rc::gen::weightedOneOf<int>(
+        {{3, rc::gen::inRange(0, 20)},
+         {3, rows.empty() ? rc::gen::inRange(0, 20) : rc::gen::elementOf(rows)},
+         {1, rc::gen::inRange(kActionCount - 5, kActionCount)}});
 }
 const Act* actionAtRow(const Model& m, int row) {
     const auto it = m.seqs.find(m.shown);
@@ -1279,19 +1282,37 @@ struct TypeIntoField : Command {
 struct RangeCopy : Command {
     bool move, jumps, gotos;
     int von, nach, bis;
-    // Mostly among the first actions; now and then near the last place, or from the first
-    // actions to there.
-    explicit RangeCopy(const Model&)
-        : move(*rc::gen::arbitrary<bool>()),
+    // Near the last place, Ctrl+V on the last row first where action 2999 is free, so that the
+    // range ends with an action there.
+    bool pasteAtTheEnd = false;
+    // Among the first actions, from them to the last places, or among the last places, up to 2999.
+    explicit RangeCopy(const Model& m)
+        : move(*rc::gen::weightedElement<bool>({{1, false}, {2, true}})),
           jumps(*rc::gen::arbitrary<bool>()),
           gotos(*rc::gen::arbitrary<bool>()),
           von(0),
           nach(0),
           bis(0) {
-        const int where = *rc::gen::inRange(0, 4);
-        von = where == 0 ? *rc::gen::inRange(2990, 2999) : *rc::gen::inRange(1, 20);
-        bis = where == 0 ? *rc::gen::inRange(von, 3000) : *rc::gen::inRange(1, 25);
-        nach = where <= 1 ? *rc::gen::inRange(2990, 3000) : *rc::gen::inRange(1, 25);
+        const int where = *rc::gen::inRange(0, 3);
+        von = where == 0 ? *rc::gen::inRange(2993, 2999) : *rc::gen::inRange(1, 20);
+        bis = where == 0 ? *rc::gen::weightedElement<int>({{2, 2999}, {1, *rc::gen::inRange(von, 3000)}})
+                         : *rc::gen::inRange(1, 25);
+        nach = where == 0   ? von + *rc::gen::element(-2, 1, 2, 3, 4)
+               : where == 1 ? *rc::gen::inRange(2990, 3000)
+                            : *rc::gen::inRange(1, 25);
+        pasteAtTheEnd =
+            where == 0 && !lastPlaceTaken(m) && *rc::gen::weightedElement<bool>({{3, true}, {1, false}});
+    }
+    void checkPreconditions(const Model& m) const override { RC_PRE(!pasteAtTheEnd || !lastPlaceTaken(m)); }
+    // The model after the paste on the last row (as Paste does it).
+    Model pasted(const Model& m0) const {
+        Model m = m0;
+        if (!pasteAtTheEnd) return m;
+        keep(m, m.shown);
+        openGap(shownSeq(m), kActionCount);
+        shownSeq(m)[kActionCount] = m.clipboard;
+        shown(m);
+        return m;
     }
     bool refused(const Model& m) const {
         if (von >= bis) return true;
@@ -1308,6 +1329,7 @@ struct RangeCopy : Command {
         return false;
     }
     void apply(Model& m) const override {
+        m = pasted(m);
         if (refused(m)) return;
         keep(m, m.shown);
         Seq& seq = shownSeq(m);
@@ -1332,16 +1354,21 @@ struct RangeCopy : Command {
     }
     void run(const Model& m, Editor& e) const override {
         runChecked(*this, m, e, [&] {
+            if (pasteAtTheEnd) {
+                click(kActionCount - 1, 3);
+                press(Qt::Key_V, Qt::ControlModifier);
+            }
             click(0, 3);
             inDialog(
                 55,
                 {fill({{452, std::to_string(von)}, {453, std::to_string(nach)}, {454, std::to_string(bis)}}),
                  tick(455, jumps), tick(458, gotos), clickGadget(460), clickGadget(461)});
             menu(move ? 29 : 28);
-            RC_ASSERT(e.asked.empty() != refused(m));
+            RC_ASSERT(e.asked.empty() != refused(pasted(m)));
         });
     }
     void show(std::ostream& os) const override {
+        if (pasteAtTheEnd) os << "Ctrl+V on the last row, ";
         os << (move ? "move " : "copy ") << von << ".." << bis << " to " << nach
            << (jumps ? " with jumps" : "") << (gotos ? " with go-tos" : "");
     }
@@ -1477,12 +1504,15 @@ void printShown(const Model& m, int by, bool portrait) {
     std::filesystem::remove(pdf);
     plat::setPrintToPdf(pdf);
     click(0, 3);
+    // A timetable read without actions holds none at all: nothing is printed, not even the dialog.
+    const bool nothing = FahrplanAktionListe.empty();
     inDialog(57, {clickGadget(476), clickGadget(portrait ? 485 : 484), clickGadget(480)});
     if (by == 0) press(Qt::Key_P, Qt::ControlModifier);
     if (by == 1) menu(7);
     if (by == 2) tool(605);
     plat::setPrintToPdf("");
-    RC_ASSERT(std::filesystem::exists(pdf));
+    RC_ASSERT(std::filesystem::exists(pdf) != nothing);
+    if (nothing) return;
     const std::string head = firstPageHead(pdf), loco = headLoco(m, m.shown);
     if (head == kNoPdfText) return;
     if (!loco.empty() && head.find(plat::labelled(fahrplanText(244), loco)) == std::string::npos)
@@ -1917,44 +1947,62 @@ struct Print : Command {
 };
 
 // Window 64 and the category file the database program writes beside the editor: menu 34 opens
-// or closes the window (or tells that the file is missing or empty), its close box closes it, and
-// while it is open the file may be rewritten or removed, which the list follows.
+// or closes the window (or tells that the file is missing or empty), also right after the file
+// was written; its close box closes it; while it is open the file may be rewritten or removed,
+// which the list follows.
 struct LocoCategories : Command {
-    enum What { Menu, CloseBox, Rewrite, Remove };
-    What what = *rc::gen::element(Menu, Menu, CloseBox, Rewrite, Remove);
+    enum What { WriteAndMenu, Menu, CloseBox, Rewrite, Remove };
+    What what;
+    // With Menu or CloseBox: the database program removes the file just before.
+    bool removedFirst = *rc::gen::weightedElement<bool>({{2, true}, {1, false}});
+    explicit LocoCategories(const Model& m)
+        : what(m.categoriesOpen
+                   ? *rc::gen::weightedElement<What>({{3, CloseBox}, {2, Menu}, {2, Rewrite}, {1, Remove}})
+                   : *rc::gen::weightedElement<What>(
+                         {{4, WriteAndMenu}, {1, Menu}, {1, Rewrite}, {1, Remove}})) {}
     std::vector<std::string> lines = *rc::gen::container<std::vector<std::string>>(
-        size_t(*rc::gen::inRange(0, 4)),
+        *rc::gen::weightedElement<size_t>({{1, 0}, {3, 1}, {2, 2}, {1, 3}}),
         rc::gen::element<std::string>("1,Dampflok", " 02, Diesellok", "21,Triebwagen,alt", "7",
                                       "\xC3\x84ltere,x"));
     void checkPreconditions(const Model& m) const override { RC_PRE(what != CloseBox || m.categoriesOpen); }
+    bool writes() const { return what == WriteAndMenu || what == Rewrite; }
+    bool removes() const { return what == Remove || (removedFirst && (what == Menu || what == CloseBox)); }
     bool told(const Model& m) const {
-        return what == Menu && !m.categoriesOpen && (!m.categories || m.categories->empty());
+        const auto file = writes()    ? std::optional<std::vector<std::string>>(lines)
+                          : removes() ? std::nullopt
+                                      : m.categories;
+        return what != Rewrite && what != Remove && what != CloseBox && !m.categoriesOpen &&
+               (!file || file->empty());
     }
     void apply(Model& m) const override {
-        if (what == Menu && !told(m)) m.categoriesOpen = !m.categoriesOpen;
+        const bool tells = told(m);
+        if (writes()) m.categories = lines;
+        if (removes()) m.categories.reset();
+        if ((what == Menu || what == WriteAndMenu) && !tells) m.categoriesOpen = !m.categoriesOpen;
         if (what == CloseBox) m.categoriesOpen = false;
-        if (what == Rewrite) m.categories = lines;
-        if (what == Remove) m.categories.reset();
     }
     void run(const Model& m, Editor& e) const override {
         runChecked(*this, m, e, [&] {
             const std::string file = folder + "/" + kLocoCategoryFile;
-            if (what == Menu) menu(34);
-            if (what == CloseBox) {
-                plat::windowWidget(kLocoCategoryWindow)->close();
-                pump();
-            }
-            if (what == Rewrite) {
+            if (writes()) {
                 std::string bytes;
                 for (const std::string& l : lines) bytes += plat::utf8ToCp1252(l) + "\r\n";
                 RC_ASSERT(plat::writeBytes(file, bytes) == plat::FileStatus::Ok);
             }
-            if (what == Remove) std::filesystem::remove(file);
+            if (removes()) std::filesystem::remove(file);
+            if (what == Menu || what == WriteAndMenu) menu(34);
+            if (what == CloseBox) {
+                plat::windowWidget(kLocoCategoryWindow)->close();
+                pump();
+            }
             click(0, 3);
             RC_ASSERT(e.asked.empty() != told(m));
         });
     }
     void show(std::ostream& os) const override {
+        if (what == WriteAndMenu)
+            os << "the category file written with " << lines.size() << " lines, menu 34";
+        if (removes() && what != Remove) os << "the category file removed, ";
         if (what == Menu) os << "menu 34, the loco categories";
         if (what == CloseBox) os << "close the loco categories by their close box";
         if (what == Rewrite) os << "the category file rewritten with " << lines.size() << " lines";
@@ -2037,15 +2085,16 @@ RC_GTEST_PROP(TimetableSequences, EditsKeepGridFileAndUndoInStepWithTheModel, ()
     const auto seqs = *genTimetable(Sprache);
     const Model initial = startCase(e, seqs, *rc::gen::inRange(1, 4));
     const auto commands = *rc::gen::resize(
-        30, rc::state::gen::commands(
-                initial,
-                rc::state::gen::execOneOfWithArgs<
-                    InsertGap, InsertGap, Cut, Cut, Copy, Paste, Paste, Remove, Undo, Undo, Undo, TypeValue,
-                    TypeValue, TypeValue, TypeValue, TypeNewAction, TypeNewAction, TypeNewAction, TypeOver,
-                    TypeOver, TypeOver, ChooseSequence, RangeCopy, RangeCopy, CopySequence, CopySequence,
-                    ReplaceLoco, Clear, NameSequence, OpenOther, OldImport, SwitchLanguage, Search, Search,
-                    SaveAndReopen, TypeIntoField, BesideTheSearch, BesideTheSearch, BesideTheSearch,
-                    DoNotShowAgain, DiagramLayouts, Print, LocoCategories, LocoCategories>()));
+        30,
+        rc::state::gen::commands(
+            initial,
+            rc::state::gen::execOneOfWithArgs<
+                InsertGap, InsertGap, Cut, Cut, Copy, Paste, Paste, Remove, Undo, Undo, Undo, TypeValue,
+                TypeValue, TypeValue, TypeValue, TypeNewAction, TypeNewAction, TypeNewAction, TypeOver,
+                TypeOver, TypeOver, ChooseSequence, RangeCopy, RangeCopy, RangeCopy, RangeCopy, CopySequence,
+                CopySequence, ReplaceLoco, Clear, NameSequence, OpenOther, OldImport, SwitchLanguage, Search,
+                Search, SaveAndReopen, TypeIntoField, BesideTheSearch, BesideTheSearch, BesideTheSearch,
+                DoNotShowAgain, DiagramLayouts, Print, LocoCategories, LocoCategories, LocoCategories>()));
     rc::state::runAll(commands, initial, e);
 }
 
