@@ -421,7 +421,8 @@ void tool(int nr) {
 // Steps for a dialog's own loop, each run when the dialog waits with nothing of the step before
 // left to handle; nothing once the dialog has closed (a later dialog's steps replace them).
 // Each time a dialog waits, the views of the windows beside it show what showing them anew
-// would show; the first one that does not is noted here.
+// would show, and every list, combo and title on screen (the dialog's too) is a view's; the first
+// one that is not so is noted here.
 std::string staleWhileADialogWaits;
 // A title that shows no table: a text of the editor's language file.
 bool fixedTitle(const std::string& title) {
@@ -446,9 +447,10 @@ void inDialog(int window, std::vector<std::function<void()>> steps) {
     dialogWaitingHook = [window, left](int waiting) {
         if (waiting != window || left->empty()) return;
         const std::vector<std::string> stale = views::differences();
-        if (!stale.empty() && staleWhileADialogWaits.empty()) staleWhileADialogWaits = stale.front();
+        if (!stale.empty() && staleWhileADialogWaits.empty())
+            staleWhileADialogWaits = "a view does not follow its data: " + stale.front();
         if (const std::string u = unviewed(); !u.empty() && staleWhileADialogWaits.empty())
-            staleWhileADialogWaits = u;
+            staleWhileADialogWaits = "no view shows it: " + u;
         const std::function<void()> step = left->front();
         left->pop_front();
         step();
@@ -684,8 +686,7 @@ void runChecked(const Command& c, const Model& m0, Editor& e, const std::functio
         perform();
         pump();
         dialogWaitingHook = {};
-        if (!staleWhileADialogWaits.empty())
-            RC_FAIL("a view beside a waiting dialog does not follow its data: " + staleWhileADialogWaits);
+        if (!staleWhileADialogWaits.empty()) RC_FAIL("while a dialog waited: " + staleWhileADialogWaits);
         checkEditor(want);
         // Every open view shows what showing it anew would show.
         const std::vector<std::string> stale = views::differences();
