@@ -135,7 +135,11 @@ void addBusMonitorViews() {
                                  tip + "\"";
                     }
                     return d;
-                }});
+                },
+                kBusMonitorFenster,
+                {kBusMonitorBusErster, kBusMonitorBusErster + 1, kBusMonitorBusErster + 2, kBusMonitorBusErster + 3,
+                 kBusMonitorBusErster + 4, kBusMonitorBusErster + 5, kBusMonitorBusErster + 6, kBusMonitorBusErster + 7,
+                 kBusMonitorBusErster + 8}});
     // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
     // without a change passing the monitor's list; a byte that differs is drawn as a changed one.
     views::add({"busMonitorBytes", monitorOpen,
@@ -159,7 +163,9 @@ void addBusMonitorViews() {
                                    " shows " + std::to_string(BusMonitorZellenTabelle[bus][a].wert) +
                                    ", the image holds " + std::to_string(busByte(bus, a));
                     return std::string();
-                }});
+                },
+                kBusMonitorFenster,
+                {kBusMonitorFeld}});
 }
 
 int BusMonitorFensterPr() {
