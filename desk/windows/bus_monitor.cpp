@@ -112,7 +112,8 @@ std::string busOptionTip(int bus) {
 void addBusMonitorViews() {
     // The options offer the buses in use now and name their ports (the settings window may have
     // put a bus into use or onto another port).
-    views::add({"busMonitorBuses", monitorOpen,
+    views::add({"busMonitorBuses",
+                monitorOpen,
                 [] {
                     for (int bus = 0; bus <= 8; ++bus) {
                         const int nr = kBusMonitorBusErster + bus;
@@ -137,12 +138,13 @@ void addBusMonitorViews() {
                     return d;
                 },
                 kBusMonitorFenster,
-                {kBusMonitorBusErster, kBusMonitorBusErster + 1, kBusMonitorBusErster + 2, kBusMonitorBusErster + 3,
-                 kBusMonitorBusErster + 4, kBusMonitorBusErster + 5, kBusMonitorBusErster + 6, kBusMonitorBusErster + 7,
-                 kBusMonitorBusErster + 8}});
+                {kBusMonitorBusErster, kBusMonitorBusErster + 1, kBusMonitorBusErster + 2,
+                 kBusMonitorBusErster + 3, kBusMonitorBusErster + 4, kBusMonitorBusErster + 5,
+                 kBusMonitorBusErster + 6, kBusMonitorBusErster + 7, kBusMonitorBusErster + 8}});
     // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
     // without a change passing the monitor's list; a byte that differs is drawn as a changed one.
-    views::add({"busMonitorBytes", monitorOpen,
+    views::add({"busMonitorBytes",
+                monitorOpen,
                 [] {
                     const int bus = busMonitorBus;
                     if (bus < 0 || bus >= kBuses) return;
