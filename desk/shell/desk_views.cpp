@@ -25,6 +25,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
@@ -156,4 +157,5 @@ void registerDeskViews() {
     views::add(textsView("action window file", kSequenzAktionFenster, actionWindowFile));
     views::add(runnableSequencesView());
     views::add(views::titleView("main window", kHauptFenster, mainWindowTitle));
+    views::add(bitSetterView());
 }
