@@ -203,7 +203,6 @@ TEST_F(Evaluation, ACoupledPairSwitchesOnceWhetherOrNotThePartnerNamesItBack) {
         const int after = busByte(0, 31);
         EXPECT_EQ(after, before ^ 0x02);
         server(2, 7, 0x01);  // turnout 1 moved from elsewhere
-        server(2, 7, 0x00);
         EXPECT_EQ(busByte(0, 31), after);
     }
 }
