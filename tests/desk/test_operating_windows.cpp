@@ -1201,8 +1201,10 @@ TEST_F(BitSetter, ATypedAddressIsSwitchedOnAndAnOffRowRefusesItsBits) {
     EXPECT_EQ(plat::gadgetState(444), 1);
     EXPECT_EQ(entries(2, 0, 40), 8);
 
+    // Row 3, off, shows the byte its lists name (bus 0, address 0) when it changes.
     withWorkerStopped([] { setBusByte(0, 0, 0x03); });
-    ASSERT_TRUE(runUntil(idle));
+    passes(3);
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 16 + 0), 1);
     const size_t from = peer_.receivedCount();
     const int box = kStellerBitErster + 16 + 2;  // row 3, bit "3"
     clickGadget(box);
