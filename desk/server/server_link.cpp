@@ -264,7 +264,7 @@ void ServerVerbindenPr(int ask) {
         !proto::logInAnswer(Empfangspuffer, antwort)) {
         ServerAnmeldungLaeuft = false;
         // Said once: the watchdog's attempts that follow every 5 s find the same.
-        if (!logInUnansweredSaid.exchange(true)) ProtokollMeldungPr(messageText(786));
+        if (!logInUnansweredSaid.exchange(true)) ProtokollMeldungPr(messageText(746));
         schluss();
         return;
     }

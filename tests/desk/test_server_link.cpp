@@ -937,7 +937,7 @@ TEST_F(ServerLink, StalledReportDoesNotFreezeTheWindowThread) {
 // watchdog does every 5 s): the log says so once, and once more only after a log-in was answered.
 TEST_F(ServerLink, AnUnansweredLogInIsLoggedOnceUntilALogInIsAnswered) {
     serverTimes.logInAnswer = 200;
-    const std::string line = languageFileText(786);
+    const std::string line = languageFileText(746);
     ASSERT_FALSE(line.empty());
     const auto lines = [&line] {
         const std::vector<std::string> all = desktest::messageLines();
