@@ -1074,7 +1074,8 @@ struct DownloadCut : Step {
 // in the tables nor on the diagram.
 struct ClickObject : Step {
     static constexpr int kBlockOfTurnouts = 2;
-    int target = anyIn(0, 3);  // turnout 1, push button 1, turnout 2
+    // Turnout 2 half of the time: its click and another desk's switching meet often enough.
+    int target = std::array<int, 4>{0, 1, 2, 2}[static_cast<size_t>(anyIn(0, 4))];
     bool onButton() const { return target == 1; }
     int number() const { return target == 2 ? 2 : 1; }
     int address() const { return onButton() ? kButtons : kTurnouts; }
@@ -1854,8 +1855,8 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {3, G(execOneOfWithArgs<ServerStarts>()(m))},
             {2, G(execOneOfWithArgs<SendFails>()(m))},
             {2, G(execOneOfWithArgs<DownloadCut>()(m))},
-            {3, G(execOneOfWithArgs<ClickObject>()(m))},
-            {2, G(execOneOfWithArgs<ServerMovesTurnout2>()(m))},
+            {4, G(execOneOfWithArgs<ClickObject>()(m))},
+            {3, G(execOneOfWithArgs<ServerMovesTurnout2>()(m))},
             {1, G(execOneOfWithArgs<ClickBlockUnderTheReplacedDisplay>()(m))},
             {1, G(execOneOfWithArgs<ClickOffSetterRowBit>()(m))},
             {3, G(execOneOfWithArgs<ServerTimetableWithAWindowOpen>()(m))},
