@@ -138,9 +138,8 @@ void addBusMonitorViews() {
                     return d;
                 },
                 kBusMonitorFenster,
-                {kBusMonitorBusErster, kBusMonitorBusErster + 1, kBusMonitorBusErster + 2,
-                 kBusMonitorBusErster + 3, kBusMonitorBusErster + 4, kBusMonitorBusErster + 5,
-                 kBusMonitorBusErster + 6, kBusMonitorBusErster + 7, kBusMonitorBusErster + 8}});
+                {},
+                false});
     // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
     // without a change passing the monitor's list; a byte that differs is drawn as a changed one.
     views::add({"busMonitorBytes",
@@ -167,7 +166,8 @@ void addBusMonitorViews() {
                     return std::string();
                 },
                 kBusMonitorFenster,
-                {kBusMonitorFeld}});
+                {},
+                false});
 }
 
 int BusMonitorFensterPr() {
