@@ -26,6 +26,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "desk/windows/bus_monitor.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
@@ -167,6 +168,7 @@ std::vector<views::View> deskViews() {
     all.push_back(controllerTitlesView());
     for (const views::View& v : handheldViews()) all.push_back(v);
     for (const views::View& v : busMonitorViews()) all.push_back(v);
+    all.push_back(bitSetterView());
     return all;
 }
 

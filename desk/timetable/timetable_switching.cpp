@@ -115,7 +115,11 @@ int FlaggenLoeschenPr() {
 }
 
 int FahrplanSchaltenPr(int act, int tell) {
-    if (plat::windowExists(kEinstellungenFenster)) {
+    // The server runs the timetable: what it says of its state (tell 0: its message, the log-in's
+    // status) is the state, whichever window is open here; only a switch of the desk's own is
+    // refused while the settings or the action window is open.
+    const bool serverSays = tell == 0;
+    if (!serverSays && plat::windowExists(kEinstellungenFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
         timetableButtonImage(kImageOff);
         MeldungEinreihenPr(messageText(665));
@@ -131,7 +135,7 @@ int FahrplanSchaltenPr(int act, int tell) {
         MeldungEinreihenPr(messageText(698) + messageText(400));
         return 0;
     }
-    if (plat::windowExists(kSequenzAktionFenster)) {
+    if (!serverSays && plat::windowExists(kSequenzAktionFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
         MeldungEinreihenPr(messageText(405));
     } else {
@@ -142,10 +146,14 @@ int FahrplanSchaltenPr(int act, int tell) {
         if (act == 1) {
             if (toolbarButtonDown(kKnopfFahrplan)) {
                 switchOn(f, 401, tell != 0 || !lief);
-                LetzteProtokollAktion = 0;
-                takeTypedSequence();
-                TimerRuecksetzenPr();
-                FlaggenLoeschenPr();
+                // The server restating that its timetable runs leaves the running timetable's
+                // timers and flags (waits on them) as they are.
+                if (!serverSays || !lief) {
+                    LetzteProtokollAktion = 0;
+                    takeTypedSequence();
+                    TimerRuecksetzenPr();
+                    FlaggenLoeschenPr();
+                }
                 FahrplanLaeuft = 1;
             } else {
                 // The log-in's status says "off" to a desk whose timetable never ran: the ramps

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -1013,16 +1014,25 @@ TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
     };
     for (const Klick& k : table) {
         const bool flag = k.gadget >= 4000;
-        ASSERT_TRUE(flag ? plat::checkBoxGadget(k.gadget, 10, 10, 100, 20, "x")
-                         : plat::buttonGadget(k.gadget, 10, 10, 100, 20, "x"));
+        // The bit setter's bus and address lists count a choice (a click on them is none).
+        const bool list = k.gadget >= kStellerZeileErster && k.gadget <= kStellerZeileLetzter;
+        ASSERT_TRUE(list   ? plat::comboGadget(k.gadget, 10, 10, 100, 20)
+                    : flag ? plat::checkBoxGadget(k.gadget, 10, 10, 100, 20, "x")
+                           : plat::buttonGadget(k.gadget, 10, 10, 100, 20, "x"));
         QWidget* w = plat::gadgetWidget(k.gadget);
         ASSERT_NE(w, nullptr);
         clearCommandLists();
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+        if (list)
+            plat::postEvent({plat::EventGadget, 40, k.gadget, plat::EtComboSelect, 0, 0});
+        else
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
         for (int i = 0; i < 3; ++i) mainLoopStep(5);
         takeWaitingCommands();
         if (k.code < 0) {
-            EXPECT_TRUE(AuftragsListe.empty()) << k.gadget;
+            // Nothing but a line that says why (a bit of a row that is off).
+            EXPECT_TRUE(std::all_of(AuftragsListe.begin(), AuftragsListe.end(), [](const AuftragDaten& a) {
+                return a.code == AuftragMeldung;
+            })) << k.gadget;
         } else {
             ASSERT_EQ(AuftragsListe.size(), 1u) << k.gadget;
             EXPECT_EQ(AuftragsListe.front().code, k.code) << k.gadget;
