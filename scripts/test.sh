@@ -24,12 +24,29 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 start=$SECONDS
 # Each phase's length and the ten slowest test programs of each test phase are printed once
 # more when the run ends, also when it fails, so that the cost is seen where it grows.
+# Beside its wall time, each phase's CPU time (user and system of every process it waited for):
+# on a busy machine the wall time lies, and two quiet cores finish a phase in about half its CPU
+# time (or its longest chain, when that is longer).
 phase_times=()
 phase_name=""
 phase_start=$start
+# `times` runs in this shell (in a pipe or a substitution it would count a subshell's children).
+cpu_file=$(mktemp)
+cpu_seconds() {
+  times >"$cpu_file"
+  awk 'NR == 2 {
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+    printf "%d", t }' "$cpu_file"
+}
+phase_cpu_start=$(cpu_seconds)
 phase_done() {
-  [ -z "$phase_name" ] || phase_times+=("$(printf '%6d s  %s' $((SECONDS - phase_start)) "$phase_name")")
+  local cpu
+  cpu=$(cpu_seconds)
+  [ -z "$phase_name" ] ||
+    phase_times+=("$(printf '%6d s  %7d s CPU  %s' $((SECONDS - phase_start)) $((cpu - phase_cpu_start)) "$phase_name")")
   phase_name=""
+  phase_cpu_start=$cpu
 }
 phase() {
   phase_done
@@ -40,6 +57,7 @@ phase() {
 slowest_files=()
 summary() {
   phase_done
+  rm -f "$cpu_file"
   echo "== phase times (the run: $((SECONDS - start)) s):"
   [ ${#phase_times[@]} -eq 0 ] || printf '%s\n' "${phase_times[@]}"
   local f
