@@ -30,19 +30,21 @@ start=$SECONDS
 phase_times=()
 phase_name=""
 phase_start=$start
-# `times` runs in this shell (in a pipe or a substitution it would count a subshell's children).
+# `times` runs in this shell, its result left in `cpu` (in a pipe or a substitution it would
+# count a subshell's children).
 cpu_file=$(mktemp)
+cpu=0
 cpu_seconds() {
   times >"$cpu_file"
-  awk 'NR == 2 {
+  cpu=$(awk 'NR == 2 {
     t = 0
     for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
-    printf "%d", t }' "$cpu_file"
+    printf "%d", t }' "$cpu_file")
 }
-phase_cpu_start=$(cpu_seconds)
+cpu_seconds
+phase_cpu_start=$cpu
 phase_done() {
-  local cpu
-  cpu=$(cpu_seconds)
+  cpu_seconds
   [ -z "$phase_name" ] ||
     phase_times+=("$(printf '%6d s  %7d s CPU  %s' $((SECONDS - phase_start)) $((cpu - phase_cpu_start)) "$phase_name")")
   phase_name=""
