@@ -4,12 +4,13 @@
 #     smoke run of each benchmark printing its figures against its budget and judging its growth
 #     and its ratios to references timed beside it (absolute budgets: scripts/bench.sh);
 #  2. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors,
-#     the system's default linker) that holds every test and every fuzz target: all tests run
-#     (GUI tests offscreen), then each fuzz target replays its seeds and kept findings and runs a
-#     fixed number of inputs from a fixed seed;
+#     the programs linked by the system's default linker) that holds every test and every fuzz
+#     target: all tests run (GUI tests offscreen), then each fuzz target replays its seeds and
+#     kept findings and runs a fixed number of inputs from a fixed seed;
 #  3. a ThreadSanitizer build of the test programs that start a thread (the run of step 2
 #     records which), which run once more.
-# Each tree is built once; each phase prints the seconds since the start.
+# Each tree is built once; each phase prints the seconds since the start, and the run ends with
+# each phase's wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -150,8 +151,10 @@ done
 echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 
 # The fuzz targets need clang's libFuzzer; the tests share its libraries, which carry the
-# fuzzer's coverage hooks (no-ops outside a fuzz target). This tree links with the system's
-# default linker, as a plain build does: a program that links only with lld fails here.
+# fuzzer's coverage hooks (no-ops outside a fuzz target; the tests' own code goes without them).
+# Its programs link with the system's default linker, as a plain build does: a program that
+# links only with lld fails here. Its test programs link with lld, told to fail on an archive
+# order that GNU ld could not link (tests/CMakeLists.txt).
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
   -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
