@@ -123,14 +123,16 @@ void nextBusChange(const std::vector<std::pair<int, int>>& detectors) {
     BusDatenAuswertenPr(bus, address, busByte(bus, address) ^ 0xFF, 0);
 }
 
-// Each cycle one bus change, untimed; then the refresh, timed.
-void BM_ViewsRefresh(benchmark::State& state) {
+// Each cycle one bus change, untimed; then the refresh, timed. `first`: the first refresh after
+// the layout was loaded, the layout loaded anew before each.
+void viewsRefreshed(benchmark::State& state, bool first) {
     const int divisor = static_cast<int>(state.range(0));
     if (!startDesk() || !load(divisor)) {
         state.SkipWithError("desk not started");
         return;
     }
-    state.SetLabel(std::string("views refreshed") + (divisor == 1 ? " full" : " eighth"));
+    state.SetLabel(std::string(first ? "first views refreshed" : "views refreshed") +
+                   (divisor == 1 ? " full" : " eighth"));
     const std::vector<std::pair<int, int>> detectors = blockDetectors();
     if (detectors.empty()) {
         state.SkipWithError("no block detectors");
@@ -138,6 +140,7 @@ void BM_ViewsRefresh(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
+        if (first) load(divisor, true);
         nextBusChange(detectors);
         state.ResumeTiming();
         views::refreshViews();
@@ -145,27 +148,11 @@ void BM_ViewsRefresh(benchmark::State& state) {
     state.counters["views"] = static_cast<double>(views::names().size());
     state.counters["detectors"] = static_cast<double>(detectors.size());
 }
-
-// The first bus change's refresh after the layout was loaded, the layout loaded anew before each.
+void BM_ViewsRefresh(benchmark::State& state) {
+    viewsRefreshed(state, false);
+}
 void BM_FirstViewsRefresh(benchmark::State& state) {
-    const int divisor = static_cast<int>(state.range(0));
-    if (!startDesk() || !load(divisor)) {
-        state.SkipWithError("desk not started");
-        return;
-    }
-    state.SetLabel(std::string("first views refreshed") + (divisor == 1 ? " full" : " eighth"));
-    const std::vector<std::pair<int, int>> detectors = blockDetectors();
-    if (detectors.empty()) {
-        state.SkipWithError("no block detectors");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        load(divisor, true);
-        nextBusChange(detectors);
-        state.ResumeTiming();
-        views::refreshViews();
-    }
+    viewsRefreshed(state, true);
 }
 // The eighth first, so each layout is read once before the first refreshes read it again.
 BENCHMARK(BM_ViewsRefresh)->Arg(kEighth)->Arg(1)->Unit(benchmark::kMillisecond);
