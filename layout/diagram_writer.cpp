@@ -38,8 +38,9 @@ class Line {
         text_.append(b, r.ptr);
         return *this;
     }
-    Line& operator<<(const char* t) {
-        text_ += t;
+    template <size_t N>
+    Line& operator<<(const char (&t)[N]) {
+        text_.append(t, N - 1);
         return *this;
     }
     // `text` as fieldText gives it.
@@ -280,7 +281,6 @@ void reportWriteFailure(const std::string& name) {
 namespace {
 
 void appendFieldText(std::string& out, const std::string& text, const std::string& separator) {
-    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size();) {
         if (!separator.empty() && text.compare(i, separator.size(), separator) == 0) {
             out += ' ';
@@ -298,6 +298,7 @@ void appendFieldText(std::string& out, const std::string& text, const std::strin
 
 std::string fieldText(const std::string& text, const std::string& separator) {
     std::string out;
+    out.reserve(text.size());
     appendFieldText(out, text, separator);
     return out;
 }
