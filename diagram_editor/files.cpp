@@ -42,6 +42,7 @@ size_t gespeicherterStand = 0;
 bool titelNachNeu = false;
 
 void afterOpening(const std::string& name) {
+    gleisbildNameGelesen = true;
     GleisbildGeaendert = false;
     rememberSavedDiagram();
     setEditorTitle(name);
@@ -62,6 +63,8 @@ std::string acceptedSaveName(const std::string& name) {
 }
 
 }  // namespace
+
+bool gleisbildNameGelesen = false;
 
 void connectEditorFileServices() {
     services.diagramIndexSteps = editorIndexSteps;
@@ -138,15 +141,7 @@ void editorIndexLastSteps() {
 }
 
 void GleisbildEditorLadenPr(const std::string& name) {
-    int gelesen;
-    if (!name.empty()) {
-        const std::string bisher = GleisbildDateiName;
-        GleisbildDateiName = name;
-        gelesen = GleisbildOeffnenPr(0);
-        if (!gelesen) GleisbildDateiName = bisher;
-    } else {
-        gelesen = GleisbildOeffnenPr(1);
-    }
+    const int gelesen = name.empty() ? GleisbildOeffnenPr(1) : GleisbildOeffnenPr(0, name);
     if (gelesen) forgetDiagramMarkers();
     GleisbildZellenAufbauenPr();
     // Only a diagram that was read is reported as opened.
@@ -165,6 +160,7 @@ void GleisbildNeuPr() {
     if (plat::messageRequester(t(23), t(24), plat::MbYesNo) != plat::IdYes) return;
     if (!detectorTicksMayBeDropped()) return;
     GleisbildDateiName = "Noname.bws";
+    gleisbildNameGelesen = false;
     emptyDiagram();
     GleisbildGeaendert = false;
     rememberSavedDiagram();
@@ -175,6 +171,8 @@ void GleisbildNeuPr() {
 
 DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
     std::string name = GleisbildDateiName;
+    // A name that was neither read nor chosen never writes over its file unasked.
+    if (!gleisbildNameGelesen && plat::fileExists(plat::resolvePath(name))) as = 1;
     if (as) {
         const std::string gewaehlt =
             plat::saveFileRequester(t(49), GleisbildDateiName, t(44) + "|*.bws|  " + t(45) + "|*.*");
@@ -197,6 +195,7 @@ DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
         return ergebnis;
     }
     rememberSavedDiagram();
+    gleisbildNameGelesen = true;
     // The routes belong to the layout: a copy under a new name takes the route file along,
     // never over one that the new name already has.
     const std::string alteRouten = routeFileNameFor(bisher),

@@ -12,6 +12,11 @@
 // the editor's start-up.
 void connectEditorFileServices();
 
+// Whether GleisbildDateiName names a file the user saw read or chose (opened, or saved under
+// it): the initial name, "Noname.bws" of New and an import's new name do not, and Save then
+// asks for the name before it would write over a file of that name.
+extern bool gleisbildNameGelesen;
+
 // Opens a diagram and shows it; an empty name asks for the file.
 void GleisbildEditorLadenPr(const std::string& name);
 // A recently-used menu item's text: its number, three blanks, the name (from character 5).

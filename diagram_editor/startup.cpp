@@ -182,6 +182,7 @@ void editorEntryTables() {
     GleisbildEinstellungsDatei = EinstellungsDateiEditorClient;
     StandardGeometrieDatei = "RX_VELON_Default_V3.pref";
     GleisbildDateiName = "Stellwerk\\Noname.bws";
+    gleisbildNameGelesen = false;
     GleisbildTabellenLeerenPr();
     LetzteDateienListe.clear();
     EditModus = 0;
@@ -240,14 +241,17 @@ bool editorStartUp() {
     connectEditorSettingsWindow();
     // The empty diagram is the saved state until a diagram is read.
     rememberSavedDiagram();
-    GleisbildDateiName = AutoLoadBWS;
+    // The start diagram is only what the start reads, or the requester's default: until a
+    // diagram is read the name stays the initial one, so Save never writes the start diagram's
+    // file with what was not read from it.
+    const std::string startDiagramm = AutoLoadBWS;
     if (plat::ctrlKeyDown()) {
-        GleisbildOeffnenPr(1);
-    } else if (AutoLoadGP != 0 && !AutoLoadBWS.empty() &&
-               plat::fileSize(plat::resolvePath(AutoLoadBWS)) > 0) {
-        GleisbildOeffnenPr(0);
+        GleisbildOeffnenPr(1, startDiagramm);
+    } else if (AutoLoadGP != 0 && !startDiagramm.empty() &&
+               plat::fileSize(plat::resolvePath(startDiagramm)) > 0) {
+        GleisbildOeffnenPr(0, startDiagramm);
     } else {
-        GleisbildOeffnenPr(1);
+        GleisbildOeffnenPr(1, startDiagramm);
     }
     plat::setWindowCallback(GleisbildFensterCallbackPr);
     // The diagram file stores cp1252: a letter it cannot hold is refused where it is typed, never
