@@ -491,6 +491,40 @@ TEST_F(BlockTools, RemovingABlockTakesItsTurnoutsAndTheirAddressesOnly) {
     EXPECT_EQ(SignalTabelle[10].adresse, 0);
 }
 
+// A block deleted through its window leaves nothing naming it or its turnouts: the turnout
+// coupled to one of them on another block is uncoupled, and the signals that stay no longer
+// guard its number (a new block of that number would be guarded unasked).
+TEST_F(BlockTools, ADeletedBlockIsNamedByNoTurnoutOrSignalLeft) {
+    makeBlock(6, {{100, 100, 150, 100}});
+    makeBlock(8, {{100, 200, 300, 200}});
+    const auto turnout = [](int w, int block, int x, int y, int gekoppelt) {
+        WeicheTabelle[w].block = static_cast<int16_t>(block);
+        WeicheTabelle[w].gekoppelteWeiche = static_cast<int16_t>(gekoppelt);
+        TurnoutCell c;
+        c.symbol = 1, c.x = static_cast<int16_t>(x), c.y = static_cast<int16_t>(y);
+        c.weiche = static_cast<int16_t>(w), c.block = static_cast<int16_t>(block);
+        WeicheZellenListe.push_back(c);
+    };
+    turnout(5, 6, 121, 101, 9);
+    turnout(9, 8, 201, 201, 5);
+    turnout(7, 8, 251, 201, 0);
+    WeicheZellenSortierenPr();
+    SignalTabelle[3].ersterBlock = 6, SignalTabelle[3].zweiterBlock = 8;
+    SignalTabelle[4].ersterBlock = 8, SignalTabelle[4].zweiterBlock = 6;
+    MausTreffer.Block = 6;
+    MausTreffer.BlockSegment = 1;
+    script({[] { clickGadget(436); }});
+    BlockLoeschenPr(0);
+    ASSERT_EQ(BlockTabelle[6].segmentAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[9].gekoppelteWeiche, 0);
+    EXPECT_EQ(WeicheTabelle[9].block, 8);
+    EXPECT_EQ(SignalTabelle[3].ersterBlock, 0);
+    EXPECT_EQ(SignalTabelle[3].zweiterBlock, 8);
+    EXPECT_EQ(SignalTabelle[4].ersterBlock, 8);
+    EXPECT_EQ(SignalTabelle[4].zweiterBlock, 0);
+}
+
 TEST_F(BlockTools, MarkedBlocksDeletionWithAllBoxesClearedKeepsTheObjects) {
     makeBlock(6, {{100, 100, 150, 100}}, 1, 30, 2);
     TurnoutCell c;
