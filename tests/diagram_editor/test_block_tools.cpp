@@ -54,6 +54,13 @@ class BlockTools : public EditorTest {
         QTest::mouseClick(drawingArea(), b, Qt::NoModifier, QPoint(x, y));
     }
     void press(Qt::Key k) { QTest::keyClick(plat::windowWidget(kEditorFenster), k); }
+    // The delete window of the block under the mouse answered with one of its buttons.
+    void deleteThroughWindow(int block, int segment, int button) {
+        MausTreffer.Block = block;
+        MausTreffer.BlockSegment = segment;
+        script({[button] { clickGadget(button); }});
+        BlockLoeschenPr(0);
+    }
 
     // A block straight from segments, as the file reader leaves it.
     static void makeBlock(int n, std::vector<std::array<int, 4>> segmente, int bus = 0, int adresse = 0,
@@ -402,10 +409,7 @@ TEST_F(BlockTools, ASegmentDeletedAloneTakesTheTurnoutsStandingOnIt) {
     turnout(2, 15, 10, 41, 1);   // on the short one
     WeicheZellenSortierenPr();
     GleisbildZellenAufbauenPr();
-    MausTreffer.Block = 1;
-    MausTreffer.BlockSegment = 1;  // the long one
-    script({[] { clickGadget(438); }});
-    BlockLoeschenPr(0);
+    deleteThroughWindow(1, 1, 438);  // the long segment
     ASSERT_EQ(BlockTabelle[1].segmentAnzahl, 1);
     EXPECT_EQ(WeicheTabelle[1].zellenAnzahl, 0);
     EXPECT_EQ(WeicheTabelle[1].block, 0);
@@ -511,10 +515,7 @@ TEST_F(BlockTools, ADeletedBlockIsNamedByNoTurnoutOrSignalLeft) {
     WeicheZellenSortierenPr();
     SignalTabelle[3].ersterBlock = 6, SignalTabelle[3].zweiterBlock = 8;
     SignalTabelle[4].ersterBlock = 8, SignalTabelle[4].zweiterBlock = 6;
-    MausTreffer.Block = 6;
-    MausTreffer.BlockSegment = 1;
-    script({[] { clickGadget(436); }});
-    BlockLoeschenPr(0);
+    deleteThroughWindow(6, 1, 436);
     ASSERT_EQ(BlockTabelle[6].segmentAnzahl, 0);
     EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 0);
     EXPECT_EQ(WeicheTabelle[9].gekoppelteWeiche, 0);
