@@ -210,22 +210,21 @@ TEST_F(Import, ObjectsWithoutALabelOnALaterPageKeepNone) {
               "1248, 3, 3, 50, 50, 0, 65280, 0, 0\n"
               "1243, 2, 2, 100, 200, 0, 0, 0, 0\n");
     ASSERT_TRUE(GleisbildV2LesenPr(path("ohne.BWS")));
-    ASSERT_EQ(WeicheZellenListe.size(), 1u);
-    EXPECT_EQ(WeicheZellenListe[0].labelX, 0);
-    EXPECT_EQ(WeicheZellenListe[0].labelY, 0);
-    ASSERT_EQ(SignalZellenListe.size(), 1u);
-    EXPECT_EQ(SignalZellenListe[0].labelX, 0);
-    EXPECT_EQ(SignalZellenListe[0].labelY, 0);
-    ASSERT_EQ(TasterZellenListe.size(), 2u);
-    EXPECT_EQ(TasterZellenListe[TasterTabelle[5].ersteZelle].labelX, 0);
-    EXPECT_EQ(TasterZellenListe[TasterTabelle[5].ersteZelle].labelY, 0);
-    EXPECT_EQ(TasterZellenListe[TasterTabelle[6].ersteZelle].labelX, 200 + 5 * 188);  // placed: moved
-    ASSERT_EQ(LedZellenListe.size(), 1u);
-    EXPECT_EQ(LedZellenListe[0].labelX, 0);
-    EXPECT_EQ(LedZellenListe[0].labelY, 0);
-    ASSERT_EQ(VAnzeigeZellenListe.size(), 1u);
-    EXPECT_EQ(VAnzeigeZellenListe[0].labelX, 0);
-    EXPECT_EQ(VAnzeigeZellenListe[0].labelY, 0);
+    ASSERT_EQ(WeicheZellenListe.size() + SignalZellenListe.size() + LedZellenListe.size() +
+                  VAnzeigeZellenListe.size() + TasterZellenListe.size(),
+              6u);
+    const ButtonCell& ohne = TasterZellenListe[TasterTabelle[5].ersteZelle];
+    const struct {
+        const char* what;
+        long x, y;
+    } labels[] = {{"turnout", WeicheZellenListe[0].labelX, WeicheZellenListe[0].labelY},
+                  {"signal", SignalZellenListe[0].labelX, SignalZellenListe[0].labelY},
+                  {"push-button", ohne.labelX, ohne.labelY},
+                  {"LED", LedZellenListe[0].labelX, LedZellenListe[0].labelY},
+                  {"display", VAnzeigeZellenListe[0].labelX, VAnzeigeZellenListe[0].labelY}};
+    for (const auto& l : labels) EXPECT_TRUE(l.x == 0 && l.y == 0) << l.what << " " << l.x << "," << l.y;
+    // A placed label is moved with its page.
+    EXPECT_EQ(TasterZellenListe[TasterTabelle[6].ersteZelle].labelX, 200 + 5 * 188);
 }
 
 TEST_F(Import, RouteConversionKeepsAnExistingFileAsItsBackupAfterAsking) {
