@@ -13,6 +13,7 @@
 #include "common/language.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
@@ -251,6 +252,7 @@ void tabSignals() {
     text(20, 100, 250, 18, st(73));
     plat::comboGadget(159, 280, 98, 60, 22);
     for (int s = 6; s <= 22; s += 2) plat::addGadgetItem(159, -1, std::to_string(s));
+    views::showsNoTable(159);
     plat::setGadgetState(
         159, TasterSize >= 6 && TasterSize <= 22 && TasterSize % 2 == 0 ? (TasterSize - 6) / 2 : -1);
     frame(10, 140, 405, 75, st(179));
@@ -269,6 +271,7 @@ void tabSignals() {
 void portCombo(int nr, int x, int y, int port) {
     plat::comboGadget(nr, x, y, 50, 22);
     for (int p = 1; p <= kPortCount; ++p) plat::addGadgetItem(nr, -1, std::to_string(p));
+    views::showsNoTable(nr);
     plat::setGadgetState(nr, port >= 1 && port <= kPortCount ? port - 1 : -1);
 }
 
@@ -911,4 +914,61 @@ std::string serialDeviceListText() {
 void showSerialDevices() {
     const std::string list = serialDeviceListText();
     plat::messageRequester(st(157), list.empty() ? "-" : list);
+}
+
+namespace {
+
+// A combo's or list's rows alone: what the user chose or ticked in it is the user's.
+views::View rowsView(std::string name, int window, int gadget, std::function<std::vector<std::string>()> fill,
+                     int chosenWhenRefilled) {
+    views::View v;
+    v.name = std::move(name);
+    v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
+    v.window = window;
+    v.gadgets = {gadget};
+    v.diff = [gadget, fill] {
+        views::Rows want{fill(), views::shownRows(gadget).chosen};
+        return views::rowsDiff(gadget, want);
+    };
+    v.refresh = [gadget, fill, chosenWhenRefilled] {
+        const views::Rows shown = views::shownRows(gadget);
+        std::vector<std::string> rows = fill();
+        if (shown.rows == rows) return;
+        views::showRows(gadget, views::Rows{std::move(rows), chosenWhenRefilled});
+    };
+    return v;
+}
+
+}  // namespace
+
+void addSettingsWindowViews() {
+    for (int n = 1; n <= kPortCount; ++n) {
+        views::add(rowsView(
+            "settings: interfaces of port " + std::to_string(n), kSettingsWindow, 194 + n,
+            [] {
+                std::vector<std::string> names;
+                for (int row = 1; row <= kInterfaceRows; ++row)
+                    names.push_back(SchnittstellenTypTabelle[row].name);
+                return names;
+            },
+            -1));
+        views::add(rowsView(
+            "settings: baud rates of port " + std::to_string(n), kSettingsWindow, 202 + n,
+            [n] {
+                std::vector<std::string> rates;
+                for (int32_t r : interfaceBaudRates(plat::gadgetState(194 + n) + 1))
+                    rates.push_back(std::to_string(r));
+                return rates;
+            },
+            0));
+    }
+    views::add(rowsView(
+        "settings: clients", kSettingsWindow, kClientList,
+        [] {
+            std::vector<std::string> names;
+            for (int i = 7; i >= 0; --i)
+                if (!ClientNamenTabelle[i].name.empty()) names.push_back(ClientNamenTabelle[i].name);
+            return names;
+        },
+        -1));
 }

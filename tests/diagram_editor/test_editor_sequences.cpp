@@ -42,6 +42,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/typing.h"
+#include "tests/support/view_coverage.h"
 
 namespace {
 
@@ -287,6 +288,31 @@ void settleEvents() {
     editorViewsFollow();
 }
 
+// A window title that shows no table: made of the language file's texts alone (with blanks
+// and punctuation between them), never of a name or number from the tables.
+bool fixedTitle(const std::string& title) {
+    static std::vector<std::string> texte;
+    static int sprache = -1;
+    if (sprache != Sprache) {
+        sprache = Sprache;
+        texte.clear();
+        for (int n = 1; n <= 1100; ++n)
+            if (T(n).size() > 1) texte.push_back(T(n));
+        // The settings window speaks the settings language.
+        for (const std::string& t : SetupTextTabelle)
+            if (t.size() > 1) texte.push_back(t);
+        texte.push_back("RX-VELON");
+        std::sort(texte.begin(), texte.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+    std::string rest = title;
+    for (const std::string& t : texte)
+        for (size_t at; (at = rest.find(t)) != std::string::npos;) rest.replace(at, t.size(), " ");
+    return std::all_of(rest.begin(), rest.end(), [](char c) {
+        return c == ' ' || c == '-' || c == ':' || c == '(' || c == ')' || c == '/' || c == '.';
+    });
+}
+
 void checkInvariants(const Model& m) {
     for (const BlockSegmentEntry& s : BlockSegmentListe) {
         const int dx = std::abs(s.x2 - s.x1), dy = std::abs(s.y2 - s.y1);
@@ -377,9 +403,13 @@ void checkInvariants(const Model& m) {
             RC_FAIL("turntable " + std::to_string(n) + " has " + std::to_string(eintraege) +
                     " bits in the address index, " + std::to_string(soll) + " expected");
     }
-    // Every open view shows what opening it anew would show.
+    // Every open view shows what opening it anew would show, and every list, combo and title
+    // on screen that shows a table is one of them.
     const std::string veraltet = listviews::staleView();
     if (!veraltet.empty()) RC_FAIL("stale view: " + veraltet);
+    std::string ohneView;
+    for (const std::string& z : viewcheck::unviewed(fixedTitle)) ohneView += "\n" + z;
+    if (!ohneView.empty()) RC_FAIL("on screen without a view:" + ohneView);
     // The index kept while editing is the one the saved file gives read again.
     const std::string index =
         indextest::indexDifference(indextest::liveIndex(), indextest::indexOfTheFileReadAgain(probeFolder));
