@@ -146,6 +146,10 @@ void noteDiagramDrawn() {
     gezeichnet = drawingSource();
 }
 
+bool diagramPictureCurrent() {
+    return drawingSource() == gezeichnet;
+}
+
 void addEditorViews() {
     addListViews();
     addDetectorView();
@@ -160,11 +164,11 @@ void addEditorViews() {
     // A change drawn by its tool alone, or by none (a name changed in a dialog), is drawn
     // whole: what the picture shows is then what opening the diagram anew would show.
     drawing.refresh = [] {
-        if (drawingSource() != gezeichnet) editorRedraw();
+        if (!diagramPictureCurrent()) editorRedraw();
     };
     drawing.diff = [] {
-        return drawingSource() == gezeichnet ? std::string()
-                                             : std::string("the picture is older than the diagram's tables");
+        return diagramPictureCurrent() ? std::string()
+                                       : std::string("the picture is older than the diagram's tables");
     };
     views::add(drawing);
 }

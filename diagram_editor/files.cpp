@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
@@ -65,6 +66,26 @@ std::string acceptedSaveName(const std::string& name) {
 }  // namespace
 
 bool gleisbildNameGelesen = false;
+
+void initialDiagramName() {
+    GleisbildDateiName = "Stellwerk\\Noname.bws";
+    gleisbildNameGelesen = false;
+}
+
+void openStartDiagram() {
+    // The start diagram is only what the start reads, or the requester's default: until a
+    // diagram is read the name stays the initial one, so Save never writes the start diagram's
+    // file with what was not read from it.
+    const std::string startDiagramm = AutoLoadBWS;
+    if (plat::ctrlKeyDown()) {
+        GleisbildOeffnenPr(1, startDiagramm);
+    } else if (AutoLoadGP != 0 && !startDiagramm.empty() &&
+               plat::fileSize(plat::resolvePath(startDiagramm)) > 0) {
+        GleisbildOeffnenPr(0, startDiagramm);
+    } else {
+        GleisbildOeffnenPr(1, startDiagramm);
+    }
+}
 
 void connectEditorFileServices() {
     services.diagramIndexSteps = editorIndexSteps;

@@ -181,8 +181,7 @@ void editorEntryTables() {
     EinstellungsDateiEditorClient = "RX_PREF_Brendamor_Client_V3.pref";
     GleisbildEinstellungsDatei = EinstellungsDateiEditorClient;
     StandardGeometrieDatei = "RX_VELON_Default_V3.pref";
-    GleisbildDateiName = "Stellwerk\\Noname.bws";
-    gleisbildNameGelesen = false;
+    initialDiagramName();
     GleisbildTabellenLeerenPr();
     LetzteDateienListe.clear();
     EditModus = 0;
@@ -241,18 +240,7 @@ bool editorStartUp() {
     connectEditorSettingsWindow();
     // The empty diagram is the saved state until a diagram is read.
     rememberSavedDiagram();
-    // The start diagram is only what the start reads, or the requester's default: until a
-    // diagram is read the name stays the initial one, so Save never writes the start diagram's
-    // file with what was not read from it.
-    const std::string startDiagramm = AutoLoadBWS;
-    if (plat::ctrlKeyDown()) {
-        GleisbildOeffnenPr(1, startDiagramm);
-    } else if (AutoLoadGP != 0 && !startDiagramm.empty() &&
-               plat::fileSize(plat::resolvePath(startDiagramm)) > 0) {
-        GleisbildOeffnenPr(0, startDiagramm);
-    } else {
-        GleisbildOeffnenPr(1, startDiagramm);
-    }
+    openStartDiagram();
     plat::setWindowCallback(GleisbildFensterCallbackPr);
     // The diagram file stores cp1252: a letter it cannot hold is refused where it is typed, never
     // kept on screen and written as "?". The status line says why as well.
