@@ -1874,11 +1874,11 @@ struct ImportOlder : Cmd {
         int seite = 1;
         bool bezeichner = false;
     };
-    std::vector<Objekt> objekte = *rc::gen::container<std::vector<Objekt>>(rc::gen::map(
+    std::vector<Objekt> objekte = *rc::gen::nonEmpty(rc::gen::container<std::vector<Objekt>>(rc::gen::map(
         rc::gen::tuple(rc::gen::inRange(0, 4), rc::gen::inRange(1, 5), rc::gen::arbitrary<bool>()),
         [](const std::tuple<int, int, bool>& t) {
             return Objekt{std::get<0>(t), std::get<1>(t), std::get<2>(t)};
-        }));
+        })));
     // Display n is the n-th display of the list, named after it.
     std::map<int, DisplayData> displays() const {
         std::map<int, DisplayData> d;
@@ -1945,6 +1945,7 @@ struct ImportOlder : Cmd {
             GleisbildV2ImportierenPr();
             DeleteObject::installAnswers();
         });
+        RC_ASSERT(GleisbildDateiName == plat::toProgramPath("Stellwerk/Folge.bws"));
         int zaehler[4] = {0, 0, 0, 0};
         for (const Objekt& o : objekte) {
             const int n = ++zaehler[o.art];
@@ -1976,9 +1977,11 @@ struct ImportOlder : Cmd {
     }
 };
 
-// Two turnouts coupled with the turnout menu's command, the second picked with a click.
+// Two turnouts coupled with the turnout menu's command, the second picked with a click; then,
+// mostly, the first one's block deleted through its window, its turnouts with it.
 struct CoupleTurnouts : Cmd {
     int first = *rc::gen::inRange(0, 1000), second = *rc::gen::inRange(0, 1000);
+    bool deleteBlock = *rc::gen::element(false, true, true);
     PlaceTurnout place;
     mutable int w1 = 0, w2 = 0;
     void run(const Model& m, Sut& s) const override {
@@ -2014,8 +2017,48 @@ struct CoupleTurnouts : Cmd {
             MausTreffer.WeicheTeil = 0;
             WeicheBefehlPr(0, 3, w1);
         });
+        if (!deleteBlock || WeicheTabelle[w1].block == WeicheTabelle[w2].block) return;
+        DeleteBlock d;
+        d.block = WeicheTabelle[w1].block;
+        d.marked = false;
+        d.run(m, s);
     }
-    void show(std::ostream& os) const override { os << "CoupleTurnouts " << w1 << " and " << w2; }
+    void show(std::ostream& os) const override {
+        os << "CoupleTurnouts " << w1 << " and " << w2
+           << (deleteBlock ? ", the first one's block deleted" : "");
+    }
+};
+
+// A signal given two of the blocks as its first and second block in its dialog, then one of
+// them deleted, through its window or marked.
+struct SignalBlocksThenBlockDeleted : Cmd {
+    int pick1 = *rc::gen::inRange(0, 1000), pick2 = *rc::gen::inRange(0, 1000);
+    bool second = *rc::gen::arbitrary<bool>();
+    bool marked = *rc::gen::arbitrary<bool>();
+    EditObject edit;
+    mutable int b1 = 0, b2 = 0;
+    void run(const Model& m, Sut& s) const override {
+        std::vector<int> bloecke;
+        for (int b = 1; b <= 9; ++b)
+            if (BlockTabelle[b].segmentAnzahl > 0) bloecke.push_back(b);
+        if (bloecke.empty()) return;
+        b1 = bloecke[static_cast<size_t>(pick1) % bloecke.size()];
+        b2 = bloecke[static_cast<size_t>(pick2) % bloecke.size()];
+        EditObject e = edit;
+        e.kind = 1;
+        e.renumber = false;
+        e.ersterBlock = b1;
+        e.zweiterBlock = b2;
+        e.run(m, s);
+        DeleteBlock d;
+        d.block = second ? b2 : b1;
+        d.marked = marked;
+        d.run(m, s);
+    }
+    void show(std::ostream& os) const override {
+        os << "SignalBlocksThenBlockDeleted: a signal given blocks " << b1 << " and " << b2 << ", block "
+           << (second ? b2 : b1) << " deleted" << (marked ? " marked" : " through its window");
+    }
 };
 
 // The turntables' control buttons and the barriers' switches as they stand: the push-button,
@@ -2036,9 +2079,11 @@ std::string buttonsOfOtherTools() {
 // now and then). What opens is confirmed as it stands, a move put down where the pointer is,
 // questions answered Yes; then the pick is ended.
 struct PickOnCell : Cmd {
-    int command = *rc::gen::element(474, 476, 480, 494, 496, 514, 516, 518, 520, 522, 529, 533, 535);
+    int command = *rc::gen::element(474, 476, 480, 494, 496, 514, 516, 518, 520, 522, 529, 533, 535, 514, 516,
+                                    518, 514, 516, 518);
     int target = *rc::gen::inRange(0, 1000);
-    int first = *anyOf(0, 3);  // nothing, a turntable, a barrier with its switch placed first
+    int first = *rc::gen::element(0, 1, 1, 2, 2);  // nothing, a turntable, a barrier with its switch first
+    bool special = *rc::gen::element(false, true, true);  // a turntable's button or a barrier's switch
     PlaceTurntable turntable;
     PlaceBarrier barrier;
     mutable int art = 0, nummer = 0;
@@ -2056,6 +2101,11 @@ struct PickOnCell : Cmd {
                 if (const GridCell* z = gridCell(x, y);
                     z && z->art >= 1 && z->nummer > 0 && objekte.insert({z->art, z->nummer}).second)
                     zellen.push_back({x, y});
+        std::vector<std::pair<int, int>> besondere;
+        for (const auto& [x, y] : zellen)
+            if (gridCell(x, y)->art == ObjektTypTaster && gridCell(x, y)->nummer > kMaxDiagramButton)
+                besondere.push_back({x, y});
+        if (special && !besondere.empty()) zellen = besondere;
         if (zellen.empty()) return;
         const auto [cx, cy] = zellen[static_cast<size_t>(target) % zellen.size()];
         art = gridCell(cx, cy)->art;
@@ -2099,7 +2149,7 @@ struct PickOnCell : Cmd {
 // A window opened and left open while the user goes on: a palette with its tool chosen, the
 // bus change window of one kind.
 struct LeaveOpen : Cmd {
-    int which = *anyOf(0, 3);  // the turnout palette, the signal palette, the bus change window
+    int which = *rc::gen::element(0, 1, 2);  // the turnout palette, the signal palette, the bus change window
     int kind = *anyOf(0, 5);
     void run(const Model& m, Sut&) const override {
         static const int kItems[5] = {470, 490, 509, 526, 543};
@@ -2219,7 +2269,8 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceSignal, PlaceTurnout, PlaceSignal, SwitchLanguage, SwitchLanguage,
                         ReaddressThenDelete, ReaddressThenDelete, ReaddressThenDelete, StartThenSave,
                         ImportOlder, CoupleTurnouts, CoupleTurnouts, PickOnCell, PickOnCell, PickOnCell,
-                        OpenSettings, PlaceDisplay, DeleteBlock, LeaveOpen, LeaveOpen>()));
+                        OpenSettings, PlaceDisplay, DeleteBlock, LeaveOpen, LeaveOpen, LeaveOpen, LeaveOpen,
+                        ImportOlder, SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
