@@ -49,8 +49,9 @@ struct SettingsWindowHooks {
     std::function<int(int mode)> takeOver;
 };
 void setSettingsWindowHooks(const SettingsWindowHooks& hooks);
-// The views of the window's lists that show tables (common/views.h): each port's interface
-// types and, for the type chosen in it, its baud rates; the clients of the shared settings.
+// The views of the window (common/views.h): its title in the settings language, each port's
+// interface types and, for the type chosen in it, its baud rates; the clients of the shared
+// settings.
 // Every program that opens the window adds them at its start.
 void addSettingsWindowViews();
 

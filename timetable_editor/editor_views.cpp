@@ -139,7 +139,7 @@ void registerEditorViews() {
     // "do not show again" turns the display off): the views after it show the switch as it is.
     views::add(
         windowView("jump-targets", kJumpTargetWindow, jumpTargetWindowDifference, withdrawJumpTargetWindow));
-    views::add({"grid", gridOpen, gridFollows, gridDifference});
+    views::add({"grid", gridOpen, gridFollows, gridDifference, kEditorWindow, {}, false});
     views::add(views::itemsView("sequences", kEditorWindow, kSequenceChooser, [] {
         std::vector<std::string> items;
         for (int s = 1; s <= kEditorSequences; ++s) items.push_back(sequenceChooserItem(s));

@@ -112,7 +112,8 @@ std::string busOptionTip(int bus) {
 void addBusMonitorViews() {
     // The options offer the buses in use now and name their ports (the settings window may have
     // put a bus into use or onto another port).
-    views::add({"busMonitorBuses", monitorOpen,
+    views::add({"busMonitorBuses",
+                monitorOpen,
                 [] {
                     for (int bus = 0; bus <= 8; ++bus) {
                         const int nr = kBusMonitorBusErster + bus;
@@ -135,10 +136,14 @@ void addBusMonitorViews() {
                                  tip + "\"";
                     }
                     return d;
-                }});
+                },
+                kBusMonitorFenster,
+                {},
+                false});
     // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
     // without a change passing the monitor's list; a byte that differs is drawn as a changed one.
-    views::add({"busMonitorBytes", monitorOpen,
+    views::add({"busMonitorBytes",
+                monitorOpen,
                 [] {
                     const int bus = busMonitorBus;
                     if (bus < 0 || bus >= kBuses) return;
@@ -159,7 +164,10 @@ void addBusMonitorViews() {
                                    " shows " + std::to_string(BusMonitorZellenTabelle[bus][a].wert) +
                                    ", the image holds " + std::to_string(busByte(bus, a));
                     return std::string();
-                }});
+                },
+                kBusMonitorFenster,
+                {},
+                false});
 }
 
 int BusMonitorFensterPr() {

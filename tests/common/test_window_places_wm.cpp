@@ -5,7 +5,10 @@
 // active is the active one there too.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWindow>
@@ -171,11 +174,40 @@ TEST(ActivationUnderAWindowManager, TheWindowAskedLastIsActive) {
     }
 }
 
+// A window the program placed itself stands at its place once it shows, also where the window
+// manager puts a new window where it likes first (here it centres every window of this title, as
+// it does with a window whose place it has not been told in time): the launcher had come back at
+// the window manager's centre of its frame now and then, and stayed there.
+TEST(PlacingUnderAWindowManager, AWindowTheManagerPlacesElsewhereComesToItsPlace) {
+    if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int flags = plat::WinSystemMenu | plat::WinTitleBar |
+                          (round % 2 == 0 ? plat::WinMinimizeGadget : plat::WinSizeGadget);
+        ASSERT_TRUE(
+            plat::openWindow(0, 37, 41, 500, 300, "Placed by the program", flags | plat::WinInvisible));
+        plat::resizeWindow(0, -1, 280);
+        plat::showWindow(0, true);
+        ASSERT_TRUE(pumpUntil([] { return framed(0); }));
+        EXPECT_TRUE(pumpUntil([] {
+            return plat::windowWidget(0)->frameGeometry().topLeft() == QPoint(37, 41);
+        })) << "frame at "
+            << plat::windowWidget(0)->frameGeometry().x() << ", "
+            << plat::windowWidget(0)->frameGeometry().y();
+        EXPECT_EQ(plat::windowX(0), 37);
+        EXPECT_EQ(plat::windowY(0), 41);
+        plat::closeWindow(0);
+        plat::flushEvents();
+    }
+}
+
 // The X server and the window manager of the test, ended by their process ids.
 struct ServerAndManager {
     QProcess server;
     QProcess manager;
+    QString configFile;
     ~ServerAndManager() {
+        if (!configFile.isEmpty()) QFile::remove(configFile);
         for (QProcess* p : {&manager, &server}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
@@ -212,7 +244,21 @@ std::string startDisplay(ServerAndManager& d) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", QString::fromStdString(display));
     d.manager.setProcessEnvironment(env);
-    d.manager.start(openbox, {"--startup", "echo window-manager-ready"});
+    // Windows of one title are centred by the window manager whatever place they ask for.
+    static const QByteArray config =
+        "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>"
+        "<application title=\"Placed by the program\"><position force=\"yes\"><x>center</x><y>center</y>"
+        "</position></application></applications></openbox_config>\n";
+    const QString configFile =
+        QDir::temp().filePath(QStringLiteral("rxv_openbox_%1.xml").arg(QCoreApplication::applicationPid()));
+    QFile file(configFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size()) {
+        g_skipReason = "cannot write the window manager's configuration";
+        return {};
+    }
+    file.close();
+    d.configFile = configFile;
+    d.manager.start(openbox, {"--config-file", configFile, "--startup", "echo window-manager-ready"});
     QByteArray said;
     if (!readUntil(d.manager, "window-manager-ready", said)) {
         g_skipReason = "openbox did not start";
