@@ -2146,11 +2146,12 @@ struct PickOnCell : Cmd {
     }
 };
 
-// A window opened and left open while the user goes on: a palette with its tool chosen, the
-// bus change window of one kind.
+// A window opened and left open while the user goes on, now and then across a language switch:
+// a palette with its tool chosen, the bus change window of one kind.
 struct LeaveOpen : Cmd {
     int which = *rc::gen::element(0, 1, 2);  // the turnout palette, the signal palette, the bus change window
     int kind = *anyOf(0, 5);
+    bool switchLanguage = *rc::gen::arbitrary<bool>();
     void run(const Model& m, Sut&) const override {
         static const int kItems[5] = {470, 490, 509, 526, 543};
         Feeder f;
@@ -2161,12 +2162,14 @@ struct LeaveOpen : Cmd {
                 GleisbildMenueAuswertenPr(kItems[kind]);
             }
             settleEvents();
+            if (switchLanguage) GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
         });
     }
     void show(std::ostream& os) const override {
         static const char* kWhich[] = {"the turnout palette", "the signal palette", "the bus change window"};
         os << "LeaveOpen " << kWhich[which];
         if (which == 2) os << " of kind " << kind;
+        if (switchLanguage) os << ", language switched";
     }
 };
 
