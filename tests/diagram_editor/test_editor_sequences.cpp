@@ -302,10 +302,6 @@ bool fixedTitle(const std::string& title) {
         texte.clear();
         for (int n = 1; n <= 1100; ++n)
             if (T(n).size() > 1) texte.push_back(T(n));
-        // The settings window speaks the settings language.
-        for (const std::string& t : SetupTextTabelle)
-            if (t.size() > 1) texte.push_back(t);
-        texte.push_back("RX-VELON");
         std::sort(texte.begin(), texte.end(),
                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     }
