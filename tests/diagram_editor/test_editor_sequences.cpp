@@ -2040,9 +2040,19 @@ struct SignalBlocksThenBlockDeleted : Cmd {
         if (bloecke.empty()) return;
         b1 = bloecke[static_cast<size_t>(pick1) % bloecke.size()];
         b2 = bloecke[static_cast<size_t>(pick2) % bloecke.size()];
+        // The first signal on the diagram keeps its address and partner: only its blocks change.
+        edit.place.run(1, m, s);
+        int signal = 0;
+        for (int n = 9; n >= 1; --n)
+            if (SignalTabelle[n].zellenAnzahl > 0) signal = n;
+        if (signal == 0) return;
+        const SignalDaten& sd = SignalTabelle[signal];
         EditObject e = edit;
         e.kind = 1;
+        e.pick = 0;
         e.renumber = false;
+        e.adresse = {sd.bus, sd.adresse, sd.bit};
+        e.partner = sd.ersterPartner;
         e.ersterBlock = b1;
         e.zweiterBlock = b2;
         e.run(m, s);
