@@ -126,14 +126,16 @@ void eraseLoco(size_t position) {
     findCurrentAgain(keep);
 }
 
+std::string textSortKey(const std::string& text) {
+    std::string key = plat::utf8ToCp1252(text);
+    for (char& c : key) c = static_cast<char>(foldedByte(static_cast<unsigned char>(c)));
+    return key;
+}
+
 void sortLokDbListe() {
     const int32_t keep = currentRecordNumber();
     // By the name's cp1252 bytes, folded; a name that is the start of another comes first.
-    stableSortLokDbListe([](const LokDbEintragDaten& e) {
-        std::string key = plat::utf8ToCp1252(e.name);
-        for (char& c : key) c = static_cast<char>(foldedByte(static_cast<unsigned char>(c)));
-        return key;
-    });
+    stableSortLokDbListe([](const LokDbEintragDaten& e) { return textSortKey(e.name); });
     findCurrentAgain(keep);
 }
 

@@ -80,14 +80,10 @@ bool limitReached(const LokDbEintragDaten& e) {
     return e.runningTime > 0 && e.runningTimeLimit > 0 && e.runningTime / 60 >= e.runningTimeLimit;
 }
 
-std::string lowerAscii(const std::string& s) {
-    return plat::toLowerAscii(s);
-}
-
 // The sort key of column c compares two elements; false for the columns that do not sort.
 bool sortBy(int column) {
     auto byText = [](auto field) {
-        stableSortLokDbListe([field](const LokDbEintragDaten& e) { return lowerAscii(e.*field); });
+        stableSortLokDbListe([field](const LokDbEintragDaten& e) { return textSortKey(e.*field); });
     };
     auto byNumber = [](auto key) { stableSortLokDbListe(key); };
     // Each column sorts by what that column shows.

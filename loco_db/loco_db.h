@@ -112,6 +112,9 @@ const std::string& lokDbText(int number);
 int LokDbEinlesenPr(const std::string& message);
 // Sorts by name; the current loco stays current.
 void sortLokDbListe();
+// The key a text sorts by, ignoring case: its cp1252 bytes with a-z taken as A-Z (the order the
+// database is read and saved in, which a click on a text column of the list follows too).
+std::string textSortKey(const std::string& text);
 // The current loco's record number, -1 when none. Record numbers are unique in the list between
 // two readings: a new loco takes the spare row and a fresh spare row follows it.
 int32_t currentRecordNumber();

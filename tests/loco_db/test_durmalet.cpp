@@ -726,6 +726,23 @@ TEST_F(Durmalet, TheListFillsEighteenRowsAndSortsByColumn) {
     start(many);
     LokDbListeFensterPr(0);
     EXPECT_EQ(plat::countGadgetItems(1188), 17);
+    plat::closeWindow(kLokListeFenster);
+    plat::closeWindow(kLokDbFenster);
+
+    // A click on the name column orders the names as the database is read, case ignored alike
+    // ('_' lies between the capitals and the small letters).
+    start({loco("a_x", 1), loco("\xc3\x84x", 2), loco("AB", 3), loco("ab", 4)});
+    LokDbListeFensterPr(0);
+    const auto names = [] {
+        std::vector<std::string> shown;
+        for (int r = 0; r < 4; ++r) shown.push_back(plat::gadgetItemText(1188, r, 0));
+        return shown;
+    };
+    const std::vector<std::string> read = names();
+    EXPECT_EQ(read, (std::vector<std::string>{"AB", "ab", "a_x", "\xc3\x84x"}));
+    SortierSpalte = 0;
+    LokDbListeSortierenPr();
+    EXPECT_EQ(names(), read);
 }
 
 TEST_F(Durmalet, SixtyLocosPrintFiftyTwoOnPageOne) {
