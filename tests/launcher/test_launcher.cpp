@@ -498,6 +498,42 @@ TEST_F(Launcher, TheLineWidthPreviewDrawsEachLineWithItsOwnWidth) {
     EXPECT_EQ(pixelsOf(113, 45, FarbTabelle[ColTurnout]), thickness(9)) << "the turnout stroke";
 }
 
+// A language switch shows the settings window's fractions (the block delay as stored, the signal
+// time as typed) the way the new language writes them, as a start in that language does; a text
+// that is no number stays as typed.
+TEST_F(Launcher, ALanguageSwitchWritesTheSettingsFractionsAsTheNewLanguageDoes) {
+    struct Case {
+        int field;
+        const char* typed;  // null: as the window showed it
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {144, nullptr, "1,5", "1.5"}, {153, "2,25", "2,25", "2.25"}, {153, "2x", "2x", "2x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + (c.typed ? c.typed : "as shown"));
+        ASSERT_TRUE(start());
+        ASSERT_EQ(Sprache, 1);
+        releaseKey(Qt::Key_T);
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        if (c.typed) {
+            QWidget* field = plat::gadgetWidget(c.field);
+            ASSERT_NE(field, nullptr);
+            ASSERT_NO_FATAL_FAILURE(showSettingsTabOf(field));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, c.typed);
+            handleQueued();
+        }
+        EXPECT_EQ(plat::gadgetText(c.field), c.german);
+        chooseMenu(2);
+        EXPECT_EQ(plat::gadgetText(c.field), c.english);
+        chooseMenu(1);
+        EXPECT_EQ(plat::gadgetText(c.field), c.german);
+        endWithoutExit();
+    }
+}
+
 // A language chosen in the menu, by mouse on the menu bar and its menu, is followed by a note in
 // the status line in that language: the control desk takes it with the settings, the other
 // programs keep their own. The note fits its field, and no other program's file is written.
