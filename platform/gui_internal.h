@@ -109,6 +109,7 @@ struct WindowRec {
     std::string title;
     int x = 0, y = 0, w = 0, h = 0;
     int frameLeft = 0, frameTop = 0;
+    int frameCaption = 0;  // the caption with its border as the window manager framed it (0: not framed)
     int state = 0;
     bool visible = true;
     std::map<int, int> shortcuts;  // keys -> menu item

@@ -327,6 +327,7 @@ void syncWindow(int nr) {
     rec->w = w->client->width();
     rec->h = w->client->height();
     rec->frameLeft = frame.left;
+    rec->frameCaption = frame.top;
     // The top frame reaches down to the client area, below the menu bar. Until a window manager
     // frames the window with a caption (and without one) it is taken as a common caption with
     // its border, so that layouts computed from it come out as on a framed window.
@@ -524,6 +525,9 @@ int windowFrameLeft(int nr) {
 int windowFrameTop(int nr) {
     if (isGuiThread()) syncWindow(nr);  // a menu bar made since the last move counts
     return readWindow(nr, [](WindowRec& r) { return r.frameTop; });
+}
+int windowFrameCaption(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.frameCaption; });
 }
 int windowState(int nr) {
     return readWindow(nr, [](WindowRec& r) { return r.state; });

@@ -339,7 +339,8 @@ bool valuesRefused(const Eingabe& e) {
     if (e.wert < 0 || e.wert > 32767) return refuse(660, objtools::outOfRange(T(133), 0, 32767));
     if (e.tempo < 0 || e.tempo > 32767) return refuse(661, objtools::outOfRange(T(714) + T(134), 0, 32767));
     if (e.bus < 0 || e.bus > 8) return refuse(659, objtools::outOfRange(T(141), 0, 8));
-    if (e.adresse < 0 || e.adresse > 127) return refuse(657, objtools::outOfRange(T(131), 0, 127));
+    // The list offers the detector addresses 1 to 103 (0: none); what it does not offer is refused.
+    if (e.adresse < 0 || e.adresse > 103) return refuse(657, objtools::outOfRange(T(131), 0, 103));
     if (e.bit < 0 || e.bit > 8) return refuse(658, objtools::outOfRange(T(132), 0, 8));
     // A comma would split the name's field in the diagram file.
     if (e.name.find(',') != std::string::npos) return refuse(662, objtools::noComma(T(135)));
@@ -860,11 +861,7 @@ void turnoutsOffTheTrackRemoved(int block) {
         const bool nochDa = std::any_of(WeicheZellenListe.begin(), WeicheZellenListe.end(),
                                         [w](const TurnoutCell& c) { return c.weiche == w; });
         if (nochDa) continue;
-        WeicheDaten& d = WeicheTabelle[w];
-        if (turnoutInCapacity(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
-        const int16_t signal = d.abhaengigesSignal;
-        d = WeicheDaten{};
-        d.abhaengigesSignal = signal;
+        turnoutRecordCleared(w);
     }
     WeicheZellenSortierenPr();
 }
@@ -970,7 +967,7 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                                                    [&](const TurnoutCell& c) { return c.block == block; }),
                                     WeicheZellenListe.end());
             // The address index loses the turnouts too, so no phantom conflict stays behind.
-            for (int w : betroffen) WeicheTabelle[w] = WeicheDaten{};
+            for (int w : betroffen) turnoutRecordCleared(w);
         }
         if (signale && d.signalKette != 0) {
             std::vector<int> betroffen;
@@ -1026,6 +1023,12 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                                          [&](const BlockArrow& p) { return p.block == block; }),
                           BlockPfeilListe.end());
     BlockPfeilIndexPr(block);
+    // The signals that stay no longer guard the deleted block: a new block of its number would
+    // be guarded unasked.
+    for (SignalDaten& s : SignalTabelle) {
+        if (s.ersterBlock == block) s.ersterBlock = 0;
+        if (s.zweiterBlock == block) s.zweiterBlock = 0;
+    }
     d = BlockDaten{};
     BlockMarkenZellenAufbauenPr();
     BlockSegmentIndexPr();

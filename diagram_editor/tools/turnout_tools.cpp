@@ -25,7 +25,6 @@ using objtools::infoBox;
 using objtools::t;
 using objtools::withNumbers;
 
-int8_t NeueWeicheBus = 0;
 int8_t NeueWeicheAntrieb = 0;
 int8_t NeueWeicheInvertiert = 0;
 int32_t WeichePlatzierBlock = 0;
@@ -128,7 +127,7 @@ void fillDialog(int w) {
         plat::setGadgetState(d.antriebsArt == 1 ? 702 : 701, 1);
         plat::setGadgetState(d.invertiert == 1 ? 705 : 704, 1);
     } else {
-        plat::setGadgetText(699, std::to_string(NeueWeicheBus));
+        plat::setGadgetText(699, std::to_string(letzterBus.weiche));
         for (int g : {696, 698, 697}) plat::setGadgetText(g, "");
         plat::setGadgetState(NeueWeicheAntrieb == 1 ? 702 : 701, 1);
         plat::setGadgetState(NeueWeicheInvertiert == 1 ? 705 : 704, 1);
@@ -249,7 +248,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     if (geoeffnet == 0) {
         if (d.zellenAnzahl == 0) {
             writeFields(n);
-            NeueWeicheBus = d.bus;
+            letzterBus.weiche = d.bus;
             NeueWeicheAntrieb = d.antriebsArt;
             NeueWeicheInvertiert = d.invertiert;
             return n;
@@ -340,12 +339,7 @@ void deleteTurnout(int w) {
     const celltools::Removal r =
         celltools::askRemoval(277, objtools::withTexts(295, objtools::numberAndName(w, d.name)),
                               withNumbers(296, w, d.zellenAnzahl), d.zellenAnzahl);
-    if (r == celltools::Removal::Whole) {
-        if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
-        const int16_t signal = d.abhaengigesSignal;
-        d = WeicheDaten{};
-        d.abhaengigesSignal = signal;
-    }
+    if (r == celltools::Removal::Whole) turnoutRecordCleared(w);
     WeicheMarkierungEntfernenPr();
     if (r != celltools::Removal::None) {
         celltools::removeCells(WeicheZellenListe, WeicheZelleAktuell, &TurnoutCell::weiche, w, r, zelle);
@@ -568,4 +562,14 @@ void WeichenSuchenPr() {
         }
     }
     infoBox(221, t(291));
+}
+
+void turnoutRecordCleared(int32_t w) {
+    if (!turnoutValid(w)) return;
+    WeicheDaten& d = WeicheTabelle[w];
+    if (turnoutValid(d.gekoppelteWeiche) && WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche == w)
+        WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
+    const int16_t signal = d.abhaengigesSignal;
+    d = WeicheDaten{};
+    d.abhaengigesSignal = signal;
 }

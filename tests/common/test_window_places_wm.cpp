@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
 #include <memory>
 
 #include "common/geometry.h"
 #include "common/shared_preferences.h"
+#include "layout/services.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "temp_folder.h"
@@ -58,6 +60,7 @@ struct Kind {
     int window;
     int flags;
     bool menuBar;
+    bool inTheCorner = false;  // moved to the screen's bottom right corner, its frame's last pixels on it
 };
 
 constexpr int kMainFlags = plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
@@ -67,6 +70,11 @@ class WindowPlacesUnderAWindowManager : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
         if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
+        // The places are judged against this display's screen, as the programs judge them.
+        services.screen = [] {
+            return ScreenMetrics{plat::screenWidth(), plat::screenHeight(), plat::virtualScreenWidth(),
+                                 plat::virtualScreenHeight(), plat::monitorCount()};
+        };
         resetSharedPreferences();
         FensterStandardLesenPr();
         AlleEinstellungenLesenPr();
@@ -78,6 +86,7 @@ class WindowPlacesUnderAWindowManager : public ::testing::TestWithParam<Kind> {
         }
         plat::setMainWindow(-1);
         plat::flushEvents();
+        services.screen = nullptr;
     }
     TempFolder folder;
 };
@@ -106,11 +115,17 @@ TEST_P(WindowPlacesUnderAWindowManager, TenRoundsLeaveTheSavedGeometryWhereTheFi
             EXPECT_TRUE(pumpUntil([&] { return frameCorner(k.window) == saved; }))
                 << "frame at " << frameCorner(k.window).x() << ", " << frameCorner(k.window).y();
         }
+        QPoint moved(233, 147);
         if (round == 1) {
             // The user moves the window once; every later round leaves it alone.
-            plat::moveWindow(k.window, 233, 147);
+            if (k.inTheCorner) {
+                const QRect frame = plat::windowWidget(k.window)->frameGeometry();
+                const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                moved = QPoint(screen.right() + 1 - frame.width(), screen.bottom() + 1 - frame.height());
+            }
+            plat::moveWindow(k.window, moved.x(), moved.y());
             ASSERT_TRUE(pumpUntil([&] {
-                return plat::windowX(k.window) == 233 && plat::windowY(k.window) == 147;
+                return plat::windowX(k.window) == moved.x() && plat::windowY(k.window) == moved.y();
             })) << "at "
                 << plat::windowX(k.window) << ", " << plat::windowY(k.window);
         }
@@ -127,8 +142,8 @@ TEST_P(WindowPlacesUnderAWindowManager, TenRoundsLeaveTheSavedGeometryWhereTheFi
         const FensterGeometrieDaten& g = FensterGeometrieTabelle[k.window];
         if (round == 1) {
             first = g;
-            EXPECT_EQ(g.x, 233);
-            EXPECT_EQ(g.y, 147);
+            EXPECT_EQ(g.x, moved.x());
+            EXPECT_EQ(g.y, moved.y());
             continue;
         }
         EXPECT_EQ(g.x, first.x);
@@ -144,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind{"owned sizeable window", 1, kMainFlags, false},
                       Kind{"owned fixed-size window", 1, plat::WinSystemMenu | plat::WinTitleBar, false},
                       Kind{"owned tool window", 1, plat::WinTool | plat::WinSystemMenu | plat::WinTitleBar,
-                           false}),
+                           false},
+                      Kind{"owned sizeable window in the corner", 1, kMainFlags, false, true},
+                      Kind{"owned fixed-size window in the corner", 1,
+                           plat::WinSystemMenu | plat::WinTitleBar, false, true}),
     [](const ::testing::TestParamInfo<Kind>& info) { return std::to_string(info.index); });
 
 // The window asked last to be active is the active one, also where it was asked for while the

@@ -188,6 +188,40 @@ TEST_F(ButtonLedTools, PlacingAPushButtonEntersItsCellsAndAMoveLeavesNoStaleCell
     EXPECT_EQ(gridCell(200 / 5, 200 / 5)->nummer, 8);
 }
 
+// The preview layer after a push-button or an LED is placed: the next pointer move shows the
+// symbol under the pointer alone, with no inverted copy where the placing wiped the last preview.
+TEST_F(ButtonLedTools, NoPreviewGhostStaysWhereAnObjectWasPlaced) {
+    const auto layerPixels = [](int x, int y) {
+        const QImage layer = plat::imageCopyRect(kVorschauBild, QRect(x - 15, y - 15, 30, 30));
+        int n = 0;
+        for (int j = 0; j < layer.height(); ++j)
+            for (int i = 0; i < layer.width(); ++i) n += (layer.pixel(i, j) & 0xFFFFFF) != 0;
+        return n;
+    };
+    for (const int tool : {19, 20}) {
+        SCOPED_TRACE(tool);
+        clickTool(tool);
+        moveOnArea(150, 150);
+        loop();
+        ASSERT_GT(layerPixels(150, 150), 0);
+        fillAndOk(tool == 19 ? 46 : 47, {{tool == 19 ? 782 : 792, tool == 19 ? "8" : "9"}},
+                  tool == 19 ? 823 : 826);
+        then([tool] { return !plat::windowExists(tool == 19 ? 46 : 47); },
+             [this] {
+                 moveOnArea(190, 180);
+                 QTimer::singleShot(60, [this] { clickOnArea(190, 180); });
+             });
+        clickArea(150, 150);
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+        ASSERT_TRUE(scriptDone());
+        moveOnArea(300, 250);
+        loop();
+        EXPECT_GT(layerPixels(300, 250), 0);
+        EXPECT_EQ(layerPixels(150, 150), 0);
+        key(Qt::Key_Escape);
+    }
+}
+
 TEST_F(ButtonLedTools, RightClickDuringALabelMoveTurnsTheLabelVertical) {
     TasterTabelle[8].zellenAnzahl = 1;
     TasterTabelle[8].ersteZelle = 0;
@@ -491,6 +525,60 @@ TEST_F(ButtonLedTools, ACancelledPickEndsTheCommandWithThePointerFreeAndTheStatu
         int x, y, w, h;
         EXPECT_FALSE(plat::pointerConfinement(x, y, w, h));
         EXPECT_EQ(AktuelleMeldung, "before");
+    }
+}
+
+// The push-button picks (dialog, delete, move) take the diagram's push-buttons only: a click on
+// a turntable's control button or a barrier's switch is ignored and the pick waits on.
+TEST_F(ButtonLedTools, PushButtonPicksPassOverTurntableButtonsAndBarrierSwitches) {
+    const auto cell = [](int n, int x, int y) {
+        ButtonCell b;
+        b.x = x, b.y = y, b.taster = static_cast<int16_t>(n), b.labelX = b.labelY = 0;
+        TasterZellenListe.push_back(b);
+        TasterTabelle[n].adresse = 40;
+    };
+    for (int befehl : {516, 514, 518}) {
+        SCOPED_TRACE(befehl);
+        TasterZellenListe.clear();
+        cell(9503, 100, 100);  // turntable 1's third control button
+        cell(9524, 200, 100);  // barrier 2's switch
+        TasterZellenSortierenPr();
+        GleisbildZellenAufbauenPr();
+        editorRedraw();
+        const std::vector<ButtonCell> zellen = TasterZellenListe;
+        calls_.clear();
+        bool wartet = true;
+        then([] { return AktuelleMeldung.find(T(445)) != std::string::npos; },
+             [this] {
+                 moveOnArea(101, 101);
+                 clickOnArea(101, 101);
+             });
+        then([] { return true; }, [this] { moveOnArea(201, 101); });
+        then([] { return true; }, [this] { clickOnArea(201, 101); });
+        then([] { return true; },
+             [this, &wartet] {
+                 wartet = AktuelleMeldung.find(T(445)) != std::string::npos && !plat::windowExists(46);
+                 clickOnArea(5, 5, Qt::RightButton);
+             });
+        // Whatever a wrong pick started is ended, so that the command returns.
+        for (int i = 0; i < 3; ++i)
+            then([] { return true; },
+                 [this] {
+                     if (plat::windowExists(46)) plat::windowWidget(46)->close();
+                     QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+                     clickOnArea(5, 5, Qt::RightButton);
+                 });
+        GleisbildMenueAuswertenPr(befehl);
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+        EXPECT_TRUE(wartet);
+        EXPECT_TRUE(messages().empty());
+        ASSERT_EQ(TasterZellenListe.size(), zellen.size());
+        for (size_t i = 0; i < zellen.size(); ++i) {
+            EXPECT_EQ(TasterZellenListe[i].taster, zellen[i].taster);
+            EXPECT_EQ(TasterZellenListe[i].x, zellen[i].x);
+        }
+        EXPECT_EQ(TasterTabelle[9503].adresse, 40);
+        EXPECT_EQ(TasterTabelle[9524].adresse, 40);
     }
 }
 
