@@ -119,7 +119,7 @@ TEST_P(WindowPlacesUnderAWindowManager, TenRoundsLeaveTheSavedGeometryWhereTheFi
         if (round == 1) {
             // The user moves the window once; every later round leaves it alone.
             if (k.inTheCorner) {
-                const QRect frame = plat::windowWidget(k.window)->frameGeometry();
+                const QRect frame = plat::windowWidget(k.window)->windowHandle()->frameGeometry();
                 const QRect screen = QGuiApplication::primaryScreen()->geometry();
                 moved = QPoint(screen.right() + 1 - frame.width(), screen.bottom() + 1 - frame.height());
             }
