@@ -709,7 +709,10 @@ void reopenSettingsWindowKeepingInput(int owner) {
         if (plat::gadgetWindow(v.nr) != kSettingsWindow || plat::gadgetKind(v.nr) != v.kind) continue;
         switch (v.kind) {
             case plat::GadgetKind::String:
-                plat::setGadgetText(v.nr, v.text);
+                // A fraction (the block delay, the signal time) as the new language writes it.
+                plat::setGadgetText(v.nr, v.nr == 144 || v.nr == 153
+                                              ? withSeparator(v.text, plat::shownDecimalSeparator())
+                                              : v.text);
                 break;
             case plat::GadgetKind::Spin:
                 plat::setGadgetState(v.nr, v.state);

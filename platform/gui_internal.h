@@ -77,12 +77,6 @@ class WinWidget : public QWidget {
     bool framePending = false;
     QPoint pendingCorner;
     QSize pendingSize;
-    // Once shown, until the window system reports the frame at the corner the program gave: a
-    // window manager that places the window itself meanwhile (its own centre) is overruled, a few
-    // times at most.
-    int placeGuard = 0;
-    QPoint guardCorner;
-    void keepPlaceGiven();
     void placeOuterCorner(QPoint outer);
     // The last activation asked for wins: a window not yet on the screen is activated once it
     // is there, unless another was asked for meanwhile.

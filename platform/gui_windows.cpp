@@ -139,6 +139,26 @@ void WinWidget::layoutBars() {
     }
 }
 
+// The frame of a shown window as the window system tells it now. The widget's own copy of it
+// follows only at the window's next move or resize: a window manager busy elsewhere frames a
+// window after both, and the copy then says the window has no frame. (A hidden window's place
+// still includes the frame the toolkit will give it: its copy, without a frame, is the one.)
+FrameSizes frameOf(const QWidget* w) {
+    const QWindow* h = w->windowHandle();
+    if (h && w->isVisible()) {
+        const QMargins m = h->frameMargins();
+        return FrameSizes{m.left(), m.top(), m.right(), m.bottom()};
+    }
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    return FrameSizes{g.x() - f.x(), g.y() - f.y(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// The window with its frame, on the screen.
+QRect outerRect(const QWidget* w) {
+    const FrameSizes f = frameOf(w);
+    return w->geometry().adjusted(-f.left, -f.top, f.right, f.bottom);
+}
+
 void WinWidget::closeEvent(QCloseEvent* e) {
     if (closingByProgram) {
         e->accept();
@@ -158,14 +178,9 @@ void WinWidget::resizeEvent(QResizeEvent* e) {
 void WinWidget::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     syncWindow(nr);
-    QRect f = frameGeometry();
+    const QRect f = outerRect(this);
     if (applying()) return;  // placed by the program itself, not moved by the user
     pushEvent(Event{EventMoveWindow, nr, -1, WmMove, 0, (f.x() & 0xFFFF) | ((f.y() & 0xFFFF) << 16)});
-}
-
-FrameSizes frameOf(const QWidget* w) {
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    return FrameSizes{g.x() - f.x(), g.y() - f.y(), f.right() - g.right(), f.bottom() - g.bottom()};
 }
 
 // The window system places a window's own area; before a window manager has framed the window
@@ -173,7 +188,6 @@ FrameSizes frameOf(const QWidget* w) {
 // corner is kept and the window put there once its frame is known, when it is first shown.
 void WinWidget::placeOuterCorner(QPoint outer) {
     const QWindow* h = windowHandle();
-    placeGuard = 0;  // the program's newest place counts
     if (QGuiApplication::platformName() == QLatin1String("offscreen") || (h && h->isExposed())) {
         framePending = false;
         move(outer);  // the frame is known (offscreen: the one the platform gives)
@@ -189,45 +203,16 @@ void WinWidget::placeOuterCorner(QPoint outer) {
     windowHandle()->installEventFilter(this);
 }
 
-namespace {
-// The window manager has framed the window (a borderless one has no frame to wait for).
-bool frameKnown(const QWidget* w) {
-    const QWindow* h = w->windowHandle();
-    return h && h->isExposed() &&
-           ((w->windowFlags() & Qt::FramelessWindowHint) || !h->frameMargins().isNull());
-}
-}  // namespace
-
-void WinWidget::keepPlaceGiven() {
-    if (placeGuard == 0 || !frameKnown(this)) return;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-        placeGuard = 0;
-        return;
-    }
-    if (frameGeometry().topLeft() == guardCorner) {
-        placeGuard = 0;
-        return;
-    }
-    --placeGuard;
-    const ScreenPoint own = ownAreaFor(ScreenPoint{guardCorner.x(), guardCorner.y()}, frameOf(this));
-    setGeometry(QRect(QPoint(own.x, own.y), size()));
-}
-
 bool WinWidget::eventFilter(QObject* watched, QEvent* e) {
     QWindow* h = windowHandle();
-    if (watched == h && (e->type() == QEvent::Move || e->type() == QEvent::Expose) && placeGuard > 0)
-        keepPlaceGiven();
     if (watched == h && e->type() == QEvent::Expose && h->isExposed()) {
         if (framePending) {
             framePending = false;
-            placeGuard = 3;
-            guardCorner = pendingCorner;
             const ScreenPoint own =
                 ownAreaFor(ScreenPoint{pendingCorner.x(), pendingCorner.y()}, frameOf(this));
             if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) &&
                 geometry() != QRect(QPoint(own.x, own.y), pendingSize))
                 setGeometry(QRect(QPoint(own.x, own.y), pendingSize));
-            keepPlaceGiven();
         }
         if (g_activationWaiting == this) {
             g_activationWaiting = nullptr;
@@ -458,7 +443,7 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
             QRect r = availableGeometry();
             pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
         } else if ((flags & WinWindowCentered) && centreOn) {
-            QRect r = centreOn->frameGeometry();
+            const QRect r = outerRect(centreOn);
             pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
         }
         w->placeOuterCorner(pos);

@@ -7,7 +7,7 @@ pkgs=(
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libattr1-dev libhidapi-dev libespeak-ng-dev espeak-ng-data
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev poppler-utils
-  xvfb xauth locales qt6-translations-l10n
+  xvfb xauth openbox libxcb1-dev locales qt6-translations-l10n
   clang clang-format libclang-rt-14-dev lld ccache
 )
 missing=()

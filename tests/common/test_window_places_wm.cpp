@@ -4,6 +4,7 @@
 // skips, saying why, where the machine has no Xvfb or openbox. The window asked last to be
 // active is the active one there too.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,13 @@ bool framed(int nr) {
     QWidget* w = plat::windowWidget(nr);
     QWindow* h = w ? w->windowHandle() : nullptr;
     return h && h->isExposed() && !h->frameMargins().isNull();
+}
+
+// Where the window's frame stands on the screen, as the window system tells it now.
+QPoint frameCorner(int nr) {
+    QWidget* w = plat::windowWidget(nr);
+    QWindow* h = w ? w->windowHandle() : nullptr;
+    return h ? h->framePosition() : QPoint(-1, -1);
 }
 
 struct Kind {
@@ -104,17 +112,14 @@ TEST_P(WindowPlacesUnderAWindowManager, TenRoundsLeaveTheSavedGeometryWhereTheFi
         if (round > 1) {
             // On the screen, not only in the numbers: the frame stands where the last round saved it.
             const QPoint saved(first.x, first.y);
-            EXPECT_TRUE(pumpUntil([&] {
-                return plat::windowWidget(k.window)->frameGeometry().topLeft() == saved;
-            })) << "frame at "
-                << plat::windowWidget(k.window)->frameGeometry().x() << ", "
-                << plat::windowWidget(k.window)->frameGeometry().y();
+            EXPECT_TRUE(pumpUntil([&] { return frameCorner(k.window) == saved; }))
+                << "frame at " << frameCorner(k.window).x() << ", " << frameCorner(k.window).y();
         }
         QPoint moved(233, 147);
         if (round == 1) {
             // The user moves the window once; every later round leaves it alone.
             if (k.inTheCorner) {
-                const QRect frame = plat::windowWidget(k.window)->frameGeometry();
+                const QRect frame = plat::windowWidget(k.window)->windowHandle()->frameGeometry();
                 const QRect screen = QGuiApplication::primaryScreen()->geometry();
                 moved = QPoint(screen.right() + 1 - frame.width(), screen.bottom() + 1 - frame.height());
             }
@@ -193,10 +198,19 @@ TEST(ActivationUnderAWindowManager, TheWindowAskedLastIsActive) {
     }
 }
 
+// Window 0, opened at 37,41 and shown: its frame comes to 37,41 on the screen; it is closed then.
+void expectFramedAtItsPlaceThenClose() {
+    ASSERT_TRUE(pumpUntil([] { return framed(0); }));
+    EXPECT_TRUE(pumpUntil([] { return frameCorner(0) == QPoint(37, 41); }))
+        << "frame at " << frameCorner(0).x() << ", " << frameCorner(0).y();
+    EXPECT_EQ(plat::windowX(0), 37);
+    EXPECT_EQ(plat::windowY(0), 41);
+    plat::closeWindow(0);
+    plat::flushEvents();
+}
+
 // A window the program placed itself stands at its place once it shows, also where the window
-// manager puts a new window where it likes first (here it centres every window of this title, as
-// it does with a window whose place it has not been told in time): the launcher had come back at
-// the window manager's centre of its frame now and then, and stayed there.
+// manager puts a new window where it likes first (here it centres every window of this title).
 TEST(PlacingUnderAWindowManager, AWindowTheManagerPlacesElsewhereComesToItsPlace) {
     if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
     for (int round = 0; round < 20; ++round) {
@@ -207,16 +221,34 @@ TEST(PlacingUnderAWindowManager, AWindowTheManagerPlacesElsewhereComesToItsPlace
             plat::openWindow(0, 37, 41, 500, 300, "Placed by the program", flags | plat::WinInvisible));
         plat::resizeWindow(0, -1, 280);
         plat::showWindow(0, true);
-        ASSERT_TRUE(pumpUntil([] { return framed(0); }));
-        EXPECT_TRUE(pumpUntil([] {
-            return plat::windowWidget(0)->frameGeometry().topLeft() == QPoint(37, 41);
-        })) << "frame at "
-            << plat::windowWidget(0)->frameGeometry().x() << ", "
-            << plat::windowWidget(0)->frameGeometry().y();
-        EXPECT_EQ(plat::windowX(0), 37);
-        EXPECT_EQ(plat::windowY(0), 41);
-        plat::closeWindow(0);
-        plat::flushEvents();
+        expectFramedAtItsPlaceThenClose();
+    }
+}
+
+// A window that the window manager frames after its last resize comes to its place as well. The
+// launcher sizes its main window while hidden and shows it; where the manager was busy (another
+// program's windows going, as when a program ends and starts the launcher), the toolkit learnt
+// the new size before the manager framed the window, and its own copy of the frame, taken with
+// that size and not again, stayed empty: the launcher stood with its own area at the corner meant
+// for its frame (a border's width left of and a caption's height above its place). Here the size
+// comes from the window system before the window shows, as it did then.
+TEST(PlacingUnderAWindowManager, AWindowFramedAfterItsLastResizeComesToItsPlace) {
+    if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(plat::openWindow(
+            0, 37, 41, 500, 300, "Framed late",
+            plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget | plat::WinInvisible));
+        QWindow* h = plat::windowWidget(0)->windowHandle();
+        ASSERT_NE(h, nullptr);
+        const uint32_t height = 280;
+        xcb_configure_window(x11->connection(), xcb_window_t(h->winId()), XCB_CONFIG_WINDOW_HEIGHT, &height);
+        xcb_flush(x11->connection());
+        ASSERT_TRUE(pumpUntil([h] { return h->geometry().height() == 280; }));
+        plat::showWindow(0, true);
+        expectFramedAtItsPlaceThenClose();
     }
 }
 

@@ -70,6 +70,21 @@ class Launcher : public LauncherTest {
         ASSERT_TRUE(QTest::qWaitFor([field] { return field->isVisible(); }, 5000));
     }
 
+    // The settings window's spin `gadget` on its tab with the keyboard in its line, all of it
+    // chosen; null (and a failure) where there is none.
+    QWidget* selectSettingsSpin(int gadget) {
+        QWidget* spin = plat::gadgetWidget(gadget);
+        EXPECT_NE(spin, nullptr) << gadget;
+        if (!spin) return nullptr;
+        showSettingsTabOf(spin);
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        spin->window()->activateWindow();
+        spin->setFocus();
+        QWidget* edit = spin->focusWidget() ? spin->focusWidget() : spin;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        return edit;
+    }
+
     // Cancel, Esc, the close box and the settings button again: the settings window left without
     // taking what it holds.
     std::vector<std::pair<const char*, std::function<void()>>> waysToLeaveTheSettingsUnconfirmed() {
@@ -426,13 +441,8 @@ TEST_F(Launcher, NumberSpinsOfTheSettingsTakeAnUnfinishedEntry) {
     ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
     for (const auto& [gadget, keys] : {std::pair{145, widthKeys}, {146, widthKeys}, {155, timerKeys}}) {
         SCOPED_TRACE(gadget);
-        QWidget* spin = plat::gadgetWidget(gadget);
-        ASSERT_NE(spin, nullptr);
-        ASSERT_NO_FATAL_FAILURE(showSettingsTabOf(spin));
-        spin->window()->activateWindow();
-        spin->setFocus();
-        QWidget* edit = spin->focusWidget() ? spin->focusWidget() : spin;
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QWidget* edit = selectSettingsSpin(gadget);
+        ASSERT_NE(edit, nullptr);
         for (const Key& k : keys) {
             QTest::keyClick(edit, k.key);
             handleQueued();
@@ -447,6 +457,81 @@ TEST_F(Launcher, NumberSpinsOfTheSettingsTakeAnUnfinishedEntry) {
     EXPECT_EQ(BlockDicke, 12);
     EXPECT_EQ(BlockWDicke, 12);
     EXPECT_EQ(TimerJustageS, -29);
+}
+
+// The preview of the line widths draws the block line with the block width (145) and the turnout
+// strokes over it with the turnout width (146), as the control desk draws them.
+TEST_F(Launcher, TheLineWidthPreviewDrawsEachLineWithItsOwnWidth) {
+    ASSERT_TRUE(start());
+    ASSERT_NE(FarbTabelle[ColBlockFree], FarbTabelle[ColTurnout]);
+    releaseKey(Qt::Key_T);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    const auto typeWidth = [this](int gadget, const char* width) {
+        QWidget* edit = selectSettingsSpin(gadget);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, width);
+        handleQueued();
+    };
+    // How many pixels of `colour` column `x` of `image` holds.
+    const auto pixelsOf = [](int image, int x, int32_t colour) {
+        const QImage img = plat::imageCopy(image);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            n += (img.pixel(x, y) & 0xFFFFFFu) ==
+                 (plat::toQRgb(static_cast<plat::Colour>(colour)) & 0xFFFFFFu);
+        return n;
+    };
+    // The thickness a horizontal line of `width` has.
+    const auto thickness = [&](int width) {
+        constexpr int kReference = 9113;
+        EXPECT_TRUE(plat::createImage(kReference, 100, 50, 0));
+        {
+            plat::DrawPass pass(kReference);
+            plat::line(0, 30, 100, 30, 0xFFFFFF, static_cast<int8_t>(width));
+        }
+        return pixelsOf(kReference, 10, 0xFFFFFF);
+    };
+    ASSERT_NE(thickness(2), thickness(9));
+    ASSERT_NO_FATAL_FAILURE(typeWidth(145, "2"));
+    ASSERT_NO_FATAL_FAILURE(typeWidth(146, "9"));
+    EXPECT_EQ(pixelsOf(113, 10, FarbTabelle[ColBlockFree]), thickness(2)) << "the block line";
+    EXPECT_EQ(pixelsOf(113, 45, FarbTabelle[ColTurnout]), thickness(9)) << "the turnout stroke";
+}
+
+// A language switch shows the settings window's fractions (the block delay as stored, the signal
+// time as typed) the way the new language writes them, as a start in that language does; a text
+// that is no number stays as typed.
+TEST_F(Launcher, ALanguageSwitchWritesTheSettingsFractionsAsTheNewLanguageDoes) {
+    struct Case {
+        int field;
+        const char* typed;  // null: as the window showed it
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {144, nullptr, "1,5", "1.5"}, {153, "2,25", "2,25", "2.25"}, {153, "2x", "2x", "2x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + (c.typed ? c.typed : "as shown"));
+        ASSERT_TRUE(start());
+        ASSERT_EQ(Sprache, 1);
+        releaseKey(Qt::Key_T);
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        if (c.typed) {
+            QWidget* field = plat::gadgetWidget(c.field);
+            ASSERT_NE(field, nullptr);
+            ASSERT_NO_FATAL_FAILURE(showSettingsTabOf(field));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, c.typed);
+            handleQueued();
+        }
+        EXPECT_EQ(plat::gadgetText(c.field), c.german);
+        chooseMenu(2);
+        EXPECT_EQ(plat::gadgetText(c.field), c.english);
+        chooseMenu(1);
+        EXPECT_EQ(plat::gadgetText(c.field), c.german);
+        endWithoutExit();
+    }
 }
 
 // A language chosen in the menu, by mouse on the menu bar and its menu, is followed by a note in

@@ -1,19 +1,23 @@
 // Random sequences of what a user does with the launcher, each step through its windows with real
 // input, against a model: the language chosen in the menu, the settings window opened and closed
 // every way (confirm, cancel, Esc, close box, its button again) with a colour changed in it or not,
-// the status bar's popup with the interface tool, backups into two folders (with the layout or
-// without) and restores from them with and without the preference files, another program changing a
-// timetable, the start keys, and quitting and starting again. After every step the launcher runs in
+// the status bar's popup with the interface tool, backups into two folders (with the layout, the
+// locomotive database or without) and restores from them with and without the preference files and
+// the database, another program changing a timetable or the database, the start keys and buttons
+// (a program file missing now and then), the web pages' menu items, and quitting and starting
+// again. After every step the launcher runs in
 // the language the model says (it changes only when a restore brings the launcher's own file back),
 // shows the settings window exactly when it is open, holds the colours of the shared file but for
 // one the open window changed, uses the backup folder last chosen, and its own file holds what the
 // model says; a start key starts its program whenever no settings window exists, and the restore
-// copies from the folder its tree shows. At the end the launcher's file holds the language and the
-// backup folder.
+// copies from the folder its tree shows, offering the database where that folder has its folder.
+// At the end the launcher's file holds the language and the backup folder. A test after the
+// sequences checks that they opened every window of the launcher's window table.
 #include <array>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "common/settings_window.h"
@@ -22,6 +26,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/serial.h"
 #include "tests/launcher/launcher_test_install.h"
+#include "tests/launcher/launcher_windows.h"
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
@@ -37,12 +42,14 @@ namespace {
 constexpr const char* kOwnFile = "RX_PREF_Menue_Client_V3.pref";
 constexpr const char* kDeskFile = "RX_PREF_Zozuririd_Client_V3.pref";
 constexpr const char* kTimetable = "Fahrplan/Sequenz.fp3";
+constexpr const char* kDatabase = "LokDB_V4.dat";
 
 // ---- the model ---------------------------------------------------------------------------------
 
 // A backup folder: what the backups into it wrote.
 struct Folder {
     std::string timetable;  // empty: none backed up
+    std::string database;   // the locomotive database backed up, empty: none
     bool prefs = false;     // preference files backed up
     int ownLanguage = 0;    // the language of the launcher's file backed up, 0: none
     bool ownColour = true;  // the shared file backed up held the user's own free-block colour
@@ -63,8 +70,33 @@ struct Model {
     // The line widths typed into the open settings window (145, 146), 0: none typed.
     std::array<int, 2> typedWidths{};
     std::string timetable;  // the installed timetable
+    std::string database;   // the installed locomotive database
     int edits = 0;
     std::array<Folder, 2> folders;
+};
+
+// ---- the windows of the launcher's window table the sequences opened -------------------------
+
+std::set<std::string>& windowsOpened() {
+    static std::set<std::string> names;
+    return names;
+}
+int casesRun = 0;
+
+// The table's message boxes, told by the text they say.
+const std::vector<std::pair<std::string, int>> kBoxTexts = {{"web page without address", 309},
+                                                            {"program file missing", 320}};
+
+// Notes each numbered window of the table as it shows.
+class WindowsShown : public QObject {
+  public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Show) return false;
+        static const std::vector<wincheck::WindowOpening> table = launcherwindows::rows();
+        for (const wincheck::WindowOpening& row : table)
+            if (row.window >= 0 && o == plat::windowWidget(row.window)) windowsOpened().insert(row.name);
+        return false;
+    }
 };
 
 class Sut : public LauncherTest {
@@ -94,6 +126,8 @@ class Sut : public LauncherTest {
         const char* home = std::getenv("HOME");
         home_ = home ? home : "";
         setenv("HOME", root_.c_str(), 1);
+        qApp->installEventFilter(&shown_);
+        ++casesRun;
     }
     // A failing step ends the sequence by an exception, which skips TearDown: the watcher thread
     // and the folders go all the same.
@@ -102,6 +136,7 @@ class Sut : public LauncherTest {
     }
     void TearDown() override {
         tornDown_ = true;
+        qApp->removeEventFilter(&shown_);
         setenv("HOME", home_.c_str(), 1);
         LauncherTest::TearDown();
         std::error_code ec;
@@ -152,12 +187,19 @@ class Sut : public LauncherTest {
 
     bool ended() const { return launcherEnded.load(); }
 
+    // The boxes of the window table said so far.
+    void noteBoxesShown() const {
+        for (const auto& [name, text] : kBoxTexts)
+            if (messagesContaining(languageFileText(text)) > 0) windowsOpened().insert(name);
+    }
+
     // Where the open settings window stands: where it opened, or where the user moved it.
     std::optional<QPoint> settingsPlace;
 
   private:
     std::string root_, home_;
     bool tornDown_ = false;
+    WindowsShown shown_;
 };
 
 // The language the launcher's own file holds, 0 when there is none.
@@ -245,6 +287,7 @@ void checkLauncher(const Model& m, Sut& s) {
     RC_ASSERT(!plat::windowExists(kSicherungFenster));
     RC_ASSERT(SicherungPfad == s.folder(m.folder));
     RC_ASSERT(readFile(kTimetable) == m.timetable);
+    RC_ASSERT(readFile(kDatabase) == m.database);
     RC_ASSERT(fileLanguage() == m.fileLang);
     // The colours are the shared file's but while the settings window holds one not confirmed.
     RC_ASSERT(FarbTabelle[ColBlockFree] ==
@@ -265,6 +308,7 @@ struct Action : Cmd {
         // second play passes, the report would not say what failed.
         try {
             act(m, next, s);
+            s.noteBoxesShown();
             checkLauncher(next, s);
         } catch (const rc::detail::CaseResult& failed) {
             std::ostringstream step;
@@ -440,13 +484,32 @@ struct Popup : Action {
     }
 };
 
-// Another program of the suite writes the timetable.
-struct EditTimetable : Action {
-    void apply(Model& m) const override { m.timetable = "timetable, edit " + std::to_string(++m.edits); }
-    void act(const Model&, const Model& after, Sut&) const override {
-        writeFile(kTimetable, after.timetable);
+// Another program of the suite writes the timetable or the locomotive database.
+struct EditFile : Action {
+    bool database = *rc::gen::arbitrary<bool>();
+    void apply(Model& m) const override {
+        (database ? m.database : m.timetable) =
+            (database ? "database, edit " : "timetable, edit ") + std::to_string(++m.edits);
     }
-    void show(std::ostream& os) const override { os << "timetable edited"; }
+    void act(const Model&, const Model& after, Sut&) const override {
+        if (database)
+            writeFile(kDatabase, after.database);
+        else
+            writeFile(kTimetable, after.timetable);
+    }
+    void show(std::ostream& os) const override { os << (database ? "database" : "timetable") << " edited"; }
+};
+
+// The web pages' menu items; without an address a box says so.
+struct WebPage : Action {
+    int item = *rc::gen::inRange(5, 7);
+    void apply(Model&) const override {}
+    void act(const Model&, const Model&, Sut& s) const override {
+        const int before = s.messagesContaining(languageFileText(309));
+        s.chooseMenu(item);
+        RC_ASSERT(s.messagesContaining(languageFileText(309)) == before + 1);
+    }
+    void show(std::ostream& os) const override { os << "menu item " << item; }
 };
 
 // The backup window's log holds one of these texts (a section's last line).
@@ -489,6 +552,17 @@ struct BackupWindowStep : Action {
 };
 
 // The timetables (and the preference files when chosen) backed up into folder A or B.
+// The restore tab offers the locomotive database exactly where the folder it shows has the
+// database's folder (a backup into that folder makes it).
+void checkRestoreDatabaseBox(std::vector<std::string>& problems) {
+    const std::string shown = plat::gadgetText(68);
+    std::error_code ec;
+    const bool there = !shown.empty() && std::filesystem::is_directory(shown + "LokDB", ec);
+    if (plat::gadgetEnabled(72) != there)
+        problems.push_back(std::string("the restore tab's database box is ") +
+                           (there ? "disabled" : "enabled") + " for the folder " + shown);
+}
+
 // Folder `from` chosen in the restore tab's tree with the keys.
 std::vector<Sut::Step> chooseRestoreFolder(const std::string& from) {
     return {Sut::Step([from] {
@@ -509,10 +583,12 @@ std::vector<Sut::Step> chooseRestoreFolder(const std::string& from) {
 // its lists then show what the backup has just written there.
 struct Backup : BackupWindowStep {
     bool restoreTabFirst = *rc::gen::arbitrary<bool>();
-    bool layouts = *rc::gen::arbitrary<bool>();  // the installed layout backed up as well
+    bool layouts = *rc::gen::arbitrary<bool>();   // the installed layout backed up as well
+    bool database = *rc::gen::arbitrary<bool>();  // and the locomotive database
     void apply(Model& m) const override {
         Folder& f = m.folders[size_t(target)];
         f.timetable = m.timetable;
+        if (database) f.database = m.database;
         if (prefs) {
             f.prefs = true;
             f.ownColour = m.ownColour;
@@ -522,7 +598,7 @@ struct Backup : BackupWindowStep {
     }
     void act(const Model& before, const Model&, Sut& s) const override {
         const std::string to = s.folder(target);
-        const bool wantPrefs = prefs, wantLayouts = layouts;
+        const bool wantPrefs = prefs, wantLayouts = layouts, wantDatabase = database;
         auto seen = std::make_shared<std::string>();
         auto stale = std::make_shared<std::vector<std::string>>();
         auto restoreListed = std::make_shared<bool>(false);
@@ -532,11 +608,11 @@ struct Backup : BackupWindowStep {
             steps.push_back(
                 Sut::Step([to] { return plat::gadgetText(68) == to; }, [] { plat::setGadgetState(49, 0); }));
         }
-        steps.push_back(Sut::Step([to, wantPrefs, wantLayouts] {
+        steps.push_back(Sut::Step([to, wantPrefs, wantLayouts, wantDatabase] {
             QTest::mouseClick(plat::gadgetWidget(wantLayouts ? 55 : 56),
                               Qt::LeftButton);                          // every layout or none
             QTest::mouseClick(plat::gadgetWidget(59), Qt::LeftButton);  // every timetable
-            plat::setGadgetState(63, 0);
+            plat::setGadgetState(63, wantDatabase ? 1 : 0);
             plat::setGadgetState(64, wantPrefs ? 1 : 0);
             plat::setFolderTreePath(57, to);
         }));
@@ -545,7 +621,8 @@ struct Backup : BackupWindowStep {
             Sut::runBackupWindow();
         }));
         // Done once the preference files' section ended; the window's views then show what
-        // showing them anew would, the restore lists what the backup wrote.
+        // showing them anew would, the restore lists what the backup wrote and offers the
+        // database where the folder it shows has the database's folder now.
         steps.push_back(Sut::Step(
             [] {
                 return anyLogged({232, 342, 343, 299});
@@ -555,6 +632,7 @@ struct Backup : BackupWindowStep {
                 for (const std::string& line :
                      viewcheck::unviewed([](const std::string& t) { return t.empty(); }))
                     stale->push_back("not followed by a view: " + line);
+                checkRestoreDatabaseBox(*stale);
                 for (int i = 0; i < plat::countGadgetItems(69); ++i)
                     if (plat::gadgetItemText(69, i) == "Sequenz.fp3") *restoreListed = true;
             }));
@@ -563,24 +641,29 @@ struct Backup : BackupWindowStep {
         RC_ASSERT(closed);
         RC_ASSERT(*seen == to);
         RC_ASSERT(readFile(to + kTimetable) == before.timetable);
+        if (database) RC_ASSERT(readFile(to + "LokDB/" + kDatabase) == before.database);
         if (!stale->empty())
             RC_FAIL("in the backup window a view differs from a fresh fill: " + stale->front());
         RC_ASSERT(*restoreListed);
     }
     void show(std::ostream& os) const override {
-        os << "backup " << (layouts ? "with the layout " : "")
+        os << "backup " << (layouts ? "with the layout " : "") << (database ? "with the database " : "")
            << (restoreTabFirst ? "(the restore tab at the same folder first) " : "") << "by ";
         showOpenClose(os);
     }
 };
 
 // Folder A or B chosen in the restore tab's tree with the keys; its timetables (and the
-// preference files when chosen) restored.
+// preference files and the locomotive database when chosen) restored. The database's box can be
+// ticked only where the folder has the database's folder: a backup into it made one, which holds
+// the database when that backup took it.
 struct Restore : BackupWindowStep {
+    bool database = *rc::gen::arbitrary<bool>();
     void apply(Model& m) const override {
         const Folder& f = m.folders[size_t(target)];
         m.folder = target;
         if (!f.timetable.empty()) m.timetable = f.timetable;
+        if (database && !f.database.empty()) m.database = f.database;
         if (prefs && f.prefs) {
             // Restored preference files are read as at a start: the settings window goes, the
             // language comes from the launcher's own file only when that file came back.
@@ -593,38 +676,45 @@ struct Restore : BackupWindowStep {
     }
     void act(const Model& before, const Model&, Sut& s) const override {
         const std::string from = s.folder(target);
-        const bool wantPrefs = prefs;
-        const bool timetables = !before.folders[size_t(target)].timetable.empty();
+        const bool wantPrefs = prefs, wantDatabase = database;
+        const bool backedUp = !before.folders[size_t(target)].timetable.empty();
         const int refusals = s.messagesContaining(languageFileText(245));
         auto shown = std::make_shared<std::string>();
-        auto unviewed = std::make_shared<std::vector<std::string>>();
+        auto problems = std::make_shared<std::vector<std::string>>();
         std::vector<Sut::Step> steps = chooseRestoreFolder(from);
         const std::vector<Sut::Step> rest = {
-            Sut::Step([shown, wantPrefs] {
+            Sut::Step([shown, wantPrefs, wantDatabase] {
                 *shown = plat::gadgetText(68);
                 QTest::mouseClick(plat::gadgetWidget(70), Qt::LeftButton);  // every timetable
                 plat::setGadgetState(73, wantPrefs ? 1 : 0);
+                if (wantDatabase)
+                    QTest::mouseClick(plat::gadgetWidget(72), Qt::LeftButton, {},
+                                      QPoint(5, plat::gadgetHeight(72) / 2));
                 Sut::runBackupWindow();
             }),
             // Done once the last section chosen ended, or a box said nothing was chosen.
             Sut::Step(
-                [wantPrefs, timetables, refusals, &s] {
+                [wantPrefs, wantDatabase, backedUp, refusals, &s] {
                     if (wantPrefs) return anyLogged({295, 344, 343});
-                    if (timetables) return anyLogged({255, 269});
+                    if (wantDatabase && backedUp) return anyLogged({244, 246});
+                    if (backedUp) return anyLogged({255, 269});
                     return s.messagesContaining(languageFileText(245)) > refusals;
                 },
-                [unviewed] {
-                    *unviewed = viewcheck::unviewed([](const std::string& t) { return t.empty(); });
+                [problems] {
+                    for (const std::string& line :
+                         viewcheck::unviewed([](const std::string& t) { return t.empty(); }))
+                        problems->push_back("not followed by a view: " + line);
+                    checkRestoreDatabaseBox(*problems);
                 }),
             closer()};
         steps.insert(steps.end(), rest.begin(), rest.end());
         const bool closed = s.inBackupWindow(steps, opener(before, s), true);
         RC_ASSERT(closed);
         RC_ASSERT(*shown == from);
-        if (!unviewed->empty()) RC_FAIL("in the backup window, not followed by a view: " + unviewed->front());
+        if (!problems->empty()) RC_FAIL("in the backup window, " + problems->front());
     }
     void show(std::ostream& os) const override {
-        os << "restore by ";
+        os << "restore " << (database ? "with the database " : "") << "by ";
         showOpenClose(os);
     }
 };
@@ -654,6 +744,39 @@ struct StartKey : Action {
     void show(std::ostream& os) const override {
         os << "start key "
            << "SFEGLM"[entry - 1];
+    }
+};
+
+// A start button (the settings window open or not): it starts its program and the launcher ends
+// (and is started again); with the program's file missing a box names the file and the launcher
+// stays.
+struct StartButton : Action {
+    int entry = *rc::gen::inRange(1, 6);
+    bool missing = *rc::gen::weightedOneOf<bool>({{2, rc::gen::just(false)}, {1, rc::gen::just(true)}});
+    void apply(Model& m) const override {
+        if (!missing) endedAndStartedAgain(m);
+    }
+    void act(const Model&, const Model& after, Sut& s) const override {
+        const std::string file = ProgrammTabelle[entry];
+        const std::string away = file + ".away";
+        if (missing) std::filesystem::rename(file, away);
+        const int said = s.messagesContaining(file);
+        s.clickButton(entry + 1);
+        if (missing) {
+            std::filesystem::rename(away, file);
+            RC_ASSERT(!s.ended());
+            RC_ASSERT(s.messagesContaining(file) == said + 1);
+            RC_ASSERT(!std::filesystem::exists("started.log"));
+            return;
+        }
+        checkEnd(after, s);
+        const std::vector<std::string> started = s.startedPrograms();
+        RC_ASSERT(started.size() == 1u);
+        RC_ASSERT(started[0].rfind(file + "|", 0) == 0u);
+        RC_ASSERT(s.restart());
+    }
+    void show(std::ostream& os) const override {
+        os << "start button " << entry + 1 << (missing ? ", its program file missing" : "");
     }
 };
 
@@ -698,6 +821,7 @@ RC_GTEST_FIXTURE_PROP(Sut, LauncherSequences, ()) {
     m.lang = m.fileLang == 0 ? 1 : m.fileLang;
     m.timetable = "timetable, as installed";
     writeFile(kTimetable, m.timetable);
+    m.database = readFile(kDatabase);
     {
         const std::string shared = "RX_PREF_Alle_Client_V3.pref";
         std::string text = readFile(shared);
@@ -710,8 +834,8 @@ RC_GTEST_FIXTURE_PROP(Sut, LauncherSequences, ()) {
     const auto steps =
         rc::state::gen::execOneOfWithArgs<ChooseLanguage, ChooseLanguage, SettingsButtonOrKey,
                                           SettingsButtonOrKey, CloseSettings, CloseSettings, DefaultColour,
-                                          TypeLineWidth, MoveSettings, Popup, EditTimetable, Backup, Restore,
-                                          Restore, StartKey, Quit>();
+                                          TypeLineWidth, MoveSettings, Popup, EditFile, Backup, Restore,
+                                          Restore, StartKey, StartButton, WebPage, Quit>();
     // About 20 steps at most: each is a user's action through the windows, and a failure is shrunk
     // by playing its sequence again and again.
     const auto sequence = *rc::gen::scale(0.2, rc::state::gen::commands(m, steps));
@@ -724,6 +848,17 @@ RC_GTEST_FIXTURE_PROP(Sut, LauncherSequences, ()) {
     RC_ASSERT(ended());
     RC_ASSERT(fileLanguage() == last.lang);
     RC_ASSERT(fileFolder() == folder(last.folder));
+}
+
+// Run after the sequences: between them they opened every window of the launcher's window table,
+// so that each is checked by them (its views among them) and none is left to the window test alone.
+TEST(LauncherSequenceCoverage, TheSequencesOpenEveryWindowOfTheWindowTable) {
+    const char* params = std::getenv("RC_PARAMS");
+    if (casesRun == 0 || (params && std::string(params).find("reproduce") != std::string::npos))
+        GTEST_SKIP() << "no whole run of the sequences";
+    if (::testing::UnitTest::GetInstance()->failed_test_count() > 0) GTEST_SKIP() << "the sequences failed";
+    for (const wincheck::WindowOpening& row : launcherwindows::rows())
+        EXPECT_EQ(windowsOpened().count(row.name), 1u) << row.name << ": no sequence opened it";
 }
 
 RXV_GUI_TEST_MAIN
