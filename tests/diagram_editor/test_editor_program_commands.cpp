@@ -11,6 +11,7 @@
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 
 using editortest::EditorTest;
 
@@ -314,6 +315,31 @@ TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) 
     const auto vorher = BlockSegmentListe;
     EXPECT_FALSE(diagramShiftStep(-5, 0));
     EXPECT_EQ(BlockSegmentListe[1].x1, vorher[1].x1);
+}
+
+// A held arrow key repeats its key-down until released: the shift moves once per press, also
+// when the key is held for many seconds; the next press shifts again.
+TEST_F(EditorCommands, AnArrowHeldLongShiftsOnce) {
+    ASSERT_FALSE(BlockSegmentListe.empty());
+    const testclock::HeldClock held;
+    const int x = BlockSegmentListe[0].x1;
+    const auto key = [](int type, int vk) {
+        plat::postEvent({plat::EventKey, kEditorFenster, -1, type, vk, 0});
+    };
+    key(plat::WmKeyDown, plat::VkRight);
+    // The repeats come while the key is held, seconds after the press.
+    QTimer::singleShot(0, [key] {
+        for (int i = 0; i < 10; ++i) {
+            plat::advanceManualClock(1000);
+            key(plat::WmKeyDown, plat::VkRight);
+        }
+        key(plat::WmKeyUp, plat::VkRight);
+        key(plat::WmKeyDown, plat::VkRight);
+        key(plat::WmKeyUp, plat::VkRight);
+        key(plat::WmKeyDown, plat::VkEscape);
+    });
+    GleisbildMenueAuswertenPr(865);
+    EXPECT_EQ(BlockSegmentListe[0].x1, x + 10);
 }
 
 // Every command that changes what is saved marks the diagram changed, so the end asks first.
