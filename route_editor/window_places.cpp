@@ -40,18 +40,6 @@ int frameOf(int window) {
     return std::max(plat::windowFrameLeft(window), kCommonFrame);
 }
 
-// A place left on another screen: its corner onto this screen, then moved back from the right and
-// bottom edges as far as the window fits there with its frame (`g` holds its inner size).
-void bringOntoScreen(FensterGeometrieDaten& g) {
-    const ScreenMetrics screen = screenMetrics();
-    moveOntoScreen(g, screen);
-    const int frame = frameOf(kFahrstrasseFenster);
-    const int caption = std::max(plat::windowFrameCaption(kFahrstrasseFenster), 3 * kCommonFrame);
-    const WindowPlace p = keptOnScreen({g.x, g.y}, g.width, g.height, 2 * frame, caption + frame, screen);
-    g.x = p.x;
-    g.y = p.y;
-}
-
 // Outer width of a window from its inner width.
 int outerWidth(int window) {
     return plat::windowWidth(window) + 2 * frameOf(window);
@@ -139,7 +127,7 @@ FensterGeometrieDaten diagramWindowOpening() {
     FensterGeometrieDaten g = windowPlacesKept ? diagramWindowPlace : FensterGeometrieTabelle[0];
     if (g.width <= 0) g.width = 800;
     if (g.height <= 0) g.height = 600;
-    if (windowPlacesKept && !sameScreenAsKept()) bringOntoScreen(g);
+    if (windowPlacesKept && !sameScreenAsKept()) moveOntoScreen(g, screenMetrics());
     return g;
 }
 
@@ -156,7 +144,7 @@ void placeWindowsAtStart() {
     FensterGeometrieDaten g = routeWindowPlace;
     g.width = plat::windowWidth(kFahrstrasseFenster);
     g.height = plat::windowHeight(kFahrstrasseFenster) + plat::windowMenuBarHeight(kFahrstrasseFenster);
-    if (!sameScreenAsKept()) bringOntoScreen(g);
+    if (!sameScreenAsKept()) moveOntoScreen(g, screenMetrics());
     plat::moveWindow(kFahrstrasseFenster, g.x, g.y);
 }
 
