@@ -324,6 +324,7 @@ bool handledInEveryLoop(const plat::Event& e) {
     if (e.kind == plat::EventMessage && e.type == plat::WmUnInitMenuPopup) {
         // An object's popup has closed, chosen or not: the block it showed red is plain again.
         if (HervorgehobenerBlock > 0) BlockFarbigZeichnenPr(HervorgehobenerBlock, 1, 1);
+        DropDownKlick = false;
         return true;
     }
     if (e.kind == plat::EventMessage && e.type == plat::WmFensterMeldung) {
@@ -479,11 +480,13 @@ void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t
     } else if (message == plat::WmNotify && lParam == plat::TbnDropDown) {
         const int popup = dropDownPopupOf(static_cast<int>(wParam));
         if (popup == 0) return;
+        // A click the popup's closing hands on to the drawing comes before the popup reports its
+        // close, which ends the swallowing: no later click of the user's is lost to it.
         DropDownKlick = true;
         // The popup opens below the button's left edge (at the pointer when that is unknown).
         int x = -1, y = -1;
         if (!plat::toolBarButtonBottomLeft(kEditorToolbar, static_cast<int>(wParam), x, y)) x = y = -1;
-        plat::displayPopupMenu(popup, kEditorFenster, x, y);
+        plat::displayPopupMenuReportingClose(popup, kEditorFenster, x, y);
     } else if (message == plat::WmNotify) {
         // The list windows' column and row clicks belong to the list windows.
         ListeSortierenPr(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));

@@ -943,10 +943,9 @@ void GleisbildVerschiebenPr() {
     // The tool's wait says a menu command it drops in the status line (Esc or A ends the shift, a
     // right click does not); the close box and the exit item reach the editor's end.
     const WaitHint hinweis(kEscWaitHint);
-    // One shift per press: the arrow that shifted repeats without effect until it is released
-    // (or has been held for 4 s). Whatever else comes meanwhile is handled as it comes.
+    // One shift per press: the arrow that shifted repeats without effect until it is released,
+    // however long it is held. Whatever else comes meanwhile is handled as it comes.
     int gehalten = 0;
-    plat::DueTime gehaltenBis;
     while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventKey && e.type == plat::WmKeyUp) {
@@ -969,10 +968,9 @@ void GleisbildVerschiebenPr() {
             inputRefused(e);
             continue;
         }
-        if (taste == gehalten && !gehaltenBis.passed()) continue;
+        if (taste == gehalten) continue;
         if (diagramShiftStep(dx, dy)) editorRedraw();
         gehalten = taste;
-        gehaltenBis.setAfter(4000);
     }
     StatusMeldungPr(davor);
 }

@@ -452,8 +452,11 @@ void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige, int seite) {
 void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
     SchrankeDaten& s = SchrankeTabelle[schranke];
     const auto parts = partsOf(zeile);
-    s.erstesElement = static_cast<int32_t>(SchrankeZellenListe.size());
-    s.elementAnzahl = static_cast<int32_t>(parts.size());
+    // The run is set at the first element: a line without one leaves it as it was.
+    if (!parts.empty()) {
+        s.erstesElement = static_cast<int32_t>(SchrankeZellenListe.size());
+        s.elementAnzahl = static_cast<int32_t>(parts.size());
+    }
     for (const std::string& p : parts) {
         long long v[8];
         numbersOf(p, ",", v, 8);

@@ -553,11 +553,18 @@ void FahrstrassenElementHinzufuegenPr(int kind) {
                 if (a.given && a.result == "9") {
                     removeElement(route, tab, it);
                     changed = true;
-                } else if (a.given && !a.result.empty()) {
-                    it->wert = a.result;
-                    changed = true;
+                } else {
+                    if (a.given && !a.result.empty()) {
+                        it->wert = a.result;
+                        changed = true;
+                    }
+                    // Still in the route: shown marked again, in the state it keeps.
+                    ElementNormalZeichnenPr(4, n);
+                    if (AngezeigteFahrstrasse == route && AngezeigterTab == tab) {
+                        plat::DrawPass pass(kDiagramImage);
+                        if (pass) drawMarked(*it);
+                    }
                 }
-                ElementNormalZeichnenPr(4, n);
             } else {
                 const ZustandAntwort a =
                     ElementZustandDialogPr(4, 0, 118, n, turnoutInUse(n) ? WeicheTabelle[n].name : "", 0);

@@ -887,7 +887,7 @@ void BlockLoeschenPr(int8_t pick) {
         plat::openWindow(kBlockLoeschFenster, 267, 225, 326, 120, "   " + T(146) + " " + T(147),
                          plat::WinSystemMenu | plat::WinTitleBar, kEditorFenster);
         plat::useGadgetList(kBlockLoeschFenster);
-        std::string zeile = T(146) + " " + std::to_string(block);
+        std::string zeile = T(146) + "  " + std::to_string(block);
         if (!d.kuerzel.empty()) zeile += " (" + d.kuerzel + ")";
         zeile += " " + T(147);  // the language files give the word without its blank
         // Labels without numbers of their own: number 1 is the diagram's drawing gadget, which a

@@ -232,7 +232,7 @@ void buildDialog(int titelText) {
     // The limit's note takes two lines beside the name field.
     textGadget(691, 222, 36, 100, 32, t(423));
     textGadget(683, 222, 83, 100, 17, t(425));
-    textGadget(684, 222, 108, 100, 17, t(426) + "103" + " )");
+    textGadget(684, 222, 108, 100, 17, t(426) + "111" + " )");
     textGadget(685, 222, 145, 100, 17, t(425));
     textGadget(686, 222, 182, 100, 17, t(428));
     textGadget(687, 222, 202, 100, 17, t(428));

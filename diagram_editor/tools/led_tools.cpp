@@ -175,7 +175,7 @@ void buildDialog() {
     // The limit's note takes two lines beside the name field.
     textGadget(691, 222, 36, 100, 32, t(423));
     textGadget(683, 222, 83, 100, 17, t(425));
-    textGadget(684, 222, 108, 100, 17, t(426) + "103" + " )");
+    textGadget(684, 222, 108, 100, 17, t(426) + "111" + " )");
     textGadget(685, 222, 145, 100, 17, t(425));
     // The number caption in the heading font, as in the push-button dialog.
     for (int g : {672, 673, 674, 675, 692, 693, 682, 683, 684, 685, 691}) setGadgetFontNr(g, kDialogFont);

@@ -480,7 +480,7 @@ TEST_F(BlockTools, DeleteWindowTakesOneSegmentOrTheWholeBlock) {
             [] { clickGadget(436); }});
     BlockLoeschenPr(0);
     EXPECT_FALSE(einzeln);
-    EXPECT_TRUE(zeilen.contains(QString::fromStdString(T(146) + " 8 (EW) " + T(147))))
+    EXPECT_TRUE(zeilen.contains(QString::fromStdString(T(146) + "  8 (EW) " + T(147))))
         << zeilen.join('|').toStdString();
     EXPECT_EQ(BlockTabelle[8].segmentAnzahl, 0);
     EXPECT_EQ(GleisbildZellenTabelle[65][20].nummer, 0);

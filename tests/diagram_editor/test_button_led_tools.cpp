@@ -319,6 +319,27 @@ TEST_F(ButtonLedTools, NumberCaptionIsInTheHeadingFont) {
     }
 }
 
+// The hint beside the address names the range the list offers and OK accepts.
+TEST_F(ButtonLedTools, TheAddressHintNamesTheRangeTheListOffers) {
+    for (const auto& d : {std::make_pair(46, 784), std::make_pair(47, 794)}) {
+        std::string hint, last;
+        whenWindow(d.first, [&, d] {
+            hint = plat::gadgetText(684);
+            last = plat::gadgetItemText(d.second, plat::countGadgetItems(d.second) - 1);
+            press(d.first == 46 ? 824 : 827);
+        });
+        if (d.first == 46)
+            TasterEigenschaftenPr(0, 0, 0);
+        else
+            LedEigenschaftenPr(0, 0);
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        EXPECT_EQ(last, "111") << d.first;
+        EXPECT_EQ(hint, T(426) + last + " )") << d.first;
+    }
+    EXPECT_GT(buttonDialog(0, {{782, "5"}, {786, "1"}, {784, "111"}, {785, "2"}}), 0);
+    EXPECT_EQ(TasterTabelle[5].adresse, 111);
+}
+
 TEST_F(ButtonLedTools, LedNumbersNamesAndTheLampLimit) {
     calls_.clear();
     EXPECT_EQ(ledDialog(0, {{792, "10000"}}), 0);

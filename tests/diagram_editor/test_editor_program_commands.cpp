@@ -2,6 +2,8 @@
 // the palettes, keys and shortcuts, the guard of an unfinished rubber band, the diagram shift
 // and the take-over of the settings window.
 
+#include <QMenu>
+
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -11,6 +13,7 @@
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 
 using editortest::EditorTest;
 
@@ -231,7 +234,7 @@ TEST_F(EditorCommands, LineWidthAboveFifteenIsCutAndPreviewed) {
     EXPECT_EQ(plat::imagePixel(kLinienVorschauBild, 10, 45), FarbTabelle[ColBackground] & 0xFFFFFF);
 }
 
-TEST_F(EditorCommands, DropDownArrowOpensThePopupAndSwallowsTheNextSelectClick) {
+TEST_F(EditorCommands, DropDownArrowOpensThePopupBelowTheButton) {
     clickTool(15);
     QToolButton* b = toolButton(17);
     ASSERT_NE(b, nullptr);
@@ -248,6 +251,48 @@ TEST_F(EditorCommands, DropDownArrowOpensThePopupAndSwallowsTheNextSelectClick) 
     EXPECT_TRUE(toolDown(15));  // the arrow did not choose the tool
     clickArea(50, 50);
     EXPECT_FALSE(DropDownKlick);
+}
+
+// However the drop-down's popup ends, the first click on an object with the select tool after it
+// shows that object's popup: an item chosen, the popup closed by Esc, or by a click beside it.
+TEST_F(EditorCommands, AfterTheDropDownTheFirstSelectClickOnABlockShowsItsPopup) {
+    const std::vector<std::pair<const char*, std::function<void(QMenu*)>>> endings = {
+        {"item 471 chosen",
+         [](QMenu* menu) {
+             QAction* a = plat::menuItemAction(11, 471);
+             ASSERT_NE(a, nullptr);
+             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+         }},
+        {"closed by Esc", [](QMenu* menu) { QTest::keyClick(menu, Qt::Key_Escape); }},
+        {"closed by a click on the drawing",
+         [this](QMenu* menu) {
+             // The open popup has the mouse: the press beside it reaches the popup first.
+             const QPoint at = menu->mapFromGlobal(drawingArea()->mapToGlobal(QPoint(20, 20)));
+             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+         }},
+    };
+    ASSERT_FALSE(BlockSegmentListe.empty());
+    const BlockSegmentEntry& s = BlockSegmentListe[0];
+    const int bx = (s.x1 + s.x2) / 2, by = (s.y1 + s.y2) / 2;
+    for (const auto& [how, ending] : endings) {
+        SCOPED_TRACE(how);
+        clickTool(15);
+        QToolButton* b = toolButton(17);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(b->width() - 3, b->height() / 2));
+        loop();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ending(menu);
+        loop();
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        clickTool(15);
+        clickArea(bx, by);
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_NE(popup, nullptr);
+        if (popup) QTest::keyClick(popup, Qt::Key_Escape);
+        loop();
+    }
 }
 
 TEST_F(EditorCommands, UnfinishedRubberBandRefusesToolChangesButNotTheBlockMove) {
@@ -314,6 +359,31 @@ TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) 
     const auto vorher = BlockSegmentListe;
     EXPECT_FALSE(diagramShiftStep(-5, 0));
     EXPECT_EQ(BlockSegmentListe[1].x1, vorher[1].x1);
+}
+
+// A held arrow key repeats its key-down until released: the shift moves once per press, also
+// when the key is held for many seconds; the next press shifts again.
+TEST_F(EditorCommands, AnArrowHeldLongShiftsOnce) {
+    ASSERT_FALSE(BlockSegmentListe.empty());
+    const testclock::HeldClock held;
+    const int x = BlockSegmentListe[0].x1;
+    const auto key = [](int type, int vk) {
+        plat::postEvent({plat::EventKey, kEditorFenster, -1, type, vk, 0});
+    };
+    key(plat::WmKeyDown, plat::VkRight);
+    // The repeats come while the key is held, seconds after the press.
+    QTimer::singleShot(0, [key] {
+        for (int i = 0; i < 10; ++i) {
+            plat::advanceManualClock(1000);
+            key(plat::WmKeyDown, plat::VkRight);
+        }
+        key(plat::WmKeyUp, plat::VkRight);
+        key(plat::WmKeyDown, plat::VkRight);
+        key(plat::WmKeyUp, plat::VkRight);
+        key(plat::WmKeyDown, plat::VkEscape);
+    });
+    GleisbildMenueAuswertenPr(865);
+    EXPECT_EQ(BlockSegmentListe[0].x1, x + 10);
 }
 
 // Every command that changes what is saved marks the diagram changed, so the end asks first.

@@ -387,6 +387,14 @@ TEST_F(DiagramReader, FieldCutters) {
               "a,b");
     EXPECT_EQ(SignalZweiBitPr(3) + SignalZweiBitPr(4) + SignalZweiBitPr(6), 3);
     EXPECT_EQ(SignalZweiBitPr(2) + SignalZweiBitPr(5) + SignalZweiBitPr(7), 0);
+    // A barrier's element line without an element leaves its run as it was.
+    SchrankeTabelle[3].erstesElement = 2;
+    SchrankeTabelle[3].elementAnzahl = 0;
+    SchrankeZellenLesenPr("", 3);
+    EXPECT_EQ(SchrankeTabelle[3].erstesElement, 2);
+    SchrankeZellenLesenPr(" 10, 20, 0, 40, 5, 3, 0, 0; 30, 20, 0, 40, 5, 3, 0, 0;", 3);
+    EXPECT_EQ(SchrankeTabelle[3].erstesElement, static_cast<int32_t>(SchrankeZellenListe.size()) - 2);
+    EXPECT_EQ(SchrankeTabelle[3].elementAnzahl, 2);
 }
 
 // A file's companions come from its file name alone: folders with dots, with ".bws", ".fs" or

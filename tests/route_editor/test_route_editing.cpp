@@ -708,6 +708,53 @@ TEST_F(RouteEditing, WholeDiagramRedrawLeavesNoMarks) {
     EXPECT_EQ(plat::imagePixel(kDiagramImage, bx, by), frei);
 }
 
+// A click on a turnout of the route shown opens the state dialog; however it ends, a turnout
+// still in the route is shown marked again, not left in the unmarked grey.
+TEST_F(RouteEditing, ATurnoutLeftInTheRouteStaysMarked) {
+    const testclock::HeldClock held;
+    ASSERT_TRUE(start());
+    chooseRoute(2);  // turnout 1 diverging
+    loop();
+    const TurnoutCell& tc = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[1].ersteZelle) - 1];
+    const uint32_t marked = FarbTabelle[ColTurnout] & 0xFFFFFF;
+    ASSERT_NE(marked, 0xC0C0C0u);
+    auto pixels = [&tc](uint32_t colour) {
+        int n = 0;
+        for (int y = tc.y - 10; y < tc.y + 10; ++y)
+            for (int x = tc.x - 10; x < tc.x + 10; ++x) n += plat::imagePixel(kDiagramImage, x, y) == colour;
+        return n;
+    };
+    const int shown = pixels(marked), grey = pixels(0xC0C0C0);
+    ASSERT_GT(shown, 3);
+    const std::vector<std::string> route = elements(2, 0);
+    ASSERT_NE(std::find(route.begin(), route.end(), "4:1=1"), route.end());
+    const struct {
+        const char* how;
+        std::function<void(int)> answer;
+    } endings[] = {
+        {"closed",
+         [](int window) {
+             plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+         }},
+        {"its state confirmed",
+         [](int) {
+             EXPECT_EQ(plat::gadgetState(kGadOption1 + 1), 1);  // diverging, as the route has it
+             clickWidget(kGadOk);
+         }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.how);
+        dialog = e.answer;
+        plat::advanceManualClock(520);
+        const size_t before = dialogs_.size();
+        clickDiagram(tc.x, tc.y);
+        ASSERT_EQ(dialogs_.size(), before + 1);
+        EXPECT_EQ(elements(2, 0), route);
+        EXPECT_EQ(pixels(marked), shown);
+        EXPECT_EQ(pixels(0xC0C0C0), grey);
+    }
+}
+
 // The block drawer centres on the route's first block even when other elements come before it.
 TEST_F(RouteEditing, CentringPrefersTheRoutesFirstBlock) {
     ASSERT_TRUE(start());
