@@ -1,7 +1,6 @@
 #include "desk/locos/controller_events.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
@@ -37,21 +36,13 @@ int controllerOfWindow(int window) {
 }
 
 // The stamp rule: a stamp set and earlier than now + 500 ms is cleared and the event dropped.
-// A click stamped every controller, so dropping one event clears them all: one click costs
-// exactly one speed event, on whichever controller it comes.
+// Nothing here sets a stamp: the platform gives no event for what the program writes into a
+// field, so no repaint echoes as a speed input, and every speed event comes from the user.
 bool stampDrops(int n) {
     // A stamp is a moment already past, so every stamp set is earlier than now + 500 ms.
-    if (controllerInputStamp[n].isSet()) {
-        for (plat::MsStamp& s : controllerInputStamp) s.clear();
-        return true;
-    }
-    return false;
-}
-
-// A click on the direction, light or horn button of any controller: the next speed-field event,
-// the echo of the button's repaint, must not become a speed command.
-void markInput() {
-    std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), plat::MsStamp::now());
+    if (!controllerInputStamp[n].isSet()) return false;
+    controllerInputStamp[n].clear();
+    return true;
 }
 
 void setStep(int n, int step) {
@@ -157,15 +148,12 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             break;
         }
         case 6:
-            markInput();
             queueCommand(AuftragRegler, gadget, n, r.richtung ? 49 : 50);
             break;
         case 7:
-            markInput();
             queueCommand(AuftragRegler, gadget, n, r.licht ? 52 : 51);
             break;
         case 8:
-            markInput();
             if (r.horn)
                 queueCommand(AuftragRegler, gadget, n, 54);
             else if (plat::ctrlKeyDown())
