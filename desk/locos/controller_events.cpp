@@ -26,7 +26,11 @@ namespace {
 
 struct ShownColours {
     bool valid = false;
-    plat::Colour brush = 0, stepBrush = 0, text = 0;
+    plat::Colour brush = 0, stepBrush = 0, text = 0, kmhText = 0;
+    bool operator==(const ShownColours& o) const {
+        return valid == o.valid && brush == o.brush && stepBrush == o.stepBrush && text == o.text &&
+               kmhText == o.kmhText;
+    }
 };
 ShownColours shownColours[61];
 
@@ -369,16 +373,20 @@ void controllerTextColours(int n) {
     } else if (r.decoderSystem != 0 && r.slot > 31) {
         roteFlaeche = true;
     }
-    // Red while the loco runs above its maximum step (the tacho's needle turns red there too).
+    // The step text is blue while the loco runs; with a maximum step known, both texts turn red
+    // while the loco runs above it (the tacho's needle turns red there too). Without one, the
+    // km/h text keeps the plain text colour.
     plat::Colour text = r.aktuelleStufe > 0 ? plat::rgb(0, 0, 255) : plat::rgb(0, 0, 0);
     if (r.maxStufe > 0 && r.maxStufe < r.aktuelleStufe) text = plat::rgb(255, 0, 0);
+    const plat::Colour kmhText = r.maxStufe > 0 ? text : plat::rgb(0, 0, 0);
     // Colours change far less often than the steps: only a change reaches the widgets.
     const plat::Colour stepBrush = roteFlaeche ? 0x0000FF : brush;
+    const ShownColours now{true, brush, stepBrush, text, kmhText};
     ShownColours& shown = shownColours[n];
-    if (shown.valid && shown.brush == brush && shown.stepBrush == stepBrush && shown.text == text) return;
-    shown = ShownColours{true, brush, stepBrush, text};
+    if (shown == now) return;
+    shown = now;
     plat::setGadgetBackColour(g + 5, brush);
     plat::setGadgetBackColour(g + 4, stepBrush);
     plat::setGadgetFrontColour(g + 4, text);
-    plat::setGadgetFrontColour(g + 5, text);
+    plat::setGadgetFrontColour(g + 5, kmhText);
 }

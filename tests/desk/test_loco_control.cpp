@@ -1443,6 +1443,28 @@ TEST_F(LocoControlServer, KeypadFunctionKeysSwitchTheFunctionAsTheButtonShows) {
     resetKeypad();
 }
 
+// The text colour controller n's text k shows.
+QColor textColour(int n, int k) {
+    QCoreApplication::processEvents();
+    return plat::gadgetWidget(gadget(n, k))->palette().color(QPalette::WindowText);
+}
+
+// A loco without a maximum step, driven by the spin field's arrow: the step text turns blue
+// while it runs, the km/h text keeps the plain black.
+TEST_F(LocoControlServer, OnlyTheStepTextTurnsBlueWithoutAMaximumStep) {
+    load({{"Ohne", 64}});
+    openWith(1, "Ohne");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    ASSERT_EQ(ReglerTabelle[1].maxStufe, 0);
+    forgetSpeedInputEchoes();
+    clickSpinUp(gadget(1, 2));
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    ASSERT_EQ(ReglerTabelle[1].aktuelleStufe, 1);
+    EXPECT_EQ(textColour(1, 4).name().toStdString(), "#0000ff");
+    EXPECT_EQ(textColour(1, 5).name().toStdString(), "#000000");
+}
+
 // The step texts turn red while the loco runs above its maximum step, whatever the chosen step,
 // and take the ramp option's background as soon as its box is ticked.
 TEST_F(LocoControl, StepTextsAreRedAboveTheLocosMaximumStepAndFollowTheRampBox) {
@@ -1467,6 +1489,8 @@ TEST_F(LocoControl, StepTextsAreRedAboveTheLocosMaximumStepAndFollowTheRampBox) 
         controllerTextColours(1);
         EXPECT_EQ(colour(QPalette::WindowText).name().toStdString(), c.want.name().toStdString())
             << c.chosen << " chosen, at " << c.current;
+        EXPECT_EQ(textColour(1, 5).name().toStdString(), c.want.name().toStdString())
+            << "km/h text, " << c.chosen << " chosen, at " << c.current;
     }
     const int box = gadget(1, 11);
     ASSERT_EQ(colour(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
