@@ -18,8 +18,9 @@ constexpr int kButtons[] = {1043, 1044, 1051, 1052, 1045};
 constexpr int kValueFields[] = {1002, 1040, 1042, 1041, 1039};
 constexpr int kExtraGadgets[] = {1054, 1055, 1056, 1057, 1046, 1047, 1048, 1050, 1049};
 
-// A pause of the operation: the windows stay drawn, and what the user does meanwhile is kept
-// for the event loop (the buttons of the KCU path are disabled while it runs).
+// A pause of the operation: the windows stay drawn; what the user does meanwhile waits until
+// the operation ends, which then drops it (a click on a button of the direct path, which stays
+// enabled, would otherwise program the decoder a second time).
 void pause(int ms) {
     pauseKeepingInput(ms);
 }
@@ -529,4 +530,6 @@ void Sx1ProgrammierenPr(int operation) {
         default:
             break;
     }
+    // Clicks made while the operation ran have no effect; the threads' reports stay queued.
+    plat::flushInputEvents();
 }

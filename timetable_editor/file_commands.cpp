@@ -148,8 +148,9 @@ int FahrplanOeffnenPr(const std::string&) {
     AktionenLoeschenPr(0);
     FahrplanDateiLesenPr();
     afterRead();
-    // The menu's recent files follow the list as a view.
-    if (std::find(LetzteDateienListe.begin(), LetzteDateienListe.end(), name) == LetzteDateienListe.end())
+    // The menu's recent files follow the list as a view; a file that could not be read is none.
+    if (!FahrplanDateiName.empty() &&
+        std::find(LetzteDateienListe.begin(), LetzteDateienListe.end(), name) == LetzteDateienListe.end())
         LetzteDateienListe.insert(LetzteDateienListe.begin(), name);
     return 0;
 }

@@ -102,8 +102,9 @@ int AktionenBereichKopierenPr(int verschieben) {
                     break;
                 }
                 if (!a || outside(h + d)) continue;
-                // JA and NEIN move together, NEIN even when it is 0: both must stay actions.
-                const bool jumps = jn && a->ja > 0 && (outside(a->ja + d) || outside(a->nein + d));
+                // JA and NEIN move together; a NEIN of 0 is no target and stays 0.
+                const bool jumps =
+                    jn && a->ja > 0 && (outside(a->ja + d) || (a->nein > 0 && outside(a->nein + d)));
                 const int g = editorNumber(a->wert1Text);
                 const bool goes = gehe && a->buchstabe1 == 'G' && g > 0 && outside(g + d);
                 if (jumps || goes) field = 453, keep = true, reason = fahrplanText(391);
@@ -135,7 +136,7 @@ int AktionenBereichKopierenPr(int verschieben) {
         a->aktion = int16_t(t);
         if (jn && d != 0 && a->ja > 0) {
             a->ja = int16_t(a->ja + d);
-            a->nein = int16_t(a->nein + d);
+            if (a->nein > 0) a->nein = int16_t(a->nein + d);
         }
         const int g = editorNumber(a->wert1Text);
         if (gehe && d != 0 && a->buchstabe1 == 'G' && g > 0) a->wert1Text = std::to_string(g + d);

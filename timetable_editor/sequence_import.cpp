@@ -153,8 +153,9 @@ int SequenzImportierenPr(int ausDatei) {
         for (int h = von; h <= bis && d != 0 && !leaves; ++h) {
             const FahrplanAktionDaten* a = sourceAction(h);
             if (!a || outside(h + d, kActionCount)) continue;
-            // JA and NEIN move together, NEIN even when it is 0: both must stay actions.
-            if (a->ja > 0 && (outside(a->ja + d, kActionCount) || outside(a->nein + d, kActionCount)))
+            // JA and NEIN move together; a NEIN of 0 is no target and stays 0.
+            if (a->ja > 0 &&
+                (outside(a->ja + d, kActionCount) || (a->nein > 0 && outside(a->nein + d, kActionCount))))
                 leaves = true;
             if (a->bezeichnung1 == "Akt" && outside(editorNumber(a->wert1Text) + d, kActionCount))
                 leaves = true;
@@ -205,7 +206,7 @@ int SequenzImportierenPr(int ausDatei) {
         a->aktion = int16_t(t);
         if (d != 0 && a->ja > 0) {
             a->ja = int16_t(a->ja + d);
-            a->nein = int16_t(a->nein + d);
+            if (a->nein > 0) a->nein = int16_t(a->nein + d);
         }
         if ((a->bezeichnung1 == "Tmr" && k.timer) || (a->bezeichnung1 == "Zlr" && k.zaehler) ||
             (a->bezeichnung1 == "Flg" && k.flagge))

@@ -173,6 +173,9 @@ int FahrplanDateiLesenPr() {
     if (plat::readLines(plat::resolvePath(FahrplanDateiName), lines) != plat::FileStatus::Ok) {
         showMessageBox(fahrplanText(402),
                        fahrplanText(398) + "   " + FahrplanDateiName + "    " + fahrplanText(400));
+        // Nothing was read: the name is not the open timetable's, so that a save asks for one
+        // instead of writing what is shown over the file that could not be read.
+        FahrplanDateiName.clear();
         return 0;
     }
     clearTimetable();

@@ -269,6 +269,26 @@ TEST_F(Sx1, DirectPathReadsAndWritesThroughTheRegisters) {
     EXPECT_EQ(AntwortBudgetMs, 350);
 }
 
+// A click made while a direct operation runs has no effect: the same button clicked again once
+// the progress shows does not write the decoder a second time after the first write ends.
+TEST_F(Sx1, DirectPathDropsClicksMadeWhileItRuns) {
+    start({loco("V 36", 36)}, false);
+    setFields("7", "1", "0", "2", "1");
+    bool clickedAgain = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (clickedAgain || !plat::windowExists(23)) return;
+        clickedAgain = true;
+        QTest::mouseClick(plat::gadgetWidget(1044), Qt::LeftButton);
+    });
+    watch.start(1);
+    click(1044);
+    watch.stop();
+    loop(40);
+    EXPECT_TRUE(clickedAgain);
+    EXPECT_EQ(peer.commands(), (std::vector<int>{0x41, 0xC9, 0x49, 0}));
+}
+
 TEST_F(Sx1, DirectPathExtraByteKeepsTheDecodersAddress) {
     start({loco("V 36", 36)}, false);
     peer.addressByte = 0x85;

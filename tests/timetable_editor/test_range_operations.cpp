@@ -1,5 +1,7 @@
 // Copying and moving ranges of actions (window 55) and copying or importing sequences,
 // through the dialog filled and confirmed with real clicks.
+#include <fstream>
+#include <functional>
 #include <map>
 
 #include "tests/support/gui_test_main.h"
@@ -112,18 +114,12 @@ TEST_F(RangeOperations, RefusedRangesChangeNothing) {
     a->buchstabe1 = 'B';
     a->ja = 5;
     a->nein = 6;
-    // JA alone: the NEIN of 0 moves with it, below action 1.
-    ListenVerweis b = createTimetableAction(1, 40);
-    b->buchstabe1 = 'B';
-    b->ja = 45;
-    b->nein = 0;
     struct Case {
         std::vector<std::pair<int, std::string>> fields;
     } cases[] = {
         {{{452, "2"}, {453, "5"}, {454, "2"}}},
         {{{452, "1"}, {453, "3000"}, {454, "2"}}},
         {{{452, "10"}, {453, "1"}, {454, "11"}}},
-        {{{452, "40"}, {453, "35"}, {454, "41"}}},
     };
     for (const Case& c : cases) {
         asked_.clear();
@@ -135,6 +131,56 @@ TEST_F(RangeOperations, RefusedRangesChangeNothing) {
         EXPECT_EQ(timetableAction(1, 10)->ja, 5);
         EXPECT_EQ(timetableAction(1, 35), nullptr);
         EXPECT_FALSE(plat::windowExists(kDialogWindow));
+    }
+}
+
+// A NEIN of 0 is no target: it stays 0 when the JA beside it is shifted, and it never refuses a
+// range whose JA stays an action (shifted, it became a jump to the wrong action or below action 1).
+TEST_F(RangeOperations, ANeinOfZeroStaysNoTarget) {
+    ListenVerweis a = createTimetableAction(1, 40);
+    a->buchstabe1 = 'B';
+    a->ja = 45;
+    a->nein = 0;
+    const std::string file = folder_ + "/jaonly.fp3";
+    std::ofstream(file, std::ios::binary) << " 3,    30,,B,Block frei,Blk,5,,,,,35,0,,40,97,\r\n";
+    SequenzImportQuelle = file;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int sequence, action, ja;
+    } cases[] = {
+        {"move back",
+         [this] {
+             confirm({{452, "40"}, {453, "35"}, {454, "41"}}, {{455, 1}}), AktionenBereichKopierenPr(1);
+         },
+         1, 35, 40},
+        {"copy on",
+         [this] {
+             confirm({{452, "35"}, {453, "50"}, {454, "36"}}, {{455, 1}}), AktionenBereichKopierenPr(0);
+         },
+         1, 50, 55},
+        {"import",
+         [this] {
+             confirm({{450, "3"}, {451, "5"}, {452, "30"}, {453, "25"}, {454, "30"}}),
+                 SequenzImportierenPr(1);
+         },
+         5, 25, 30},
+        {"sequence copy",
+         [this] {
+             confirm({{450, "1"}, {451, "7"}, {452, "50"}, {453, "45"}, {454, "50"}}),
+                 SequenzImportierenPr(0);
+         },
+         7, 45, 50},
+    };
+    for (const Case& c : cases) {
+        told_.clear();
+        asked_.clear();
+        c.run();
+        EXPECT_TRUE(told_.empty() && asked_.empty()) << c.what;
+        const FahrplanAktionDaten* moved = timetableAction(c.sequence, c.action);
+        ASSERT_NE(moved, nullptr) << c.what;
+        EXPECT_EQ(moved->ja, c.ja) << c.what;
+        EXPECT_EQ(moved->nein, 0) << c.what;
     }
 }
 
@@ -261,8 +307,6 @@ TEST_F(RangeOperations, SequenceCopyOrImportRefusesTargetsLeavingTheActions) {
         {1, {{450, "3"}, {451, "5"}, {452, "6"}, {453, "7"}, {454, "6"}}, true},
         {1, {{450, "3"}, {451, "5"}, {452, "10"}, {453, "2990"}, {454, "10"}}, true},   // NEIN -> 3000
         {0, {{450, "1"}, {451, "7"}, {452, "10"}, {453, "1"}, {454, "10"}}, true},      // JA -> -4
-        {1, {{450, "3"}, {451, "5"}, {452, "30"}, {453, "25"}, {454, "30"}}, true},     // NEIN 0 -> -5
-        {0, {{450, "1"}, {451, "7"}, {452, "30"}, {453, "25"}, {454, "30"}}, true},     // NEIN 0 -> -5
         {1, {{450, "3"}, {451, "5"}, {452, "10"}, {453, "2989"}, {454, "10"}}, false},  // NEIN -> 2999
     };
     for (const Case& c : cases) {

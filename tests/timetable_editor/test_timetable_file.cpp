@@ -252,6 +252,8 @@ TEST_F(TimetableFileTest, ReadingFailures) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Fahrplan laden|Der Fahrplan   fehlt.fp3    kann nicht geladen werden.");
     EXPECT_NE(timetableAction(1, 1), nullptr);  // the reader changed nothing
+    // ... but the name: what is shown is not that file's, and a save asks for a name.
+    EXPECT_EQ(FahrplanDateiName, "");
     // Writing into a folder that does not exist fails, is reported and returned.
     FahrplanDateiName = "kein/ordner.fp3";
     EXPECT_EQ(FahrplanDateiSchreibenPr(0), 0);
