@@ -578,7 +578,9 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
         befohlen = vorher;  // the link was lost on the way: nothing is shown or logged as switched
         return 0;
     }
-    if (WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
+    // Another mode switches nothing: the address's value only goes out again.
+    const bool switches = mode >= 0 && mode <= 2;
+    if (switches && WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
         auto e = watchEntry(turnout);
         if (e == WeicheUeberwachungListe.end())
             e = WeicheUeberwachungListe.insert(WeicheUeberwachungListe.end(), TurnoutWatchEntry{});
@@ -623,6 +625,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
                           ", Bit: " + std::to_string(w.bit) + ": " +
                           plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text.str());
     }
+    if (!switches) return 0;
     if (turnoutInCapacity(w.gekoppelteWeiche)) {
         int8_t& kp = pairSwitching[static_cast<size_t>(w.gekoppelteWeiche)];
         if (kp != 0)

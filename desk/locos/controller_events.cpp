@@ -1,7 +1,6 @@
 #include "desk/locos/controller_events.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
@@ -27,7 +26,11 @@ namespace {
 
 struct ShownColours {
     bool valid = false;
-    plat::Colour brush = 0, stepBrush = 0, text = 0;
+    plat::Colour brush = 0, stepBrush = 0, text = 0, kmhText = 0;
+    bool operator==(const ShownColours& o) const {
+        return valid == o.valid && brush == o.brush && stepBrush == o.stepBrush && text == o.text &&
+               kmhText == o.kmhText;
+    }
 };
 ShownColours shownColours[61];
 
@@ -37,21 +40,13 @@ int controllerOfWindow(int window) {
 }
 
 // The stamp rule: a stamp set and earlier than now + 500 ms is cleared and the event dropped.
-// A click stamped every controller, so dropping one event clears them all: one click costs
-// exactly one speed event, on whichever controller it comes.
+// Nothing here sets a stamp: the platform gives no event for what the program writes into a
+// field, so no repaint echoes as a speed input, and every speed event comes from the user.
 bool stampDrops(int n) {
     // A stamp is a moment already past, so every stamp set is earlier than now + 500 ms.
-    if (controllerInputStamp[n].isSet()) {
-        for (plat::MsStamp& s : controllerInputStamp) s.clear();
-        return true;
-    }
-    return false;
-}
-
-// A click on the direction, light or horn button of any controller: the next speed-field event,
-// the echo of the button's repaint, must not become a speed command.
-void markInput() {
-    std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), plat::MsStamp::now());
+    if (!controllerInputStamp[n].isSet()) return false;
+    controllerInputStamp[n].clear();
+    return true;
 }
 
 void setStep(int n, int step) {
@@ -157,15 +152,12 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             break;
         }
         case 6:
-            markInput();
             queueCommand(AuftragRegler, gadget, n, r.richtung ? 49 : 50);
             break;
         case 7:
-            markInput();
             queueCommand(AuftragRegler, gadget, n, r.licht ? 52 : 51);
             break;
         case 8:
-            markInput();
             if (r.horn)
                 queueCommand(AuftragRegler, gadget, n, 54);
             else if (plat::ctrlKeyDown())
@@ -381,16 +373,20 @@ void controllerTextColours(int n) {
     } else if (r.decoderSystem != 0 && r.slot > 31) {
         roteFlaeche = true;
     }
-    // Red while the loco runs above its maximum step (the tacho's needle turns red there too).
+    // The step text is blue while the loco runs; with a maximum step known, both texts turn red
+    // while the loco runs above it (the tacho's needle turns red there too). Without one, the
+    // km/h text keeps the plain text colour.
     plat::Colour text = r.aktuelleStufe > 0 ? plat::rgb(0, 0, 255) : plat::rgb(0, 0, 0);
     if (r.maxStufe > 0 && r.maxStufe < r.aktuelleStufe) text = plat::rgb(255, 0, 0);
+    const plat::Colour kmhText = r.maxStufe > 0 ? text : plat::rgb(0, 0, 0);
     // Colours change far less often than the steps: only a change reaches the widgets.
     const plat::Colour stepBrush = roteFlaeche ? 0x0000FF : brush;
+    const ShownColours now{true, brush, stepBrush, text, kmhText};
     ShownColours& shown = shownColours[n];
-    if (shown.valid && shown.brush == brush && shown.stepBrush == stepBrush && shown.text == text) return;
-    shown = ShownColours{true, brush, stepBrush, text};
+    if (shown == now) return;
+    shown = now;
     plat::setGadgetBackColour(g + 5, brush);
     plat::setGadgetBackColour(g + 4, stepBrush);
     plat::setGadgetFrontColour(g + 4, text);
-    plat::setGadgetFrontColour(g + 5, text);
+    plat::setGadgetFrontColour(g + 5, kmhText);
 }

@@ -18,7 +18,9 @@ void controllerTachoClick(int n, int x, int y);
 void controllerTextColours(int n);
 // A new window of controller n shows its colours afresh.
 void forgetControllerColours(int n);
-// The input stamp of controller n: when it was set, not set = none.
+// The input stamp of controller n: when it was set, not set = none. Nothing in the desk sets it:
+// the platform gives no echo of the program's own writes to swallow. A stamp set drops that
+// controller's next speed input once.
 extern plat::MsStamp controllerInputStamp[61];
 // Set (window thread) when a controller's gadget event ends the main loop's pass at once,
 // without its end-of-pass steps; the loop clears it before each event.

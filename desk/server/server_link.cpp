@@ -305,7 +305,7 @@ void ServerVerbindenPr(int ask) {
             GleisbildAktuell = true;
             benannt = LayoutFoundCurrent;
         } else if (c < m) {
-            showMessageBox(languageText(360), languageText(363) + "    ");
+            showMessageBox(languageText(360), languageText(449) + "\n\n" + languageText(363) + "    ");
         } else if (c == m) {
             GleisbildAktuell = true;
             benannt = LayoutFoundCurrent;

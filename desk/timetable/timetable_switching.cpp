@@ -156,14 +156,16 @@ int FahrplanSchaltenPr(int act, int tell) {
                 }
                 FahrplanLaeuft = 1;
             } else {
-                // The log-in's status says "off" to a desk whose timetable never ran: the ramps
-                // of automatic runs, a brake among them, are no timetable's to remove.
+                // Every switch-off removes the ramps of automatic runs, also one of a timetable
+                // the desk had off. Only the server restating "off" of a timetable that is off
+                // (the log-in's status) switches nothing: a brake held through the outage goes on.
                 const bool ran = FahrplanLaeuft.exchange(0) == 1;
+                const bool switchedOff = tell != 0 || ran;
                 priority(false);
                 if (plat::windowExists(kUhrFenster)) plat::setWindowTitle(kUhrFenster, languageFileText(660));
-                if (tell != 0 || ran) MeldungEinreihenPr(timetableLine(f, 402));
+                if (switchedOff) MeldungEinreihenPr(timetableLine(f, 402));
                 timetableButtonImage(kImageOff);
-                if (ran) removeTimetableRamps();
+                if (switchedOff) removeTimetableRamps();
             }
         } else if (FahrplanLaeuft.load() == 1) {
             MeldungEinreihenPr(timetableLine(f, 403));

@@ -74,8 +74,6 @@ inline void resetDeskState() {
     programEnded = false;
     // A sequence's wait for a typed loco name is the timetable's, gone with it.
     LoknameTastaturSequenz = 0;
-    // A click on a controller's button in the test before would drop this test's first speed input.
-    for (plat::MsStamp& s : controllerInputStamp) s.clear();
     forgetSpeedInputEchoes();
     // Ctrl pressed in the test before (a Ctrl+A in a field) is latched until asked: it would turn
     // this test's first click on a controller's stop button into a Ctrl-click.

@@ -293,6 +293,28 @@ TEST_F(Evaluation, TurnoutWithoutCellsShowsOnlyWhatItsBitSays) {
     EXPECT_EQ(WeicheTabelle[2].lage, 1);
 }
 
+// A mode other than straight, diverging or the other position switches nothing: the address's
+// value goes out as it is, and no supervision, pair flag or log line comes of it.
+TEST_F(Evaluation, AnotherModeOnlyWritesTheAddressOut) {
+    WeicheTabelle[1].gekoppelteWeiche = 3;
+    WrmSchalter = true;
+    WeicheUeberwachungListe.clear();
+    server(2, 7, 0x01);
+    setBusByte(2, 6, 0x05);
+    setBusByte(0, 31, 0);
+    busWrites.clear();
+    const std::vector<std::string> lines = desktest::messageLines();
+    WeicheSchaltenPr(1, 3, 6);
+    const std::vector<BusSchreibDaten> w = busWrites.writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].wert, 0x05);
+    EXPECT_TRUE(WeicheUeberwachungListe.empty());
+    EXPECT_EQ(desktest::messageLines(), lines);
+    server(2, 7, 0x00);  // a feedback change: no pair flag, so the partner stays
+    EXPECT_EQ(busByte(0, 31), 0);
+    WrmSchalter = false;
+}
+
 TEST_F(Evaluation, SupervisedSwitchingExpectsItsFeedbackAndOtherChangesAreReported) {
     server(2, 7, 0x01);  // straight, supervision still off: nothing to report
     WrmSchalter = true;

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -796,25 +798,6 @@ TEST_F(LocoControl, FunctionKeyOnAnotherLocosAddressIsReleased) {
     EXPECT_EQ(queued()[0].a3, 16);
 }
 
-TEST_F(LocoControl, AButtonClickDropsTheNextSpeedInputOfAnyController) {
-    load({{"Eins", 61}, {"Zwei", 62}});
-    openWith(1, "Eins");
-    openWith(2, "Zwei");
-    clearCommandLists();
-    // Direction, light and horn of controller 1 each cost one speed input, also controller 2's.
-    for (int k : {6, 7, 8}) {
-        controllerWindowEvent(controllerWindow(1), gadget(1, k), 0);
-        clearCommandLists();
-        controllerEventEndsPass = false;
-        gadgetEvent(gadget(2, 3), 0);
-        EXPECT_TRUE(controllerEventEndsPass) << k;  // the pass ends at once
-        EXPECT_TRUE(queued().empty()) << k;
-        EXPECT_TRUE(controllerWindowEvent(controllerWindow(1), gadget(1, 3), 0)) << k;  // one click, one drop
-        ASSERT_EQ(queued().size(), 1u) << k;
-        EXPECT_EQ(queued()[0].code, AuftragReglerEingabe) << k;
-    }
-}
-
 TEST_F(LocoControl, DelayFieldCutsTooLargeValues) {
     load({{"Verz", 21}});
     openWith(1, "Verz");
@@ -1366,6 +1349,73 @@ TEST_F(LocoControlServer, ATypedSpeedDrivesTheLocoOnceItIsWhole) {
     EXPECT_EQ(busByte(0, 85) & 31, 1);
 }
 
+// A click on the up arrow of a spin field, as the user gives it.
+void clickSpinUp(int spinGadget) {
+    auto* spin = qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(spinGadget));
+    ASSERT_NE(spin, nullptr);
+    QStyleOptionSpinBox opt;
+    opt.initFrom(spin);
+    opt.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxEditField;
+    opt.frame = spin->hasFrame();
+    opt.buttonSymbols = spin->buttonSymbols();
+    opt.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, spin);
+    ASSERT_FALSE(up.isEmpty());
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, up.center());
+}
+
+// After a click on the light button, the user's next speed input on any controller (an arrow of
+// the spin field, the track bar, a typed step) reaches the worker and the server: no echo of the
+// button comes to be swallowed, so nothing is dropped.
+TEST_F(LocoControlServer, TheSpeedInputAfterALightClickDrivesTheLoco) {
+    load({{"Eins", 61}, {"Zwei", 62}});
+    openWith(1, "Eins");
+    openWith(2, "Zwei");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    ASSERT_EQ(ReglerTabelle[2].belegt, 1);
+    struct Case {
+        const char* input;
+        int controller, field;          // the field (2 spin, 3 track bar) that takes the input
+        std::function<void(int)> give;  // the input on the controller's gadget base
+    };
+    const Case cases[] = {
+        {"spin arrow", 1, 2, [](int g) { clickSpinUp(g + 2); }},
+        {"track bar", 1, 3, [](int g) { QTest::keyClick(plat::gadgetWidget(g + 3), Qt::Key_PageUp); }},
+        {"typed 12", 1, 2,
+         [](int g) {
+             auto* spin = qobject_cast<QAbstractSpinBox*>(plat::gadgetWidget(g + 2));
+             spin->setFocus();
+             spin->selectAll();
+             for (const char* key : {"1", "2"}) {
+                 QTest::keyClicks(spin, key);
+                 for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+             }
+         }},
+        {"other controller's spin arrow", 2, 2, [](int g) { clickSpinUp(g + 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        // Each case a while after the last: the fields' 100 ms echo hold of the case before is over.
+        forgetSpeedInputEchoes();
+        clickButton(1, 7);
+        const int g = gadget(c.controller, 0);
+        const int address = 60 + c.controller;
+        clearCommandLists();
+        c.give(g);
+        for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+        const int want = plat::gadgetState(g + c.field);
+        ASSERT_GT(want, 0);
+        const std::vector<AuftragDaten> q = queued();
+        EXPECT_TRUE(std::any_of(q.begin(), q.end(), [&](const AuftragDaten& a) {
+            return a.code == AuftragReglerEingabe && a.a4 == c.controller;
+        }));
+        const size_t from = peer_.receivedCount();
+        runQueued();
+        EXPECT_EQ(busByte(0, address) & 31, want);
+        EXPECT_TRUE(received({20, address, busByte(0, address)}, from));
+    }
+}
+
 // The keypad switches F1 of its controller's loco on and off again: the loco's function byte,
 // the button and what the server is told agree each time.
 TEST_F(LocoControlServer, KeypadFunctionKeysSwitchTheFunctionAsTheButtonShows) {
@@ -1393,6 +1443,28 @@ TEST_F(LocoControlServer, KeypadFunctionKeysSwitchTheFunctionAsTheButtonShows) {
     resetKeypad();
 }
 
+// The text colour controller n's text k shows.
+QColor textColour(int n, int k) {
+    QCoreApplication::processEvents();
+    return plat::gadgetWidget(gadget(n, k))->palette().color(QPalette::WindowText);
+}
+
+// A loco without a maximum step, driven by the spin field's arrow: the step text turns blue
+// while it runs, the km/h text keeps the plain black.
+TEST_F(LocoControlServer, OnlyTheStepTextTurnsBlueWithoutAMaximumStep) {
+    load({{"Ohne", 64}});
+    openWith(1, "Ohne");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    ASSERT_EQ(ReglerTabelle[1].maxStufe, 0);
+    forgetSpeedInputEchoes();
+    clickSpinUp(gadget(1, 2));
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    runQueued();
+    ASSERT_EQ(ReglerTabelle[1].aktuelleStufe, 1);
+    EXPECT_EQ(textColour(1, 4).name().toStdString(), "#0000ff");
+    EXPECT_EQ(textColour(1, 5).name().toStdString(), "#000000");
+}
+
 // The step texts turn red while the loco runs above its maximum step, whatever the chosen step,
 // and take the ramp option's background as soon as its box is ticked.
 TEST_F(LocoControl, StepTextsAreRedAboveTheLocosMaximumStepAndFollowTheRampBox) {
@@ -1417,6 +1489,8 @@ TEST_F(LocoControl, StepTextsAreRedAboveTheLocosMaximumStepAndFollowTheRampBox) 
         controllerTextColours(1);
         EXPECT_EQ(colour(QPalette::WindowText).name().toStdString(), c.want.name().toStdString())
             << c.chosen << " chosen, at " << c.current;
+        EXPECT_EQ(textColour(1, 5).name().toStdString(), c.want.name().toStdString())
+            << "km/h text, " << c.chosen << " chosen, at " << c.current;
     }
     const int box = gadget(1, 11);
     ASSERT_EQ(colour(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));

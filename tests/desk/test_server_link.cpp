@@ -206,6 +206,28 @@ TEST_F(ServerLink, NewerLayoutOnTheServerIsDownloadedWithBackupsAndLoaded) {
     EXPECT_EQ(WeicheTabelle[1].adresse, 20);
 }
 
+// A local layout newer than the server's, created before it was changed: the log-in says so in a
+// notice, "HINWEIS:" on a line of its own and a blank line before the sentence; the layout is not
+// current.
+TEST_F(ServerLink, ALocalLayoutNewerThanTheServersIsANotice) {
+    localLayout(1750000000, 1800000000);  // the server's is 1700000000
+    std::vector<plat::RequesterCall> boxes;
+    plat::setRequesterAnswerHook([&boxes](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+        if (a.code == plat::IdOk) boxes.push_back(c);  // the question whether to connect aside
+        return a;
+    });
+    ServerVerbindenPr(1);
+    ASSERT_TRUE(ServerVerbunden);
+    EXPECT_FALSE(GleisbildAktuell);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, languageText(360));
+    ASSERT_EQ(Sprache, 1);
+    EXPECT_EQ(boxes[0].text,
+              "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
+}
+
 TEST_F(ServerLink, MissingLayoutIsFetchedDuringTheLogIn) {
     peer.setBusValue(2, 7, 0x42);
     ServerVerbindenPr(1);

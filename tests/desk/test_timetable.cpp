@@ -15,6 +15,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/engine/command_engine.h"
+#include "desk/locos/acceleration_ramps.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/sequence_windows.h"
@@ -32,6 +33,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/user_input.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +66,7 @@ class Timetable : public ::testing::Test {
         plat::shutdownGui();
         clearCommandLists();
         FahrplanLaeuft = 0;
+        FahrplanDateiName.clear();  // a name a test gave is not the next test's timetable
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(folder_, ec);
@@ -84,6 +87,14 @@ class Timetable : public ::testing::Test {
         clearCommandLists();
         MeldungFensterPr();
         calls_.clear();
+    }
+
+    // The desk started connected to `peer` serving the installed sample, the worker stopped.
+    static void startConnectedStopped(testpeer::ServerPeer& peer) {
+        ASSERT_TRUE(desktest::serveInstalledSample(peer));
+        ASSERT_TRUE(runStartUp());
+        ASSERT_TRUE(ServerVerbunden.load());
+        stopWorker();
     }
 
     static void load(const std::string& name) {
@@ -457,10 +468,8 @@ TEST_F(Timetable, StoppingWithoutATimetableSaysNoneIsLoaded) {
 
 TEST_F(Timetable, SwitchingIsToldToTheServerOnce) {
     testpeer::ServerPeer peer;
-    ASSERT_TRUE(desktest::serveInstalledSample(peer));
-    ASSERT_TRUE(runStartUp());
-    ASSERT_TRUE(ServerVerbunden.load());
-    stopWorker();
+    startConnectedStopped(peer);
+    if (HasFatalFailure()) return;
     const size_t from = peer.receivedCount();
     auto switchMessages = [&] {
         int n = 0;
@@ -474,6 +483,31 @@ TEST_F(Timetable, SwitchingIsToldToTheServerOnce) {
     EXPECT_GE(peer.waitFor([](const testpeer::Msg& m) { return m[0] == 'A'; }, 2000, from), 0);
     plat::sleepMs(100);
     EXPECT_EQ(switchMessages(), 1);
+    serverDisconnect();
+    peer.stop();
+}
+
+// The operator's stop button switches the timetable off though the desk had it off already: the
+// ramps of automatic runs (controller 0) go, as at every switch-off, and the log says so.
+TEST_F(Timetable, TheStopButtonRemovesTheAutomaticRampsWithTheTimetableOff) {
+    testpeer::ServerPeer peer;
+    startConnectedStopped(peer);
+    if (HasFatalFailure()) return;
+    clearCommandLists();
+    MeldungFensterPr();
+    FahrplanDateiName = "Fahrplan\\Bahnhof.fp3";
+    ASSERT_EQ(FahrplanLaeuft.load(), 0);
+    BeschleunigungSetzenPr(40, 0, 5, 255, 0);
+    userinput::chooseToolBarButton(kToolbar, kKnopfStopp);
+    pump();
+    runCommands();
+    EXPECT_EQ(FahrplanLaeuft.load(), 0);
+    {
+        std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+        EXPECT_TRUE(std::none_of(BeschleunigungListe.begin(), BeschleunigungListe.end(),
+                                 [](const BeschleunigungDaten& b) { return b.regler == 0; }));
+    }
+    EXPECT_TRUE(desktest::messageLogged("Bahnhof.fp3" + languageFileText(402)));
     serverDisconnect();
     peer.stop();
 }
