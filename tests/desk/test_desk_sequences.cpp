@@ -139,6 +139,8 @@ struct LocoDef {
     int system = 0;  // decoder system: 0 SX1, 2 DCC (a slot loco)
     int address2 = 0;
     int delay = 4;  // its database delay
+    // Functions F1 to F8 on its address + 1: the keypad's function keys switch them.
+    bool functions = false;
 };
 // A DCC loco, driven through a command-station slot.
 const LocoDef kSlotLoco = {"ICE 4", 0, false, 2, 300};
@@ -146,12 +148,19 @@ const LocoDef kSlotLoco = {"ICE 4", 0, false, 2, 300};
 // added in front, one with a loco removed, one with a loco renamed and one moved to another
 // address, and one with the lead of the multiple traction moved.
 const std::vector<LocoDef> kDatabases[] = {
-    {{"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}, kSlotLoco},
-    {{"Koef", 9, false}, {"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}, kSlotLoco},
-    {{"BR 212 001", 3, false}, {"V 100", 7, true}},
-    {{"BR 212 002", 3, false}, {"BR 150 091", 5, false}, {"V 100", 12, true}, kSlotLoco},
+    {{"BR 212 001", 3, false, 0, 0, 4, true}, {"BR 150 091", 5, false}, {"V 100", 7, true}, kSlotLoco},
+    {{"Koef", 9, false},
+     {"BR 212 001", 3, false, 0, 0, 4, true},
+     {"BR 150 091", 5, false},
+     {"V 100", 7, true},
+     kSlotLoco},
+    {{"BR 212 001", 3, false, 0, 0, 4, true}, {"V 100", 7, true}},
+    {{"BR 212 002", 3, false, 0, 0, 4, true}, {"BR 150 091", 5, false}, {"V 100", 12, true}, kSlotLoco},
     // The lead of the multiple traction moved to another address: its old one is no loco's.
-    {{"BR 212 001", 14, false}, {"BR 150 091", 5, false, 0, 0, 9}, {"V 100", 7, true}, kSlotLoco},
+    {{"BR 212 001", 14, false, 0, 0, 4, true},
+     {"BR 150 091", 5, false, 0, 0, 9},
+     {"V 100", 7, true},
+     kSlotLoco},
 };
 constexpr int kDatabaseCount = static_cast<int>(std::size(kDatabases));
 // The multiple traction the desk's preferences hold: set 1, a lead and one loco following it.
@@ -176,6 +185,7 @@ std::string locoRecord(const LocoDef& l) {
     r[locodb::kSecondAddress + 1] = static_cast<char>(l.address2 >> 8);
     r[locodb::kInUse] = 1;
     r[locodb::kFlags] = static_cast<char>(l.coupling ? 2 : 0);
+    r[locodb::kFunctions1] = static_cast<char>(l.functions ? 1 : 0);
     for (int k = 1; k <= 31; ++k) {
         const float v = static_cast<float>(k) * 4.0f;
         std::memcpy(&r[static_cast<size_t>(locodb::kSpeedPoints + 4 * (k - 1))], &v, 4);
@@ -204,6 +214,9 @@ const int kListWindowsAtStart[] = {
     kBusMonitorFenster,        kAdressBeobachtungFenster, kBusListeFenster,
     kStellerFenster,           kObjektProtokollFenster,   kHandreglerInfoFenster,
     kAnzeigeFenster,           kTimerTastenFenster};
+std::vector<int> allListWindowsAtStart() {
+    return {std::begin(kListWindowsAtStart), std::end(kListWindowsAtStart)};
+}
 
 // ---------------------------------------------------------------------------------------------
 // The model: what the user, the server and the time asked of the desk
@@ -212,9 +225,10 @@ const int kListWindowsAtStart[] = {
 struct Model {
     // The desk starts as the user left it: controller 1 open with the lead loco of the multiple
     // traction on it (the workspace preferences, see Desk::start).
-    // The list windows are open (see Desk::start): every view follows its table from the first
-    // step on.
-    Model() : lists(std::begin(kListWindowsAtStart), std::end(kListWindowsAtStart)) {
+    // The list windows `atStart` are open (see Desk::start): their views follow their tables
+    // from the first step on.
+    explicit Model(const std::vector<int>& atStart = allListWindowsAtStart())
+        : lists(atStart.begin(), atStart.end()) {
         lists.insert(kClientListeFenster);  // reopened by the start, as left open at the end
         controllers[1].loco = kLead;
         assign(1);
@@ -371,7 +385,8 @@ class Desk {
     // counter starting at `counterLine` (the jumps of a sequence before moved it). Started
     // `withoutDatabase`, the installation has none yet: the desk fetches database 0 after the
     // log-in, and its stored names (controller 1's loco, the multiple traction) wait for it.
-    bool start(uint64_t counterLine = 0, bool withoutDatabase = false) {
+    bool start(uint64_t counterLine = 0, bool withoutDatabase = false,
+               const std::vector<int>& listWindows = allListWindowsAtStart()) {
         plat::msCounterStartAt(counterLine);
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
@@ -456,7 +471,7 @@ class Desk {
         // sequence starts.
         jumpTo(plat::msLineRead() + 600);
         settle();
-        for (int window : kListWindowsAtStart) {
+        for (int window : listWindows) {
             openListWindow(window);
             settle();
             if (!plat::windowExists(window))
@@ -2188,7 +2203,9 @@ struct KeypadFunction : Step {
     void apply(Model&) const override {}
     void allow(const Model& m, Allowed& a) const override {
         const Model::Controller& c = m.controllers.at(controller);
-        if (c.inUse && m.address(c.loco) != 0) a.busAddresses.insert(m.address(c.loco) + 1);
+        // The function byte on address + 1, and the loco's report that carries it.
+        if (c.inUse && m.address(c.loco) != 0)
+            a.busAddresses.insert({m.address(c.loco), m.address(c.loco) + 1});
         if (c.inUse && m.slotLoco(c.loco)) a.slotLoco = true;
     }
     // A key of the keypad pressed and let go: its report, then the report of no key.
@@ -2285,6 +2302,9 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             open({kFahrplanFenster, kSequenzAktionFenster, kSequenzenAktivFenster}) ? 4 : 1;
         const size_t detectorViews = open({kBelegtListeFenster}) ? 5 : 1;
         const size_t tableCommands = open({kZaehlerFenster, kFlaggenFenster}) ? 5 : 1;
+        // Window 11 opens only while a sequence waits for a name: the wait comes often enough
+        // for the window to be open within CI's count, and is answered while it is.
+        const size_t nameWaits = m.nameWait == 0 ? 3 : 0, nameAnswers = m.nameWait == 1 ? 3 : 0;
         return rc::gen::resize(
             rc::kNominalSize, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
                                   {routeViews, G(execOneOfWithArgs<OpenLayout>()(m))},
@@ -2304,8 +2324,8 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {3, G(execOneOfWithArgs<ClickSignal>()(m))},
                                   {2, G(execOneOfWithArgs<ServerAspect>()(m))},
                                   {timetableViews, G(execOneOfWithArgs<LoadTimetable>()(m))},
-                                  {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
-                                  {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
+                                  {nameWaits, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
+                                  {nameAnswers, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
                                   {1, G(execOneOfWithArgs<TypeIntoField>()(m))},
                                   {10, G(execOneOfWithArgs<ToggleListWindow>()(m))},
                                   {detectorViews, G(execOneOfWithArgs<DetectorReport>()(m))},
@@ -2325,12 +2345,24 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
     };
 }
 
+// Up to 60 steps a sequence: a start (the desk's start-up, the log-in, the windows) costs as much
+// as twenty steps, so fewer, longer sequences reach as far for less.
+constexpr int kStepsAtMost = 60;
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
     const bool databaseAfterTheLogIn = *rc::gen::arbitrary<bool>();
+    // About half the list windows open at the start, the others are opened by the steps: each
+    // open window makes every pass of the desk dearer, and opening all of them made the start
+    // most of the test's time. The route list opens from the route window.
+    std::vector<int> atStart;
+    for (const int w : kListWindowsAtStart)
+        if (*rc::gen::arbitrary<bool>() &&
+            (w != kFahrstrassenListeFenster ||
+             std::find(atStart.begin(), atStart.end(), kFahrstrasseFenster) != atStart.end()))
+            atStart.push_back(w);
     bool started = false;
     try {
-        started = desk.start(0, databaseAfterTheLogIn);
+        started = desk.start(0, databaseAfterTheLogIn, atStart);
     } catch (const rc::detail::CaseResult& r) {
         // Written here: a failure that the report's rerun does not repeat would say nothing.
         std::cerr << "the desk's start failed: " << r.description << "\n";
@@ -2340,8 +2372,9 @@ RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
         std::cerr << "the desk did not start: " << desk.startFailure() << "\n";
         RC_FAIL("the desk did not start: " + desk.startFailure());
     }
-    const auto commands = *rc::gen::resize(30, rc::state::gen::commands(Model{}, nextAction()));
-    Model model;
+    const auto commands =
+        *rc::gen::resize(kStepsAtMost, rc::state::gen::commands(Model(atStart), nextAction()));
+    Model model(atStart);
     runningSteps.clear();
     try {
         rc::state::runAll(commands, model, desk);
@@ -2472,7 +2505,8 @@ class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
 TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const uint64_t boundary = GetParam();
     Desk desk;
-    ASSERT_TRUE(desk.start(boundary - 60000)) << desk.startFailure();
+    // The list windows have nothing to do with the counter: the run goes on without them.
+    ASSERT_TRUE(desk.start(boundary - 60000, false, {})) << desk.startFailure();
     ASSERT_LT(plat::msLineRead(), boundary - 1000);
     const auto sent = [&](size_t from, std::vector<int> head) {
         for (const Msg& m : desk.sentFrom(from)) {
