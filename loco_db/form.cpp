@@ -170,6 +170,11 @@ void noteClearedNameAndAddress() {
 
 bool keepTypedName = false;
 
+std::string shownNumber169(const LokDbEintragDaten& e) {
+    // A negative number is shown as well: an empty field would hide what the record holds.
+    return plat::parseIntPrefix(e.number169) != 0 ? e.number169 : std::string();
+}
+
 void noteFormAsShown() {
     shownForm = ShownForm{};
     for (int nr : kRecordTexts) shownForm.texts[nr] = comparableText(nr);
@@ -694,8 +699,7 @@ void LokZeigenPr(int setName) {
     plat::setGadgetText(1009, e->text49);
     plat::setGadgetText(1010, e->text99);
     plat::setGadgetText(1011, e->text119);
-    // A negative number is shown as well: an empty field would hide what the record holds.
-    plat::setGadgetText(1013, plat::parseIntPrefix(e->number169) != 0 ? e->number169 : "");
+    plat::setGadgetText(1013, shownNumber169(*e));
     plat::setGadgetText(1014, e->category >= 1 && e->category <= 20
                                   ? plat::zeroPad(e->category, 2) + "  " + KategorienTabelle[e->category]
                                   : lokDbText(288));

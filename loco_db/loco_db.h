@@ -108,6 +108,10 @@ bool lokDbLanguageInstalled(int language);
 // A UI text by number ("" outside the table).
 const std::string& lokDbText(int number);
 
+// The number of field 169 as the form, the list and the printouts show it: empty for 0 (an empty
+// field stores 0), a negative number too.
+std::string shownNumber169(const LokDbEintragDaten& e);
+
 // Reading and writing the database.
 int LokDbEinlesenPr(const std::string& message);
 // Sorts by name; the current loco stays current.

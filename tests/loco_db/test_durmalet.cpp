@@ -728,6 +728,39 @@ TEST_F(Durmalet, TheListFillsEighteenRowsAndSortsByColumn) {
     EXPECT_EQ(plat::countGadgetItems(1188), 17);
 }
 
+// The number of field 169 stands in the list and in its printout as the form shows it: a
+// negative one too, none for 0.
+TEST_F(Durmalet, TheNumberOfField169ShowsInTheListAndItsPrintoutAsInTheForm) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"-5", "-5"}, {"-128", "-128"}, {"0", ""}, {"7", "7"}};
+    std::vector<locodb::LocoEntry> locos;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        locos.push_back(loco("Lok " + std::to_string(i), 10 + static_cast<int>(i)));
+        locos.back().number169 = cases[i].first;
+    }
+    start(locos);
+    openLocoListWindow();
+    const std::string pdf = folder_ + "/liste.pdf";
+    plat::setPrintToPdf(pdf, 210, 297);
+    LokDbListeFensterPr(1);
+    ASSERT_EQ(std::system(("pdftotext -layout " + pdf + " " + folder_ + "/out.txt").c_str()), 0);
+    const std::string printed = readFile(folder_ + "/out.txt");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "Lok " + std::to_string(i), want = cases[i].second;
+        SCOPED_TRACE(name);
+        type(1000, name);
+        EXPECT_EQ(plat::gadgetText(1013), want);
+        EXPECT_EQ(plat::gadgetItemText(1188, static_cast<int>(i), 2), want);
+        std::istringstream in(printed.substr(printed.find(name) + name.size()));
+        std::string first, line;
+        std::getline(in, line);
+        std::istringstream words(line);
+        words >> first;
+        EXPECT_EQ(first, want.empty() ? std::to_string(10 + i) : want) << line;
+        plat::setGadgetText(1000, "");
+    }
+}
+
 TEST_F(Durmalet, SixtyLocosPrintFiftyTwoOnPageOne) {
     std::vector<locodb::LocoEntry> locos;
     for (int i = 0; i < 60; ++i) {
