@@ -130,12 +130,21 @@ void LokDbV2ImportPr() {
                                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
         return;
     const std::string kept = LokDbDateiName;
+    std::vector<LokDbEintragDaten> keptList = LokDbListe;
+    std::vector<std::array<float, 32>> keptSpeeds = GeschwindigkeitTabelle;
     LokDbDateiName = chosen;
     LokDbListe.clear();
     LokDbImportFlag = 1;
     LokDbEinlesenPr(lokDbText(229));
-    sortLokDbListe();
     LokDbImportFlag = 0;
+    if (lokDbReadUnconverted) {
+        // An old file the user did not convert is not imported: the database stays as it was.
+        LokDbDateiName = kept;
+        LokDbListe.swap(keptList);
+        GeschwindigkeitTabelle.swap(keptSpeeds);
+        return;
+    }
+    sortLokDbListe();
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
     // The form still shows a loco of the replaced list: a save must not write it over an
     // imported one.

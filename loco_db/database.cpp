@@ -16,6 +16,8 @@ int8_t LokAngezeigt = 0;
 int8_t LokDbImportFlag = 0;
 std::string LokDbDateiName = locodb::kFileName;
 bool lokDbConversionFailed = false;
+bool lokDbFileUnconverted = false;
+bool lokDbReadUnconverted = false;
 
 namespace {
 
@@ -23,16 +25,21 @@ std::mutex snapshotLock;
 CurrentLocoSnapshot snapshot;
 
 // Reads a database other than the program's own (the version-2 import): a version-1.7 file is
-// converted in memory only, the old installation's file is never written.
+// converted in memory only, the old installation's file is never written; one the user does not
+// convert is not read at all (lokDbReadUnconverted).
 bool readForeignDatabase(std::string& bytes) {
     if (plat::readBytes(LokDbDateiName, bytes) != plat::FileStatus::Ok) return false;
     const int64_t size = static_cast<int64_t>(bytes.size());
-    if (!locodb::countsAsWholeRecords(size, locodb::kRecordSize) &&
-        locodb::countsAsWholeRecords(size, locodb::kV17RecordSize)) {
+    if (locodb::isV17Size(size)) {
         const int64_t n = size / locodb::kV17RecordSize;
         const std::string title = locodb::v17Title();
-        if (plat::messageRequester(title, locodb::v17Question(n), plat::MbYesNo) == plat::IdYes)
+        if (plat::messageRequester(title, locodb::v17Question(n), plat::MbYesNo) == plat::IdYes) {
             bytes = locodb::convertRecords(bytes, locodb::kV17RecordSize, n);
+        } else {
+            locodb::tellV17NotConverted(LokDbDateiName);
+            lokDbReadUnconverted = true;
+            bytes.clear();
+        }
     }
     return true;
 }
@@ -71,16 +78,20 @@ void updateCurrentLocoSnapshot() {
 int LokDbEinlesenPr(const std::string& message) {
     std::string bytes;
     bool opened;
+    lokDbReadUnconverted = false;
     if (LokDbDateiName == locodb::kFileName) {
-        // The codec converts the older forms after asking; a failed conversion reads nothing.
+        // The codec converts the older forms after asking; an old file it leaves unconverted
+        // (declined, or failed) is not read.
         const locodb::LoadResult converted = locodb::loadDatabase();
-        opened = converted.error.empty() && plat::readBytes(LokDbDateiName, bytes) == plat::FileStatus::Ok;
-        if (!converted.error.empty()) {
+        if (!converted.error.empty() || converted.unconverted) {
             // The old file stays as it is: nothing may be written over it from here on.
-            lokDbConversionFailed = true;
+            lokDbConversionFailed = !converted.error.empty();
+            lokDbFileUnconverted = true;
+            lokDbReadUnconverted = converted.unconverted;
             GeschwindigkeitTabelle.assign(6, {});
             return 0;
         }
+        opened = plat::readBytes(LokDbDateiName, bytes) == plat::FileStatus::Ok;
     } else {
         opened = readForeignDatabase(bytes);
     }
@@ -138,7 +149,13 @@ void sortLokDbListe() {
 }
 
 bool writeLokDbFile() {
-    if (lokDbConversionFailed) return false;
+    if (lokDbFileUnconverted) {
+        // The user's old file is kept for a conversion at the next start.
+        if (!lokDbConversionFailed)
+            plat::messageRequester(locodb::v17Title(), lokDbText(576) + "\n\n" + lokDbText(577),
+                                   plat::MbOk | plat::MbIconWarning);
+        return false;
+    }
     std::string buffer(LokDbListe.size() * locodb::kRecordSize, '\0');
     for (size_t k = 0; k < LokDbListe.size(); ++k) {
         const LokDbEintragDaten& e = LokDbListe[k];

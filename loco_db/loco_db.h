@@ -46,6 +46,12 @@ std::string shownDatabasePath();
 // Set when converting an older database failed (after its message): the program ends at once
 // and never writes the database file.
 extern bool lokDbConversionFailed;
+// Set when the database file is a version-1.7 one that was not converted (declined, or failed):
+// nothing was read from it, and no save writes over it. Life: from the start's reading to the
+// end of the run.
+extern bool lokDbFileUnconverted;
+// Set by each reading that met a version-1.7 file and left it unconverted (nothing was read).
+extern bool lokDbReadUnconverted;
 
 // The interface thread reads only this snapshot of the current loco, never the list a save
 // rebuilds.

@@ -489,6 +489,7 @@ bool lokDbStartUp(const std::string& argument) {
     SymbolleisteLadenPr();
     LokDbListe.clear();
     lokDbConversionFailed = false;
+    lokDbFileUnconverted = false;
     LokDbEinlesenPr(lokDbText(229));
     if (lokDbConversionFailed) {
         // A failed conversion ends the program at once, without the launcher and without

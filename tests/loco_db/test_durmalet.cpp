@@ -942,6 +942,53 @@ TEST_F(Durmalet, AVersion17DatabaseIsConvertedAtStartWhenTheUserAgrees) {
     EXPECT_EQ(plat::countGadgetItems(1000), 2);
 }
 
+// A version-1.7 database the user does not convert is not read as records of the current form
+// (each would be one old record and part of the next): the user is told, no loco is shown, and
+// no save writes over the old file, which the next start offers to convert again.
+TEST_F(Durmalet, AVersion17DatabaseLeftUnconvertedIsNeitherReadNorWrittenOver) {
+    const std::string old = readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat");
+    answerFor = [](const plat::RequesterCall& c) {
+        return c.text.find("1.7") != std::string::npos ? plat::IdNo : plat::IdYes;
+    };
+    startWithFile(old);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_NE(asked[1].find("LokDB_V4.dat"), std::string::npos) << asked[1];
+    EXPECT_TRUE(LokDbListe.empty());
+    EXPECT_EQ(plat::countGadgetItems(1000), 0);
+    EXPECT_EQ(plat::gadgetText(1068), "0");
+    click(1038);  // a new loco
+    type(1000, "Neu");
+    type(1002, "7");
+    type(1004, "5");
+    asked.clear();
+    click(1062);
+    EXPECT_EQ(readFile(locodb::kFileName), old);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), locodb::v17Title() + "|" + lokDbText(576) + "\n\n" + lokDbText(577));
+    EXPECT_FALSE(std::filesystem::exists(locodb::kV17BackupName));
+}
+
+// The import of a version-1.7 file the user does not convert imports nothing: the database as
+// it was stays in the program and in its file.
+TEST_F(Durmalet, AnImportOfAVersion17FileLeftUnconvertedKeepsTheDatabase) {
+    start({loco("Bisher", 3)}, "Bisher");
+    const std::string before = readFile(locodb::kFileName);
+    const std::string altDatei = folder_ + "/RX_LokDB.dat";
+    const std::string old = readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat");
+    std::ofstream(altDatei, std::ios::binary) << old;
+    fileAnswer = altDatei;
+    answerFor = [](const plat::RequesterCall& c) {
+        return c.text.find("1.7") != std::string::npos ? plat::IdNo : plat::IdYes;
+    };
+    plat::menuItemAction(kLokDbMenue, 9)->trigger();
+    loop();
+    ASSERT_EQ(LokDbListe.size(), 1u);
+    EXPECT_EQ(LokDbListe[0].name, "Bisher");
+    EXPECT_EQ(plat::gadgetText(1000), "Bisher");
+    EXPECT_EQ(readFile(locodb::kFileName), before);
+    EXPECT_EQ(readFile(altDatei), old);
+}
+
 TEST_F(Durmalet, AVersion2DatabaseIsImportedThroughTheMenu) {
     start({loco("Bleibt nicht", 3)});
     // There is no registry of an old installation: the requester asks for its file.
