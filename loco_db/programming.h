@@ -60,7 +60,7 @@ void testControllerTypedStep(int64_t typed);
 void testControllerShowStep(int step);
 void comPortWindowClosed();
 
-// What window 13 or 22 holds and where it stands, taken before a language switch ends the
+// What window 13, 22 or 24 holds and where it stands, taken before a language switch ends the
 // window, and put back when it opens again in the new language.
 struct WindowContents {
     bool open = false;
@@ -73,6 +73,10 @@ WindowContents takeComPortWindow();
 void reopenComPortWindow(const WindowContents& contents);
 WindowContents takeMeasurementWindow();
 void reopenMeasurementWindow(const WindowContents& contents);
+// The test controller (window 24) the same way: it opens again for the form's loco, where it
+// stood, with its function keys shown as they were.
+WindowContents takeTestControllerWindow();
+void reopenTestControllerWindow(const WindowContents& contents);
 // The parameter list (with its function mapping) or the CV list, taken with what they hold
 // before a language switch ends them, and opened again with it afterwards.
 void takeProgrammingWindows();

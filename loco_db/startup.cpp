@@ -321,8 +321,8 @@ void showStatusMessage(const StatusMessage& m) {
 struct ReopenedWindows {
     bool list = false, categories = false;
     int listX = 0, listY = 0, categoriesX = 0, categoriesY = 0;
-    std::string categoryRow, categoryName;  // taken but not yet applied
-    WindowContents comPort, measurement;    // with what was entered
+    std::string categoryRow, categoryName;            // taken but not yet applied
+    WindowContents comPort, measurement, controller;  // with what was entered
 };
 // Noted by the switch's rebuild, opened once the form shows again what it showed (window 22
 // shows the form's loco).
@@ -332,6 +332,7 @@ ReopenedWindows closeOwnedWindows() {
     ReopenedWindows r;
     r.comPort = takeComPortWindow();
     r.measurement = takeMeasurementWindow();
+    r.controller = takeTestControllerWindow();
     if (plat::windowExists(kLokListeFenster)) {
         r.list = true;
         r.listX = plat::windowX(kLokListeFenster);
@@ -369,6 +370,8 @@ void reopenWindows(const ReopenedWindows& r) {
     // top, where a later one would hide them whole.
     reopenMeasurementWindow(r.measurement);
     reopenProgrammingWindows();
+    // The controller drives the form's loco on: it comes back over the lists, where it stood.
+    reopenTestControllerWindow(r.controller);
     reopenComPortWindow(r.comPort);
 }
 

@@ -353,26 +353,10 @@ void testControllerHold() {
     holdUntil = plat::DueTime::after(100).lineMs() + 1;
 }
 
-void ReglerFensterPr() {
-    if (plat::windowExists(kRegler)) return;
-    // A shown loco whose name was emptied is edited, not a new one; a new loco's input would give
-    // way to the loco its made-up name finds. Either input is saved, dropped (the loco as read is
-    // the one tested) or kept as the user says before the name is made up.
-    if (plat::trimBlanks(plat::gadgetText(1000)).empty() &&
-        (LokAngezeigt || locoNamed(plat::trimBlanks(lokDbText(419) + plat::gadgetText(1002))) >= 0)) {
-        if (!formMayBeLeft()) return;
-        if (LokAngezeigt && LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty())
-            LokZeigenPr(1);
-    }
-    if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
-        plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
-        if (LokDbSuchenPr()) {
-            LokZeigenPr(0);
-        } else if (LokAngezeigt) {
-            FormularLeerenPr(1);
-            LokBildZeigenPr();
-        }
-    }
+namespace {
+
+// Steps 3 to 8 of the opening: the refusals, then the window bound to the form's loco.
+void openTestControllerWindow() {
     if (!SchnittstelleLaeuft) {
         plat::messageRequester(lokDbText(235), lokDbText(345));
         return;
@@ -435,6 +419,56 @@ void ReglerFensterPr() {
     bindFormLoco();
     plat::setGadgetText(1213, plat::gadgetText(1000));
     ReglerAnzeigenPr(1);
+}
+
+}  // namespace
+
+void ReglerFensterPr() {
+    if (plat::windowExists(kRegler)) return;
+    // A shown loco whose name was emptied is edited, not a new one; a new loco's input would give
+    // way to the loco its made-up name finds. Either input is saved, dropped (the loco as read is
+    // the one tested) or kept as the user says before the name is made up.
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty() &&
+        (LokAngezeigt || locoNamed(plat::trimBlanks(lokDbText(419) + plat::gadgetText(1002))) >= 0)) {
+        if (!formMayBeLeft()) return;
+        if (LokAngezeigt && LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty())
+            LokZeigenPr(1);
+    }
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
+        plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
+        if (LokDbSuchenPr()) {
+            LokZeigenPr(0);
+        } else if (LokAngezeigt) {
+            FormularLeerenPr(1);
+            LokBildZeigenPr();
+        }
+    }
+    openTestControllerWindow();
+}
+
+WindowContents takeTestControllerWindow() {
+    WindowContents c;
+    if (!plat::windowExists(kRegler)) return c;
+    c.open = true;
+    c.x = plat::windowX(kRegler);
+    c.y = plat::windowY(kRegler);
+    c.states.emplace_back(1214, plat::gadgetState(1214));
+    c.texts.emplace_back(1213, plat::gadgetText(1213));
+    return c;
+}
+
+void reopenTestControllerWindow(const WindowContents& c) {
+    if (!c.open) return;
+    // The name the form holds stays as typed: the window opens for the form's loco as it stands.
+    openTestControllerWindow();
+    if (!plat::windowExists(kRegler)) return;
+    for (const auto& [nr, state] : c.states)
+        if (nr == 1214 && state) {
+            plat::setGadgetState(1214, 1);
+            FunktionsFensterPr();
+        }
+    for (const auto& [nr, text] : c.texts) plat::setGadgetText(nr, text);
+    plat::moveWindow(kRegler, c.x, c.y);
 }
 
 void ReglerSendenPr(int what) {

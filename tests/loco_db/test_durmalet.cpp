@@ -29,6 +29,7 @@
 #include "platform/image.h"
 #include "platform/printing.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "tests/loco_db/durmalet_fixture.h"
 #include "tests/loco_db/durmalet_windows.h"
 #include "tests/support/gui_test_main.h"
@@ -1680,6 +1681,43 @@ TEST_F(DurmaletWindows, ALanguageSwitchEndsTheOwnedWindowsAsTheirCloseDoes) {
     EXPECT_EQ(standsAt(kLokListeFenster), where);
     EXPECT_EQ(plat::windowTitle(kLokListeFenster), lokDbText(156));
     EXPECT_EQ(plat::gadgetItemText(1188, 1, 0), "Beta");
+}
+
+// The test controller ends at a switch as its close ends it and opens again over the loco it
+// drove, where it stood, with its function keys shown: the loco runs on under a controller.
+TEST_F(DurmaletWindows, ALanguageSwitchReopensTheTestControllerOverItsLoco) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    locodb::LocoEntry alpha = loco("Alpha", 5);
+    alpha.functions1 = 1;  // its SX1 function keys F1-F8
+    start({alpha, loco("Beta", 6)}, "Alpha");
+    SchnittstelleLaeuft = 1;
+    lokDbSetBusValue(0, 110, 11);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    QWidget* slider = plat::gadgetWidget(1212);
+    slider->setFocus();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(slider, Qt::Key_Right);
+    loop();
+    click(1214);
+    ASSERT_TRUE(plat::gadgetExists(1223));
+    ASSERT_EQ(lokDbBusValue(0, 5) & 0x1F, 5);
+    const QPoint where = dragWindow(24, 40, 20);
+
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_EQ(standsAt(24), where);
+    EXPECT_EQ(plat::windowTitle(24).rfind(plat::utf8Left(lokDbText(236), 20), 0), 0u)
+        << plat::windowTitle(24);
+    EXPECT_EQ(plat::gadgetText(1213), "Alpha");
+    EXPECT_EQ(plat::gadgetState(1212), 5);
+    EXPECT_EQ(plat::gadgetText(1215), "5");
+    EXPECT_EQ(plat::gadgetState(1214), 1);
+    EXPECT_TRUE(plat::gadgetExists(1223));
+    EXPECT_EQ(lokDbBusValue(0, 5) & 0x1F, 5) << "the loco runs on";
+    plat::closeWindow(24);
+    SchnittstelleLaeuft = 0;
 }
 
 // The rebuilt window stands where the user left it and shows what a start shows: with a KCU its
