@@ -140,11 +140,8 @@ void ComPortFensterPr() {
 }
 
 WindowContents takeComPortWindow() {
-    WindowContents c;
-    if (!plat::windowExists(kComPortFenster)) return c;
-    c.open = true;
-    c.x = plat::windowX(kComPortFenster);
-    c.y = plat::windowY(kComPortFenster);
+    WindowContents c = placeOfWindow(kComPortFenster);
+    if (!c.open) return c;
     // The tab shown, then the ports (use box, interface, baud rate) and the buses (port, use,
     // second bus), in the order they are put back.
     c.states.emplace_back(117, plat::gadgetState(117));

@@ -271,6 +271,15 @@ void testControllerWindowClosed() {
     testControllerLetGo();
 }
 
+WindowContents placeOfWindow(int window) {
+    WindowContents c;
+    if (!plat::windowExists(window)) return c;
+    c.open = true;
+    c.x = plat::windowX(window);
+    c.y = plat::windowY(window);
+    return c;
+}
+
 void comPortWindowClosed() {
     plat::closeWindow(13);
     comPortWindowOpen = 0;

@@ -69,6 +69,8 @@ struct WindowContents {
     std::vector<std::pair<int, int>> states;
     std::vector<std::vector<std::string>> rows;  // of a list
 };
+// Whether window `window` is open, and where it stands (nothing else taken yet).
+WindowContents placeOfWindow(int window);
 WindowContents takeComPortWindow();
 void reopenComPortWindow(const WindowContents& contents);
 WindowContents takeMeasurementWindow();

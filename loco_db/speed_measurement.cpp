@@ -251,11 +251,8 @@ void openMeasurementWindow() {
 }
 
 WindowContents takeMeasurementWindow() {
-    WindowContents c;
-    if (!plat::windowExists(kMessFenster)) return c;
-    c.open = true;
-    c.x = plat::windowX(kMessFenster);
-    c.y = plat::windowY(kMessFenster);
+    WindowContents c = placeOfWindow(kMessFenster);
+    if (!c.open) return c;
     c.states = {{1195, plat::gadgetState(1195)}, {1210, plat::gadgetState(1210)}};
     for (int nr : {1193, 1194, 1195, 1196, 1197, 1198, 1200, 1205, 1206, 1207, 1208, 1209})
         c.texts.emplace_back(nr, plat::gadgetText(nr));

@@ -447,11 +447,8 @@ void ReglerFensterPr() {
 }
 
 WindowContents takeTestControllerWindow() {
-    WindowContents c;
-    if (!plat::windowExists(kRegler)) return c;
-    c.open = true;
-    c.x = plat::windowX(kRegler);
-    c.y = plat::windowY(kRegler);
+    WindowContents c = placeOfWindow(kRegler);
+    if (!c.open) return c;
     c.states.emplace_back(1214, plat::gadgetState(1214));
     c.texts.emplace_back(1213, plat::gadgetText(1213));
     return c;
