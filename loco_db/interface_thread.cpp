@@ -1317,6 +1317,24 @@ void leaveProgrammingOrStopBus(const plat::MsStamp& start) {
     queueBusWriteLocked(0, 106, 0);
 }
 
+namespace {
+
+// True while a write or slot command waits for the interface thread (or its lists are busy).
+bool deviceTalkPending() {
+    moveWaitingBusWrites();
+    std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
+    if (!first.owns_lock() || !BusSchreibListe.empty() || !BusSchreibWarteListe.empty()) return true;
+    std::unique_lock<std::recursive_mutex> second(lokDbZweiteSperre, std::try_to_lock);
+    return !second.owns_lock() || !KcuSlotKommandoListe.empty();
+}
+
+}  // namespace
+
+void finishDeviceTalk(const plat::MsStamp& start, int limitMs) {
+    if (!interfaceThreadExists()) return;
+    while (deviceTalkPending() && start.age() < static_cast<uint64_t>(limitMs)) pauseKeepingInput(2);
+}
+
 int PufferZuruecksetzenPr() {
     const auto a = std::make_unique<uint8_t[]>(16);
     const auto b = std::make_unique<uint8_t[]>(4096);

@@ -605,11 +605,15 @@ void ProgrammBeendenPr() {
     // Typed input is saved or dropped as the user says, or the program goes on.
     if (plat::windowExists(kLokDbFenster) && !formMayBeLeft()) return;
     const plat::MsStamp start = plat::MsStamp::now();
-    stopInterfaceThread(false);
+    // The program's own talk with the devices ends while the interface thread still carries it:
+    // the controller gives its loco's slot back, and the central leaves programming mode (or its
+    // command register is set to 0); only then is the thread stopped.
+    if (plat::windowExists(24)) testControllerWindowClosed();
     leaveProgrammingOrStopBus(start);
-    handleEventsFor(200);
+    finishDeviceTalk(start, 900);
+    // The unit's answer to the last frame comes in before its port closes.
+    if (interfaceThreadExists()) handleEventsFor(200);
     stopInterfaceThread(true);
-    handleEventsFor(200);
     EinstellungenSchreibenPr();
     lokdb::ComPortSchliessenPr(0);
     // An open category window hands its list to the table first, as its close box does.

@@ -342,6 +342,39 @@ TEST_F(Programming, SingleReadOfCv1WithLongAddressShowsTheNote) {
     EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + U(397)});
 }
 
+// The end finishes its talk with the KCU before it stops the interface thread that carries it:
+// in programming mode the KCU is told to leave it, otherwise the central's command register is
+// written 0 twice; both reach the unit.
+TEST_F(Programming, TheEndTellsTheKcuBeforeItStopsTheThread) {
+    for (const bool programmingMode : {true, false}) {
+        SCOPED_TRACE(programmingMode ? "in programming mode" : "in operation");
+        start(loco("E 10", 10, 1));
+        if (programmingMode) {
+            peer.set(0xC2, 5, 77);
+            plat::setGadgetState(1248, 4);
+            click(1252);
+            ASSERT_EQ(plat::gadgetText(1254), "77");
+            ASSERT_EQ(ProgModus, 1);
+        }
+        peer.clear();
+        ProgrammBeendenPr();
+        EXPECT_TRUE(lokDbEnded);
+        EXPECT_FALSE(interfaceThreadExists());
+        const std::vector<decoderpeer::Served> served = peer.served();
+        if (programmingMode) {
+            EXPECT_EQ(served.size(), 1u);
+            EXPECT_TRUE(!served.empty() && served[0].command == 0);  // 0x83 0 0 0 0: leave programming mode
+            EXPECT_EQ(ProgModus, 0);
+            EXPECT_TRUE(peer.commands().empty());
+        } else {
+            EXPECT_TRUE(served.empty());
+            EXPECT_EQ(peer.commands(), (std::vector<int>{0, 0}));
+        }
+        EXPECT_TRUE(BusSchreibListe.empty());
+        decoderpeer::disconnectKcu();
+    }
+}
+
 TEST_F(Programming, CancelWithdrawsTheRequest) {
     start(loco("E 10", 10, 1));
     peer.silent = true;
