@@ -165,6 +165,35 @@ void reopenComPortWindow(const WindowContents& c) {
     plat::moveWindow(kComPortFenster, c.x, c.y);
 }
 
+namespace {
+
+// The settings window 13 shows that differ from the tables it was opened from (and that its
+// button 118 takes into them).
+bool comPortSettingsChanged() {
+    const auto portRow = [](int port) { return port >= 1 && port <= 8 ? port - 1 : -1; };
+    for (int n = 1; n <= 8; ++n) {
+        const ComPortDaten& c = ComPortTabelle[n];
+        const int type = c.typ >= 0 && c.typ < kInterfaceRows ? c.typ : 0;
+        if (plat::gadgetState(165 + n) != (c.used ? 1 : 0) || plat::gadgetState(194 + n) != type ||
+            plat::gadgetState(202 + n) != c.baud)
+            return true;
+        const BusAssignment& b = BusZuordnungTabelle[n];
+        if (plat::gadgetState(210 + n) != portRow(b.port) ||
+            plat::gadgetState(218 + n) != (b.aktiv ? 1 : 0) || plat::gadgetState(246 + n) != (b.sx1 ? 1 : 0))
+            return true;
+    }
+    return plat::gadgetState(227) != portRow(BusZuordnungTabelle[0].port);
+}
+
+}  // namespace
+
+bool comPortSettingsMayEnd() {
+    if (!plat::windowExists(kComPortFenster) || !comPortSettingsChanged()) return true;
+    const int answer = askAtEnd("   RX-VELON " + setupText(1), lokDbText(580), 581);
+    if (answer == plat::IdYes) comPortSettingsTaken();
+    return answer != plat::IdCancel;
+}
+
 bool kcuPortIsType5() {
     const int port = lokdb::KcuPort.load();
     return port >= 1 && port <= kPortCount && PortTabelle[port].typ == SchnittstellenTypKcu;

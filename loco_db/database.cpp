@@ -2,6 +2,7 @@
 // writer of the whole file.
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "loco_db/loco_db.h"
 #include "platform/files.h"
@@ -20,6 +21,8 @@ bool lokDbFileUnconverted = false;
 bool lokDbReadUnconverted = false;
 
 namespace {
+
+std::set<int32_t> valuesNotSaved;
 
 std::mutex snapshotLock;
 CurrentLocoSnapshot snapshot;
@@ -75,10 +78,22 @@ void updateCurrentLocoSnapshot() {
     snapshot = s;
 }
 
+void noteValuesTakenOver(int32_t recordNumber) {
+    valuesNotSaved.insert(recordNumber);
+}
+
+std::vector<std::string> locosWithValuesNotSaved() {
+    std::vector<std::string> names;
+    for (const LokDbEintragDaten& e : LokDbListe)
+        if (valuesNotSaved.count(e.recordNumber)) names.push_back(lokDbText(484) + e.name);
+    return names;
+}
+
 int LokDbEinlesenPr(const std::string& message) {
     std::string bytes;
     bool opened;
     lokDbReadUnconverted = false;
+    valuesNotSaved.clear();
     if (LokDbDateiName == locodb::kFileName) {
         // The codec converts the older forms after asking; an old file it leaves unconverted
         // (declined, or failed) is not read.
@@ -166,7 +181,10 @@ bool writeLokDbFile() {
         locodb::encodeEntry(e, points, reinterpret_cast<uint8_t*>(&buffer[k * locodb::kRecordSize]));
     }
     // The platform writes a temporary file, checks it and renames it over the old one.
-    if (plat::writeBytes(LokDbDateiName, buffer) == plat::FileStatus::Ok) return true;
+    if (plat::writeBytes(LokDbDateiName, buffer) == plat::FileStatus::Ok) {
+        valuesNotSaved.clear();
+        return true;
+    }
     plat::messageRequester("Error", lokDbText(476) + LokDbDateiName, plat::MbOk | plat::MbIconError);
     return false;
 }

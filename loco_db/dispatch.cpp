@@ -28,7 +28,9 @@ void stopController() {
     ReglerSendenPr(0);
 }
 
-void comPortTaken() {
+}  // namespace
+
+void comPortSettingsTaken() {
     stopInterfaceThread(true);
     ComPortUebernehmenPr(1);
     AlleEinstellungenSchreibenPr();
@@ -36,8 +38,6 @@ void comPortTaken() {
     PufferZuruecksetzenPr();
     startInterfaceThread();
 }
-
-}  // namespace
 
 void programmingGadgetEvent(int gadget, int type) {
     const bool change = type == plat::EtChange || type == plat::EtComboSelect;
@@ -205,7 +205,7 @@ void programmingGadgetEvent(int gadget, int type) {
             comPortDeviceList();
             return;
         case 118:
-            comPortTaken();
+            comPortSettingsTaken();
             return;
         case 119:
             comPortWindowClosed();

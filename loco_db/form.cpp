@@ -845,6 +845,29 @@ bool formMayBeLeft() {
     return !formHasUnsavedInput();
 }
 
+int askAtEnd(const std::string& title, const std::string& text, int question) {
+    const int answer = plat::messageRequester(title, text + "\n\n" + lokDbText(question),
+                                              plat::MbYesNoCancel | plat::MbIconQuestion);
+    return answer == plat::IdYes || answer == plat::IdNo ? answer : plat::IdCancel;
+}
+
+bool formMayEnd() {
+    const bool input = formHasUnsavedInput();
+    std::string values;
+    for (const std::string& loco : locosWithValuesNotSaved()) values += (values.empty() ? "" : ", ") + loco;
+    if (!input && values.empty()) return true;
+    std::string text = input ? withHashes(lokDbText(481), {inputIsFor()}) : std::string();
+    if (!values.empty()) text += (text.empty() ? "" : "\n") + withHashes(lokDbText(578), {values});
+    const int answer = askAtEnd(lokDbText(480), text, 482);
+    if (answer != plat::IdYes) return answer == plat::IdNo;
+    // The form's save writes every entry, the values taken over too; a refused one keeps both.
+    if (input)
+        LokDbSpeichernPr(1);
+    else
+        saveTakenOverValues();
+    return !formHasUnsavedInput() && locosWithValuesNotSaved().empty();
+}
+
 bool formMayBeDropped() {
     if (!formHasUnsavedInput(false)) return true;
     return plat::messageRequester(lokDbText(480),

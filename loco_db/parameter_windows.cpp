@@ -390,6 +390,7 @@ void takeOver() {
         if (!LokAngezeigt || LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size()))
             continue;
         LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
+        noteValuesTakenOver(e.recordNumber);
         const auto byte = static_cast<uint8_t>(plat::numberInText(value));
         if ((n >= 0 && n <= 99) || (n >= 101 && n <= 103))
             e.params0[static_cast<size_t>(n)] = byte;
@@ -801,11 +802,13 @@ bool readValuesNotTakenOver() {
 }
 
 // The read values into the entry of the loco the list was for, as its take-over stores them; the
-// table of stored values is the loco's the form shows now and stays as it is.
-void takeOverInto(const BoundLoco& loco) {
+// table of stored values is the loco's the form shows now and stays as it is. `tell`: the note
+// that only a save stores them (the end asks about that itself).
+void takeOverInto(const BoundLoco& loco, bool tell = true) {
     const int at = locoNamed(loco.name);
     if (at < 0) return;
     LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(at)];
+    noteValuesTakenOver(e.recordNumber);
     for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
         if (!readValue(cell(r, 3))) continue;
         const int n = parameterNumber(cell(r, 0));
@@ -817,7 +820,7 @@ void takeOverInto(const BoundLoco& loco) {
         else if (n >= 900 && n <= 965)
             e.params900[static_cast<size_t>(n - 900)] = byte;
     }
-    plat::messageRequester(progText(490), progText(496) + "\n" + progText(497));
+    if (tell) plat::messageRequester(progText(490), progText(496) + "\n" + progText(497));
 }
 
 bool mappingChanged() {
@@ -845,6 +848,31 @@ void storedColumnFollows() {
 }
 
 }  // namespace
+
+bool programmingListsMayEnd() {
+    if (plat::windowExists(26) && plat::gadgetWindow(1264) == 26) {
+        if (mappingChanged()) {
+            const int a = askAtEnd(progText(490), withHashes(lokDbText(572), {listLoco.described()}), 582);
+            if (a == plat::IdYes) functionWrite(decoderSystemValues(1));
+            if (a != plat::IdYes && a != plat::IdNo) return false;
+        }
+        if (listLoco.shown && locoNamed(listLoco.name) >= 0 && readValuesNotTakenOver()) {
+            const int a = askAtEnd(progText(490), withHashes(lokDbText(570), {listLoco.described()}), 581);
+            if (a == plat::IdYes) takeOverInto(listLoco, false);
+            if (a != plat::IdYes && a != plat::IdNo) return false;
+        }
+    }
+    if (plat::windowExists(29) && plat::gadgetWindow(1264) == 29) {
+        bool values = false;
+        for (int r = 0; r < plat::countGadgetItems(1264) && !values; ++r) values = !cell(r, 2).empty();
+        if (values) {
+            const int a = askAtEnd(progText(469), lokDbText(574), 583);
+            if (a == plat::IdYes) exportList();
+            if (a != plat::IdYes && a != plat::IdNo) return false;
+        }
+    }
+    return true;
+}
 
 void parameterListFollows() {
     const BoundLoco now = formLoco();

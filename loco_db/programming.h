@@ -89,6 +89,8 @@ extern int messLokAdresse;       // the measured loco's address (window 22)
 extern int8_t messFensterOffen;  // window 22 open
 extern int8_t comPortWindowOpen;
 void ComPortUebernehmenPr(int mode);
+// Button 118: the settings of window 13 taken, the interface thread started again on them.
+void comPortSettingsTaken();
 bool kcuPortIsType5();
 void comPortBusQuestion(int port);
 int AdressePruefenPr(int address, int protocol);

@@ -602,8 +602,12 @@ int waitForOwnEvent(const std::function<bool(const plat::Event&)>& wanted, int t
 
 void ProgrammBeendenPr() {
     if (lokDbEnded) return;
-    // Typed input is saved or dropped as the user says, or the program goes on.
-    if (plat::windowExists(kLokDbFenster) && !formMayBeLeft()) return;
+    // Everything the user entered and has not stored is stored or dropped as the user says, or
+    // the program goes on: values read into a list, a function mapping, a category name, the
+    // interface settings, and last the form with the values taken over, which one save stores.
+    if (plat::windowExists(kLokDbFenster) &&
+        !(programmingListsMayEnd() && categoryNameMayEnd() && comPortSettingsMayEnd() && formMayEnd()))
+        return;
     const plat::MsStamp start = plat::MsStamp::now();
     // The program's own talk with the devices ends while the interface thread still carries it:
     // the controller gives its loco's slot back, and the central leaves programming mode (or its

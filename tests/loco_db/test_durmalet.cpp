@@ -1063,6 +1063,44 @@ TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
     for (std::string& k : KategorienTabelle) k.clear();
 }
 
+// The end asks about a category name typed and not taken, and about interface settings changed
+// and not taken: Yes takes them, No drops them, Cancel keeps the program running.
+TEST_F(Durmalet, TheEndAsksAboutACategoryNameAndInterfaceSettingsNotTaken) {
+    start({loco("Alpha", 1)});
+    wincheck::chooseMenuItem(kLokDbMenue, 8);
+    loop();
+    clickRow(1242, "   07");
+    type(1243, "Bauzug");  // not taken with its button
+    wincheck::chooseMenuItem(kLokDbMenue, 10);
+    loop();
+    ASSERT_TRUE(plat::windowExists(13));
+    const int used = plat::gadgetState(166);
+    click(166);  // port 1 used or not: not taken either
+    const std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+    std::vector<int> answers = {plat::IdYes, plat::IdCancel};
+    answerFor = [&answers](const plat::RequesterCall&) {
+        const int a = answers.empty() ? plat::IdNo : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return a;
+    };
+    asked.clear();
+    ProgrammBeendenPr();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0],
+              lokDbText(300) + "|" + withHashes(lokDbText(579), {"Bauzug"}) + "\n\n" + lokDbText(581));
+    EXPECT_NE(asked[1].find(lokDbText(580)), std::string::npos) << asked[1];
+    EXPECT_FALSE(lokDbEnded) << "kept";
+    EXPECT_EQ(plat::gadgetItemText(1242, 6, 1), "Bauzug");  // taken by the first answer
+    EXPECT_NE(plat::gadgetState(166), used);
+    asked.clear();
+    ProgrammBeendenPr();  // now dropped
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(lokDbEnded);
+    EXPECT_NE(readFile("LokKategorien.dat").find(" 07, Bauzug\r\n"), std::string::npos);
+    EXPECT_EQ(readFile("RX_PREF_Alle_Client_V3.pref"), prefs);
+    for (std::string& k : KategorienTabelle) k.clear();
+}
+
 // An exit through the menu with the category window open keeps what was taken into its list,
 // as its close box would.
 TEST_F(Durmalet, AnExitWithTheCategoryWindowOpenWritesItsNames) {
@@ -1102,6 +1140,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"upperTitle"},
         {"statusLine", 0, {"loco_db/sx1_programming.cpp"}},
         {"button", 4, {"loco_db/parameter_windows.cpp"}},
+        {"askAtEnd", 2},
     };
     ui.tables = {
         {"loco_db/list_print.cpp", "heads", {1}},
@@ -1127,6 +1166,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/form.cpp", "67+2*i", "range 66-73"},
         {"loco_db/form.cpp", "text", "the label and tip helpers' callers"},
         {"loco_db/form.cpp", "title", "the refuse helper's callers"},
+        {"loco_db/form.cpp", "question", "askAtEnd callers"},
         {"loco_db/duplicate_window.cpp", "51+2*i", "range 51-60"},
         {"loco_db/duplicate_window.cpp", "labelText", "the row helpers' callers"},
         {"loco_db/list_print.cpp", "51+2*i", "range 51-60"},
