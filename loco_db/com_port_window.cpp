@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -36,10 +37,12 @@ const std::string& setupText(int n) {
     return n >= 0 && n < kSetupTextCount ? SetupTextTabelle[n] : none;
 }
 
+// The ports 1 to 8 to choose from, and the interfaces and rates the program knows: no table's.
 void portCombo(int gadget, int x, int y, int port) {
     plat::comboGadget(gadget, x, y, 50, 21);
     for (int p = 1; p <= 8; ++p) plat::addGadgetItem(gadget, -1, std::to_string(p));
     plat::setGadgetState(gadget, port >= 1 && port <= 8 ? port - 1 : -1);
+    views::showsNoTable(gadget);
 }
 
 void portLine() {
@@ -100,6 +103,8 @@ void portTab() {
         for (int32_t baud : interfaceBaudRates(row + 1))
             plat::addGadgetItem(202 + n, -1, std::to_string(baud));
         plat::setGadgetState(202 + n, c.baud);
+        views::showsNoTable(194 + n);
+        views::showsNoTable(202 + n);
         plat::setGadgetToolTip(202 + n, setupText(86) + " " + nr + setupText(85));
     }
     portLine();

@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/loco_pictures.h"
+#include "common/views.h"
 #include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -118,9 +119,11 @@ void showFunctionBoxes(bool show) {
     for (int nr : {1034, 1035, 1036, 1037}) plat::hideGadget(nr, !show);
 }
 
+// A combo of the choices a table of the language file offers (no record's).
 void comboFromTable(int gadget, const std::string* table, int count) {
     for (int i = 0; i < count; ++i)
         if (!plat::trimBlanks(table[i]).empty()) plat::addGadgetItem(gadget, -1, table[i]);
+    views::showsNoTable(gadget);
 }
 
 // The names the combo was last filled from, in the list's order: the same names in the same
@@ -357,6 +360,7 @@ void FormularGadgetsErstellenPr() {
     // All six units, an empty one too: the item's index is the unit stored with the loco.
     for (int i = 0; i <= 5; ++i) plat::addGadgetItem(1246, -1, AuswahlTabelle1246[i]);
     plat::setGadgetState(1246, 0);
+    views::showsNoTable(1246);
     plat::stringGadget(1023, 399, 36, 125, 20, "");
     tip(1023, 32);
     plat::buttonGadget(1024, 399, 60, 60, 20, lokDbText(33));
@@ -623,8 +627,29 @@ void ParameterGadgetsZeigenPr(bool hide, int system) {
     }
 }
 
+std::vector<std::string> parameterChoices(int system) {
+    std::vector<std::string> items;
+    if (system == 1) {
+        for (int n = 1; n <= 106; ++n)
+            items.push_back("Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle[n][0]);
+        for (int n = 311; n <= 373; ++n)
+            items.push_back("Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle3[n][2]);
+        for (int n = 900; n <= 965; ++n)
+            if (!plat::trimBlanks(ParTextTabelle9[n][0]).empty())
+                items.push_back("Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle9[n][0]);
+    } else if ((system >= 2 && system <= 6) || system == 9) {
+        for (int n = 1; n <= 999; ++n) {
+            std::string item = "CV " + plat::zeroPad(n, 3) + ":  ";
+            if (n < 60 && !plat::trimBlanks(CvTextTabelle[n][0]).empty()) item += CvTextTabelle[n][0];
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
 void SystemFormularPr(int system) {
     plat::clearGadgetItems(1248);
+    for (const std::string& item : parameterChoices(system)) plat::addGadgetItem(1248, -1, item);
     if (system == 0) {
         Sx1GadgetsZeigenPr(false);
         ParameterGadgetsZeigenPr(true, system);
@@ -634,24 +659,12 @@ void SystemFormularPr(int system) {
         Sx1GadgetsZeigenPr(true);
         ParameterGadgetsZeigenPr(false, system);
         FahrstufenBeschriftenPr(system);
-        for (int n = 1; n <= 106; ++n)
-            plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle[n][0]);
-        for (int n = 311; n <= 373; ++n)
-            plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle3[n][2]);
-        for (int n = 900; n <= 965; ++n)
-            if (!plat::trimBlanks(ParTextTabelle9[n][0]).empty())
-                plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle9[n][0]);
         tip(1248, 326);
     } else if ((system >= 2 && system <= 6) || system == 9) {
         plat::setGadgetText(1247, lokDbText(348));
         Sx1GadgetsZeigenPr(true);
         ParameterGadgetsZeigenPr(false, system);
         FahrstufenBeschriftenPr(system);
-        for (int n = 1; n <= 999; ++n) {
-            std::string item = "CV " + plat::zeroPad(n, 3) + ":  ";
-            if (n < 60 && !plat::trimBlanks(CvTextTabelle[n][0]).empty()) item += CvTextTabelle[n][0];
-            plat::addGadgetItem(1248, -1, item);
-        }
         tip(1248, 360);
     } else if (system == 7 || system == 8) {
         plat::setGadgetText(1247, lokDbText(349));

@@ -271,7 +271,8 @@ void compareImage(int port, const StatusBlock& block, uint64_t now) {
             if (a == 110) {
                 const std::string name = kcuModeName(v0);
                 setStatusField(0, lokDbText(464) + name);
-                if (controllerOpen)
+                // A controller that drives no loco shows no format (its title is its name alone).
+                if (controllerOpen && plat::windowTitle(24) != lokDbText(236))
                     plat::setWindowTitle(24, plat::utf8Left(plat::windowTitle(24), 20) + "        " + name);
             }
             if (controllerOpen && a == reglerSx1Adresse.load()) {

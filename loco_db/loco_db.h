@@ -166,6 +166,9 @@ void LokLoeschenPr();
 // Language files, preferences, decoder tables.
 void SpracheLadenPr(int rebuild);
 void DecoderSystemeLesenPr();
+// The names of the decoder systems the last reading of "LokDB_DecoderSystem_1.dat" gave, which
+// combo 1003 offers.
+std::vector<std::string> decoderSystemNames();
 void decoderSystemStepsRead();
 void DecoderTexteZerlegenPr();
 void EinstellungenLesenPr();

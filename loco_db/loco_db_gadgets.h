@@ -34,6 +34,8 @@ void fillLocoNameCombo();
 void LokZeigenPr(int setName);
 void FormularLeerenPr(int mode);
 void SystemFormularPr(int system);
+// The items of combo 1248 for a decoder system: the SX2 parameters, the CVs, or none.
+std::vector<std::string> parameterChoices(int system);
 void ParameterGadgetsZeigenPr(bool hide, int system);
 void Sx1GadgetsZeigenPr(bool hide);
 void FahrstufenBeschriftenPr(int system);

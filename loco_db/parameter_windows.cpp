@@ -555,6 +555,39 @@ void functionWrite(const DecoderSystemWerte& s) {
 
 }  // namespace
 
+namespace {
+
+std::string mappingTitle() {
+    return progText(500) + lokDbText(FunktionsQuelleGespeichert ? 472 : 473);
+}
+
+}  // namespace
+
+bool functionMappingOpen() {
+    return plat::windowExists(27) && plat::gadgetExists(1275);
+}
+
+void functionMappingFollows() {
+    if (plat::windowTitle(27) != mappingTitle()) plat::setWindowTitle(27, mappingTitle());
+    for (int i = 0; i < 14 && i < plat::countGadgetItems(1275); ++i)
+        if (plat::gadgetItemText(1275, i, 0) != progText(510 + i))
+            plat::setGadgetItemText(1275, i, progText(510 + i), 0);
+}
+
+std::string functionMappingDiff() {
+    if (plat::windowTitle(27) != mappingTitle())
+        return "titled '" + plat::windowTitle(27) + "', its values are " +
+               lokDbText(FunktionsQuelleGespeichert ? 472 : 473);
+    if (plat::countGadgetItems(1275) != 14)
+        return std::to_string(plat::countGadgetItems(1275)) + " rows, not 14";
+    for (int i = 0; i < 14; ++i)
+        if (plat::gadgetItemText(1275, i, 0) != progText(510 + i))
+            return "row " + std::to_string(i) + " is labelled '" + plat::gadgetItemText(1275, i, 0) + "'";
+    // The values are the user's grid until written; only a parameter list of the loco holds them.
+    if (!(plat::windowExists(26) && plat::gadgetWindow(1264) == 26)) return "open without its parameter list";
+    return "";
+}
+
 void FunktionsZuordnungKlickPr(int window, int message, int64_t wParam, int64_t lParam) {
     if (window != 27 || message != plat::WmNotify || wParam != plat::NmClick || (lParam & 0xFFFF) != 1275 ||
         !plat::gadgetExists(1275))

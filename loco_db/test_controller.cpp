@@ -2,6 +2,7 @@
 // byte on bus 0, a loco of another decoder system through KCU slot commands.
 #include <algorithm>
 
+#include "loco_db/database_views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -199,7 +200,6 @@ void releaseLoggedIn() {
 // Makes the form's loco the controller's: on the KCU path its log-in, otherwise its SX1 address.
 void bindFormLoco() {
     const int system = decoderSystem();
-    const std::string title = plat::utf8Left(lokDbText(236), 20) + "        " + systemFormatName();
     if (kcuPath()) {
         lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
         const int protocol = KcuProtokollCodePr(system);
@@ -219,17 +219,14 @@ void bindFormLoco() {
                                               static_cast<uint8_t>(protocol)}
                                   .packed();
             controllerLocoChecked = true;
-            plat::setWindowTitle(kRegler, title);
-        } else {
-            plat::setWindowTitle(kRegler, lokDbText(236));
         }
     } else {
-        plat::setWindowTitle(kRegler, title);
         // An SX1 loco has no slot: one left from before is never this controller's to give back.
         ReglerSlot = kNoSlot;
         reglerSx1Adresse = formAddress();
         Sx1AdressbereichFehlerPr();
     }
+    plat::setWindowTitle(kRegler, testControllerTitle());
 }
 
 }  // namespace
@@ -269,6 +266,12 @@ int AdressePruefenPr(int a, int protocol) {
     return 1;
 }
 
+std::string testControllerTitle() {
+    // The format is named while the controller drives a loco: an SX1 one, or one logged in.
+    const bool drives = !systemUnsuitable && (!kcuPath() || loggedIn.set);
+    return drives ? plat::utf8Left(lokDbText(236), 20) + "        " + systemFormatName() : lokDbText(236);
+}
+
 void testControllerForgetHighlight() {
     const int cell = highlightedCell.exchange(0);
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
@@ -296,7 +299,7 @@ void testControllerFollowsForm(const std::string& name, bool locoShown, bool sta
         reglerSx1Adresse = -1;
         boundAddress = formAddress();
         plat::setGadgetText(infoLabel >= 0 ? infoLabel : 1213, lokDbText(404));
-        plat::setWindowTitle(kRegler, lokDbText(236));
+        plat::setWindowTitle(kRegler, testControllerTitle());
         return;
     }
     if (infoLabel >= 0) plat::setGadgetText(infoLabel, infoText(system));
