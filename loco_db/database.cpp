@@ -2,7 +2,7 @@
 // writer of the whole file.
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <map>
 
 #include "loco_db/loco_db.h"
 #include "platform/files.h"
@@ -21,8 +21,6 @@ bool lokDbFileUnconverted = false;
 bool lokDbReadUnconverted = false;
 
 namespace {
-
-std::set<int32_t> valuesNotSaved;
 
 std::mutex snapshotLock;
 CurrentLocoSnapshot snapshot;
@@ -78,14 +76,54 @@ void updateCurrentLocoSnapshot() {
     snapshot = s;
 }
 
-void noteValuesTakenOver(int32_t recordNumber) {
-    valuesNotSaved.insert(recordNumber);
+namespace {
+
+// The 31 speed points of a record ([0] unused).
+std::array<float, 32> speedPointsOf(const uint8_t* r) {
+    std::array<float, 32> points{};
+    for (int k = 1; k <= 31; ++k) {
+        uint32_t bits = 0;
+        for (int b = 3; b >= 0; --b) bits = bits << 8 | r[locodb::kSpeedPoints + 4 * (k - 1) + b];
+        std::memcpy(&points[static_cast<size_t>(k)], &bits, 4);
+    }
+    return points;
 }
 
-std::vector<std::string> locosWithValuesNotSaved() {
+// A loco as a record of the file holds it (its speed points from its row).
+std::string recordOf(const LokDbEintragDaten& e) {
+    const size_t row = static_cast<size_t>(e.recordNumber);
+    const std::array<float, 32> none{};
+    std::string record(locodb::kRecordSize, '\0');
+    locodb::encodeEntry(e, row < GeschwindigkeitTabelle.size() ? GeschwindigkeitTabelle[row] : none,
+                        reinterpret_cast<uint8_t*>(&record[0]));
+    return record;
+}
+
+}  // namespace
+
+std::vector<std::string> locosNotSaved() {
+    // The file's locos as a reading makes them, each written again as a save would write it.
+    std::multimap<std::string, std::string> file;  // record -> name
+    std::string bytes;
+    if (!lokDbFileUnconverted && plat::readBytes(LokDbDateiName, bytes) == plat::FileStatus::Ok &&
+        !locodb::isV17Size(static_cast<int64_t>(bytes.size())))
+        for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
+            const auto* r = reinterpret_cast<const uint8_t*>(bytes.data()) + i;
+            if (r[locodb::kInUse] != 1) continue;
+            const LokDbEintragDaten e = locodb::decodeEntry(r, 0);
+            std::string record(locodb::kRecordSize, '\0');
+            locodb::encodeEntry(e, speedPointsOf(r), reinterpret_cast<uint8_t*>(&record[0]));
+            file.emplace(record, e.name);
+        }
     std::vector<std::string> names;
-    for (const LokDbEintragDaten& e : LokDbListe)
-        if (valuesNotSaved.count(e.recordNumber)) names.push_back(lokDbText(484) + e.name);
+    for (const LokDbEintragDaten& e : LokDbListe) {
+        const auto same = file.find(recordOf(e));
+        if (same != file.end())
+            file.erase(same);
+        else
+            names.push_back(lokDbText(484) + e.name);
+    }
+    for (const auto& gone : file) names.push_back(lokDbText(484) + gone.second);
     return names;
 }
 
@@ -93,7 +131,6 @@ int LokDbEinlesenPr(const std::string& message) {
     std::string bytes;
     bool opened;
     lokDbReadUnconverted = false;
-    valuesNotSaved.clear();
     if (LokDbDateiName == locodb::kFileName) {
         // The codec converts the older forms after asking; an old file it leaves unconverted
         // (declined, or failed) is not read.
@@ -121,11 +158,7 @@ int LokDbEinlesenPr(const std::string& message) {
         const auto* r = reinterpret_cast<const uint8_t*>(bytes.data()) + i * locodb::kRecordSize;
         if (r[locodb::kInUse] != 1) continue;
         LokDbListe.push_back(locodb::decodeEntry(r, static_cast<int32_t>(i), LokDbImportFlag != 0));
-        for (int k = 1; k <= 31; ++k) {
-            uint32_t bits = 0;
-            for (int b = 3; b >= 0; --b) bits = bits << 8 | r[locodb::kSpeedPoints + 4 * (k - 1) + b];
-            std::memcpy(&GeschwindigkeitTabelle[static_cast<size_t>(i)][static_cast<size_t>(k)], &bits, 4);
-        }
+        GeschwindigkeitTabelle[static_cast<size_t>(i)] = speedPointsOf(r);
     }
     return 0;
 }
@@ -172,19 +205,10 @@ bool writeLokDbFile() {
         return false;
     }
     std::string buffer(LokDbListe.size() * locodb::kRecordSize, '\0');
-    for (size_t k = 0; k < LokDbListe.size(); ++k) {
-        const LokDbEintragDaten& e = LokDbListe[k];
-        const size_t row = static_cast<size_t>(e.recordNumber);
-        const std::array<float, 32> none{};
-        const std::array<float, 32>& points =
-            row < GeschwindigkeitTabelle.size() ? GeschwindigkeitTabelle[row] : none;
-        locodb::encodeEntry(e, points, reinterpret_cast<uint8_t*>(&buffer[k * locodb::kRecordSize]));
-    }
+    for (size_t k = 0; k < LokDbListe.size(); ++k)
+        buffer.replace(k * locodb::kRecordSize, locodb::kRecordSize, recordOf(LokDbListe[k]));
     // The platform writes a temporary file, checks it and renames it over the old one.
-    if (plat::writeBytes(LokDbDateiName, buffer) == plat::FileStatus::Ok) {
-        valuesNotSaved.clear();
-        return true;
-    }
+    if (plat::writeBytes(LokDbDateiName, buffer) == plat::FileStatus::Ok) return true;
     plat::messageRequester("Error", lokDbText(476) + LokDbDateiName, plat::MbOk | plat::MbIconError);
     return false;
 }

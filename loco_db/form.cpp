@@ -867,18 +867,18 @@ int askAtEnd(const std::string& title, const std::string& text, int question) {
 bool formMayEnd() {
     const bool input = formHasUnsavedInput();
     std::string values;
-    for (const std::string& loco : locosWithValuesNotSaved()) values += (values.empty() ? "" : ", ") + loco;
+    for (const std::string& loco : locosNotSaved()) values += (values.empty() ? "" : ", ") + loco;
     if (!input && values.empty()) return true;
     std::string text = input ? withHashes(lokDbText(481), {inputIsFor()}) : std::string();
     if (!values.empty()) text += (text.empty() ? "" : "\n") + withHashes(lokDbText(578), {values});
     const int answer = askAtEnd(lokDbText(480), text, 482);
     if (answer != plat::IdYes) return answer == plat::IdNo;
-    // The form's save writes every entry, the values taken over too; a refused one keeps both.
+    // The form's save writes every loco of the list as it stands too; a refused one keeps both.
     if (input)
         LokDbSpeichernPr(1);
     else
-        saveTakenOverValues();
-    return !formHasUnsavedInput() && locosWithValuesNotSaved().empty();
+        saveListAsItIs();
+    return !formHasUnsavedInput() && locosNotSaved().empty();
 }
 
 bool formMayBeDropped() {

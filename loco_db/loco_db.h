@@ -150,15 +150,13 @@ void stableSortLokDbListe(KeyOf keyOf) {
 // Writes every element as a used record; false (after its message) when the file could not
 // be written. An empty list writes an empty file.
 bool writeLokDbFile();
-// The locos whose entries hold decoder values taken over from a programming list and not yet
-// written to the file, by record number. Life: a take-over adds its loco; every write of the
-// file (it writes every entry) and every reading of the list empties it.
-void noteValuesTakenOver(int32_t recordNumber);
-// Their names, as the questions name them ("the loco Alpha"), in list order.
-std::vector<std::string> locosWithValuesNotSaved();
-// Writes the list with the values taken over and shows the form's loco again; false when the
-// file was not written.
-bool saveTakenOverValues();
+// The locos the program holds otherwise than the file does (decoder values taken over, a save
+// or deletion whose write failed, an import not saved), as the questions name them ("the loco
+// Alpha"): the list's locos first, in its order, then those only the file holds.
+std::vector<std::string> locosNotSaved();
+// Writes the list as it stands and shows the form's loco again; false when the file was not
+// written.
+bool saveListAsItIs();
 void LokDbSpeichernPr(int mode);
 int LokDoppeltPruefenPr(int mode);
 void LokLoeschenPr();

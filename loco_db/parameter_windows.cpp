@@ -390,7 +390,6 @@ void takeOver() {
         if (!LokAngezeigt || LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size()))
             continue;
         LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
-        noteValuesTakenOver(e.recordNumber);
         const auto byte = static_cast<uint8_t>(plat::numberInText(value));
         if ((n >= 0 && n <= 99) || (n >= 101 && n <= 103))
             e.params0[static_cast<size_t>(n)] = byte;
@@ -841,7 +840,6 @@ void takeOverInto(const BoundLoco& loco, bool tell = true) {
     const int at = locoNamed(loco.name);
     if (at < 0) return;
     LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(at)];
-    noteValuesTakenOver(e.recordNumber);
     for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
         if (!readValue(cell(r, 3))) continue;
         const int n = parameterNumber(cell(r, 0));
@@ -865,6 +863,14 @@ bool mappingChanged() {
     return false;
 }
 
+// The mapping written to the SX2 decoder of window 26 as button 1273 writes it, after the
+// programming's refusals; false when it refused.
+bool mappingWritten() {
+    if (!programmingPossible()) return false;
+    functionWrite(decoderSystemValues(1));
+    return true;
+}
+
 bool asked(const std::string& text, const std::string& question, const std::string& loco) {
     return plat::messageRequester(progText(490), withHashes(text, {loco}) + "\n\n" + question,
                                   plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes;
@@ -886,8 +892,10 @@ bool programmingListsMayEnd() {
     if (plat::windowExists(26) && plat::gadgetWindow(1264) == 26) {
         if (mappingChanged()) {
             const int a = askAtEnd(progText(490), withHashes(lokDbText(572), {listLoco.described()}), 582);
-            if (a == plat::IdYes) functionWrite(decoderSystemValues(1));
-            if (a != plat::IdYes && a != plat::IdNo) return false;
+            if (a == plat::IdCancel) return false;
+            // A write the programming refuses (no interface, the controller open) keeps the program
+            // running, the mapping with it.
+            if (a == plat::IdYes && !mappingWritten()) return false;
         }
         if (listLoco.shown && locoNamed(listLoco.name) >= 0 && readValuesNotTakenOver()) {
             const int a = askAtEnd(progText(490), withHashes(lokDbText(570), {listLoco.described()}), 581);
@@ -917,8 +925,7 @@ void parameterListFollows() {
         return;
     }
     // The function mapping writes against the list's columns: it is asked about first.
-    if (mappingChanged() && asked(lokDbText(572), lokDbText(573), listLoco.described()))
-        functionWrite(decoderSystemValues(1));
+    if (mappingChanged() && asked(lokDbText(572), lokDbText(573), listLoco.described())) mappingWritten();
     // Values read for a loco of the list go into it or are dropped, as the user says; values read
     // while the form showed none (or for a loco since deleted) stay with the decoder they came
     // from, for the loco shown now.

@@ -15,6 +15,10 @@ struct Event;
 }
 
 void DecoderProgrammierenPr(int operation, int flag = 0);
+// The refusals every decoder programming operation starts with: no running interface, no KCU,
+// the track power not switched off (with `checkTrackPower`), the test controller open. False
+// after the refusal's message.
+bool programmingPossible(bool checkTrackPower = true);
 void Sx1ProgrammierenPr(int operation);
 void ReglerFensterPr();
 void ReglerSendenPr(int item);

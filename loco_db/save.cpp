@@ -278,7 +278,7 @@ void LokDbSpeichernPr(int mode) {
     writeListAndShow(keptName);
 }
 
-bool saveTakenOverValues() {
+bool saveListAsItIs() {
     // The form's loco, shown again as the file holds it once written.
     const bool shown = LokAngezeigt && currentRecordNumber() >= 0;
     return writeListAndShow(shown ? LokDbListe[static_cast<size_t>(LokDbAktuell)].name : std::string());
