@@ -123,7 +123,10 @@ std::vector<std::string> locosNotSaved() {
         else
             names.push_back(lokDbText(484) + e.name);
     }
-    for (const auto& gone : file) names.push_back(lokDbText(484) + gone.second);
+    // A loco of the file the list does not hold as it is: changed (named above) or deleted.
+    for (const auto& gone : file)
+        if (std::find(names.begin(), names.end(), lokDbText(484) + gone.second) == names.end())
+            names.push_back(lokDbText(484) + gone.second);
     return names;
 }
 

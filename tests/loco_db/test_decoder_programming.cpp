@@ -413,6 +413,9 @@ TEST_F(Programming, TheEndAsksAboutValuesNotStoredAndStoresThem) {
         a.code = plat::IdOk;  // the notes before the end
         if (!ending) return a;
         titles.push_back(q.title);
+        // The form's question names the loco whose values wait, once.
+        const std::string loco = lokDbText(484) + "E 10";
+        if (q.title == lokDbText(480)) EXPECT_EQ(q.text.find(loco), q.text.rfind(loco)) << q.text;
         a.code = next < answers.size() ? answers[next++] : plat::IdOk;
         return a;
     });

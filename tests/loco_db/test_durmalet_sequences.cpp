@@ -311,14 +311,14 @@ rc::Gen<Step> stepGen() {
         {3, make(Kind::SystemDigits, inRange(0, 4), inRange(0, 6))},
         {8, make(Kind::Programming, rc::gen::just(0), rc::gen::just(0))},
         {3, make(Kind::DecoderRead, inRange(0, 200), inRange(0, 256))},
-        {2, make(Kind::TakeOver, rc::gen::just(0), rc::gen::just(0))},
+        {3, make(Kind::TakeOver, inRange(0, 100), inRange(0, 256))},
         {3, make(Kind::Mapping, inRange(0, 14), inRange(2, 10))},
         {3, make(Kind::Measure, inRange(0, 3), rc::gen::just(0))},
         {2, make(Kind::InPause, rc::gen::just(0), rc::gen::just(0))},
-        {3, make(Kind::Controller, rc::gen::just(0), rc::gen::just(0))},
+        {5, make(Kind::Controller, rc::gen::just(0), rc::gen::just(0))},
         {2, make(Kind::ComPort, inRange(0, 8), rc::gen::just(0))},
-        {3, make(Kind::End, inRange(0, 3), rc::gen::just(0))},
-        {1, make(Kind::OldFile, rc::gen::just(0), rc::gen::just(0))},
+        {5, make(Kind::End, inRange(0, 3), inRange(0, 3))},
+        {2, make(Kind::OldFile, rc::gen::just(0), rc::gen::just(0))},
     });
 }
 
@@ -642,6 +642,11 @@ class DurmaletSequences : public Durmalet {
         bool oldFile = false;               // the file is a version-1.7 one, left unconverted
     };
     std::map<int, std::string> typedBefore;  // `typed` before the step
+    // What waited unstored as the step's end began (after the values it read or took over).
+    struct AtEnd {
+        bool valuesNotSaved = false, readNotTakenOver = false;
+        LocoParams params;
+    } atEnd;
     // The windows open beside the form, and the values read into the open programming list.
     static std::set<int> openWindows() {
         std::set<int> open;
@@ -682,8 +687,11 @@ class DurmaletSequences : public Durmalet {
             case Kind::SystemDigits:
                 return 1003;
             case Kind::Mapping:
+            case Kind::TakeOver:
                 // The SX2 loco's name typed to show it (a name typed after a rename is the loco's).
                 return mappingTypesName() ? 1000 : 0;
+            case Kind::End:
+                return s.b > 0 && mappingTypesName() ? 1000 : 0;
             case Kind::Controller:
                 // Opened over an empty name, the controller makes one up of a word and the address.
                 return !plat::windowExists(24) && plat::trimBlanks(plat::gadgetText(1000)).empty() ? 1000 : 0;
@@ -844,7 +852,26 @@ class DurmaletSequences : public Durmalet {
             typed[g] = value;
     }
 
-    // The mapping step types the SX2 loco's name first: no programming list open, the form on
+    // A value read into the parameter list (as a read of the decoder puts it there) unless one
+    // waits there already, and taken over with `take`; over the list the step opens first when it
+    // must.
+    void takeOver(int row, int value, bool take) {
+        openParameterList();
+        if (!plat::windowExists(26)) return;
+        if (!readValuesWaiting() && !plat::gadgetItemText(1264, row % 100, 1).empty())
+            plat::setGadgetItemText(1264, row % 100, plat::zeroPad(value % 256, 3), 3);
+        if (take) withInterface([this] { click(1268); });
+    }
+
+    // The parameter list opened for the SX2 loco (shown first when nothing typed would give way
+    // to it), unless a programming list is open.
+    void openParameterList() {
+        if (plat::windowExists(26) || plat::windowExists(29)) return;
+        if (mappingTypesName()) retype(1000, "Sigma");
+        if (AktuellesDecoderSystem == 1) withInterface([this] { click(1255); });
+    }
+
+    // Such a step types the SX2 loco's name first: no programming list open, the form on
     // another system, nothing typed that would give way.
     bool mappingTypesName() const {
         return !plat::windowExists(26) && !plat::windowExists(29) && AktuellesDecoderSystem != 1 &&
@@ -1044,15 +1071,10 @@ void DurmaletSequences::take(const Step& s) {
             return;
         }
         case Kind::TakeOver:
-            if (plat::windowExists(26)) withInterface([this] { click(1268); });
+            takeOver(s.a, s.b, true);
             return;
         case Kind::Mapping:
-            // Over the parameter list, which the step opens first for the SX2 loco (shown first
-            // when nothing typed would give way to it).
-            if (!plat::windowExists(26) && !plat::windowExists(29)) {
-                if (mappingTypesName()) retype(1000, "Sigma");
-                if (AktuellesDecoderSystem == 1) withInterface([this] { click(1255); });
-            }
+            openParameterList();
             if (!plat::windowExists(26)) return;
             if (!plat::windowExists(27)) withInterface([this] { click(1269); });
             if (plat::windowExists(27) && s.b < 10) {
@@ -1113,6 +1135,12 @@ void DurmaletSequences::take(const Step& s) {
             click(166 + s.a);
             return;
         case Kind::End:
+            // Values read (1) or taken over (2) first, as the user who ends at once has them.
+            if (s.b > 0) takeOver(s.b * 37, s.b * 61, s.b == 2);
+            // What waits unstored as the end begins.
+            atEnd.params = memoryParams();
+            atEnd.valuesNotSaved = atEnd.params != fileParams(fileLocosOf(readFile(locodb::kFileName)));
+            atEnd.readNotTakenOver = readValuesWaiting() && shownLoco() >= 0;
             if (s.a == 0)
                 menu(11);
             else if (s.a == 1)
@@ -1126,7 +1154,7 @@ void DurmaletSequences::take(const Step& s) {
             reopened = true;
             return;
         case Kind::OldFile: {
-            if (!typed.empty()) return;
+            // As a start after another program put the file there: what the form held is gone.
             plat::closeWindow(kLokDbFenster);
             loop();
             std::ofstream(locodb::kFileName, std::ios::binary)
@@ -1226,18 +1254,18 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
         for (const auto& [g, t] : typedBefore) typedFields += " " + std::to_string(g) + "='" + t + "'";
         SEQ_ASSERT(!b.typed || formAsked,
                    where + ": the end dropped the form's input, asking nothing:" + typedFields);
-        SEQ_ASSERT(!b.valuesNotSaved || formAsked,
+        SEQ_ASSERT(!atEnd.valuesNotSaved || formAsked,
                    where + ": the end dropped decoder values taken over and not saved, asking nothing");
         bool readAsked = false;
         for (const std::string& q : endQuestions)
             readAsked = readAsked || q.find(withHashes(lokDbText(570), {""}).substr(0, 20)) == 0;
-        SEQ_ASSERT(!ended || !b.readNotTakenOver || readAsked,
+        SEQ_ASSERT(!ended || !atEnd.readNotTakenOver || readAsked,
                    where + ": the end dropped values read and not taken over, asking nothing");
         SEQ_ASSERT(ended || !questions.empty() || !endQuestions.empty(),
                    where + ": the program did not end, asking nothing");
-        if (ended && saveOffered && !b.readNotTakenOver && !b.oldFile) {
+        if (ended && saveOffered && !atEnd.readNotTakenOver && !b.oldFile) {
             const LocoParams now = fileParams(after);
-            for (const auto& [name, params] : b.params)
+            for (const auto& [name, params] : atEnd.params)
                 SEQ_ASSERT(now.count(name) == 0 || now.at(name) == params,
                            where + ": the decoder values of " + name + " the end saved are not in the file");
         }
@@ -1387,6 +1415,13 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
         for (int g : trackedFields()) b.fields[g] = shown(g);
         if (b.typedNow) b.fields[b.typedNow] = shown(b.typedNow);
         take(s);
+        if (std::getenv("DSEQ_TRACE")) {
+            std::ostringstream o;
+            o << s;
+            std::string w;
+            for (int x : plat::openWindows()) w += " " + std::to_string(x);
+            std::fprintf(stderr, "STEP %s windows%s\n", o.str().c_str(), w.c_str());
+        }
         // The settings window's take starts the interface thread: the sequences do without it.
         stopInterfaceThread(true);
         noteWhatWasTyped(s, b);
