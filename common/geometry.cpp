@@ -81,14 +81,16 @@ void moveOntoScreen(FensterGeometrieDaten& g, const ScreenMetrics& screen) {
         g.width = kStandardPlaceWidth;
         g.height = kStandardPlaceHeight;
     }
-    // A window reaching beyond the right or bottom edge of a single screen is moved back as far
-    // as it fits: a place made for a larger screen would leave part of it, and its buttons, out
-    // of reach.
-    constexpr int kFrameAllowance = 30;  // caption and borders around the inner size
-    if (screen.monitors < 2 && static_cast<int64_t>(g.y) + g.height + kFrameAllowance > screen.height)
-        g.y = std::max(0, screen.height - g.height - kFrameAllowance);
-    if (screen.monitors < 2 && static_cast<int64_t>(g.x) + g.width + kFrameAllowance > screen.width)
-        g.x = std::max(0, screen.width - g.width - kFrameAllowance);
+}
+
+WindowPlace keptOnScreen(WindowPlace place, int width, int height, int frameWidth, int frameHeight,
+                         const ScreenMetrics& screen) {
+    if (screen.monitors >= 2) return place;
+    if (static_cast<int64_t>(place.y) + height + frameHeight > screen.height)
+        place.y = std::max(0, screen.height - height - frameHeight);
+    if (static_cast<int64_t>(place.x) + width + frameWidth > screen.width)
+        place.x = std::max(0, screen.width - width - frameWidth);
+    return place;
 }
 
 // ---- open windows ------------------------------------------------------------------------
@@ -170,7 +172,17 @@ WindowPlace storedOpeningPlace(int window) {
     if (window < 0 || window >= kGeometryCount) return {};
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
     if (hasNoOwnPlace(g) && placeOfPlaceless) return placeOfPlaceless();
-    return {g.x, g.y};
+    // A place made for a larger screen is moved back as far as the window fits with its frame
+    // (the stored place is the frame's outer corner, the size the inner one); a window the user
+    // left on this screen opens where it was.
+    const int main = plat::mainWindow();
+    if (main < 0 || main == window || !plat::windowExists(main) || g.width <= 0 || g.height <= 0)
+        return {g.x, g.y};
+    // Its frame as the main window's: the caption above, a border on each other side (a sizeable
+    // window's wider grip at the bottom may stand below the screen's edge).
+    const int border = plat::windowFrameLeft(main);
+    return keptOnScreen({g.x, g.y}, g.width, g.height, 2 * border, plat::windowFrameCaption(main) + border,
+                        screenMetrics());
 }
 
 bool openAtStoredPlace(int window, const std::string& title, int flags, int parent) {

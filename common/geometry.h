@@ -30,6 +30,7 @@ constexpr int kSavedGeometryCount = 52;
 constexpr int kWindowHandleCount = 73;       // window handles 0..72
 constexpr int kWindowOpenFlagCount = 21;     // window-open flags 0..20
 constexpr int kTimetableWindowOpenFlag = 1;  // set while the timetable window 7 is open
+constexpr int kDisplayDialogOpenFlag = 13;   // set while the display dialog window 9 is open
 
 constexpr int32_t kWindowStateNormal = 0;
 constexpr int32_t kWindowStateMaximised = 16777216;
@@ -83,6 +84,11 @@ struct WindowPlace {
     int x = 0, y = 0;
 };
 WindowPlace storedOpeningPlace(int window);
+// The outer corner `place` of a window of inner size width x height moved back from the right and
+// bottom edges of a single screen as far as it fits there with its frame (frameWidth: left and
+// right borders; frameHeight: caption and bottom border).
+WindowPlace keptOnScreen(WindowPlace place, int width, int height, int frameWidth, int frameHeight,
+                         const ScreenMetrics& screen);
 bool hasNoOwnPlace(const FensterGeometrieDaten& g);
 void setPlaceOfPlacelessWindows(std::function<WindowPlace()> place);
 // Opens window `window` at its opening place (centred while Ctrl is held). False when it fails.

@@ -13,6 +13,7 @@
 #include "common/language.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
@@ -250,6 +251,7 @@ void tabSignals() {
     frame(10, 80, 405, 55, st(72));
     text(20, 100, 250, 18, st(73));
     plat::comboGadget(159, 280, 98, 60, 22);
+    views::showsNoTable(159);
     for (int s = 6; s <= 22; s += 2) plat::addGadgetItem(159, -1, std::to_string(s));
     plat::setGadgetState(
         159, TasterSize >= 6 && TasterSize <= 22 && TasterSize % 2 == 0 ? (TasterSize - 6) / 2 : -1);
@@ -268,6 +270,7 @@ void tabSignals() {
 
 void portCombo(int nr, int x, int y, int port) {
     plat::comboGadget(nr, x, y, 50, 22);
+    views::showsNoTable(nr);
     for (int p = 1; p <= kPortCount; ++p) plat::addGadgetItem(nr, -1, std::to_string(p));
     plat::setGadgetState(nr, port >= 1 && port <= kPortCount ? port - 1 : -1);
 }
@@ -384,14 +387,19 @@ void tabEnd() {
 
 // The texts of the window's fields as it showed them when built: a field whose text is still the
 // same was not touched by the user, and a take-over keeps its stored value. A field narrower than
-// its stored value (120 in a two-digit field) would otherwise store what it shows.
+// its stored value (120 in a two-digit field), a spin field whose range cuts it or a list that has
+// no item for it (a push-button size of 7) would otherwise store what it shows.
 std::map<int, std::string> shownAtOpening;
 
 void rememberShownTexts() {
     shownAtOpening.clear();
-    for (int nr = 0; nr < 20000; ++nr)
-        if (plat::gadgetWindow(nr) == kSettingsWindow && plat::gadgetKind(nr) == plat::GadgetKind::String)
+    for (int nr = 0; nr < 20000; ++nr) {
+        if (plat::gadgetWindow(nr) != kSettingsWindow) continue;
+        const plat::GadgetKind kind = plat::gadgetKind(nr);
+        if (kind == plat::GadgetKind::String || kind == plat::GadgetKind::Spin ||
+            kind == plat::GadgetKind::Combo)
             shownAtOpening[nr] = plat::gadgetText(nr);
+    }
 }
 
 bool untouched(int gadget) {
@@ -399,11 +407,15 @@ bool untouched(int gadget) {
     return it != shownAtOpening.end() && it->second == plat::gadgetText(gadget);
 }
 
+// Where a rebuilt window comes back: the outer corner it had.
+int rebuiltX = 0, rebuiltY = 0;
+
 void buildWindow(int owner) {
     if (!rebuilding) coloursAtOpen = FarbTabelle;
     nextLabel = kFirstLabel;
-    plat::openWindow(kSettingsWindow, 0, 0, 430, 425, "   RX-VELON " + st(1),
-                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible | plat::WinScreenCentered,
+    const int flags = plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible;
+    plat::openWindow(kSettingsWindow, rebuilding ? rebuiltX : 0, rebuilding ? rebuiltY : 0, 430, 425,
+                     "   RX-VELON " + st(1), rebuilding ? flags : flags | plat::WinScreenCentered,
                      owner >= 0 ? owner : -1);
     markWindowOpen(kSettingsWindow);
     button(kTakeOver, 5, 398, 100, st(2), 3);
@@ -466,9 +478,6 @@ int8_t ticked(int gadget) {
 }
 int64_t value(int gadget) {
     return plat::parseIntPrefix(plat::gadgetText(gadget));
-}
-int8_t small(int gadget) {
-    return static_cast<int8_t>(value(gadget));
 }
 // The field's value into `stored`, unless the user left the field as it was shown.
 template <class T>
@@ -575,11 +584,11 @@ void takeOverValues(float sigZeit) {
         if (state(202 + n) >= 0) ComPortTabelle[n].baud = state(202 + n);
     }
     for (int n = 1; n <= 8; ++n) {
-        BusZuordnungTabelle[n].port = small(210 + n);
+        take(210 + n, BusZuordnungTabelle[n].port);
         BusZuordnungTabelle[n].aktiv = ticked(218 + n);
         BusZuordnungTabelle[n].sx1 = ticked(246 + n);
     }
-    BusZuordnungTabelle[0].port = small(227);
+    take(227, BusZuordnungTabelle[0].port);
     ZentralePort = BusZuordnungTabelle[0].port;
     BusZuordnungTabelle[0].aktiv = ticked(228);
     coloursAtOpen = FarbTabelle;
@@ -686,6 +695,8 @@ void reopenSettingsWindowKeepingInput(int owner) {
                 break;
         }
     }
+    rebuiltX = plat::windowX(kSettingsWindow);
+    rebuiltY = plat::windowY(kSettingsWindow);
     rebuilding = true;
     SchnittstellenFensterPr(owner);  // closes it
     SchnittstellenFensterPr(owner);  // and opens it in the language now chosen
@@ -727,6 +738,8 @@ void reopenSettingsWindowKeepingInput(int owner) {
         }
         plat::disableGadget(v.nr, !v.enabled);
     }
+    // The preview shows the widths entered, as it did before the switch.
+    paintLineWidthPreview();
 }
 
 const SettingsWindowHooks& settingsWindowHooks() {

@@ -119,6 +119,9 @@ bool declaredWithoutTable(int window, int gadget) {
 
 bool shownByView(int window, int gadget) {
     for (const View& v : registry()) {
+        if (std::find(v.alsoShows.begin(), v.alsoShows.end(),
+                      std::make_pair(window, gadget < 0 ? -1 : gadget)) != v.alsoShows.end())
+            return true;
         if (v.window != window) continue;
         if (gadget < 0 ? v.title : std::find(v.gadgets.begin(), v.gadgets.end(), gadget) != v.gadgets.end())
             return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace views {
@@ -25,6 +26,9 @@ struct View {
     int window = -1;
     std::vector<int> gadgets;
     bool title = false;
+    // A view over a family of windows alike (one per controller, say) names each window's part
+    // here: (window, gadget), gadget -1 for the window's title.
+    std::vector<std::pair<int, int>> alsoShows = {};
 };
 
 // Adds a view (a second one of the same name replaces the first).

@@ -590,30 +590,27 @@ void symbolPreview(int x, int y) {
     } else if (GewaehltesSymbol >= 35 && GewaehltesSymbol <= 61) {
         const int typ = SignalSymbolAuswertenPr();
         if (typ == 8 || typ == 9 || typ == 10) SignalRichtung = static_cast<uint8_t>(typ);
+        // The layer is wiped rather than the last preview drawn again: whatever refreshed the
+        // drawing area since (a placing, a redraw) took that preview away already, and a second
+        // XOR would leave it inverted over the picture.
+        refreshDrawingArea();
         {
             PreviewPass pass;
-            if (pass) {
-                if (VorschauL[0] != 0 && VorschauL[1] != 0 && VorschauGezeichnet)
-                    SignalVorschauZeichnenPr(VorschauL[0], VorschauL[1]);
-                SignalVorschauZeichnenPr(px, py);
-            }
+            if (pass) SignalVorschauZeichnenPr(px, py);
         }
         VorschauL[0] = px;
         VorschauL[1] = py;
         VorschauGezeichnet = 1;
     } else if (TasterModusAktiv || LedModusAktiv) {
-        if (px == VorschauL[0] && py == VorschauL[1]) return;
+        if (VorschauGezeichnet && px == VorschauL[0] && py == VorschauL[1]) return;
+        refreshDrawingArea();  // as for signals: the layer holds the one preview at P
         {
             PreviewPass pass;
             if (pass) {
-                auto zeichnen = [](int ax, int ay) {
-                    if (TasterModusAktiv)
-                        TasterSymbolZeichnenPr(ax, ay, 0, 0, 0, 0, 0, 0);
-                    else
-                        LedLampeZeichnenPr(ax, ay, 0, 0, 0, 1);
-                };
-                if (VorschauGezeichnet) zeichnen(VorschauL[0], VorschauL[1]);
-                zeichnen(px, py);
+                if (TasterModusAktiv)
+                    TasterSymbolZeichnenPr(px, py, 0, 0, 0, 0, 0, 0);
+                else
+                    LedLampeZeichnenPr(px, py, 0, 0, 0, 1);
             }
         }
         VorschauL[0] = px;

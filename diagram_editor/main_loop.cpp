@@ -301,6 +301,8 @@ void leftClick() {
         GleisbildGeaendert = 1;
         if (sy > 0) TextSchriftSetzenPr(x, y, 1);
     }
+    // A placing redraws and wipes the preview layer: no preview stands on screen any more.
+    if (toolDown(18) || toolDown(19) || toolDown(20)) VorschauGezeichnet = 0;
 }
 
 void rightClick() {

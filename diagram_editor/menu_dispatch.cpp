@@ -936,6 +936,9 @@ void GleisbildVerschiebenPr() {
         plat::messageRequester("RX-VELON", T(738) + "\n\n" + T(739) + "\n" + T(740) + "         ",
                                plat::MbOkCancel | plat::MbIconWarning);
     if (antwort != plat::IdOk) return;
+    // The message to come back is the one before the shift's own: a refused key's wait text
+    // would otherwise push text 737 into the previous message.
+    const std::string davor = AktuelleMeldung;
     StatusMeldungPr(T(737));
     // The tool's wait says a menu command it drops in the status line (Esc or A ends the shift, a
     // right click does not); the close box and the exit item reach the editor's end.
@@ -971,5 +974,5 @@ void GleisbildVerschiebenPr() {
         gehalten = taste;
         gehaltenBis.setAfter(4000);
     }
-    StatusMeldungPr(VorigeMeldung);
+    StatusMeldungPr(davor);
 }

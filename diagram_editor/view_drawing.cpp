@@ -32,6 +32,8 @@ int RasterZeichnenPr() {
     return 0;
 }
 
+// The open segment has no end yet (it is kept as 0, 0 until a click fixes it): only the fixed
+// segments are drawn, the open one follows the mouse as the preview line.
 void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
     if (GummibandListe.empty()) return;
     if (insBild) {
@@ -42,7 +44,7 @@ void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
             ZeichenDc = kDiagrammBild;
             if (xorStift) plat::setXorMode(true);
             for (const GummibandSegment& s : GummibandListe)
-                BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, 0xFF);
+                if (s.fest) BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, 0xFF);
             if (xorStift) plat::setXorMode(false);
             ZeichenDc = vorher;
         }
@@ -59,7 +61,7 @@ void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
     const int vorher = ZeichenDc;
     ZeichenDc = kVorschauBild;
     for (const GummibandSegment& s : GummibandListe)
-        BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, kWeiss);
+        if (s.fest) BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, kWeiss);
     ZeichenDc = vorher;
 }
 

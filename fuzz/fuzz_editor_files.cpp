@@ -1,6 +1,6 @@
 // The timetable editor's readers: the fuzz bytes as a timetable file (read, then written and
-// read back unchanged), as an old timetable to import, as the command-text file and as the
-// sequence-row file "Cadelvin.dat".
+// read back unchanged), as an old timetable to import, as the command-text file, as the
+// sequence-row file "Cadelvin.dat" and as the loco category file the category window lists.
 #include <cstdio>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "layout/services.h"
 #include "layout/timetable_commands.h"
 #include "platform/files.h"
+#include "timetable_editor/commands.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/old_import.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile("Fahrplan/Fuzz.fpw", data, size);
     fuzz::writeFile("Kommandos_V4.Lang_DE", data, size);
     fuzz::writeFile("Cadelvin.dat", data, size);
+    fuzz::writeFile("LokKategorien.dat", data, size);
+    locoCategoryRows();
     Sprache = 1;
     KommandoTabelleFuellenPr();
     buildCommandMaskTable();

@@ -459,30 +459,53 @@ void createWindow() {
 
 namespace {
 
-// The restore tab's lists follow the files of the folder it shows; the ticks are the user's.
-views::View restoreListView(std::string name, int list, const char* folder, const char* ext) {
-    const auto fill = [folder, ext] {
-        return restoreSource.empty() ? std::vector<std::string>() : listFiles(restoreSource + folder, ext);
-    };
+// A list of files that follows its folder; the ticks are the user's, and a file that comes into
+// it is ticked as `tickOf` says.
+views::View fileListView(std::string name, int list, std::function<std::vector<std::string>()> fill,
+                         std::function<int(const std::string& file)> tickOf) {
     views::View v;
     v.name = std::move(name);
+    v.window = kSicherungFenster;
+    v.gadgets = {list};
     v.isOpen = [list] { return plat::windowExists(kSicherungFenster) && plat::gadgetExists(list); };
     v.diff = [list, fill] {
         return views::rowsDiff(list, views::Rows{fill(), views::shownRows(list).chosen});
     };
-    v.refresh = [list, fill] {
+    v.refresh = [list, fill, tickOf] {
         const std::vector<std::string> names = fill();
-        if (views::shownRows(list).rows == names) return;
+        const std::vector<std::string> shown = views::shownRows(list).rows;
+        if (shown == names) return;
         std::set<std::string> tickedNames;
         for (int i = 0; i < plat::countGadgetItems(list); ++i)
             if (ticked(list, i)) tickedNames.insert(plat::gadgetItemText(list, i));
+        const std::set<std::string> known(shown.begin(), shown.end());
         plat::clearGadgetItems(list);
         for (const std::string& name : names) {
             plat::addGadgetItem(list, -1, name);
-            if (tickedNames.count(name)) plat::setGadgetItemState(list, plat::countGadgetItems(list) - 1, 1);
+            const int tick = known.count(name) ? (tickedNames.count(name) ? 1 : 0) : tickOf(name);
+            if (tick) plat::setGadgetItemState(list, plat::countGadgetItems(list) - 1, 1);
         }
     };
     return v;
+}
+
+// The restore tab's lists follow the files of the folder it shows.
+views::View restoreListView(std::string name, int list, const char* folder, const char* ext) {
+    return fileListView(
+        std::move(name), list,
+        [folder, ext] {
+            return restoreSource.empty() ? std::vector<std::string>()
+                                         : listFiles(restoreSource + folder, ext);
+        },
+        [](const std::string&) { return 0; });
+}
+
+// The backup tab's lists follow the installed files (a restore brings files into them); a file
+// that comes is ticked when it changed since its last backup.
+views::View backupListView(std::string name, int list, const char* folder, const char* ext) {
+    return fileListView(
+        std::move(name), list, [folder, ext] { return listFiles(folder, ext); },
+        [folder](const std::string& file) { return changedTick(sourcePath(folder, file)); });
 }
 
 // The restore box of the locomotive database is offered where the folder shown has its folder.
@@ -496,8 +519,12 @@ bool lokDbFolderShown() {
 void addBackupViews() {
     views::add(restoreListView("restore: layouts", kHolenGleisbilder, "Stellwerk", ".bws"));
     views::add(restoreListView("restore: timetables", kHolenFahrplaene, "Fahrplan", ".fp3"));
+    views::add(backupListView("backup: layouts", kSichernGleisbilder, "Stellwerk", ".bws"));
+    views::add(backupListView("backup: timetables", kSichernFahrplaene, "Fahrplan", ".fp3"));
     views::View box;
     box.name = "restore: database box";
+    box.window = kSicherungFenster;
+    box.gadgets = {kHolenLokDb};
     box.isOpen = [] { return plat::windowExists(kSicherungFenster); };
     box.diff = [] {
         return plat::gadgetEnabled(kHolenLokDb) == lokDbFolderShown() ? std::string()

@@ -21,9 +21,11 @@ struct Shown {
     std::string what, shown, fresh;
 };
 views::View pairsView(std::string name, std::function<bool()> open, std::function<std::vector<Shown>()> pairs,
-                      std::function<void()> redo) {
+                      std::function<void()> redo, int window = -1, std::vector<int> gadgets = {}) {
     views::View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = std::move(gadgets);
     v.isOpen = std::move(open);
     v.diff = [pairs] {
         for (const Shown& s : pairs())
@@ -75,6 +77,8 @@ views::View rowsView(std::string name, int window, int gadget, std::function<std
                      int chosenWhenRefilled) {
     views::View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = {gadget};
     v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
     v.diff = [gadget, fill] {
         views::Rows want{fill(), views::shownRows(gadget).chosen};
@@ -89,40 +93,14 @@ views::View rowsView(std::string name, int window, int gadget, std::function<std
     return v;
 }
 
-// The window table: the settings window is marked open (its table entry and its button) exactly
-// while it exists. A window that went without its own close (taken along by window 0) is closed
-// through it now, so its colours not confirmed go back and the start keys work again.
-views::View windowTableView() {
-    views::View v;
-    v.name = "window table";
-    v.isOpen = [] { return true; };
-    v.diff = [] {
-        const bool exists = plat::windowExists(kEinstellungenFenster);
-        const bool marked = FensterTabelle[kEinstellungenFenster] != 0, button = settingsWindowOpen.load();
-        if (marked == exists && button == exists) return std::string();
-        return std::string("settings window ") + (exists ? "open" : "closed") + ", marked " +
-               (marked ? "open" : "closed") + ", its button " + (button ? "down" : "up");
-    };
-    v.refresh = [] {
-        const bool exists = plat::windowExists(kEinstellungenFenster);
-        const bool marked = FensterTabelle[kEinstellungenFenster] != 0, button = settingsWindowOpen.load();
-        if (!exists && (marked || button)) {
-            closeSettingsWindow();
-        } else if (exists && !(marked && button)) {
-            markWindowOpen(kEinstellungenFenster);
-            settingsWindowOpen = true;
-        }
-    };
-    return v;
-}
-
 }  // namespace
 
 void addLauncherViews() {
-    views::add(windowTableView());
+    std::vector<int> panelGadgets{kPanelUeberschrift};
+    for (const LauncherButton& b : launcherButtons()) panelGadgets.push_back(b.gadget);
     views::add(pairsView(
         "panel buttons", [] { return plat::windowExists(kPanelFenster); }, panelTexts,
-        ProgrammKnoepfeErstellenPr));
+        ProgrammKnoepfeErstellenPr, kPanelFenster, panelGadgets));
     views::add(pairsView(
         "menu", [] { return plat::windowExists(kHauptFenster) && plat::menuExists(kHauptMenue); }, menuTexts,
         LauncherMenueErstellenPr));
@@ -137,10 +115,8 @@ void addLauncherViews() {
     views::add(views::titleView("main window title", kHauptFenster, LauncherTitelPr));
     views::add(
         views::titleView("backup window title", kSicherungFenster, [] { return languageFileText(192); }));
-    views::add(
-        views::titleView("change history title", kAenderungenFenster, [] { return languageFileText(114); }));
-    views::add(
-        views::titleView("second start title", kZweitstartFenster, [] { return languageFileText(305); }));
+    views::add(views::titleView("settings window title", kEinstellungenFenster,
+                                [] { return "   RX-VELON " + SetupTextTabelle[1]; }));
     // The settings window's interface types and, for the type chosen in it, its baud rates (the
     // first chosen when another type brings other rates); the clients of the shared settings.
     for (int n = 1; n <= kPortCount; ++n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -485,6 +486,22 @@ void forgetRun(std::vector<Element>& list, int32_t& erster, int32_t& anzahl, int
     anzahl = 0;
 }
 
+// A display's rectangles leave the list when a second record of it replaces them: the hit test
+// and the drawing of every display walk the whole list and would still find them (under number 0).
+void dropDisplayRun(VAnzeigeDaten& a) {
+    const size_t size = VAnzeigeZellenListe.size();
+    if (a.ersteZelle >= 0 && a.zellenAnzahl > 0 && static_cast<size_t>(a.ersteZelle) < size) {
+        const size_t from = static_cast<size_t>(a.ersteZelle);
+        const size_t to = std::min(size, from + static_cast<size_t>(a.zellenAnzahl));
+        VAnzeigeZellenListe.erase(VAnzeigeZellenListe.begin() + static_cast<std::ptrdiff_t>(from),
+                                  VAnzeigeZellenListe.begin() + static_cast<std::ptrdiff_t>(to));
+        for (VAnzeigeDaten& o : VAnzeigeTabelle)
+            if (o.ersteZelle >= static_cast<int32_t>(to)) o.ersteZelle -= static_cast<int32_t>(to - from);
+    }
+    a.ersteZelle = -1;
+    a.zellenAnzahl = 0;
+}
+
 // The objects a record of the file being read has named already, by table: a second record of
 // one replaces the first's registrations and links as well. Life: one read of a file.
 struct SeenObjects {
@@ -714,7 +731,7 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
     if (namedBefore(seen.anzeige, n) && a.timer >= 1 && a.timer <= 255 &&
         a.timer < static_cast<int>(TimerTabelle.size()) && TimerTabelle[a.timer].anzeige == n)
         TimerTabelle[a.timer].anzeige = 0;
-    forgetRun(VAnzeigeZellenListe, a.ersteZelle, a.zellenAnzahl, 0, &DisplayCell::anzeige);
+    dropDisplayRun(a);
     a.name = name;
     a.zweiterText = second;
     // The value number stays as read (a save writes it back); only 1..255 name a timer.

@@ -104,6 +104,9 @@ int windowMenuBarHeight(int nr);
 // Left and top frame size: client origin minus the outer top-left (right = bottom = left).
 int windowFrameLeft(int nr);
 int windowFrameTop(int nr);
+// The caption with its border as the window manager framed the window (0 while it is not framed,
+// and on a platform without frames).
+int windowFrameCaption(int nr);
 int windowState(int nr);  // WindowStateNormal / Maximized / Minimized
 void setWindowState(int nr, int state);
 void showWindow(int nr, bool visible);

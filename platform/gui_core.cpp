@@ -660,44 +660,64 @@ void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::
     pushEvent(Event{kind, window, -1, msg, wParam, lParam});
 }
 
-void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
-    if (!guiReady()) return;
-    bool gui = isGuiThread();
-    if (gui) {
-        auto g = findGadget(nr);
-        if (!g) return;
-        if (!g->widget) gui = false;  // still being built by a queued call: queue behind it
-    }
-    if (gui) {
-        auto g = findGadget(nr);
-        {
+namespace {
+
+// The write this thread numbered last whose apply has not come yet.
+struct ReservedWrite {
+    std::weak_ptr<GadgetRec> gadget;
+    unsigned serial = 0;
+};
+thread_local ReservedWrite t_reserved;
+
+// Applies the gadget's writes in the order they were made, as far as they have come (GUI thread).
+void drainGadget(const GadgetPtr& g) {
+    std::function<void(GadgetRec&, QWidget*)> fn;
+    while (takeNextApply(*g, fn)) {
+        if (fn && g->widget) {
             ApplyGuard guard;
             fn(*g, g->widget);
         }
-        syncGadget(nr);
-        return;
     }
-    if (auto g = findGadget(nr)) {
+    if (findGadget(g->nr) == g) syncGadget(g->nr);
+}
+
+// Puts `fn` at its number among the gadget's writes and has them applied: at once on the GUI
+// thread (behind the earlier writes of other threads), else queued.
+void placeApply(const GadgetPtr& g, unsigned serial, std::function<void(GadgetRec&, QWidget*)> fn) {
+    {
         std::lock_guard<std::mutex> l(state().lock);
-        ++g->pending;
-        if (g->writtenAhead > 0) --g->writtenAhead;
-    } else {
-        return;
+        g->applies[serial] = std::move(fn);
     }
-    runQueued([nr, fn = std::move(fn)]() {
-        auto g = findGadget(nr);
-        if (!g) return;
-        {
-            std::lock_guard<std::mutex> l(state().lock);
-            --g->pending;
-        }
-        if (!g->widget) return;
-        {
-            ApplyGuard guard;
-            fn(*g, g->widget);
-        }
-        syncGadget(nr);
-    });
+    if (!guiReady()) return;
+    if (isGuiThread() && g->widget)
+        drainGadget(g);
+    else
+        runQueued([g] { drainGadget(g); });
+}
+
+}  // namespace
+
+void reserveGadgetWrite(const GadgetPtr& g) {
+    t_reserved = ReservedWrite{g, ++g->written};
+}
+
+void releaseReservedWrite() {
+    const ReservedWrite r = t_reserved;
+    t_reserved = ReservedWrite{};
+    if (auto g = r.gadget.lock()) placeApply(g, r.serial, nullptr);
+}
+
+void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
+    auto g = findGadget(nr);
+    if (!g) return releaseReservedWrite();
+    if (t_reserved.gadget.lock() != g) releaseReservedWrite();
+    unsigned serial = t_reserved.serial;
+    t_reserved = ReservedWrite{};
+    if (serial == 0) {
+        std::lock_guard<std::mutex> l(state().lock);
+        serial = ++g->written;
+    }
+    placeApply(g, serial, std::move(fn));
 }
 
 }  // namespace gui

@@ -294,7 +294,7 @@ void syncGadget(int nr) {
                 st = -1;
             {
                 std::lock_guard<std::mutex> lock(state().lock);
-                readChecks = g->checksStale && g->pending == 0;
+                readChecks = g->checksStale && !g->unapplied();
             }
             if (readChecks)
                 for (int i = 0; i < l->topLevelItemCount(); ++i)
@@ -339,8 +339,8 @@ void syncGadget(int nr) {
             break;
     }
     std::lock_guard<std::mutex> l(state().lock);
-    // Newer values from another thread are on their way, or already in the copy.
-    if (g->pending > 0 || g->writtenAhead > 0) return;
+    // Writes made are on their way to the widget, and already in the copy.
+    if (g->unapplied()) return;
     if (hasText) g->text = text;
     if (g->kind != GadgetKind::Image && g->kind != GadgetKind::ScrollArea && g->kind != GadgetKind::Text &&
         g->kind != GadgetKind::Frame && g->kind != GadgetKind::Editor && g->kind != GadgetKind::String)
@@ -512,11 +512,11 @@ bool comboGadget(int nr, int x, int y, int w, int h, int flags) {
 
 namespace {
 
-// A check box the user changed in row `row`: the copy follows at once, or, while setters from
-// other threads are pending (rows may still move), at the next sync that reads every row.
+// A check box the user changed in row `row`: the copy follows at once, or, while writes made are
+// not yet applied (rows may still move), at the next sync that reads every row.
 void noteUserCheck(int nr, int row, Qt::CheckState check) {
-    writeGadget(nr, [&](GadgetRec& g) {
-        if (g.pending > 0 || row < 0 || row >= int(g.itemStates.size()))
+    writeGadgetValue(nr, [&](GadgetRec& g) {
+        if (g.unapplied() || row < 0 || row >= int(g.itemStates.size()))
             g.checksStale = true;
         else
             g.itemStates[size_t(row)] = check == Qt::Checked ? 1 : 0;

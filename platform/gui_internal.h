@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,10 +54,14 @@ struct GadgetRec {
     bool mouseMoves = false;
     bool rightUpEvents = false;
     int overlayNr = -1;
-    int pending = 0;  // setter calls from other threads not yet applied on the GUI thread
-    // Copies written by another thread whose apply is not yet queued (and so not yet counted
-    // in `pending`): the widget does not show them yet, so a sync must not overwrite them.
-    int writtenAhead = 0;
+    // Writes are numbered as they are made, by whichever thread, and reach the widget in that
+    // order: a later write of the window thread is never undone by an earlier one that another
+    // thread queued. `applies` holds those made and not yet applied (a number reserved by a copy
+    // write whose apply is still to come is missing, and the ones after it wait for it).
+    unsigned written = 0;
+    unsigned applied = 0;
+    std::map<unsigned, std::function<void(GadgetRec&, QWidget*)>> applies;
+    bool unapplied() const { return applied != written; }
 };
 using GadgetPtr = std::shared_ptr<GadgetRec>;
 
@@ -72,6 +77,12 @@ class WinWidget : public QWidget {
     bool framePending = false;
     QPoint pendingCorner;
     QSize pendingSize;
+    // Once shown, until the window system reports the frame at the corner the program gave: a
+    // window manager that places the window itself meanwhile (its own centre) is overruled, a few
+    // times at most.
+    int placeGuard = 0;
+    QPoint guardCorner;
+    void keepPlaceGiven();
     void placeOuterCorner(QPoint outer);
     // The last activation asked for wins: a window not yet on the screen is activated once it
     // is there, unless another was asked for meanwhile.
@@ -104,9 +115,15 @@ struct WindowRec {
     std::string title;
     int x = 0, y = 0, w = 0, h = 0;
     int frameLeft = 0, frameTop = 0;
+    int frameCaption = 0;  // the caption with its border as the window manager framed it (0: not framed)
     int state = 0;
     bool visible = true;
     std::map<int, int> shortcuts;  // keys -> menu item
+    // Writes reach the window in the order they were made, as a gadget's do (GadgetRec).
+    unsigned written = 0;
+    unsigned applied = 0;
+    std::map<unsigned, std::function<void(WinWidget*)>> applies;
+    bool unapplied() const { return applied != written; }
 };
 using WindowPtr = std::shared_ptr<WindowRec>;
 
@@ -129,6 +146,19 @@ struct State {
 };
 State& state();
 
+// Takes the next write of a gadget's or window's record to apply, in the order the writes were
+// made; false while it has not come (or none is left).
+template <class Rec, class Fn>
+bool takeNextApply(Rec& rec, Fn& out) {
+    std::lock_guard<std::mutex> l(state().lock);
+    auto it = rec.applies.find(rec.applied + 1);
+    if (it == rec.applies.end()) return false;
+    out = std::move(it->second);
+    rec.applies.erase(it);
+    ++rec.applied;
+    return true;
+}
+
 // Finds a record (under the lock); null when absent.
 GadgetPtr findGadget(int nr);
 WindowPtr findWindow(int nr);
@@ -142,13 +172,19 @@ class ApplyGuard {
 };
 
 // Runs `fn` on the GUI thread with the gadget's record and widget (skipped when the gadget
-// or its widget is gone); afterwards the getters' copy is refreshed from the widget. From
-// another thread the call is queued and counted as pending.
+// or its widget is gone), in the order the writes were made; afterwards the getters' copy is
+// refreshed from the widget. From another thread the call is queued.
 void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn);
+// Numbers the write a setter has just made to the gadget's copy (under state().lock); the
+// setter's applyGadget takes that number.
+void reserveGadgetWrite(const GadgetPtr& g);
+// A reserved write of this thread whose apply never came (the setter changed nothing) is done
+// with, so that the writes after it are not held back.
+void releaseReservedWrite();
 // Always queues `fn` to the GUI thread, also when called there (behind calls queued earlier).
 void runQueued(std::function<void()> fn);
 // Refreshes the getters' copy of gadget `nr` from its widget (GUI thread; skipped while
-// setters from other threads are pending).
+// writes made are not yet applied).
 void syncGadget(int nr);
 // Same for a window's geometry and state.
 void syncWindow(int nr);

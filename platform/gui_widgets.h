@@ -233,25 +233,22 @@ auto readGadget(int nr, F f) -> decltype(f(std::declval<GadgetRec&>())) {
     std::lock_guard<std::mutex> l(state().lock);
     return f(*g);
 }
-// A setter from another thread writes the copy here and queues its apply after: between the
-// two, the copy is ahead of the widget, which `writtenAhead` tells a sync on the GUI thread.
+// A setter writes the copy here, and its applyGadget follows: the write is numbered now, under
+// the lock, so that its apply takes its place among the writes of every thread by when it was
+// made.
 template <class F>
 bool writeGadget(int nr, F f) {
     auto g = findGadget(nr);
     if (!g) return false;
-    const bool ahead = !isGuiThread();
+    releaseReservedWrite();
     std::lock_guard<std::mutex> l(state().lock);
     f(*g);
-    if (ahead) ++g->writtenAhead;
+    reserveGadgetWrite(g);
     return true;
 }
-// A setter whose write changed nothing, so that no apply follows, takes back its count.
-inline void noApplyAfterWrite(int nr) {
-    if (isGuiThread()) return;
-    auto g = findGadget(nr);
-    if (!g) return;
-    std::lock_guard<std::mutex> l(state().lock);
-    if (g->writtenAhead > 0) --g->writtenAhead;
+// A setter whose write changed nothing, so that no apply follows.
+inline void noApplyAfterWrite(int) {
+    releaseReservedWrite();
 }
 // The same for a value that no widget shows (no apply follows).
 template <class F>

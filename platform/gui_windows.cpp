@@ -173,6 +173,7 @@ FrameSizes frameOf(const QWidget* w) {
 // corner is kept and the window put there once its frame is known, when it is first shown.
 void WinWidget::placeOuterCorner(QPoint outer) {
     const QWindow* h = windowHandle();
+    placeGuard = 0;  // the program's newest place counts
     if (QGuiApplication::platformName() == QLatin1String("offscreen") || (h && h->isExposed())) {
         framePending = false;
         move(outer);  // the frame is known (offscreen: the one the platform gives)
@@ -188,16 +189,45 @@ void WinWidget::placeOuterCorner(QPoint outer) {
     windowHandle()->installEventFilter(this);
 }
 
+namespace {
+// The window manager has framed the window (a borderless one has no frame to wait for).
+bool frameKnown(const QWidget* w) {
+    const QWindow* h = w->windowHandle();
+    return h && h->isExposed() &&
+           ((w->windowFlags() & Qt::FramelessWindowHint) || !h->frameMargins().isNull());
+}
+}  // namespace
+
+void WinWidget::keepPlaceGiven() {
+    if (placeGuard == 0 || !frameKnown(this)) return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        placeGuard = 0;
+        return;
+    }
+    if (frameGeometry().topLeft() == guardCorner) {
+        placeGuard = 0;
+        return;
+    }
+    --placeGuard;
+    const ScreenPoint own = ownAreaFor(ScreenPoint{guardCorner.x(), guardCorner.y()}, frameOf(this));
+    setGeometry(QRect(QPoint(own.x, own.y), size()));
+}
+
 bool WinWidget::eventFilter(QObject* watched, QEvent* e) {
     QWindow* h = windowHandle();
+    if (watched == h && (e->type() == QEvent::Move || e->type() == QEvent::Expose) && placeGuard > 0)
+        keepPlaceGiven();
     if (watched == h && e->type() == QEvent::Expose && h->isExposed()) {
         if (framePending) {
             framePending = false;
+            placeGuard = 3;
+            guardCorner = pendingCorner;
             const ScreenPoint own =
                 ownAreaFor(ScreenPoint{pendingCorner.x(), pendingCorner.y()}, frameOf(this));
             if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) &&
                 geometry() != QRect(QPoint(own.x, own.y), pendingSize))
                 setGeometry(QRect(QPoint(own.x, own.y), pendingSize));
+            keepPlaceGiven();
         }
         if (g_activationWaiting == this) {
             g_activationWaiting = nullptr;
@@ -257,9 +287,45 @@ int windowOfWidget(const QWidget* w) {
     return -1;
 }
 
+namespace {
+// Applies the window's writes in the order they were made, as far as they have come (GUI thread).
+void drainWindow(const WindowPtr& rec) {
+    std::function<void(WinWidget*)> fn;
+    while (takeNextApply(*rec, fn))
+        if (fn && rec->widget) fn(rec->widget);
+    if (findWindow(rec->nr) == rec) syncWindow(rec->nr);
+}
+
+// A setter of window `nr`: `copy` writes the getters' copy now, under the lock, and `fn` changes
+// the window after every write made before it, whichever thread made that one.
+template <class C>
+void applyWindow(int nr, C copy, std::function<void(WinWidget*)> fn) {
+    auto rec = findWindow(nr);
+    if (!rec) return;
+    {
+        std::lock_guard<std::mutex> l(state().lock);
+        copy(*rec);
+        rec->applies[++rec->written] = std::move(fn);
+    }
+    if (isGuiThread() && rec->widget)
+        drainWindow(rec);
+    else
+        runQueued([rec] { drainWindow(rec); });
+}
+void applyWindow(int nr, std::function<void(WinWidget*)> fn) {
+    applyWindow(
+        nr, [](WindowRec&) {}, std::move(fn));
+}
+}  // namespace
+
 void syncWindow(int nr) {
     auto rec = findWindow(nr);
     if (!rec || !rec->widget) return;
+    {
+        // Writes made are on their way to the window, and already in the copy.
+        std::lock_guard<std::mutex> l(state().lock);
+        if (rec->unapplied()) return;
+    }
     WinWidget* w = rec->widget;
     const QRect g = w->geometry();
     const FrameSizes frame = frameOf(w);
@@ -276,6 +342,7 @@ void syncWindow(int nr) {
     rec->w = w->client->width();
     rec->h = w->client->height();
     rec->frameLeft = frame.left;
+    rec->frameCaption = frame.top;
     // The top frame reaches down to the client area, below the menu bar. Until a window manager
     // frames the window with a caption (and without one) it is taken as a common caption with
     // its border, so that layouts computed from it come out as on a framed window.
@@ -438,15 +505,8 @@ bool windowExists(int nr) {
 }
 
 void setWindowTitle(int nr, const std::string& title) {
-    auto rec = findWindow(nr);
-    if (!rec) return;
-    {
-        std::lock_guard<std::mutex> l(state().lock);
-        rec->title = title;
-    }
-    runOnGuiThread([nr, title] {
-        if (auto* w = winWidget(nr)) w->setWindowTitle(qs(title));
-    });
+    applyWindow(
+        nr, [&](WindowRec& r) { r.title = title; }, [title](WinWidget* w) { w->setWindowTitle(qs(title)); });
 }
 
 namespace {
@@ -481,6 +541,9 @@ int windowFrameTop(int nr) {
     if (isGuiThread()) syncWindow(nr);  // a menu bar made since the last move counts
     return readWindow(nr, [](WindowRec& r) { return r.frameTop; });
 }
+int windowFrameCaption(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.frameCaption; });
+}
 int windowState(int nr) {
     return readWindow(nr, [](WindowRec& r) { return r.state; });
 }
@@ -489,29 +552,29 @@ bool windowVisible(int nr) {
 }
 
 void setWindowState(int nr, int st) {
-    runOnGuiThread([nr, st] {
-        WinWidget* w = winWidget(nr);
-        if (!w) return;
-        if (st == WindowStateMaximized)
-            w->showMaximized();
-        else if (st == WindowStateMinimized)
-            w->showMinimized();
-        else
-            w->showNormal();
-        syncWindow(nr);
-    });
+    applyWindow(
+        nr,
+        [st](WindowRec& r) {
+            r.state = st == WindowStateMaximized || st == WindowStateMinimized ? st : WindowStateNormal;
+            r.visible = true;
+        },
+        [st](WinWidget* w) {
+            if (st == WindowStateMaximized)
+                w->showMaximized();
+            else if (st == WindowStateMinimized)
+                w->showMinimized();
+            else
+                w->showNormal();
+        });
 }
 
 void showWindow(int nr, bool visible) {
-    if (auto rec = findWindow(nr)) {
-        std::lock_guard<std::mutex> l(state().lock);
-        rec->visible = visible;
-    }
-    runOnGuiThread([nr, visible] {
-        if (auto* w = winWidget(nr)) w->setVisible(visible);
-        if (visible) raiseOwned(nr);
-        syncWindow(nr);
-    });
+    applyWindow(
+        nr, [visible](WindowRec& r) { r.visible = visible; },
+        [nr, visible](WinWidget* w) {
+            w->setVisible(visible);
+            if (visible) raiseOwned(nr);
+        });
 }
 
 void maximizeWindow(int nr) {
@@ -536,9 +599,7 @@ int activeWindow() {
 }
 
 void setWindowTopmost(int nr, bool onTop) {
-    runOnGuiThread([nr, onTop] {
-        WinWidget* w = winWidget(nr);
-        if (!w) return;
+    applyWindow(nr, [nr, onTop](WinWidget* w) {
         Qt::WindowFlags f = w->windowFlags();
         if (bool(f & Qt::WindowStaysOnTopHint) == onTop) return;
         // Told to the native window alone: QWidget::setWindowFlags would make a new native
@@ -551,26 +612,30 @@ void setWindowTopmost(int nr, bool onTop) {
 }
 
 void resizeWindow(int nr, int innerW, int innerH) {
-    runOnGuiThread([nr, innerW, innerH] {
-        WinWidget* w = winWidget(nr);
-        if (!w) return;
-        w->fitToClient(
-            QSize(innerW >= 0 ? innerW : w->client->width(), innerH >= 0 ? innerH : w->client->height()));
-        syncWindow(nr);
-    });
+    applyWindow(
+        nr,
+        [innerW, innerH](WindowRec& r) {
+            if (innerW >= 0) r.w = innerW;
+            if (innerH >= 0) r.h = innerH;
+        },
+        [innerW, innerH](WinWidget* w) {
+            w->fitToClient(
+                QSize(innerW >= 0 ? innerW : w->client->width(), innerH >= 0 ? innerH : w->client->height()));
+        });
 }
 
 void moveWindow(int nr, int x, int y) {
-    runOnGuiThread([nr, x, y] {
-        if (auto* w = winWidget(nr)) w->placeOuterCorner(QPoint(x, y));
-        syncWindow(nr);
-    });
+    applyWindow(
+        nr,
+        [x, y](WindowRec& r) {
+            r.x = x;
+            r.y = y;
+        },
+        [x, y](WinWidget* w) { w->placeOuterCorner(QPoint(x, y)); });
 }
 
 void setWindowBackground(int nr, Colour colour) {
-    runOnGuiThread([nr, colour] {
-        WinWidget* w = winWidget(nr);
-        if (!w) return;
+    applyWindow(nr, [colour](WinWidget* w) {
         QPalette p = w->client->palette();
         p.setColor(QPalette::Window, toQColor(colour));
         w->client->setPalette(p);

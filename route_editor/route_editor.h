@@ -90,6 +90,14 @@ constexpr int kMenuGleisbildZeigen = 890;  // shows the diagram window again aft
 constexpr int kMenuSpracheErste = 859;     // 859..862
 
 constexpr int kMaxListenZeilen = 64;
+// The items every state-row combo offers, in their order: the text and the kind of row it
+// chooses (0: clear the row).
+struct RowItem {
+    int text;
+    int kind;
+};
+constexpr RowItem kRowItems[] = {{87, 1}, {95, 23}, {91, 12}, {92, 20}, {94, 35},
+                                 {89, 7}, {93, 18}, {90, 9},  {88, 4},  {96, 0}};
 // The toolbar's picture strip in the installation folder.
 constexpr const char* kWerkzeugStreifenDatei = "Elvorant_Werkzeugleiste.png";
 
@@ -141,6 +149,8 @@ bool fahrstrasseStartUp();
 void fahrstrasseLoopStep(int ms);
 // The next event of dialog `window` (modal): every other event stays queued, in order.
 int waitDialogEventOf(int window);
+// True for the event just waited for when it cancels dialog `window`: its close box or Esc.
+bool dialogCancelled(int window);
 // Adds the route editor's views (once its windows exist; route_views.cpp).
 void registerRouteViews();
 // False when the language file could not be read.

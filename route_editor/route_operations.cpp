@@ -229,7 +229,7 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
         const plat::Event e = plat::currentEvent();
         if (ev == plat::EventGadget && (e.gadget == kGadLoeschJa || e.gadget == kGadLoeschNein))
             answer = e.gadget;
-        if (ev == plat::EventCloseWindow && e.window == kLoeschFenster) answer = kGadLoeschNein;
+        if (dialogCancelled(kLoeschFenster)) answer = kGadLoeschNein;
     }
     bool flags[4];
     for (int i = 0; i < 4; ++i) flags[i] = plat::gadgetState(kGadLoeschAkt + i) == 1;

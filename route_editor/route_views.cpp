@@ -73,6 +73,8 @@ void registerRouteViews() {
         if (!views::itemsDiff(kGadFahrstrasse, routeComboItems()).empty()) fillRouteComboItems();
     };
     list.diff = [] { return views::itemsDiff(kGadFahrstrasse, routeComboItems()); };
+    list.window = kFahrstrasseFenster;
+    list.gadgets = {kGadFahrstrasse};
     views::add(list);
     views::View form;
     form.name = "route-form";
@@ -81,6 +83,9 @@ void registerRouteViews() {
         if (!formDifference().empty()) FahrstrasseAnzeigenPr(FormularFahrstrasse);
     };
     form.diff = formDifference;
+    form.window = kFahrstrasseFenster;
+    form.gadgets = {kGadListeAkt, kGadListeDeakt, kGadAnzahl, kGadName, kGadVerzoegerung, kGadRangierblock};
+    for (int g = kGadZeileAktErste; g <= kGadZeileDeaktErste + 15; ++g) form.gadgets.push_back(g);
     views::add(form);
     views::add(views::titleView("route-title", kFahrstrasseFenster, routeWindowTitle));
     views::add(views::titleView("diagram-title", kDiagrammFenster, [] { return GleisbildDateiName; }));

@@ -557,6 +557,13 @@ int waitDialogEventOf(int window) {
     return plat::waitWindowEventFor([window](const plat::Event& e) { return e.window == window; }, -1);
 }
 
+bool dialogCancelled(int window) {
+    const plat::Event& e = plat::currentEvent();
+    if (e.window != window) return false;
+    return e.kind == plat::EventCloseWindow ||
+           (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape);
+}
+
 namespace {
 
 void handleEvent(int kind) {
@@ -579,6 +586,8 @@ void handleEvent(int kind) {
             break;
         case plat::EventKey:
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp();
+            // Esc closes the copy window as its close button does.
+            if (dialogCancelled(kKopierFenster)) FahrstrasseKopierenPr(2);
             // Return let go in the copy window (the window the key came in is the active one).
             if (e.type == plat::WmKeyUp && e.wParam == plat::VkReturn &&
                 (e.window == kKopierFenster || plat::activeWindow() == kKopierFenster))

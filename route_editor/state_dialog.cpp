@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/language.h"
+#include "common/views.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 #include "platform/utf8_text.h"
@@ -90,6 +91,31 @@ bool numberFits(int64_t n, int64_t lo, int64_t hi, const std::string& shown) {
     return true;
 }
 
+// The label beside a field of the dialog, which names it where the field itself is empty.
+int labelOf(int field) {
+    return field == kGadFeld1   ? kLabel1
+           : field == kGadFeld2 ? kLabel2
+           : field == kGadSxBit ? kLabelBit
+                                : kLabelWert;
+}
+
+// A number field read whole: digits alone (blanks around them aside) within lo..hi. Letters or
+// an empty field are refused with the message, never taken as 0.
+bool fieldNumber(int field, int64_t lo, int64_t hi, int64_t& out) {
+    const std::string typed = plat::trimBlanks(plat::gadgetText(field));
+    const bool digits = !typed.empty() && typed.size() <= 9 &&
+                        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return refuse(typed.empty() ? plat::trimBlanks(plat::gadgetText(labelOf(field))) : typed);
+    out = plat::parseIntPrefix(typed);
+    return numberFits(out, lo, hi, typed);
+}
+bool fieldNumber(int field, int64_t lo, int64_t hi, int32_t& out) {
+    int64_t n = 0;
+    if (!fieldNumber(field, lo, hi, n)) return false;
+    out = static_cast<int32_t>(n);
+    return true;
+}
+
 bool soundNameFits(const std::string& v) {
     if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos ||
         v.find("..") != std::string::npos || v.find(':') != std::string::npos)
@@ -112,24 +138,17 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
             a.result = opt == 0 ? "1" : "0";
             break;
         case 16:
-            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
-            if (!numberFits(a.number, 1, 999, plat::gadgetText(kGadFeld1))) return false;
+            if (!fieldNumber(kGadFeld1, 1, 999, a.number)) return false;
             a.value = opt == 0 && aktuellerTab() == 0 ? "1" : "0";
             break;
         case 17:
-            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
             a.value = enteredText(kGadFeld2);
-            if (!numberFits(a.number, 1, kMaxDisplay, plat::gadgetText(kGadFeld1)) || !valueFits(a.value))
-                return false;
+            if (!fieldNumber(kGadFeld1, 1, kMaxDisplay, a.number) || !valueFits(a.value)) return false;
             break;
         case 18: {
-            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
-            const int64_t bit = plat::gadgetNumber(kGadSxBit), bus = plat::gadgetNumber(kGadFeld2),
-                          wert = plat::gadgetNumber(kGadSxWert);
-            if (!numberFits(a.number, 1, 111, plat::gadgetText(kGadFeld1)) ||
-                !numberFits(bit, 1, 8, plat::gadgetText(kGadSxBit)) ||
-                !numberFits(bus, 0, 8, plat::gadgetText(kGadFeld2)) ||
-                !numberFits(wert, 0, 1, plat::gadgetText(kGadSxWert)))
+            int64_t bit = 0, bus = 0, wert = 0;
+            if (!fieldNumber(kGadFeld1, 1, 111, a.number) || !fieldNumber(kGadSxBit, 1, 8, bit) ||
+                !fieldNumber(kGadFeld2, 0, 8, bus) || !fieldNumber(kGadSxWert, 0, 1, wert))
                 return false;
             a.value = std::to_string(bit) + "%" + std::to_string(bus) + "%" + std::to_string(wert);
             break;
@@ -153,25 +172,23 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
         }
         case 20:
             a.value = enteredText(kGadFeld1);
-            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld2));
-            if (!valueFits(a.value) || !numberFits(a.number, 0, 999, plat::gadgetText(kGadFeld2)))
-                return false;
+            if (!valueFits(a.value) || !fieldNumber(kGadFeld2, 0, 999, a.number)) return false;
             break;
-        case 23:
-            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
-            a.value = plat::trimBlanks(plat::gadgetText(kGadFeld2));
+        case 23: {
             // A turntable has at most 48 positions, numbered 0 to 47: the desk turns to no other.
-            if (!numberFits(a.number, 1, kMaxTurntable, plat::gadgetText(kGadFeld1)) ||
-                !numberFits(plat::parseIntPrefix(a.value), 0, 47, a.value) || !valueFits(a.value))
+            int64_t position = 0;
+            if (!fieldNumber(kGadFeld1, 1, kMaxTurntable, a.number) ||
+                !fieldNumber(kGadFeld2, 0, 47, position))
                 return false;
+            a.value = std::to_string(position);
             break;
+        }
         case 34:
             a.value = enteredText(kGadFeld1);
             if (!soundNameFits(a.value)) return false;
             break;
         case 35:
-            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
-            if (!numberFits(a.number, 1, kMaxBarrier, plat::gadgetText(kGadFeld1))) return false;
+            if (!fieldNumber(kGadFeld1, 1, kMaxBarrier, a.number)) return false;
             a.value = opt == 0 ? "0" : "1";
             break;
         default:
@@ -265,18 +282,26 @@ void evaluateRow(int kind, int rowGadget, int row) {
     const int route = aktuelleFahrstrasse();
     const std::string f1 = plat::trimBlanks(plat::gadgetText(kGadFeld1));
     const std::string f2 = plat::trimBlanks(plat::gadgetText(kGadFeld2));
-    std::string objectText;
-    if (kind == 18 || !f1.empty())
-        objectText = threeDigits(plat::parseIntPrefix(f1));
-    else
-        objectText = f2;
-    if (objectText.empty() || route < 1 || route > 999) {
+    const bool named = kind == 1 || kind == 4 || kind == 7 || kind == 9 || kind == 12;
+    if ((f1.empty() && f2.empty() && kind != 18) || route < 1 || route > 999) {
         showStoredRow(rowGadget, route, row);
         return;
     }
-    int64_t object = plat::parseIntPrefix(objectText);
-    if ((kind == 1 || kind == 4 || kind == 7 || kind == 9 || kind == 12) && object == 0)
-        object = plat::parseIntPrefix(ObjektNummerSuchenPr(kind, objectText));
+    // The object: the number in 837; with 837 empty, a name typed into 838 for the kinds that have
+    // names. A loco row's 837 is the loco's name and its number is read below.
+    int64_t object = 0;
+    std::string objectText = f1;
+    if (kind != 20) {
+        if (!f1.empty() || kind == 18 || !named) {
+            if (!fieldNumber(kGadFeld1, 0, 999999, object)) {
+                showStoredRow(rowGadget, route, row);
+                return;
+            }
+        } else {
+            objectText = f2;
+            object = plat::parseIntPrefix(ObjektNummerSuchenPr(kind, f2));
+        }
+    }
     std::string text;
     switch (kind) {
         case 1:
@@ -297,19 +322,17 @@ void evaluateRow(int kind, int rowGadget, int row) {
             break;
         }
         case 23: {
-            const int64_t position = f2.empty() ? -1 : plat::parseIntPrefix(f2);
-            if (!numberFits(object, 1, kMaxTurntable, objectText) || !numberFits(position, 0, 48, f2)) break;
+            int64_t position = 0;
+            if (!numberFits(object, 1, kMaxTurntable, objectText) || !fieldNumber(kGadFeld2, 0, 48, position))
+                break;
             text = fsText(225) + threeDigits(object) + fsText(226) + plat::zeroPad(position, 2);
             ZustandsZeileSetzenPr(route, kind, static_cast<int>(object), static_cast<int>(position), row);
             break;
         }
         case 18: {
-            const int64_t bus = plat::gadgetNumber(kGadFeld2), bit = plat::gadgetNumber(kGadSxBit),
-                          wert = plat::gadgetNumber(kGadSxWert);
-            if (!numberFits(object, 1, 111, plat::gadgetText(kGadFeld1)) ||
-                !numberFits(bit, 1, 8, plat::gadgetText(kGadSxBit)) ||
-                !numberFits(bus, 0, 8, plat::gadgetText(kGadFeld2)) ||
-                !numberFits(wert, 0, 1, plat::gadgetText(kGadSxWert)))
+            int64_t bus = 0, bit = 0, wert = 0;
+            if (!numberFits(object, 1, 111, objectText) || !fieldNumber(kGadSxBit, 1, 8, bit) ||
+                !fieldNumber(kGadFeld2, 0, 8, bus) || !fieldNumber(kGadSxWert, 0, 1, wert))
                 break;
             text = fsText(219) + std::to_string(bus) + "/" + threeDigits(object) + "/" + std::to_string(bit) +
                    " = " + std::to_string(wert);
@@ -327,9 +350,9 @@ void evaluateRow(int kind, int rowGadget, int row) {
         case 20: {
             // Loco rows: name, "%", two blanks and the row share the readers' 15 characters.
             const std::string name = enteredText(kGadFeld1);
-            const int64_t number = plat::gadgetNumber(kGadFeld2);
+            int64_t number = 0;
             const int room = 15 - 3 - (row >= 10 ? 2 : 1);
-            if (name.empty() || !valueFits(name, room) || !numberFits(number, 0, 999, f2)) break;
+            if (name.empty() || !valueFits(name, room) || !fieldNumber(kGadFeld2, 0, 999, number)) break;
             text = fsText(217) + name + fsText(218) + plat::zeroPad(number, 2);
             FahrstrassenZustandDaten z;
             z.fahrstrasse = static_cast<int16_t>(route);
@@ -373,6 +396,8 @@ void buildDialog(int kind, int number, const std::string& name, int removal, con
         plat::addGadgetItem(kGadSxWert, -1, "0");
         plat::addGadgetItem(kGadSxWert, -1, "1");
         plat::setGadgetText(kGadSxWert, "0");
+        // Addresses, buses, bits and values: fixed choices.
+        for (int g : {kGadFeld1, kGadFeld2, kGadSxBit, kGadSxWert}) views::showsNoTable(g);
     } else if (l) {
         plat::textGadget(kLabel1, 10, 10, 114, 20, fsText(l->label1), plat::GfRight);
         plat::textGadget(kLabel2, 10, 36, 114, 20, l->label2 > 0 ? fsText(l->label2) : "", plat::GfRight);
@@ -460,7 +485,7 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
             a.given = true;
             done = true;
         }
-        if (ev == plat::EventCloseWindow && e.window == kZustandFenster) {
+        if (dialogCancelled(kZustandFenster)) {
             // In row mode the combo shows again the row stored there (or none), not the kind chosen.
             if (rowMode) showStoredRow(rowGadget, aktuelleFahrstrasse(), row);
             done = true;
@@ -530,29 +555,17 @@ std::string stateRowText(const FahrstrassenZustandDaten& z, int tab) {
 
 void rowComboChosen(int gadget) {
     const int row = gadget >= kGadZeileDeaktErste ? gadget - 820 : gadget - 804;
-    (void)row;
-    const std::string text = plat::gadgetText(gadget);
-    // French takes the English form, for which the texts are written alike.
-    const int prefix = Sprache == 1 ? 4 : 2;
-    const int at = Sprache == 1 ? 5 : 3;  // 0-based position of the kind's two characters
-    const std::string own = plat::trimBlanks(fsText(83));
-    if (prefix > 0 && text.size() >= static_cast<size_t>(prefix) &&
-        own.size() >= static_cast<size_t>(prefix) && text.compare(0, prefix, own, 0, prefix) == 0) {
-        const int texts[9] = {87, 88, 89, 90, 91, 92, 93, 94, 95};
-        const int kinds[9] = {1, 4, 7, 9, 12, 20, 18, 35, 23};
-        const std::string two =
-            text.size() >= static_cast<size_t>(at + 2) ? text.substr(at, 2) : std::string();
-        for (int i = 0; i < 9; ++i) {
-            const std::string& t = fsText(texts[i]);
-            if (!two.empty() && t.size() >= static_cast<size_t>(at + 2) && t.substr(at, 2) == two) {
-                ElementZustandDialogPr(kinds[i], gadget, 97, 0, "", 0);
-                return;
-            }
+    // The row's kind is the item the combo shows, whatever the language's words: an item's text
+    // chosen (or typed whole) names it, a row's own text or part of a word names none.
+    const std::string text = plat::trimBlanks(plat::gadgetText(gadget));
+    for (const RowItem& item : kRowItems) {
+        if (text != plat::trimBlanks(fsText(item.text))) continue;
+        if (item.kind == 0) {
+            plat::setGadgetText(gadget, "");
+            ZustandsZeileLoeschenPr(aktuelleFahrstrasse(), row);
+        } else {
+            ElementZustandDialogPr(item.kind, gadget, 97, 0, "", 0);
         }
         return;
-    }
-    if (plat::trimBlanks(text) == plat::trimBlanks(fsText(96))) {
-        plat::setGadgetText(gadget, "");
-        ZustandsZeileLoeschenPr(aktuelleFahrstrasse(), row);
     }
 }

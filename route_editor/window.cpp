@@ -113,7 +113,9 @@ void buildRows(int firstGadget, int frameText, int frameGadget) {
             plat::textGadget(1000 + firstGadget + row, x, y, 30, 20, fsText(label), plat::GfRight);
             const int g = firstGadget + row - 1;
             plat::comboGadget(g, x + 35, y - 2, 159, 21, plat::GfEditable);
-            for (int t : {87, 95, 91, 92, 94, 89, 93, 90, 88, 96}) plat::addGadgetItem(g, -1, fsText(t));
+            for (const RowItem& item : kRowItems) plat::addGadgetItem(g, -1, fsText(item.text));
+            // The items are fixed choices; the text the combo shows is the route form's.
+            views::showsNoTable(g);
         }
     }
 }

@@ -135,11 +135,11 @@ void applyCommand(ListenVerweis a, int row, int column, int letter, bool clearOl
         x.bezeichnung1 = KommandoTabelle.cell(x.buchstabe1, letter, KommandoSpalteBezeichnung1);
     } else if (c == 8 && plat::editGridText(kActionGrid, row, 8).empty()) {
         const int type = KommandoTabelle.number(x.buchstabe1, letter, KommandoSpalteTyp2);
-        std::string value;
-        if (x.buchstabe1 == 'L')
-            value = LetzterLokname;
-        else if (type == KommandoParameterTypFahrplandatei)
-            value = AuswahlListen.timetables.substr(0, AuswahlListen.timetables.find('\n'));
+        // A loco takes the last loco name, a timetable the first file the folder holds now.
+        std::string value = x.buchstabe1 == 'L'                         ? LetzterLokname
+                            : type == KommandoParameterTypFahrplandatei ? timetableChoices()
+                                                                        : std::string();
+        value = value.substr(0, value.find('\n'));
         if (!value.empty()) {
             setCell(row, 8, value);
             x.parameterWert2 = value;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 
 #include "common/views.h"
 #include "layout/timetable_commands.h"
@@ -97,30 +98,32 @@ std::string storedValue2(const FahrplanAktionDaten* a, const std::string& shown)
     return w ? w->word : shown;
 }
 
-// The item list of column 8 by parameter type; empty for a text cell.
-const std::string* choiceList(const FahrplanAktionDaten* a) {
+// The item list of column 8 by parameter type; none for a text cell. The sound and timetable
+// folders are read as the list is asked for, so that a file saved into them since the start is
+// offered; without `withItems` only whether the cell offers a list counts, and no folder is read.
+std::optional<std::string> choiceList(const FahrplanAktionDaten* a, bool withItems = true) {
     switch (parameterType(a)) {
         case KommandoParameterTypLok:
         case KommandoParameterTypLokOptional:
-            return &AuswahlListen.locos;
+            return AuswahlListen.locos;
         case KommandoParameterTypSounddatei:
-            return &AuswahlListen.sounds;
+            return withItems ? soundChoices() : std::string();
         case KommandoParameterTypFahrplandatei:
-            return &AuswahlListen.timetables;
+            return withItems ? timetableChoices() : std::string();
         case KommandoParameterTypBus:
-            return &AuswahlListen.buses;
+            return AuswahlListen.buses;
         case KommandoParameterTypBlockzustand:
-            return &AuswahlListen.blocks;
+            return AuswahlListen.blocks;
         case KommandoParameterTypSignalzustand:
-            return &AuswahlListen.signalStates;
+            return AuswahlListen.signalStates;
         case KommandoParameterTypWeichenzustand:
-            return a->buchstabe1 == 'W' ? &AuswahlListen.turnouts : &AuswahlListen.tests;
+            return a->buchstabe1 == 'W' ? AuswahlListen.turnouts : AuswahlListen.tests;
         case KommandoParameterTypVergleich:
-            return &AuswahlListen.comparisons;
+            return AuswahlListen.comparisons;
         case KommandoParameterTypWochentag:
-            return &AuswahlListen.weekdays;
+            return AuswahlListen.weekdays;
         default:
-            return nullptr;
+            return std::nullopt;
     }
 }
 
@@ -351,7 +354,7 @@ void parameter2Default(int row, ListenVerweis a) {
         case KommandoParameterTypWeichenzustand:
         case KommandoParameterTypVergleich:
         case KommandoParameterTypSounddatei:
-            if (const std::string* list = choiceList(a)) value = firstItem(*list);
+            if (const auto list = choiceList(a)) value = firstItem(*list);
             break;
         case KommandoParameterTypBus:
             value = std::to_string(LetzterBus);
@@ -765,14 +768,15 @@ int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
                 case 13:
                     b->kind = EingabeGitterText;
                     break;
-                case 8:
-                    if (const std::string* list = a ? choiceList(a) : nullptr) {
-                        b->kind = EingabeGitterAuswahl;
-                        b->text = *list;
-                    } else {
-                        b->kind = EingabeGitterText;
-                    }
+                case 8: {
+                    // The grid asks every cell it paints: only the cell being entered opens its list.
+                    const bool entered = b->row == EingabeGitterZeileHolenPr(kActionGrid) &&
+                                         EingabeGitterSpalteHolenPr(kActionGrid) == 8;
+                    const auto list = a ? choiceList(a, entered) : std::nullopt;
+                    b->kind = list ? EingabeGitterAuswahl : EingabeGitterText;
+                    if (list) b->text = *list;
                     break;
+                }
                 case 9:
                     b->kind = EingabeGitterNurLesen;
                     // Only the cell being entered gives its text to its action: the grid asks

@@ -125,6 +125,8 @@ int AktionSuchenPr();
 std::string searchWindowDifference();
 void searchWindowFollows();
 int LoknameErsetzenPr(const std::string& vorgabe);
+// The names the loco-name replacement (window 54) offers in its two lists: the loco list's.
+std::vector<std::string> locoNames();
 int HilfeZeilenLeerenPr();
 int SprungzielFensterOeffnenPr();
 // Lists a jump the gap moves in the open jump-target window: its action, the text naming it and

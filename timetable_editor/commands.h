@@ -3,8 +3,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kLocoCategoryWindow = 64;
+// Written by the loco database program: a category number, a comma and its name per line.
+constexpr const char* kLocoCategoryFile = "LokKategorien.dat";
 
 int FahrplanOeffnenPr(const std::string& vorgabe);
 int FahrplanWaehlenPr();
@@ -14,6 +17,8 @@ int SequenzNamenSetzenPr();
 int FahrplanHilfePr();
 int SequenzImportDateiWaehlenPr();
 int LokKategorienAnzeigenPr();
+// The rows of window 64's list as the category file holds them now (none without the file).
+std::vector<std::string> locoCategoryRows();
 
 // The timetable file a sequence is imported from (chosen by SequenzImportDateiWaehlenPr).
 extern std::string SequenzImportQuelle;

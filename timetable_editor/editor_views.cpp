@@ -103,6 +103,8 @@ views::View fieldView(std::string name, int gadget, std::function<std::string()>
                       std::function<void(const std::string&)> show = {}) {
     views::View v;
     v.name = std::move(name);
+    v.window = kEditorWindow;
+    v.gadgets = {gadget};
     v.isOpen = [gadget] { return plat::windowExists(kEditorWindow) && plat::gadgetExists(gadget); };
     v.refresh = [gadget, want, show] {
         const std::string w = want();
@@ -120,10 +122,14 @@ views::View fieldView(std::string name, int gadget, std::function<std::string()>
     return v;
 }
 
+// A window bound to a record or layout, with the lists it fills and whether it writes its title.
 views::View windowView(std::string name, int window, std::function<std::string()> difference,
-                       std::function<void()> follow) {
+                       std::function<void()> follow, std::vector<int> gadgets = {}, bool title = false) {
     views::View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = std::move(gadgets);
+    v.title = title;
     v.isOpen = [window] { return plat::windowExists(window); };
     v.refresh = [difference, follow] {
         if (!difference().empty()) follow();
@@ -137,9 +143,16 @@ views::View windowView(std::string name, int window, std::function<std::string()
 void registerEditorViews() {
     // First the window that may take what the user entered as it goes (the jump-target window's
     // "do not show again" turns the display off): the views after it show the switch as it is.
-    views::add(
-        windowView("jump-targets", kJumpTargetWindow, jumpTargetWindowDifference, withdrawJumpTargetWindow));
-    views::add({"grid", gridOpen, gridFollows, gridDifference});
+    views::add(windowView("jump-targets", kJumpTargetWindow, jumpTargetWindowDifference,
+                          withdrawJumpTargetWindow, {486}));
+    views::View gridView;
+    gridView.name = "grid";
+    gridView.isOpen = gridOpen;
+    gridView.refresh = gridFollows;
+    gridView.diff = gridDifference;
+    gridView.window = kEditorWindow;
+    gridView.gadgets = {kActionGrid};
+    views::add(gridView);
     views::add(views::itemsView("sequences", kEditorWindow, kSequenceChooser, [] {
         std::vector<std::string> items;
         for (int s = 1; s <= kEditorSequences; ++s) items.push_back(sequenceChooserItem(s));
@@ -154,10 +167,44 @@ void registerEditorViews() {
         }));
     views::add(
         fieldView("action-number", kActionNumber, [] { return std::to_string(AktionsGitterZeile + 1); }));
-    views::add(fieldView("loco", kLocoChooser, [] { return LetzterLokname; }));
+    // Chooser 440: the loco list's names with their formats, and the last loco name.
+    views::View loco = fieldView("loco", kLocoChooser, [] { return LetzterLokname; });
+    loco.refresh = [text = loco.refresh] {
+        views::showItems(kLocoChooser, locoChooserItems());
+        text();
+    };
+    loco.diff = [text = loco.diff] {
+        const std::string items = views::itemsDiff(kLocoChooser, locoChooserItems());
+        return items.empty() ? text() : items;
+    };
+    views::add(loco);
     views::add(views::titleView("title", kEditorWindow, editorTitle));
     views::add(windowView("menu", kEditorWindow, editorMenuDifference, [] { FahrplanMenueErstellenPr(); }));
+    views::add(windowView("diagram-window", kGleisbildFenster, diagramWindowDifference, diagramWindowFollows,
+                          {}, true));
+    // Window 64 follows the category file the loco database program writes; the row the user
+    // chose stays chosen where the file still holds it.
+    views::add(views::listView("categories", kLocoCategoryWindow, 982, [] {
+        views::Rows rows;
+        rows.rows = locoCategoryRows();
+        rows.chosen = views::keptChoice(views::shownRows(982), rows.rows);
+        return rows;
+    }));
+    // The two lists of the loco-name replacement (window 54) offer the loco list's names.
+    views::View names;
+    names.name = "loco-names";
+    names.window = 54;
+    names.gadgets = {462, 463};
+    names.isOpen = [] { return plat::windowExists(54) && plat::gadgetExists(462); };
+    names.refresh = [] {
+        for (const int g : {462, 463}) views::showItems(g, locoNames());
+    };
+    names.diff = [] {
+        for (const int g : {462, 463})
+            if (std::string d = views::itemsDiff(g, locoNames()); !d.empty()) return d;
+        return std::string();
+    };
+    views::add(names);
     views::add(
-        windowView("diagram-window", kGleisbildFenster, diagramWindowDifference, diagramWindowFollows));
-    views::add(windowView("search-window", 56, searchWindowDifference, searchWindowFollows));
+        windowView("search-window", 56, searchWindowDifference, searchWindowFollows, {468, 469}, true));
 }

@@ -277,25 +277,39 @@ void addJumpTargetLine(int action, int text, int target) {
 
 void renewOpenWindowTexts() {
     if (plat::windowExists(kJumpTargetWindow)) labelJumpTargetWindow();
-    // The category list is read anew with its column titles, where the user left it.
+    // The category list keeps its place and its rows; its titles take the language.
     if (plat::windowExists(kLocoCategoryWindow)) {
-        const int x = plat::windowX(kLocoCategoryWindow), y = plat::windowY(kLocoCategoryWindow);
-        plat::closeWindow(kLocoCategoryWindow);
-        LokKategorienAnzeigenPr();
-        if (plat::windowExists(kLocoCategoryWindow)) plat::moveWindow(kLocoCategoryWindow, x, y);
+        plat::setWindowTitle(kLocoCategoryWindow, fahrplanText(276));
+        plat::setListColumnTitle(982, 0, fahrplanText(269));
+        plat::setListColumnTitle(982, 1, fahrplanText(277));
     }
 }
 
-int LokKategorienAnzeigenPr() {
-    std::vector<std::string> lines;
-    const std::string file = plat::resolvePath("LokKategorien.dat");
-    const bool readable = plat::readLines(file, lines) == plat::FileStatus::Ok && plat::fileSize(file) > 0;
-    if (!readable) {
-        plat::messageRequester(fahrplanText(278), fahrplanText(275) + file + fahrplanText(279));
-        return 0;
+std::vector<std::string> locoCategoryRows() {
+    std::vector<std::string> lines, rows;
+    if (plat::readLines(plat::resolvePath(kLocoCategoryFile), lines) != plat::FileStatus::Ok) return rows;
+    for (const std::string& line : lines) {
+        const size_t comma = line.find(',');
+        const std::string first = line.substr(0, comma);
+        const std::string second = comma == std::string::npos
+                                       ? std::string()
+                                       : line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
+        rows.push_back("  " + first + "\n" + second);
     }
+    return rows;
+}
+
+int LokKategorienAnzeigenPr() {
+    // An open window closes whatever became of the file since: the database program may have
+    // removed it, and the close box must still close the window.
     if (plat::windowExists(kLocoCategoryWindow)) {
         plat::closeWindow(kLocoCategoryWindow);
+        return 0;
+    }
+    const std::string file = plat::resolvePath(kLocoCategoryFile);
+    std::vector<std::string> lines;
+    if (plat::readLines(file, lines) != plat::FileStatus::Ok || plat::fileSize(file) <= 0) {
+        plat::messageRequester(fahrplanText(278), fahrplanText(275) + file + fahrplanText(279));
         return 0;
     }
     if (!plat::openWindow(kLocoCategoryWindow, 0, 0, 200, 300, fahrplanText(276),
@@ -304,14 +318,8 @@ int LokKategorienAnzeigenPr() {
     plat::useGadgetList(kLocoCategoryWindow);
     plat::listViewGadget(982, 0, 0, 200, 300, fahrplanText(269), 50);
     plat::addListColumn(982, 1, fahrplanText(277), 200);
-    for (const std::string& line : lines) {
-        const size_t comma = line.find(',');
-        const std::string first = line.substr(0, comma);
-        const std::string second = comma == std::string::npos
-                                       ? std::string()
-                                       : line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
-        plat::addGadgetItem(982, -1, "  " + first + "\n" + second);
-    }
+    // The file's rows as it is now; the categories view follows the file while the window is open.
+    for (const std::string& row : locoCategoryRows()) plat::addGadgetItem(982, -1, row);
     plat::useGadgetList(kEditorWindow);
     return 0;
 }

@@ -79,9 +79,20 @@ void loadLocoList() {
     }
 }
 
-// Step 13.
+}  // namespace
+
+std::string soundChoices() {
+    return joinLines(plat::filesWithSuffix("Sound", ".wav"));
+}
+
+std::string timetableChoices() {
+    return joinLines(plat::filesWithSuffix("Fahrplan", ".fp3"));
+}
+
+namespace {
+
+// Step 13, less the sound and timetable files, which are listed when their list opens.
 void buildChoiceLists() {
-    AuswahlListen.sounds = joinLines(plat::filesWithSuffix("Sound", ".wav"));
     std::vector<std::string> names;
     for (const LokDaten& l : LokListe) names.push_back(l.name);
     AuswahlListen.locos = joinLines(names);
@@ -99,16 +110,6 @@ void buildChoiceLists() {
     AuswahlListen.weekdays = " \n";
     for (int d = 1; d <= 7; ++d)
         AuswahlListen.weekdays += std::to_string(d) + " " + fahrplanText(58 + d) + "\n";
-    AuswahlListen.timetables = joinLines(plat::filesWithSuffix("Fahrplan", ".fp3"));
-}
-
-void fillLocoChooser() {
-    plat::clearGadgetItems(kLocoChooser);
-    for (const LokDaten& l : LokListe) {
-        std::string name = l.name;
-        if (name.size() < 15) name.append(15 - name.size(), ' ');
-        plat::addGadgetItem(kLocoChooser, -1, name + (l.format <= 8 ? kFormats[l.format] : ""));
-    }
 }
 
 // `row` made current, scrolled into view with rows below it, stored for the sequence and shown.
@@ -381,7 +382,8 @@ void dispatchMenuNumber(int nr) {
         setActionCell(AktionsGitterZeile, 6, 0);
         return;
     }
-    if (nr >= 319 && nr <= 346) {
+    // Ctrl+P (329) lies among the numbers of window 60's page keys but names no page: it prints.
+    if (nr >= 319 && nr <= 346 && nr != 329) {
         int page = 0;
         if (nr >= 331 && nr <= 339) page = nr - 330;
         if (nr == 330) page = 10;
@@ -599,6 +601,16 @@ void startNotice(const std::string& text) {
 
 }  // namespace
 
+std::vector<std::string> locoChooserItems() {
+    std::vector<std::string> items;
+    for (const LokDaten& l : LokListe) {
+        std::string name = l.name;
+        if (name.size() < 15) name.append(15 - name.size(), ' ');
+        items.push_back(name + (l.format <= 8 ? kFormats[l.format] : ""));
+    }
+    return items;
+}
+
 bool fieldInUse(int gadget) {
     return plat::activeGadget() == gadget || fieldsInUse.count(gadget) > 0;
 }
@@ -748,7 +760,6 @@ bool fahrplanStartUp() {
     makeLetterPictures();
     loadLocoList();
     FahrplanGadgetsErstellenPr();
-    fillLocoChooser();
     // Without the automatic load the editor starts without a name, so that the first save
     // asks for one instead of overwriting the timetable the preferences name.
     bool read = false;

@@ -12,6 +12,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // Window and gadget numbers of the main window.
 constexpr int kEditorWindow = 0;
@@ -33,10 +34,13 @@ constexpr int kToolCellW = 19, kToolCellH = 21, kLetterCellW = 19, kLetterCellH 
 
 // The choice lists of the grid's cell editors, items separated by line feeds.
 struct ChoiceLists {
-    std::string sounds, locos, blocks, tests, turnouts, signalStates, comparisons, buses, weekdays,
-        timetables;
+    std::string locos, blocks, tests, turnouts, signalStates, comparisons, buses, weekdays;
 };
 extern ChoiceLists AuswahlListen;
+// The sound files ("*.wav" in the sound folder) and the timetable files ("*.fp3" in the timetable
+// folder) as the folders hold them now, in directory order: their lists are made as they open.
+std::string soundChoices();
+std::string timetableChoices();
 extern bool fahrplanEnded;
 // Starts the launcher at the end; tests replace it.
 extern std::function<void()> fahrplanLauncherStart;
@@ -65,6 +69,8 @@ void showCommandBar(int letter);
 // gadgets.
 int barButtonMenuNumber(int gadget);
 int SprungzielFensterSchliessenPr();
+// The items of loco chooser 440: each loco of the list, its name padded to 15 and its format.
+std::vector<std::string> locoChooserItems();
 // The user is typing into field `gadget` of window 0: it has the keyboard, or what was typed
 // there waits to be handled (until the field is left).
 bool fieldInUse(int gadget);

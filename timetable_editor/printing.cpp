@@ -90,8 +90,10 @@ int FahrplanSeitenkopfPr(int s) {
     std::string line1 = plat::labelled(fahrplanText(1), FahrplanDateiName, "  ");
     if (landscape) line1 += std::string(11, ' ') + plat::labelled(fahrplanText(240), std::to_string(s));
     text(10, 4, line1);
-    const std::string loco =
-        s >= 0 && s < int(SequenzTabelle.size()) ? SequenzTabelle[size_t(s)].lokName : "";
+    // The loco the sequence holds now (its action 0), also after a replacement, a copy or a new
+    // timetable since the file was read.
+    const FahrplanAktionDaten* head = timetableAction(s, 0);
+    const std::string loco = head ? head->gruppe : "";
     if (!loco.empty()) {
         if (landscape) {
             text(220, 4, plat::labelled(fahrplanText(244), loco));

@@ -96,6 +96,11 @@ int AktionenBereichKopierenPr(int verschieben) {
             const int d = nach - von;
             for (int h = von; h <= bis && d != 0 && !field; ++h) {
                 const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);
+                // A copy leaves out what would lie beyond 2999; a move would lose it.
+                if (verschieben && a && outside(h + d)) {
+                    field = 453, keep = true, reason = fahrplanText(412);
+                    break;
+                }
                 if (!a || outside(h + d)) continue;
                 // JA and NEIN move together, NEIN even when it is 0: both must stay actions.
                 const bool jumps = jn && a->ja > 0 && (outside(a->ja + d) || outside(a->nein + d));

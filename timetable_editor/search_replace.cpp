@@ -222,6 +222,12 @@ int AktionSuchenPr() {
     return 0;
 }
 
+std::vector<std::string> locoNames() {
+    std::vector<std::string> names;
+    for (const LokDaten& l : LokListe) names.push_back(l.name);
+    return names;
+}
+
 int LoknameErsetzenPr(const std::string& vorgabe) {
     if (plat::windowExists(kLocoNameWindow)) return 0;
     if (!plat::openWindow(kLocoNameWindow, 0, 0, 250, 200, fahrplanText(243),
@@ -235,9 +241,9 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
     plat::comboGadget(462, 70, 15, 140, 21, plat::GfEditable);
     plat::comboGadget(463, 70, 65, 140, 21, plat::GfEditable);
     plat::setRefusedCharacters(463, ",");  // the new name goes into the timetable file
-    for (const LokDaten& l : LokListe) {
-        plat::addGadgetItem(462, -1, l.name);
-        plat::addGadgetItem(463, -1, l.name);
+    for (const std::string& name : locoNames()) {
+        plat::addGadgetItem(462, -1, name);
+        plat::addGadgetItem(463, -1, name);
     }
     plat::textGadget(-1, 10, 100, 90, 18, fahrplanText(170) + ": ");
     plat::textGadget(-1, 10, 125, 90, 18, fahrplanText(172) + ": ");

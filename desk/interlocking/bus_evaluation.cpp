@@ -272,8 +272,13 @@ void applyTurnoutFeedback(int n, int bus, int address, int value, int z) {
         }
         w.schaltEintrag = -1;
     }
-    if (pairSwitching[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0)
+    if (pairSwitching[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0) {
         WeicheSchaltenPr(w.gekoppelteWeiche, 2, 12);
+        // The pair has switched once. A partner that does not name this turnout back cannot
+        // clear the flag, which would make every later feedback (another desk, a hand) toggle
+        // the partner again.
+        pairSwitching[static_cast<size_t>(n)] = 0;
+    }
     WeichenZeichnenEinzelnPr(n, 1, 1, 1);
 }
 

@@ -191,6 +191,8 @@ int BlockInfoAnzeigenPr() {
 views::View blockDialogView() {
     views::View v;
     v.name = "block dialog";
+    v.window = kBlockFenster;
+    v.gadgets = {kBlockZustandFeld, kBlockAnfordererFeld, kBlockFahrstrasseFeld, kBlockAdresseFeld};
     v.isOpen = [] { return plat::windowExists(kBlockFenster) && plat::gadgetExists(kBlockNummerFeld); };
     v.refresh = [] { BlockInfoAnzeigenPr(); };
     v.diff = []() -> std::string {

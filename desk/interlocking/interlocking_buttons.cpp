@@ -95,8 +95,9 @@ int TasterKlickPr(int n) {
     if (n > kBarrierSwitchBase) {
         msg = messageText(225) + std::to_string(n - kBarrierSwitchBase) + messageText(t.zustand ? 283 : 284);
     } else {
-        msg = messageText(206) + " " + plat::zeroPad(n, 3);
-        if (!plat::trimBlanks(t.name).empty()) msg += "/" + t.name;
+        // Three digits for a button without a name; a named one is its number and its name.
+        const bool named = !plat::trimBlanks(t.name).empty();
+        msg = messageText(206) + " " + (named ? std::to_string(n) + "/" + t.name : plat::zeroPad(n, 3));
         msg += " -> " + messageText(t.zustand ? 221 : 220);
     }
     if (t.bus >= 0 && t.adresse > 0) {
@@ -110,7 +111,7 @@ int TasterKlickPr(int n) {
         msg += ", " + messageText(224) + ": " + std::to_string(t.gruppe);
         for (int m : groupMembers(n))
             if (m != n && buttonInCapacity(m) && button(m).zustand != 0)
-                msg += ",  " + messageText(206) + " " + plat::zeroPad(m, 3) + " -> " + messageText(221);
+                msg += ",  " + messageText(206) + " " + std::to_string(m) + " -> " + messageText(221);
     }
     if (t.haltezeit > 0) {
         const int tenths = (t.haltezeit + 50) / 100;

@@ -1,9 +1,11 @@
 #include "desk/interlocking/interlocking_routes.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "common/geometry.h"
 #include "common/message_log.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
@@ -186,6 +188,7 @@ int FahrstrasseFensterPr() {
     plat::checkBoxGadget(kFahrstrassenTraceSchalter, 560, 2, 165, 20, "");
     plat::checkBoxGadget(kFahrstrassenListeSchalter, 560, 24, 165, 20, "");
     plat::listViewGadget(kFahrstrassenTraceListe, 2, 52, 726, h - 54, "", 65, plat::GfGridLines);
+    views::showsNoTable(kFahrstrassenTraceListe);  // a log of the routes set
     static const int breiten[5] = {50, 140, 100, 50, 300}, ausrichtung[5] = {0, 0, 1, 0, 0};
     for (int c = 1; c <= 5; ++c)
         plat::addListColumn(kFahrstrassenTraceListe, c, "", breiten[c - 1], ausrichtung[c - 1]);
@@ -255,15 +258,44 @@ std::string keptItem(int combo, const std::vector<std::string>& items, const std
 
 namespace {
 
+// `text` is a route of the route file before (`before`) that the file now (`now`) lacks.
+bool isStaleRoute(const std::string& text, const std::vector<std::string>& before,
+                  const std::vector<std::string>& now) {
+    return std::find(before.begin(), before.end(), text) != before.end() &&
+           std::find(now.begin(), now.end(), text) == now.end();
+}
+
 // The tool bar's route combo: the route file's routes; its drop-down list shows the longest whole.
 views::View routeComboView() {
     views::View v = views::comboView("route combo", kHauptFenster, kFahrstrassenCombo, true,
                                      [] { return routeComboEntries; });
-    v.refresh = [refresh = v.refresh] {
-        const int before = plat::countGadgetItems(kFahrstrassenCombo);
+    // The items of the route file before the last one shown: a route of it that the combo still
+    // shows and the new file does not hold is stale.
+    auto earlier = std::make_shared<std::vector<std::string>>();
+    v.refresh = [refresh = v.refresh, earlier] {
+        const std::vector<std::string> before = views::shownItems(kFahrstrassenCombo);
         refresh();
-        if (plat::countGadgetItems(kFahrstrassenCombo) != before)
+        const std::vector<std::string> after = views::shownItems(kFahrstrassenCombo);
+        if (after == before) return;
+        *earlier = before;
+        if (after.size() != before.size())
             plat::setComboListWidth(kFahrstrassenCombo, plat::comboWidestItemWidth(kFahrstrassenCombo));
+        // Another route file (a layout read or downloaded): a route it showed of the old file
+        // becomes the new file's route of that number, or nothing; a number typed stays.
+        const std::string text = plat::gadgetText(kFahrstrassenCombo);
+        if (!isStaleRoute(text, before, after)) return;
+        const auto same = std::find_if(after.begin(), after.end(), [&text](const std::string& item) {
+            return item.compare(0, 3, text, 0, 3) == 0;
+        });
+        plat::setGadgetText(kFahrstrassenCombo, same != after.end() ? *same : std::string());
+    };
+    v.diff = [diff = v.diff, earlier]() -> std::string {
+        const std::string d = diff();
+        if (!d.empty()) return d;
+        const std::string text = plat::gadgetText(kFahrstrassenCombo);
+        return isStaleRoute(text, *earlier, routeComboEntries)
+                   ? "shows \"" + text + "\", a route of the route file before, which the new one lacks"
+                   : std::string();
     };
     return v;
 }

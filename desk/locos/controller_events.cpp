@@ -196,6 +196,8 @@ bool controllerWindowEvent(int window, int gadget, int type) {
                 r.rampe = 0;
                 queueCommand(AuftragRegler, plat::gadgetState(g + 3), n, 56);
             }
+            // The step texts take the ramp option's background at once.
+            controllerTextColours(n);
             plat::redrawWindow(controllerWindow(n));
             break;
         case 12: {
@@ -379,8 +381,9 @@ void controllerTextColours(int n) {
     } else if (r.decoderSystem != 0 && r.slot > 31) {
         roteFlaeche = true;
     }
+    // Red while the loco runs above its maximum step (the tacho's needle turns red there too).
     plat::Colour text = r.aktuelleStufe > 0 ? plat::rgb(0, 0, 255) : plat::rgb(0, 0, 0);
-    if (r.gewaehlteStufe > 0 && r.gewaehlteStufe < r.aktuelleStufe) text = plat::rgb(255, 0, 0);
+    if (r.maxStufe > 0 && r.maxStufe < r.aktuelleStufe) text = plat::rgb(255, 0, 0);
     // Colours change far less often than the steps: only a change reaches the widgets.
     const plat::Colour stepBrush = roteFlaeche ? 0x0000FF : brush;
     ShownColours& shown = shownColours[n];

@@ -12,6 +12,7 @@
 #include "common/loco_pictures.h"
 #include "common/program_windows.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
@@ -376,6 +377,41 @@ void fitLocoComboList(int n) {
         if (plat::gadgetExists(combo))
             plat::setComboListWidth(combo, std::max(274, plat::comboWidestItemWidth(combo)));
     });
+}
+
+views::View controllerTitlesView() {
+    views::View v;
+    v.name = "controller titles";
+    for (int n = 1; n <= kControllerCount; ++n) v.alsoShows.push_back({controllerWindow(n), -1});
+    v.isOpen = [] {
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (plat::windowExists(controllerWindow(n))) return true;
+        return false;
+    };
+    // What controller n's caption holds of its kept title now; false when it has none.
+    const auto wanted = [](int n, std::string& want) {
+        const int w = controllerWindow(n);
+        if (!plat::windowExists(w)) return false;
+        std::lock_guard<std::mutex> l(titleLock);
+        if (titles[n].title.empty()) return false;
+        want = fittedTitle(w, titles[n]);
+        return true;
+    };
+    v.refresh = [wanted] {
+        std::string want;
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (wanted(n, want) && plat::windowTitle(controllerWindow(n)) != want)
+                plat::setWindowTitle(controllerWindow(n), want);
+    };
+    v.diff = [wanted]() -> std::string {
+        std::string want;
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (wanted(n, want) && plat::windowTitle(controllerWindow(n)) != want)
+                return "controller " + std::to_string(n) + " is titled \"" +
+                       plat::windowTitle(controllerWindow(n)) + "\", its title is \"" + want + "\"";
+        return "";
+    };
+    return v;
 }
 
 std::string controllerTitle(int n) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/views.h"
 #include "layout/message_text.h"
 #include "platform/clock.h"
 
@@ -76,6 +77,8 @@ void setControllerTitle(int n, const MessageText& title, const std::vector<Messa
 void markControllerTitleSlot(int n, int slot);
 // The open list of controller n's loco combo shows its entries whole (at least 274 wide).
 void fitLocoComboList(int n);
+// The view of the controllers' titles: each open controller's caption shows its kept title.
+views::View controllerTitlesView();
 // The title as set (whole, in the current language), "" when none was set.
 std::string controllerTitle(int n);
 // The captions, tooltips and title of controller n's window (when open) in the current language;

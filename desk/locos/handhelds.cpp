@@ -4,6 +4,7 @@
 
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
@@ -172,13 +173,49 @@ int ClientListeFuellenPr(int mode) {
     return 0;
 }
 
+namespace {
+
+// The ticks the user gave the clients' rows are the clients' flags.
+void takeClientTicks() {
+    const int rows = plat::countGadgetItems(kClientListe);
+    for (ClientDaten& c : ClientListe)
+        for (int r = 0; r < rows; ++r)
+            if (plat::gadgetItemText(kClientListe, r, 0) == c.name)
+                c.flag = plat::gadgetItemState(kClientListe, r) ? 1 : 0;
+}
+
+// The client list's rows: one per connected client (name, connection, number), eight in all.
+std::vector<std::string> clientRows() {
+    constexpr size_t kRows = 8;
+    std::vector<std::string> rows(kRows);
+    for (size_t i = 0; i < ClientListe.size() && i < kRows; ++i)
+        rows[i] = ClientListe[i].name + "\n" + std::to_string(ClientListe[i].verbindung) + "\n" +
+                  std::to_string(i + 1);
+    return views::paddedToColumns(kClientListe, rows);
+}
+
+}  // namespace
+
+std::vector<views::View> handheldViews() {
+    // A client that came or went is shown with the ticks the user gave the others.
+    views::View clients = views::itemsView("client list", kClientListeFenster, kClientListe, clientRows);
+    clients.refresh = [] {
+        if (views::itemsDiff(kClientListe, clientRows()).empty()) return;
+        takeClientTicks();
+        ClientListeFuellenPr(1);
+    };
+    views::View handhelds = views::itemsView("handheld list", kHandreglerInfoFenster, kHandreglerListe, [] {
+        std::vector<std::string> rows;
+        for (const HandreglerDaten& h : HandreglerListe)
+            rows.push_back(languageFileText(688) + "     " + h.name + languageFileText(689));
+        return rows;
+    });
+    return {clients, handhelds};
+}
+
 int ClientListeFensterPr() {
     if (plat::windowExists(kClientListeFenster)) {
-        const int rows = plat::countGadgetItems(kClientListe);
-        for (ClientDaten& c : ClientListe)
-            for (int r = 0; r < rows; ++r)
-                if (plat::gadgetItemText(kClientListe, r, 0) == c.name)
-                    c.flag = plat::gadgetItemState(kClientListe, r) ? 1 : 0;
+        takeClientTicks();
         return ClientListeFensterSchliessenPr();
     }
     if (!openAtStoredPlace(kClientListeFenster, "", plat::WinSystemMenu | plat::WinTitleBar, kHauptFenster))

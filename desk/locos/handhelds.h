@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/views.h"
 #include "platform/clock.h"
 
 struct HandreglerDaten {
@@ -61,6 +62,8 @@ void setHandheldInfoTexts();
 int ClientWeiterleitenPr();
 // Fills list 91 with the clients (mode 1: with their check boxes).
 int ClientListeFuellenPr(int mode);
+// The views of the client list and the handheld list.
+std::vector<views::View> handheldViews();
 // The central unit's state to the TCP handhelds and the remote clients bound to controllers.
 void centralUnitToHandhelds(int state);
 // A KCU slot log-in made for a handheld, the Bluetooth handheld or a remote client: the slot's

@@ -121,15 +121,12 @@ void switchFunction(int d) {
     const int b = gadgetBase(c);
     const bool zweiter = TastaturFunktionsbereich == 2;
     const int g = zweiter ? b + 23 + d : b + 15 + d;
-    if (plat::gadgetState(g) != 0) {
-        plat::setGadgetState(g, 0);
-        AnsageZustand = 1;
-    } else {
-        plat::setGadgetState(g, 1);
-        AnsageZustand = 0;
-    }
+    const int an = plat::gadgetState(g) != 0 ? 0 : 1;
+    plat::setGadgetState(g, an);
+    AnsageZustand = an != 0 ? 0 : 1;
     AnsageObjekt = static_cast<int16_t>(zweiter ? d + 8 : d);
-    queueCommand(AuftragRegler, g, c, zweiter ? 23 + d : 15 + d);
+    // The command carries the state the button now shows, as the button's own click does.
+    queueCommand(AuftragRegler, an, c, zweiter ? 23 + d : 15 + d);
     announceGuarded(19);
 }
 

@@ -329,6 +329,8 @@ std::vector<views::View> locoViews() {
     auto shown = std::make_shared<std::array<ControllerCombos, kControllerCount + 1>>();
     views::View combos;
     combos.name = "controller locos";
+    for (int n = 1; n <= kControllerCount; ++n)
+        combos.alsoShows.push_back({controllerWindow(n), controllerGadget(n, 1)});
     combos.isOpen = [] {
         for (int n = 1; n <= kControllerCount; ++n)
             if (plat::gadgetExists(controllerGadget(n, 1))) return true;

@@ -260,6 +260,11 @@ void multipleTractionEdited(int gadget) {
 views::View multipleTractionView() {
     views::View v;
     v.name = "multiple traction";
+    v.window = kDoppeltraktionFenster;
+    for (int n = 1; n <= 8; ++n) {
+        for (int k = 1; k <= 4; ++k) v.gadgets.push_back(nameCombo(n, k));
+        for (const auto& [gadget, value] : boxesOf(n)) v.gadgets.push_back(gadget);
+    }
     v.isOpen = [] { return plat::windowExists(kDoppeltraktionFenster); };
     // The combos' items change only with the loco list: written anew after a load, else only the
     // names shown follow their sets.

@@ -45,6 +45,8 @@ void setTimetableFileName(const std::string& name) {
 namespace {
 // The timetable the server runs, named by the last log-in, until the window thread loads it.
 std::string serverTimetableName;
+// A log-in the server left unanswered has been logged; until a log-in is answered.
+std::atomic<bool> logInUnansweredSaid{false};
 // What the last name fetch said of a file the desk lacks: said once, not at every reconnect.
 std::string missingTimetableSaid;
 }  // namespace
@@ -261,9 +263,12 @@ void ServerVerbindenPr(int ask) {
     if (!awaitMessages(serverTimes.logInAnswer, firstMessage) ||
         !proto::logInAnswer(Empfangspuffer, antwort)) {
         ServerAnmeldungLaeuft = false;
+        // Said once: the watchdog's attempts that follow every 5 s find the same.
+        if (!logInUnansweredSaid.exchange(true)) ProtokollMeldungPr(messageText(746));
         schluss();
         return;
     }
+    logInUnansweredSaid = false;
     // Another log-in: what the server said before is its state no longer; its fetches say it anew,
     // and whether the layout here is the server's is found anew below.
     serverstate::forgetAll();

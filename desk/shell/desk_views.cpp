@@ -17,6 +17,7 @@
 #include "desk/interlocking/interlocking_detectors.h"
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_windows.h"
+#include "desk/locos/handhelds.h"
 #include "desk/locos/loco_list.h"
 #include "desk/locos/multiple_traction.h"
 #include "desk/server/server_link.h"
@@ -25,6 +26,8 @@
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
+#include "desk/windows/bus_monitor.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
@@ -66,6 +69,8 @@ views::View textsView(const std::string& name, int window,
                       std::function<std::vector<std::pair<int, std::string>>()> texts) {
     views::View v;
     v.name = name;
+    v.window = window;
+    for (const auto& [gadget, text] : texts()) v.gadgets.push_back(gadget);
     v.isOpen = [window] { return plat::windowExists(window); };
     v.refresh = [texts] {
         for (const auto& [gadget, text] : texts())
@@ -88,6 +93,8 @@ views::View runnableSequencesView() {
     const auto enabled = [](int n) { return timetableAction(n, 1) != nullptr; };
     views::View v;
     v.name = "runnable sequences";
+    v.window = kSequenzenAktivFenster;
+    for (int n = 1; n <= 99; ++n) v.gadgets.push_back(kSequenzAktivBasis + n);
     v.isOpen = [] { return plat::windowExists(kSequenzenAktivFenster); };
     v.refresh = [enabled] {
         for (int n = 1; n <= 99; ++n)
@@ -134,26 +141,38 @@ std::string addressListKey() {
 
 }  // namespace
 
-void registerDeskViews() {
-    views::setRefreshGuard(readWorkerTables);
-    views::add(views::skippingWhileSame(addressListView(), addressListKey, kAdressListe));
-    views::add(occupiedBlocksView());
+std::vector<views::View> deskViews() {
+    std::vector<views::View> all;
+    all.push_back(views::skippingWhileSame(addressListView(), addressListKey, kAdressListe));
+    all.push_back(occupiedBlocksView());
     // The routes' combos change only with a layout read (the filter's first item with the language).
     const std::vector<views::View> routes = routeViews();
     const int routeCombos[] = {kFahrstrassenFilterCombo, kFahrstrassenListeCombo, kFahrstrassenCombo};
     for (size_t i = 0; i < routes.size() && i < std::size(routeCombos); ++i)
-        views::add(views::skippingWhileSame(
+        all.push_back(views::skippingWhileSame(
             routes[i], [] { return std::to_string(layoutReads.load()) + "|" + std::to_string(Sprache); },
             routeCombos[i]));
-    for (const views::View& v : locoViews()) views::add(v);
-    views::add(multipleTractionView());
-    views::add(blockDialogView());
-    views::add(countersView());
-    views::add(flagsView());
-    views::add(views::titleView("timetable window", kFahrplanFenster,
-                                [] { return languageFileText(407) + FahrplanDateiName; }));
-    views::add(sequenceComboView());
-    views::add(textsView("action window file", kSequenzAktionFenster, actionWindowFile));
-    views::add(runnableSequencesView());
-    views::add(views::titleView("main window", kHauptFenster, mainWindowTitle));
+    for (const views::View& v : locoViews()) all.push_back(v);
+    all.push_back(multipleTractionView());
+    all.push_back(blockDialogView());
+    all.push_back(countersView());
+    all.push_back(flagsView());
+    all.push_back(views::titleView("timetable window", kFahrplanFenster,
+                                   [] { return languageFileText(407) + FahrplanDateiName; }));
+    all.push_back(sequenceComboView());
+    all.push_back(textsView("action window file", kSequenzAktionFenster, actionWindowFile));
+    all.push_back(runnableSequencesView());
+    all.push_back(views::titleView("runnable sequences title", kSequenzenAktivFenster,
+                                   [] { return languageFileText(390) + "    " + FahrplanDateiName; }));
+    all.push_back(views::titleView("main window", kHauptFenster, mainWindowTitle));
+    all.push_back(controllerTitlesView());
+    for (const views::View& v : handheldViews()) all.push_back(v);
+    for (const views::View& v : busMonitorViews()) all.push_back(v);
+    all.push_back(bitSetterView());
+    return all;
+}
+
+void registerDeskViews() {
+    views::setRefreshGuard(readWorkerTables);
+    for (const views::View& v : deskViews()) views::add(v);
 }

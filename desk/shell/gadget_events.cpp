@@ -171,13 +171,18 @@ void toggleLargeClock(int gadget, int) {
     plat::showWindow(window, !plat::windowVisible(window));
 }
 
-// A bit box of a Steller row counts only while the row is active.
+// A bit box of a Steller row counts only while the row is active. A press the row cannot carry
+// out is refused with a line, and the box shows the bit of the bus image again.
 void bitSetterBox(int gadget, int) {
     const int row = (gadget - kStellerBitErster) / 8 + 1;
-    if (!StellerTabelle[row][2]) return;
-    // Without the server the bit reaches nothing: refused, and the box shows the bit as it is.
+    if (!StellerTabelle[row][2]) {
+        MeldungEinreihenPr(messageText(106) + " " + std::to_string(row) + messageText(247));
+        showBitSetterRowBits(row);
+        return;
+    }
+    // Without the server the bit reaches nothing.
     if (switchingNeedsServer(106, row)) {
-        plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
+        showBitSetterRowBits(row);
         return;
     }
     queueBitSetterBit(gadget, row);
@@ -260,7 +265,11 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     // The button says "Close" and closes, as Ctrl+D and the close box do.
     {kAdressBeobachtungSchliessen, [](int, int) { AdressBeobachtungSetzenPr(0); }},
     {kGrosseUhrSchalter, kBahnhofsUhrSchalter, toggleLargeClock},
-    {kStellerZeileErster, kStellerZeileLetzter, [](int gadget, int) { queueBitSetterRowChange(gadget); }},
+    // Only a choice changes a row: the list losing the focus (to the row's switch) is none.
+    {kStellerZeileErster, kStellerZeileLetzter,
+     [](int gadget, int type) {
+         if (type == plat::EtComboSelect || type == plat::EtChange) queueBitSetterRowChange(gadget);
+     }},
     {kStellerAktivErster, kStellerAktivLetzter, [](int gadget, int) { queueBitSetterSwitch(gadget); }},
     {kStellerBitErster, kStellerBitLetzter, bitSetterBox},
     {kDoppeltraktionUebernehmen, [](int, int) { DoppeltraktionUebernehmenPr(1); }},

@@ -13,6 +13,7 @@
 
 #include "common/geometry.h"
 #include "common/program_windows.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/interlocking/diagram_clicks.h"
@@ -106,6 +107,8 @@ std::string mainWindowTitle();
 extern std::atomic<uint64_t> layoutReads;
 // Adds every view of the desk (at its start).
 void registerDeskViews();
+// Every view of the desk, as registerDeskViews adds them.
+std::vector<views::View> deskViews();
 // Drops the later copies of a segment within each block (same end points in the same order)
 // and moves the later blocks' first segments down; part of opening a layout.
 void removeDuplicateBlockSegments();

@@ -227,7 +227,6 @@ bool runStartUp() {
         action = AktuelleAktion.load();
     };
     connectSettingsWindow();
-    addBusMonitorViews();
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     buttonSize = TasterSize;

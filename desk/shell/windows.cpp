@@ -9,6 +9,7 @@
 #include "common/language.h"
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/interlocking/interlocking_routes.h"
@@ -81,6 +82,7 @@ int MeldungFensterPr() {
     plat::useGadgetList(kMeldungFenster);
     plat::listViewGadget(kMeldungListe, 2, 42, w - 4, h - 44, "", 999,
                          plat::GfFullRowSelect | plat::GfGridLines);
+    views::showsNoTable(kMeldungListe);  // the run's messages
     plat::setGadgetFontNr(kMeldungListe, 2);
     plat::setGadgetBackColour(kMeldungListe, 14745599);
     // The run's messages so far, newest first, above the list's empty lines.
@@ -144,5 +146,7 @@ int FensterWiederOeffnenPr() {
         pressToolbarButton(button, true);
         dispatch::run(kReopen, button);
     }
+    // A display dialog marked open by the file but not reopened is not open.
+    FensterOffenTabelle[kDisplayDialogOpenFlag] = plat::windowExists(kAnzeigeFenster) ? 1 : 0;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
@@ -61,6 +62,7 @@ int GeschwindigkeitMessenFensterPr() {
     chooseStored(kMessLokCombo, SpeedMessLok);
     plat::textGadget(label++, 50, 110, 120, 20, "", plat::GfRight);
     plat::comboGadget(kMessSpurwertCombo, 180, 110, 110, 20);
+    views::showsNoTable(kMessSpurwertCombo);  // the scales
     for (const char* scale : kScales) plat::addGadgetItem(kMessSpurwertCombo, -1, scale);
     chooseStored(kMessSpurwertCombo, SpeedMessSpurwert);
     plat::buttonGadget(kMessBlockPaarSchalter, 160, 140, 80, 28, "", plat::GfToggle);

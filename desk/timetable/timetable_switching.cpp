@@ -12,6 +12,7 @@
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
@@ -114,7 +115,11 @@ int FlaggenLoeschenPr() {
 }
 
 int FahrplanSchaltenPr(int act, int tell) {
-    if (plat::windowExists(kEinstellungenFenster)) {
+    // The server runs the timetable: what it says of its state (tell 0: its message, the log-in's
+    // status) is the state, whichever window is open here; only a switch of the desk's own is
+    // refused while the settings or the action window is open.
+    const bool serverSays = tell == 0;
+    if (!serverSays && plat::windowExists(kEinstellungenFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
         timetableButtonImage(kImageOff);
         MeldungEinreihenPr(messageText(665));
@@ -130,7 +135,7 @@ int FahrplanSchaltenPr(int act, int tell) {
         MeldungEinreihenPr(messageText(698) + messageText(400));
         return 0;
     }
-    if (plat::windowExists(kSequenzAktionFenster)) {
+    if (!serverSays && plat::windowExists(kSequenzAktionFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
         MeldungEinreihenPr(messageText(405));
     } else {
@@ -141,10 +146,14 @@ int FahrplanSchaltenPr(int act, int tell) {
         if (act == 1) {
             if (toolbarButtonDown(kKnopfFahrplan)) {
                 switchOn(f, 401, tell != 0 || !lief);
-                LetzteProtokollAktion = 0;
-                takeTypedSequence();
-                TimerRuecksetzenPr();
-                FlaggenLoeschenPr();
+                // The server restating that its timetable runs leaves the running timetable's
+                // timers and flags (waits on them) as they are.
+                if (!serverSays || !lief) {
+                    LetzteProtokollAktion = 0;
+                    takeTypedSequence();
+                    TimerRuecksetzenPr();
+                    FlaggenLoeschenPr();
+                }
                 FahrplanLaeuft = 1;
             } else {
                 // The log-in's status says "off" to a desk whose timetable never ran: the ramps
@@ -244,11 +253,13 @@ int FahrplanFensterOeffnenPr() {
     plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, "");
     plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, "", plat::GfRight);
     plat::comboGadget(kFahrplanSprungCombo, 806, 4, 50, 22, plat::GfEditable);
+    views::showsNoTable(kFahrplanSprungCombo);  // the actions jumped to
     plat::stringGadget(kFahrplanSprungZiel, 860, 4, 30, 20, "", plat::GfReadOnly);
     plat::setStringMaxLength(kFahrplanSprungZiel, 4);
     plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, "");
     plat::listViewGadget(kFahrplanListe, 2, 30, w - 4, h - 32, "", 60,
                          plat::GfFullRowSelect | plat::GfGridLines);
+    views::showsNoTable(kFahrplanListe);  // a log of the actions run
     plat::setGadgetFont(kFahrplanListe, QFont("Arial", 9));
     plat::setGadgetBackColour(kFahrplanListe, kListWindowColour);
     int position = 1;

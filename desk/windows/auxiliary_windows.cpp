@@ -216,6 +216,8 @@ views::View numberedGadgetsView(const std::string& name, int window, int base,
                                 std::function<void(int gadget, const std::string& text)> show) {
     views::View v;
     v.name = name;
+    v.window = window;
+    for (int n = 1; n <= 255; ++n) v.gadgets.push_back(base + n);
     v.isOpen = [window] { return plat::windowExists(window); };
     v.refresh = [base, want, shown, show] {
         for (int n = 1; n <= 255; ++n) {
@@ -347,6 +349,7 @@ int AnzeigeFensterPr(int force) {
             plat::closeWindow(kAnzeigeFenster);
             markWindowClosed(kAnzeigeFenster);
         }
+        FensterOffenTabelle[kDisplayDialogOpenFlag] = 0;
         return 0;
     }
     if (plat::windowExists(kAnzeigeFenster)) return 0;
@@ -355,6 +358,7 @@ int AnzeigeFensterPr(int force) {
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinStayOnTop, kHauptFenster))
         return 0;
     markWindowOpen(kAnzeigeFenster);
+    FensterOffenTabelle[kDisplayDialogOpenFlag] = 1;
     plat::useGadgetList(kAnzeigeFenster);
     plat::textGadget(labelGadget(kAnzeigeFenster, 0), 10, 12, 110, 16, "", plat::GfRight);
     plat::textGadget(labelGadget(kAnzeigeFenster, 1), 1, 32, 120, 16, "", plat::GfRight);
@@ -401,6 +405,7 @@ int SequenzAktionFensterPr() {
     plat::frameGadget(labelGadget(kSequenzAktionFenster, 4), 2, 46, 296, 106, "");
     plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable | plat::GfNumeric);
+    views::showsNoTable(kSequenzAktionSequenz);  // the numbers 1 to 99
     for (int s = 1; s <= 99; ++s) plat::addGadgetItem(kSequenzAktionSequenz, -1, std::to_string(s));
     if (plat::gadgetExists(kStartSequenzFeld)) {
         const int64_t s = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
@@ -408,6 +413,7 @@ int SequenzAktionFensterPr() {
     }
     plat::textGadget(labelGadget(kSequenzAktionFenster, 6), 10, 92, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21, plat::GfEditable | plat::GfNumeric);
+    views::showsNoTable(kSequenzAktionNummer);  // the numbers 1 to 2999
     for (int a = 1; a <= 2999; ++a) plat::addGadgetItem(kSequenzAktionNummer, -1, std::to_string(a));
     const std::string spalte = selectedActionText();
     int aktion = 1;
@@ -418,6 +424,7 @@ int SequenzAktionFensterPr() {
     plat::setGadgetState(kSequenzAktionNummer, aktion - 1);
     plat::textGadget(labelGadget(kSequenzAktionFenster, 7), 10, 122, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionTeil, 130, 120, 90, 21);
+    views::showsNoTable(kSequenzAktionTeil);  // the parts of an action, language texts
     for (size_t i = 0; i < std::size(kActionParts); ++i) plat::addGadgetItem(kSequenzAktionTeil, -1, "");
     plat::setGadgetState(kSequenzAktionTeil, 0);
     plat::buttonGadget(kSequenzAktionZeigen, 210, 80, 70, 28, "");

@@ -4,6 +4,7 @@
 #include "common/digits.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
@@ -68,6 +69,58 @@ int StellerBitsAnzeigenPr(int row, int bus, int address) {
     return 0;
 }
 
+namespace {
+
+// The bus and address row `r`'s lists name (those it is switched on at, while it is on).
+bool listedAddress(int r, int& bus, int& address) {
+    bus = listValue(busList(r));
+    address = listValue(addressList(r));
+    return validRow(bus, address) && plat::gadgetExists(bitButton(r, 0));
+}
+
+}  // namespace
+
+void showBitSetterRowBits(int row) {
+    int bus = 0, address = 0;
+    if (row >= 1 && row <= 4 && listedAddress(row, bus, address)) StellerBitsAnzeigenPr(row, bus, address);
+}
+
+namespace {
+
+// The first box that does not show the bus image ("" none); with `fix` every such box is set.
+std::string boxesApartFromImage(bool fix) {
+    std::string first;
+    for (int r = 1; r <= 4; ++r) {
+        int bus = 0, address = 0;
+        if (!listedAddress(r, bus, address)) continue;
+        const int wert = busByte(bus, address);
+        for (int k = 0; k < 8; ++k) {
+            const int bit = (wert >> k) & 1;
+            if (plat::gadgetState(bitButton(r, k)) == bit) continue;
+            if (first.empty())
+                first = "row " + std::to_string(r) + "'s bit " + std::to_string(k + 1) + " shows " +
+                        std::to_string(1 - bit) + ", bus " + std::to_string(bus) + " address " +
+                        std::to_string(address) + " holds " + std::to_string(wert);
+            if (fix) plat::setGadgetState(bitButton(r, k), bit);
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+views::View bitSetterView() {
+    views::View v;
+    v.name = "bit setter";
+    v.window = kStellerFenster;
+    for (int r = 1; r <= 4; ++r)
+        for (int k = 0; k < 8; ++k) v.gadgets.push_back(bitButton(r, k));
+    v.isOpen = [] { return plat::windowExists(kStellerFenster); };
+    v.refresh = [] { boxesApartFromImage(true); };
+    v.diff = [] { return boxesApartFromImage(false); };
+    return v;
+}
+
 void StellerBitFolgenPr(int row, int bit, int on) {
     if (row < 1 || row > 4 || bit < 0 || bit > 7) return;
     if (plat::gadgetExists(bitButton(row, bit))) plat::setGadgetState(bitButton(row, bit), on ? 1 : 0);
@@ -86,10 +139,12 @@ int StellerFensterPr() {
         const int y = 27 * (r - 1);
         plat::textGadget(labelGadget(kStellerFenster, 2 * r), 2, y + 5, 28, 16, "");
         plat::comboGadget(busList(r), 30, y + 2, 38, 21);
+        views::showsNoTable(busList(r));  // the buses 0 to 8
         for (int b = 0; b <= 8; ++b) plat::addGadgetItem(busList(r), -1, std::to_string(b));
         // "Addr." needs 27 pixels: the address and the switch stand a little further right.
         plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 71, y + 5, 29, 16, "");
         plat::comboGadget(addressList(r), 101, y + 2, 45, 21);
+        views::showsNoTable(addressList(r));  // the addresses 0 to 111
         for (int a = 0; a <= 111; ++a) plat::addGadgetItem(addressList(r), -1, std::to_string(a));
         plat::buttonGadget(onSwitch(r), 148, y + 3, 38, 20, "", plat::GfToggle);
         for (int k = 0; k < 8; ++k)
@@ -207,8 +262,11 @@ int StellerZeileLoeschenPr(int gadget, int bus, int address) {
     const int r = busListe ? gadget - kStellerZeileErster + 1 : gadget - kStellerZeileErster - 3;
     const int neu = busListe ? bus : address;
     if (neu == (busListe ? rowBus(r) : rowAddress(r))) return 0;
+    // A row that is off keeps its switch as the user left it: a press since the edit (its own
+    // command, behind this one) must not be taken back.
+    if (rowActive(r) == 0) return 0;
     // The old registrations go with the edit, or the old address would keep moving the buttons.
-    if (rowActive(r) != 0 && validRow(rowBus(r), rowAddress(r))) removeBits(r, rowBus(r), rowAddress(r));
+    if (validRow(rowBus(r), rowAddress(r))) removeBits(r, rowBus(r), rowAddress(r));
     rowActive(r) = 0;
     // A press of the switch since the edit is its own command, behind this one: it puts the switch
     // down again and the row on at the new address.

@@ -1,6 +1,8 @@
 // The bit-setter window (Steller): rows of bus bits set by hand.
 #pragma once
 
+#include "common/views.h"
+
 int StellerFensterPr();
 // Window 16's texts, when open, in the current language (a language switch).
 void setBitSetterTexts();
@@ -18,5 +20,10 @@ void queueBitSetterRowChange(int gadget);
 void queueBitSetterSwitch(int gadget);
 void queueBitSetterBit(int gadget, int row);
 int StellerBitsAnzeigenPr(int row, int bus, int address);
+// Row `row`'s boxes show the bus image's byte of the address its lists name.
+void showBitSetterRowBits(int row);
 // The bus evaluation's kind-29 step: bit `bit` of row `row`'s address changed to `on`.
 void StellerBitFolgenPr(int row, int bit, int on);
+// The boxes of every row show the bus image of the address the row names: a row switched on
+// follows its address through the evaluation, one switched off shows it too.
+views::View bitSetterView();

@@ -109,57 +109,70 @@ std::string busOptionTip(int bus) {
 
 }  // namespace
 
-void addBusMonitorViews() {
+// The bus options' gadgets, 107 to 115.
+static std::vector<int> busOptionGadgets() {
+    std::vector<int> g;
+    for (int nr = kBusMonitorBusErster; nr <= kBusMonitorBusLetzter; ++nr) g.push_back(nr);
+    return g;
+}
+
+std::vector<views::View> busMonitorViews() {
     // The options offer the buses in use now and name their ports (the settings window may have
     // put a bus into use or onto another port).
-    views::add({"busMonitorBuses", monitorOpen,
-                [] {
-                    for (int bus = 0; bus <= 8; ++bus) {
-                        const int nr = kBusMonitorBusErster + bus;
-                        if (plat::gadgetEnabled(nr) != busOffered(bus))
-                            plat::disableGadget(nr, !busOffered(bus));
-                        const std::string tip = busOptionTip(bus);
-                        if (plat::gadgetToolTip(nr) != tip) TooltipSetzenPr(0, nr, tip);
-                    }
-                },
-                [] {
-                    std::string d;
-                    for (int bus = 0; bus <= 8; ++bus) {
-                        const int nr = kBusMonitorBusErster + bus;
-                        if (plat::gadgetEnabled(nr) != busOffered(bus))
-                            d += " bus " + std::to_string(bus) +
-                                 (busOffered(bus) ? " not offered" : " offered");
-                        const std::string tip = busOptionTip(bus), shown = plat::gadgetToolTip(nr);
-                        if (shown != tip)
-                            d += " bus " + std::to_string(bus) + "'s tooltip says \"" + shown + "\", not \"" +
-                                 tip + "\"";
-                    }
-                    return d;
-                }});
+    views::View buses;
+    buses.name = "busMonitorBuses";
+    buses.isOpen = monitorOpen;
+    buses.window = kBusMonitorFenster;
+    buses.gadgets = busOptionGadgets();
+    buses.refresh = [] {
+        for (int bus = 0; bus <= 8; ++bus) {
+            const int nr = kBusMonitorBusErster + bus;
+            if (plat::gadgetEnabled(nr) != busOffered(bus)) plat::disableGadget(nr, !busOffered(bus));
+            const std::string tip = busOptionTip(bus);
+            if (plat::gadgetToolTip(nr) != tip) TooltipSetzenPr(0, nr, tip);
+        }
+    };
+    buses.diff = [] {
+        std::string d;
+        for (int bus = 0; bus <= 8; ++bus) {
+            const int nr = kBusMonitorBusErster + bus;
+            if (plat::gadgetEnabled(nr) != busOffered(bus))
+                d += " bus " + std::to_string(bus) + (busOffered(bus) ? " not offered" : " offered");
+            const std::string tip = busOptionTip(bus), shown = plat::gadgetToolTip(nr);
+            if (shown != tip)
+                d += " bus " + std::to_string(bus) + "'s tooltip says \"" + shown + "\", not \"" + tip + "\"";
+        }
+        return d;
+    };
     // The bytes of the shown bus are the bus image's, also after a log-in took the server's image
     // without a change passing the monitor's list; a byte that differs is drawn as a changed one.
-    views::add({"busMonitorBytes", monitorOpen,
-                [] {
-                    const int bus = busMonitorBus;
-                    if (bus < 0 || bus >= kBuses) return;
-                    if (busDrawn != bus) BusMonitorZeichnenPr();
-                    for (int a = 0; a <= 109; ++a)
-                        if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
-                            BusMonitorWertZeichnenPr(bus, a, busByte(bus, a));
-                },
-                [] {
-                    const int bus = busMonitorBus;
-                    if (bus < 0 || bus >= kBuses) return std::string();
-                    if (busDrawn != bus)
-                        return "the canvas shows bus " + std::to_string(busDrawn) + ", the chosen bus is " +
-                               std::to_string(bus);
-                    for (int a = 0; a <= 109; ++a)
-                        if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
-                            return "bus " + std::to_string(bus) + ", address " + std::to_string(a) +
-                                   " shows " + std::to_string(BusMonitorZellenTabelle[bus][a].wert) +
-                                   ", the image holds " + std::to_string(busByte(bus, a));
-                    return std::string();
-                }});
+    views::View bytes;
+    bytes.name = "busMonitorBytes";
+    bytes.isOpen = monitorOpen;
+    bytes.window = kBusMonitorFenster;
+    bytes.gadgets = {kBusMonitorFeld};
+    bytes.refresh = [] {
+        const int bus = busMonitorBus;
+        if (bus < 0 || bus >= kBuses) return;
+        if (busDrawn != bus) BusMonitorZeichnenPr();
+        for (int a = 0; a <= 109; ++a)
+            if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
+                BusMonitorWertZeichnenPr(bus, a, busByte(bus, a));
+    };
+    bytes.diff = [] {
+        const int bus = busMonitorBus;
+        if (bus < 0 || bus >= kBuses) return std::string();
+        if (busDrawn != bus)
+            return "the canvas shows bus " + std::to_string(busDrawn) + ", the chosen bus is " +
+                   std::to_string(bus);
+        for (int a = 0; a <= 109; ++a)
+            if (BusMonitorZellenTabelle[bus][a].wert != busByte(bus, a))
+                return "bus " + std::to_string(bus) + ", address " + std::to_string(a) + " shows " +
+                       std::to_string(BusMonitorZellenTabelle[bus][a].wert) + ", the image holds " +
+                       std::to_string(busByte(bus, a));
+        return std::string();
+    };
+    return {buses, bytes};
 }
 
 int BusMonitorFensterPr() {
@@ -287,6 +300,7 @@ int AdressBeobachtungFensterPr() {
     plat::useGadgetList(kAdressBeobachtungFenster);
     plat::textGadget(labelGadget(kAdressBeobachtungFenster, 0), 20, 10, 180, 18, "");
     plat::comboGadget(kAdressBeobachtungPort, 170, 6, 70, 21);
+    views::showsNoTable(kAdressBeobachtungPort);  // the ports 1 to 8
     for (int p = 1; p <= 8; ++p) plat::addGadgetItem(kAdressBeobachtungPort, -1, "Com " + std::to_string(p));
     plat::setGadgetState(kAdressBeobachtungPort, beobachteterPort);
     plat::textGadget(labelGadget(kAdressBeobachtungFenster, 1), 270, 10, 60, 18, "");
@@ -298,6 +312,7 @@ int AdressBeobachtungFensterPr() {
     plat::buttonGadget(kAdressBeobachtungSchliessen, 430, 6, 60, 20, "");
     plat::listViewGadget(kAdressBeobachtungListe, 2, 30, 502, 210, "", 480,
                          plat::GfFullRowSelect | plat::GfGridLines);
+    views::showsNoTable(kAdressBeobachtungListe);  // a log of the writes watched
     setAddressWatchTexts();
     plat::setGadgetFontNr(kAdressBeobachtungListe, 2);
     for (int i = 0; i < 101; ++i) plat::addGadgetItem(kAdressBeobachtungListe, -1, "");
@@ -369,6 +384,7 @@ int BusListeFensterPr() {
     markWindowOpen(kBusListeFenster);
     plat::useGadgetList(kBusListeFenster);
     plat::listViewGadget(kBusListe, 2, 2, 656, hoehe - 4, "", 48, plat::GfFullRowSelect | plat::GfGridLines);
+    views::showsNoTable(kBusListe);  // a log of the values to and from the ports
     for (int i = 0; i < 9; ++i) plat::addListColumn(kBusListe, i + 1, "", busListColumns[i].breite, 1);
     setBusListTexts();
     plat::setGadgetFontNr(kBusListe, 2);

@@ -2,14 +2,17 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
+
+#include "common/views.h"
 
 struct BusSchreibDaten;
 
 int BusListeFensterPr();
 int BusMonitorFensterPr();
-// The open bus monitor's offered buses (with their ports) and bytes follow their data at the
-// desk's one refresh point.
-void addBusMonitorViews();
+// The bus monitor's views: the open monitor's offered buses (with their ports) and bytes follow
+// their data at the desk's one refresh point.
+std::vector<views::View> busMonitorViews();
 // Draws every value of the monitor's bus in blue (worker command 35 after a change of bus).
 int BusMonitorZeichnenPr();
 int BusMonitorWertZeichnenPr(int bus, int address, int value);

@@ -6,6 +6,7 @@
 #include "common/geometry.h"
 #include "common/language.h"
 #include "common/message_log.h"
+#include "common/views.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
@@ -113,6 +114,7 @@ int ObjektProtokollFensterPr() {
     plat::useGadgetList(kObjektProtokollFenster);
     plat::textGadget(labelGadget(kObjektProtokollFenster, 0), 10, 10, 120, 20, "", plat::GfRight);
     plat::comboGadget(kObjektArtCombo, 140, 8, 120, 21, plat::GfEditable);
+    views::showsNoTable(kObjektArtCombo);  // the object kinds, language texts
     for (int t = kFirstKind; t <= kLastKind; ++t)
         plat::addGadgetItem(kObjektArtCombo, -1, languageFileText(t));
     plat::textGadget(labelGadget(kObjektProtokollFenster, 1), 10, 40, 120, 20, "", plat::GfRight);
@@ -123,6 +125,7 @@ int ObjektProtokollFensterPr() {
     setObjectProtocolTexts();
     plat::listViewGadget(kObjektProtokollListe, 5, 70, 810, 325, "", 790,
                          plat::GfNoHeader | plat::GfFullRowSelect);
+    views::showsNoTable(kObjektProtokollListe);  // a log of the chosen object's messages
     {
         std::lock_guard<std::mutex> lock(choiceLock);
         zeilenInListe = 0;

@@ -122,6 +122,27 @@ void startNudge(int dx, int dy) {
     vorschau(lX, lY);
 }
 
+// The direction lock puts a snapped point onto its line through the open segment's start: the
+// preview and the click that fixes the segment take the same point.
+void sperreAnwenden(int& px, int& py) {
+    switch (RichtungsSperre) {
+        case 2:
+            px = sX;
+            break;
+        case 1:
+            py = sY;
+            break;
+        case 3:
+            if (py > sY)
+                px = px > sX ? sX + (py - sY) : sX - (py - sY);
+            else
+                py = sY - std::abs(px - sX);
+            break;
+        default:
+            break;  // no lock
+    }
+}
+
 }  // namespace
 
 int GummibandRichtungPr(int32_t x, int32_t y) {
@@ -146,13 +167,16 @@ void GummibandZuruecknehmenPr() {
 
 bool GummibandKlickPr(int32_t x, int32_t y) {
     if (y < 0) return false;
-    const int px = x / 5 * 5, py = y / 5 * 5;
+    int px = x / 5 * 5, py = y / 5 * 5;
+    if (GummibandAktiv) sperreAnwenden(px, py);
     if (!GummibandAktiv) {
         GleisbildGeaendert = 1;
         fensterVersatzGesetzt = 0;
         StatusMeldungPr(T(122));
         zeigerMerken(zeigerAnker);
         zeigerMerken(startZeiger);
+        // A new chain's first B goes to its other end, whatever the last chain's presses were.
+        if (GummibandListe.empty()) andereEndeZaehler = 0;
         GummibandAktiv = 1;
         aktuell = GummibandListe.empty() ? 0 : GummibandListe.size() - 1;
         offenesElement(px, py);
@@ -183,24 +207,11 @@ bool GummibandMausBewegungPr(int32_t x, int32_t y) {
     const int r = GummibandRichtungPr(px, py);
     plat::setStatusBarImageNr(kEditorStatus, kFeldRichtung, r >= 1 && r <= 4 ? 121 + r : 126);
     fensterVersatzGesetzt = 1;
-    switch (RichtungsSperre) {
-        case 2:
-            px = sX;
-            if (plat::mouseScreenX() != zeigerAnker[0]) zeigerSetzen(zeigerAnker[0], plat::mouseScreenY());
-            break;
-        case 1:
-            py = sY;
-            if (plat::mouseScreenY() != zeigerAnker[1]) zeigerSetzen(plat::mouseScreenX(), zeigerAnker[1]);
-            break;
-        case 3:
-            if (py > sY)
-                px = px > sX ? sX + (py - sY) : sX - (py - sY);
-            else
-                py = sY - std::abs(px - sX);
-            break;
-        default:
-            break;  // no lock
-    }
+    if (RichtungsSperre == 2 && plat::mouseScreenX() != zeigerAnker[0])
+        zeigerSetzen(zeigerAnker[0], plat::mouseScreenY());
+    if (RichtungsSperre == 1 && plat::mouseScreenY() != zeigerAnker[1])
+        zeigerSetzen(plat::mouseScreenX(), zeigerAnker[1]);
+    sperreAnwenden(px, py);
     // Picture points above the visible diagram (under the tool bar) draw no preview.
     if (py - plat::scrollY(kZeichenScrollGadget) + WerkzeugLeisteHoehe > WerkzeugLeisteHoehe)
         vorschau(px, py);
@@ -287,6 +298,10 @@ bool GummibandTastePr(int32_t taste) {
             refreshDrawingArea();
             GummibandListe.erase(GummibandListe.begin() + static_cast<std::ptrdiff_t>(aktuell));
             if (andereEndeZaehler % 2 == 0) {
+                // The stop press brings back the anchor of the chain's end, also when drawing was
+                // not resumed with B (which alone saved it before).
+                gesicherterAnker[0] = zeigerAnker[0];
+                gesicherterAnker[1] = zeigerAnker[1];
                 aktuell = 0;
                 offenesElement(GummibandListe.front().x1, GummibandListe.front().y1);
                 zeigerSetzen(startZeiger[0], startZeiger[1]);

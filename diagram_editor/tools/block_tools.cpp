@@ -339,7 +339,8 @@ bool valuesRefused(const Eingabe& e) {
     if (e.wert < 0 || e.wert > 32767) return refuse(660, objtools::outOfRange(T(133), 0, 32767));
     if (e.tempo < 0 || e.tempo > 32767) return refuse(661, objtools::outOfRange(T(714) + T(134), 0, 32767));
     if (e.bus < 0 || e.bus > 8) return refuse(659, objtools::outOfRange(T(141), 0, 8));
-    if (e.adresse < 0 || e.adresse > 127) return refuse(657, objtools::outOfRange(T(131), 0, 127));
+    // The list offers the detector addresses 1 to 103 (0: none); what it does not offer is refused.
+    if (e.adresse < 0 || e.adresse > 103) return refuse(657, objtools::outOfRange(T(131), 0, 103));
     if (e.bit < 0 || e.bit > 8) return refuse(658, objtools::outOfRange(T(132), 0, 8));
     // A comma would split the name's field in the diagram file.
     if (e.name.find(',') != std::string::npos) return refuse(662, objtools::noComma(T(135)));

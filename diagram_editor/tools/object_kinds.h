@@ -11,8 +11,8 @@
 #include "layout/tables.h"
 
 // ---- turnouts (turnout_tools.cpp) -------------------------------------------------------------
-// Bus, drive kind and inversion of the last new turnout, offered to the next one.
-extern int8_t NeueWeicheBus;
+// Drive kind and inversion of the last new turnout, offered to the next one; its bus is the
+// layout's (letzterBus.weiche), which reading a diagram sets as well.
 extern int8_t NeueWeicheAntrieb;
 extern int8_t NeueWeicheInvertiert;
 // The block the cell being placed lies on.

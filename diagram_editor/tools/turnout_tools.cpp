@@ -25,7 +25,6 @@ using objtools::infoBox;
 using objtools::t;
 using objtools::withNumbers;
 
-int8_t NeueWeicheBus = 0;
 int8_t NeueWeicheAntrieb = 0;
 int8_t NeueWeicheInvertiert = 0;
 int32_t WeichePlatzierBlock = 0;
@@ -128,7 +127,7 @@ void fillDialog(int w) {
         plat::setGadgetState(d.antriebsArt == 1 ? 702 : 701, 1);
         plat::setGadgetState(d.invertiert == 1 ? 705 : 704, 1);
     } else {
-        plat::setGadgetText(699, std::to_string(NeueWeicheBus));
+        plat::setGadgetText(699, std::to_string(letzterBus.weiche));
         for (int g : {696, 698, 697}) plat::setGadgetText(g, "");
         plat::setGadgetState(NeueWeicheAntrieb == 1 ? 702 : 701, 1);
         plat::setGadgetState(NeueWeicheInvertiert == 1 ? 705 : 704, 1);
@@ -249,7 +248,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     if (geoeffnet == 0) {
         if (d.zellenAnzahl == 0) {
             writeFields(n);
-            NeueWeicheBus = d.bus;
+            letzterBus.weiche = d.bus;
             NeueWeicheAntrieb = d.antriebsArt;
             NeueWeicheInvertiert = d.invertiert;
             return n;

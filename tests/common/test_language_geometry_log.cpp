@@ -167,41 +167,44 @@ TEST(WindowOnScreen, MultiMonitorRules) {
     EXPECT_EQ(g.x, 3810);
 }
 
-// The bus list's default place reaches below a 1024-pixel screen: it is lifted onto it; the
-// message window's goes back from the right edge; a window that fits stays where it is, and one
-// taller than the screen goes to its top.
+// Opened, a window whose place reaches beyond a single screen is moved back as far as it fits
+// with its frame: the bus list's default place below a 1024-pixel screen is lifted onto it, the
+// message window's goes back from the right edge, one taller than the screen goes to its top.
+// A window the user left on the screen opens where it was, up to the last pixel of its frame
+// (the bus monitor at 1090 on a 1600-pixel screen, 500 wide with two 1-pixel borders, was moved
+// 20 pixels left), and reading the places moves only those whose corner is off the screen.
 TEST(WindowOnScreen, WindowReachingBeyondTheScreenIsMovedOntoIt) {
     const ScreenMetrics screen{1280, 1024, 1280, 1024, 1};
-    FensterGeometrieDaten busList;
-    busList.x = 0;
-    busList.y = 382;
-    busList.width = 580;
-    busList.height = 768;
-    moveOntoScreen(busList, screen);
-    EXPECT_EQ(busList.y, 1024 - 768 - 30);
-    EXPECT_EQ(busList.x, 0);
-    FensterGeometrieDaten messages;  // the message window's default reaches beyond the right edge
-    messages.x = 449;
-    messages.y = 79;
-    messages.width = 960;
-    messages.height = 469;
-    moveOntoScreen(messages, screen);
-    EXPECT_EQ(messages.x, 1280 - 960 - 30);
-    EXPECT_EQ(messages.y, 79);
-    FensterGeometrieDaten fits;
-    fits.x = 10;
-    fits.width = 300;
-    fits.y = 100;
-    fits.height = 500;
-    moveOntoScreen(fits, screen);
-    EXPECT_EQ(fits.y, 100);
-    FensterGeometrieDaten taller;
-    taller.x = 10;
-    taller.width = 300;
-    taller.y = 10;
-    taller.height = 1100;
-    moveOntoScreen(taller, screen);
-    EXPECT_EQ(taller.y, 0);
+    struct Case {
+        WindowPlace place;
+        int width, height;
+        WindowPlace want;
+    };
+    const Case cases[] = {
+        {{0, 382}, 580, 768, {0, 1024 - 768 - 21}},   // the bus list's default
+        {{449, 79}, 960, 469, {1280 - 960 - 2, 79}},  // the message window's default
+        {{10, 100}, 300, 500, {10, 100}},
+        {{10, 10}, 300, 1100, {10, 0}},
+        {{778, 593}, 500, 410, {778, 593}},  // right and bottom edges on the screen's last pixels
+        {{779, 594}, 500, 410, {778, 593}},
+    };
+    for (const Case& c : cases) {
+        const WindowPlace p = keptOnScreen(c.place, c.width, c.height, 2, 21, screen);
+        EXPECT_EQ(p.x, c.want.x) << c.place.x << "," << c.place.y;
+        EXPECT_EQ(p.y, c.want.y) << c.place.x << "," << c.place.y;
+    }
+    const ScreenMetrics wide{1600, 1000, 1600, 1000, 1};
+    FensterGeometrieDaten monitor;
+    monitor.x = 1090;
+    monitor.y = 220;
+    monitor.width = 500;
+    monitor.height = 410;
+    moveOntoScreen(monitor, wide);
+    EXPECT_EQ(monitor.x, 1090);
+    EXPECT_EQ(monitor.y, 220);
+    const WindowPlace opened = keptOnScreen({monitor.x, monitor.y}, 500, 410, 2, 21, wide);
+    EXPECT_EQ(opened.x, 1090);
+    EXPECT_EQ(opened.y, 220);
 }
 
 TEST(ErrorFile, EntryForm) {

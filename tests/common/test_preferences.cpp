@@ -222,10 +222,11 @@ TEST_F(SharedPreferences, EdgeCasesOfTheReader) {
     EXPECT_EQ(FsMausZeit, 44);
     EXPECT_EQ(BusZuordnungTabelle[3].sx1, 1);
     EXPECT_EQ(ZentralePort, 3);
-    // Beyond the screen's right edge: moved back until the whole window fits on the screen.
-    EXPECT_LT(FensterGeometrieTabelle[4].x, 5000);
-    EXPECT_GE(FensterGeometrieTabelle[4].x, 0);
-    EXPECT_LE(FensterGeometrieTabelle[4].x + FensterGeometrieTabelle[4].width, screenMetrics().width);
+    // Its corner beyond the screen's right edge: moved back onto it; opened, the whole window fits.
+    const FensterGeometrieDaten& g4 = FensterGeometrieTabelle[4];
+    EXPECT_EQ(g4.x, 1890);
+    EXPECT_LE(keptOnScreen({g4.x, g4.y}, g4.width, g4.height, 0, 0, screenMetrics()).x + g4.width,
+              screenMetrics().width);
     EXPECT_EQ(FensterGeometrieTabelle[5].x, 20);
     EXPECT_EQ(FensterGeometrieTabelle[5].y, 50);
     EXPECT_EQ(FensterGeometrieTabelle[5].width, 1000);

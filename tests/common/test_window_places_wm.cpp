@@ -5,14 +5,20 @@
 // active is the active one there too.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
 #include <memory>
 
 #include "common/geometry.h"
 #include "common/shared_preferences.h"
+#include "layout/services.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "temp_folder.h"
@@ -46,6 +52,7 @@ struct Kind {
     int window;
     int flags;
     bool menuBar;
+    bool inTheCorner = false;  // moved to the screen's bottom right corner, its frame's last pixels on it
 };
 
 constexpr int kMainFlags = plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
@@ -55,6 +62,11 @@ class WindowPlacesUnderAWindowManager : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
         if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
+        // The places are judged against this display's screen, as the programs judge them.
+        services.screen = [] {
+            return ScreenMetrics{plat::screenWidth(), plat::screenHeight(), plat::virtualScreenWidth(),
+                                 plat::virtualScreenHeight(), plat::monitorCount()};
+        };
         resetSharedPreferences();
         FensterStandardLesenPr();
         AlleEinstellungenLesenPr();
@@ -66,6 +78,7 @@ class WindowPlacesUnderAWindowManager : public ::testing::TestWithParam<Kind> {
         }
         plat::setMainWindow(-1);
         plat::flushEvents();
+        services.screen = nullptr;
     }
     TempFolder folder;
 };
@@ -97,11 +110,17 @@ TEST_P(WindowPlacesUnderAWindowManager, TenRoundsLeaveTheSavedGeometryWhereTheFi
                 << plat::windowWidget(k.window)->frameGeometry().x() << ", "
                 << plat::windowWidget(k.window)->frameGeometry().y();
         }
+        QPoint moved(233, 147);
         if (round == 1) {
             // The user moves the window once; every later round leaves it alone.
-            plat::moveWindow(k.window, 233, 147);
+            if (k.inTheCorner) {
+                const QRect frame = plat::windowWidget(k.window)->frameGeometry();
+                const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                moved = QPoint(screen.right() + 1 - frame.width(), screen.bottom() + 1 - frame.height());
+            }
+            plat::moveWindow(k.window, moved.x(), moved.y());
             ASSERT_TRUE(pumpUntil([&] {
-                return plat::windowX(k.window) == 233 && plat::windowY(k.window) == 147;
+                return plat::windowX(k.window) == moved.x() && plat::windowY(k.window) == moved.y();
             })) << "at "
                 << plat::windowX(k.window) << ", " << plat::windowY(k.window);
         }
@@ -118,8 +137,8 @@ TEST_P(WindowPlacesUnderAWindowManager, TenRoundsLeaveTheSavedGeometryWhereTheFi
         const FensterGeometrieDaten& g = FensterGeometrieTabelle[k.window];
         if (round == 1) {
             first = g;
-            EXPECT_EQ(g.x, 233);
-            EXPECT_EQ(g.y, 147);
+            EXPECT_EQ(g.x, moved.x());
+            EXPECT_EQ(g.y, moved.y());
             continue;
         }
         EXPECT_EQ(g.x, first.x);
@@ -135,7 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind{"owned sizeable window", 1, kMainFlags, false},
                       Kind{"owned fixed-size window", 1, plat::WinSystemMenu | plat::WinTitleBar, false},
                       Kind{"owned tool window", 1, plat::WinTool | plat::WinSystemMenu | plat::WinTitleBar,
-                           false}),
+                           false},
+                      Kind{"owned sizeable window in the corner", 1, kMainFlags, false, true},
+                      Kind{"owned fixed-size window in the corner", 1,
+                           plat::WinSystemMenu | plat::WinTitleBar, false, true}),
     [](const ::testing::TestParamInfo<Kind>& info) { return std::to_string(info.index); });
 
 // The window asked last to be active is the active one, also where it was asked for while the
@@ -171,11 +193,40 @@ TEST(ActivationUnderAWindowManager, TheWindowAskedLastIsActive) {
     }
 }
 
+// A window the program placed itself stands at its place once it shows, also where the window
+// manager puts a new window where it likes first (here it centres every window of this title, as
+// it does with a window whose place it has not been told in time): the launcher had come back at
+// the window manager's centre of its frame now and then, and stayed there.
+TEST(PlacingUnderAWindowManager, AWindowTheManagerPlacesElsewhereComesToItsPlace) {
+    if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int flags = plat::WinSystemMenu | plat::WinTitleBar |
+                          (round % 2 == 0 ? plat::WinMinimizeGadget : plat::WinSizeGadget);
+        ASSERT_TRUE(
+            plat::openWindow(0, 37, 41, 500, 300, "Placed by the program", flags | plat::WinInvisible));
+        plat::resizeWindow(0, -1, 280);
+        plat::showWindow(0, true);
+        ASSERT_TRUE(pumpUntil([] { return framed(0); }));
+        EXPECT_TRUE(pumpUntil([] {
+            return plat::windowWidget(0)->frameGeometry().topLeft() == QPoint(37, 41);
+        })) << "frame at "
+            << plat::windowWidget(0)->frameGeometry().x() << ", "
+            << plat::windowWidget(0)->frameGeometry().y();
+        EXPECT_EQ(plat::windowX(0), 37);
+        EXPECT_EQ(plat::windowY(0), 41);
+        plat::closeWindow(0);
+        plat::flushEvents();
+    }
+}
+
 // The X server and the window manager of the test, ended by their process ids.
 struct ServerAndManager {
     QProcess server;
     QProcess manager;
+    QString configFile;
     ~ServerAndManager() {
+        if (!configFile.isEmpty()) QFile::remove(configFile);
         for (QProcess* p : {&manager, &server}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
@@ -212,7 +263,21 @@ std::string startDisplay(ServerAndManager& d) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", QString::fromStdString(display));
     d.manager.setProcessEnvironment(env);
-    d.manager.start(openbox, {"--startup", "echo window-manager-ready"});
+    // Windows of one title are centred by the window manager whatever place they ask for.
+    static const QByteArray config =
+        "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>"
+        "<application title=\"Placed by the program\"><position force=\"yes\"><x>center</x><y>center</y>"
+        "</position></application></applications></openbox_config>\n";
+    const QString configFile =
+        QDir::temp().filePath(QStringLiteral("rxv_openbox_%1.xml").arg(QCoreApplication::applicationPid()));
+    QFile file(configFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size()) {
+        g_skipReason = "cannot write the window manager's configuration";
+        return {};
+    }
+    file.close();
+    d.configFile = configFile;
+    d.manager.start(openbox, {"--config-file", configFile, "--startup", "echo window-manager-ready"});
     QByteArray said;
     if (!readUntil(d.manager, "window-manager-ready", said)) {
         g_skipReason = "openbox did not start";

@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "tests/desk/bus_write_record.h"
 #include "tests/support/server_peer.h"
 
@@ -159,6 +160,20 @@ inline bool startDeskForParts() {
 }
 
 // The lines of the message window's list, newest first.
+// A title of the desk's that shows no table: empty, or a text of its language files (some
+// titles put blanks before it).
+inline bool fixedTitle(const std::string& title) {
+    const std::string t = plat::trimBlanks(title);
+    if (t.empty()) return true;
+    const auto in = [&t](const std::string* texts, int count) {
+        for (int i = 0; i < count; ++i)
+            if (plat::trimBlanks(texts[i]) == t) return true;
+        return false;
+    };
+    return in(TextTabelle, kTextCount) || in(MenueTextTabelle, kMenuTextCount) ||
+           in(SetupTextTabelle, kSetupTextCount);
+}
+
 inline std::vector<std::string> messageLines() {
     std::vector<std::string> lines;
     const int n = plat::countGadgetItems(kMeldungListe);

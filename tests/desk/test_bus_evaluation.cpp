@@ -188,6 +188,25 @@ TEST_F(Evaluation, CoupledTurnoutOnAnotherAddressIsWrittenOnlyWhenItDiffers) {
     EXPECT_EQ(busWrites.writes().size(), pending);
 }
 
+// Turnout 1 (with its feedback) coupled to turnout 3, which names it back or not: the feedback
+// of a switching of turnout 1 switches turnout 3 once; a later feedback change (another desk, a
+// hand) leaves it alone.
+TEST_F(Evaluation, ACoupledPairSwitchesOnceWhetherOrNotThePartnerNamesItBack) {
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "coupled both ways" : "coupled one way");
+        WeicheTabelle[1].gekoppelteWeiche = 3;
+        WeicheTabelle[3].gekoppelteWeiche = backwards ? 1 : 0;
+        server(2, 7, 0x01);
+        WeicheSchaltenPr(1, 2, 6);
+        const int before = busByte(0, 31);
+        server(2, 7, 0x00);  // the feedback of that switching
+        const int after = busByte(0, 31);
+        EXPECT_EQ(after, before ^ 0x02);
+        server(2, 7, 0x01);  // turnout 1 moved from elsewhere
+        EXPECT_EQ(busByte(0, 31), after);
+    }
+}
+
 // A clicked turnout shows, commands and logs the position its new bit means, with the same
 // polarity (inverted flag and "Drehen") the evaluation of the bit uses; so does the state line
 // the main window asks for.

@@ -1973,7 +1973,7 @@ TEST_F(LiveServer, TheRunningTimetableIsLoggedOnceAcrossReconnects) {
 // With the link, the same click is logged once.
 TEST_F(LiveServer, AClickWhoseSendFailsIsNotLoggedAsDone) {
     start();
-    const std::string switched = languageFileText(206) + " 001";
+    const std::string switched = languageFileText(206) + " 1/";  // push button 1 has a name
     plat::failNextTcpSendsForTest(1);
     click(kButton1);
     ASSERT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(kTextLinkBroken)); }));

@@ -58,6 +58,7 @@
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
+#include "desk/locos/keypad.h"
 #include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
@@ -83,6 +84,7 @@
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/typing.h"
+#include "tests/support/view_coverage.h"
 #include "tests/support/window_check.h"
 
 namespace deskseq {
@@ -195,9 +197,13 @@ std::string replaceOnce(std::string text, const std::string& from, const std::st
 
 // The list and record windows open at the start of every sequence, in their order of opening.
 const int kListWindowsAtStart[] = {
-    kAdressListeFenster, kBelegtListeFenster, kFahrstrasseFenster,    kFahrstrassenListeFenster,
-    kLokListeFenster,    kBlockFenster,       kFahrplanFenster,       kSequenzAktionFenster,
-    kZaehlerFenster,     kFlaggenFenster,     kDoppeltraktionFenster, kGeschwindigkeitMessenFenster};
+    kAdressListeFenster,       kBelegtListeFenster,       kFahrstrasseFenster,
+    kFahrstrassenListeFenster, kLokListeFenster,          kBlockFenster,
+    kFahrplanFenster,          kSequenzAktionFenster,     kZaehlerFenster,
+    kFlaggenFenster,           kDoppeltraktionFenster,    kGeschwindigkeitMessenFenster,
+    kBusMonitorFenster,        kAdressBeobachtungFenster, kBusListeFenster,
+    kStellerFenster,           kObjektProtokollFenster,   kHandreglerInfoFenster,
+    kAnzeigeFenster,           kTimerTastenFenster};
 
 // ---------------------------------------------------------------------------------------------
 // The model: what the user, the server and the time asked of the desk
@@ -209,6 +215,7 @@ struct Model {
     // The list windows are open (see Desk::start): every view follows its table from the first
     // step on.
     Model() : lists(std::begin(kListWindowsAtStart), std::end(kListWindowsAtStart)) {
+        lists.insert(kClientListeFenster);  // reopened by the start, as left open at the end
         controllers[1].loco = kLead;
         assign(1);
     }
@@ -252,6 +259,10 @@ struct Model {
     int nameWait = 0;
     // The runnable sequences (window 3's boxes taken over); all at the start.
     std::set<int> notRunnable;
+    // Set 1 of the multiple traction: switched on, its follower following; a take-over in window
+    // 10 while the database lacks the lead switches the set off, lacking the follower it stops
+    // following.
+    bool setActive = true, followerFollows = true;
 
     const LayoutDef& def() const { return kLayouts[layout]; }
     const TurnoutDef* turnout(int n) const {
@@ -365,6 +376,7 @@ class Desk {
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
         desktest::resetDeskState();
+        resetKeypad();  // the keypad's mode and controller of the sequence before
         // A ramp of the sequence before would run on in this one, and its controllers' holds
         // would hold here: the desk starts with its controllers as a new run has them.
         clearRampLists();
@@ -398,7 +410,10 @@ class Desk {
                  {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"},
                  {"Reg01-Lok = \r\n", "Reg01-Lok = " + kLead + "\r\n"},
                  {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
-                 {"RegMask = 0\r\n", "RegMask = 2\r\n"}})
+                 {"RegMask = 0\r\n", "RegMask = 2\r\n"},
+                 // The client list opens only as a window left open at the end: the desk offers
+                 // no menu item or button for it while it runs.
+                 {"[RXP-Button]\r\n", "[RXP-Button]\r\nRXP-ButtonCli = 1\r\n"}})
             prefs = replaceOnce(prefs, from, to);
         std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
         answerRequesters();
@@ -493,11 +508,16 @@ class Desk {
                 (!workerHeld_ && (commandListLength() > 0 || waitingCommandCount() > 0 ||
                                   workerJobCount() > 0 || busWritesPending())) ||
                 (!workerHeld_ && ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
-                (!workerHeld_ && holdDue());
+                (!workerHeld_ && holdDue()) || monitorValuesWaiting();
             quiet = deskBusy || serverBusy ? 0 : quiet + 1;
             // Only the server's thread has work: it gets the processor.
             if (!deskBusy && serverBusy) std::this_thread::yield();
         }
+    }
+    // Values the worker handed to the bus monitor wait for the main loop's next pass.
+    static bool monitorValuesWaiting() {
+        std::lock_guard<plat::RecursiveLock> l(BusMonitorListeMutex);
+        return !BusMonitorListe.empty();
     }
     // A push button's hold is due: the worker ends one per cycle while the link is up (after a
     // jump several are due at once).
@@ -517,7 +537,16 @@ class Desk {
         static const std::map<int, int> buttons = {{kAdressListeFenster, kKnopfAdressListe},
                                                    {kFahrstrasseFenster, kKnopfFahrstrasse},
                                                    {kBlockFenster, kKnopfBlock},
-                                                   {kDoppeltraktionFenster, kKnopfDoppeltraktion}};
+                                                   {kDoppeltraktionFenster, kKnopfDoppeltraktion},
+                                                   {kStellerFenster, kKnopfSteller},
+                                                   {kAnzeigeFenster, kKnopfAnzeige}};
+        // The windows their key opens and closes (the object protocol's closes by its close box).
+        static const std::map<int, std::pair<int, Qt::KeyboardModifiers>> keys = {
+            {kBusMonitorFenster, {Qt::Key_F8, Qt::NoModifier}},
+            {kAdressBeobachtungFenster, {Qt::Key_D, Qt::ControlModifier}},
+            {kBusListeFenster, {Qt::Key_X, Qt::ControlModifier}},
+            {kHandreglerInfoFenster, {Qt::Key_B, Qt::ControlModifier}},
+            {kObjektProtokollFenster, {Qt::Key_O, Qt::ControlModifier}}};
         static const std::map<int, int> toggles = {{kFahrplanFenster, kKnopfFahrplanFenster},
                                                    {kSequenzenAktivFenster, kKnopfSequenzenAktiv}};
         // The windows their menu item opens and their close box closes.
@@ -525,8 +554,11 @@ class Desk {
                                                  {kBelegtListeFenster, kMenueBelegtListe},
                                                  {kSequenzAktionFenster, kMenueSequenzAktion},
                                                  {kZaehlerFenster, kMenueZaehler},
-                                                 {kFlaggenFenster, kMenueFlaggen}};
-        if (buttons.count(window))
+                                                 {kFlaggenFenster, kMenueFlaggen},
+                                                 {kTimerTastenFenster, kMenueTimerTasten}};
+        if (keys.count(window) && !(open && window == kObjektProtokollFenster))
+            wincheck::pressKey(kHauptFenster, keys.at(window).first, keys.at(window).second);
+        else if (buttons.count(window))
             wincheck::clickToolBarButton(kToolbar, buttons.at(window));
         else if (toggles.count(window))
             wincheck::chooseMenuItem(kHauptMenue, toggles.at(window));
@@ -828,7 +860,10 @@ void checkLocoIndex(const Model& m) {
 // switched on with its follower whatever database came.
 void checkMultipleTraction(const Model& m) {
     const DoppeltraktionDaten& d = DoppeltraktionTabelle[1];
-    if (!d.aktiv || !d.folgt[2]) RC_FAIL("the multiple traction was switched off");
+    if ((d.aktiv != 0) != m.setActive || (m.setActive && (d.folgt[2] != 0) != m.followerFollows))
+        RC_FAIL(std::string("the multiple traction is ") + (d.aktiv ? "on" : "off") + " with its follower " +
+                (d.folgt[2] ? "following" : "not following") + ", it was left " +
+                (m.setActive ? "on" : "off") + (m.followerFollows ? " with" : " without") + " its follower");
     const int lead = m.address(kLead);
     if (lead != 0 && d.fuehrungsAdresse != lead)
         RC_FAIL("the multiple traction follows its lead on address " + std::to_string(d.fuehrungsAdresse) +
@@ -980,8 +1015,33 @@ void checkLocoListClicks(const std::function<void()>& settle) {
     }
 }
 
-// Every open view shows what a fresh fill of it shows now, and a click on a row of the loco list
-// acts on the loco the row names.
+// The forms of the open windows (text fields, boxes, a canvas that show a record or a table), which
+// the screen's check cannot tell from fixed labels: each shows what a fresh fill of it shows, made
+// here from the desk's views whether the desk follows them or not.
+void checkForms() {
+    static const std::vector<views::View> forms = [] {
+        std::vector<views::View> f;
+        for (const views::View& v : deskViews())
+            if (!v.title && v.alsoShows.empty() && v.window >= 0) f.push_back(v);
+        return f;
+    }();
+    for (const views::View& v : forms) {
+        if (!v.isOpen()) continue;
+        // Lists and combos are the screen check's.
+        bool form = true;
+        for (const int g : v.gadgets)
+            if (plat::gadgetExists(g) && (plat::gadgetKind(g) == plat::GadgetKind::ListView ||
+                                          plat::gadgetKind(g) == plat::GadgetKind::Combo))
+                form = false;
+        if (!form) continue;
+        const std::string d = v.diff();
+        if (!d.empty()) RC_FAIL("the form " + v.name + " shows what its table does not give now: " + d);
+    }
+}
+
+// Every open view shows what a fresh fill of it shows now, every list, combo and title on screen
+// belongs to a view (or shows no table), and a click on a row of the loco list acts on the loco
+// the row names.
 void checkListViews(const Model& m, bool locosChanged, const std::function<void()>& settle) {
     const std::vector<std::string> stale = views::differences();
     if (!stale.empty()) {
@@ -989,6 +1049,13 @@ void checkListViews(const Model& m, bool locosChanged, const std::function<void(
         for (const std::string& d : stale) all += "\n   " + d;
         RC_FAIL("a view shows what its table does not give now:" + all);
     }
+    const std::vector<std::string> unviewed = viewcheck::unviewed(desktest::fixedTitle);
+    if (!unviewed.empty()) {
+        std::string all;
+        for (const std::string& d : unviewed) all += "\n   " + d;
+        RC_FAIL("a window shows what no view follows:" + all);
+    }
+    checkForms();
     if (locosChanged && m.lists.count(kLokListeFenster) && m.lists.count(kBlockFenster))
         checkLocoListClicks(settle);
 }
@@ -1001,6 +1068,8 @@ void checkListViews(const Model& m, bool locosChanged, const std::function<void(
 // (`act`), and what it changes in the model (`apply`). Every action is followed by the checks.
 // The steps of the sequence that runs now (for the report of a failure).
 std::vector<std::string> runningSteps;
+// Every window the sequences of this run had open after a step.
+std::set<int> windowsSeenOpen;
 
 struct Step : rc::state::Command<Model, Desk> {
     void run(const Model& before, Desk& desk) const override {
@@ -1042,6 +1111,7 @@ struct Step : rc::state::Command<Model, Desk> {
             checkControllers(after);
             checkLanguage(after);
             checkListViews(after, changesLocos(), [&desk] { desk.settle(); });
+            for (const int w : plat::openWindows()) windowsSeenOpen.insert(w);
         } catch (const rc::detail::CaseResult& r) {
             if (getenv("DESKSEQ_TRACE")) std::cerr << "   FAILED: " << r.description << "\n";
             throw;
@@ -1664,14 +1734,47 @@ struct TypeIntoField : Step {
 // the route window, the loco list (with the block dialog its clicks fill) and the timetable
 // window.
 struct ToggleListWindow : Step {
-    int window = *rc::gen::element(
-        int(kAdressListeFenster), int(kBelegtListeFenster), int(kFahrstrasseFenster),
-        int(kFahrstrassenListeFenster), int(kLokListeFenster), int(kBlockFenster), int(kFahrplanFenster),
-        int(kSequenzAktionFenster), int(kSequenzenAktivFenster), int(kZaehlerFenster), int(kFlaggenFenster),
-        int(kDoppeltraktionFenster), int(kGeschwindigkeitMessenFenster));
+    // A closed window is opened more often than an open one is closed: every window gets to be
+    // open while the other actions change its tables.
+    explicit ToggleListWindow(const Model& m) {
+        static const int all[] = {kAdressListeFenster,
+                                  kBelegtListeFenster,
+                                  kFahrstrasseFenster,
+                                  kFahrstrassenListeFenster,
+                                  kLokListeFenster,
+                                  kBlockFenster,
+                                  kFahrplanFenster,
+                                  kSequenzAktionFenster,
+                                  kSequenzenAktivFenster,
+                                  kZaehlerFenster,
+                                  kFlaggenFenster,
+                                  kDoppeltraktionFenster,
+                                  kGeschwindigkeitMessenFenster,
+                                  kBusMonitorFenster,
+                                  kAdressBeobachtungFenster,
+                                  kBusListeFenster,
+                                  kStellerFenster,
+                                  kObjektProtokollFenster,
+                                  kClientListeFenster,
+                                  kHandreglerInfoFenster,
+                                  kAnzeigeFenster,
+                                  kTimerTastenFenster};
+        int total = 0;
+        for (const int w : all) total += m.lists.count(w) ? 1 : 6;
+        int pick = *rc::gen::inRange(0, total);
+        for (const int w : all) {
+            pick -= m.lists.count(w) ? 1 : 6;
+            if (pick < 0) {
+                window = w;
+                break;
+            }
+        }
+    }
+    int window = 0;
     // The route list opens from the route window, and closes with it.
     void checkPreconditions(const Model& m) const override {
         RC_PRE(window != kFahrstrassenListeFenster || m.lists.count(kFahrstrasseFenster) != 0);
+        RC_PRE(window != kClientListeFenster || m.lists.count(kClientListeFenster) != 0);  // closed for good
     }
     void apply(Model& m) const override {
         if (!m.lists.erase(window)) {
@@ -1739,7 +1842,9 @@ struct PickBlock : Step {
 struct CounterOrFlagCommand : Step {
     bool counter = *rc::gen::arbitrary<bool>();
     int n = *rc::gen::element(1, 2, 12, 123, 255);
-    int value = *rc::gen::element(0, 1, 7, 12, 123, 4711);
+    // At and beyond the field's three digits, and the widest values a counter holds.
+    int value = *rc::gen::weightedElement<int>(
+        {{1, 0}, {1, 7}, {1, 999}, {2, 1000}, {2, 4711}, {1, -99}, {2, 2147483647}, {2, -2147483647 - 1}});
     void apply(Model&) const override {}
     void act(const Model&, Desk&) const override {
         const bool c = counter;
@@ -2071,6 +2176,87 @@ struct ClickBehindADatabase : Step {
     }
 };
 
+// The user switches a function of a controller's loco on the keypad: mode 1 and the controller's
+// digit choose it, mode 2 and a digit switch F1 to F8. The button and the loco's function byte
+// agree, and the server is told what changed.
+struct KeypadFunction : Step {
+    explicit KeypadFunction(const Model& m)
+        : controller(anyController(m)), function(*rc::gen::inRange(1, 9)), presses(*rc::gen::inRange(1, 3)) {}
+    int controller, function;
+    int presses;  // the function key pressed once, or twice (on and off again)
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
+    void apply(Model&) const override {}
+    void allow(const Model& m, Allowed& a) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse && m.address(c.loco) != 0) a.busAddresses.insert(m.address(c.loco) + 1);
+        if (c.inUse && m.slotLoco(c.loco)) a.slotLoco = true;
+    }
+    // A key of the keypad pressed and let go: its report, then the report of no key.
+    static void press(int byte, int value) {
+        std::vector<uint8_t> report(7, 0);
+        report[static_cast<size_t>(byte)] = static_cast<uint8_t>(value);
+        keypadReport(report);
+        keypadReport(std::vector<uint8_t>(7, 0));
+    }
+    // Digits 1 to 10 as the keypad's report bytes give them.
+    static void digit(int d) {
+        static const int bytes[11][2] = {{0, 0}, {1, 4}, {1, 8}, {1, 16}, {1, 64}, {1, 128},
+                                         {2, 1}, {2, 4}, {2, 8}, {2, 16}, {2, 128}};
+        press(bytes[d][0], bytes[d][1]);
+    }
+    void act(const Model& m, Desk& desk) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        press(3, 2);  // mode 1
+        digit(controller);
+        desk.settle();
+        press(3, 4);  // mode 2: functions, F1 to F8 unless the range was switched
+        desk.settle();
+        const int address = m.address(c.loco);
+        const bool switches = c.inUse && address != 0 && TastaturFunktionsbereich == 1 &&
+                              ReglerAdresskonfliktPruefenPr(controller, 20) != 0 && !desk.workerHeld();
+        for (int p = 0; p < presses; ++p) {
+            const size_t from = desk.sentCount();
+            const int was = address != 0 ? busByte(0, address + 1) : 0;
+            digit(function);
+            desk.settle();
+            if (!switches) continue;
+            const int button = plat::gadgetState(Desk::controllerGadgetOf(controller, 15 + function));
+            const int now = busByte(0, address + 1), bit = (now >> (function - 1)) & 1;
+            if (button != bit)
+                RC_FAIL("F" + std::to_string(function) + " of controller " + std::to_string(controller) +
+                        " shows " + std::to_string(button) + ", the loco's function byte has " +
+                        std::to_string(bit));
+            if (now != was && !sentOne(desk, from, {20, address + 1, now}))
+                RC_FAIL("F" + std::to_string(function) +
+                        " switched on the keypad was not reported to the server");
+        }
+    }
+    void show(std::ostream& os) const override {
+        os << "KeypadFunction(" << controller << ", F" << function << (presses == 2 ? ", twice" : "") << ")";
+    }
+};
+
+// The user takes window 10 over (opened first when it is closed): its sets are checked against
+// the database, and the window closes when nothing was wrong. A set whose lead the database lacks
+// is switched off; a follower it lacks stops following.
+struct TakeOverMultipleTraction : Step {
+    void apply(Model& m) const override {
+        if (!m.loco(kLead)) m.setActive = false;
+        if (!m.loco(kFollower)) m.followerFollows = false;
+        m.lists.erase(kDoppeltraktionFenster);
+    }
+    void allow(const Model&, Allowed& a) const override { a.slotLoco = true; }
+    void act(const Model& m, Desk& desk) const override {
+        if (!m.lists.count(kDoppeltraktionFenster)) {
+            Desk::openListWindow(kDoppeltraktionFenster);
+            desk.settle();
+        }
+        RC_ASSERT(plat::windowExists(kDoppeltraktionFenster));
+        wincheck::clickGadget(kDoppeltraktionUebernehmen);
+    }
+    void show(std::ostream& os) const override { os << "TakeOverMultipleTraction"; }
+};
+
 // The next action, weighted by what it leads to: holds and due times are set by the server's
 // echoes and aspects and judged by the user's speeds and clicks after the counter jumped, so
 // those come more often than the actions that change the scene.
@@ -2098,7 +2284,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
         const size_t timetableViews =
             open({kFahrplanFenster, kSequenzAktionFenster, kSequenzenAktivFenster}) ? 4 : 1;
         const size_t detectorViews = open({kBelegtListeFenster}) ? 5 : 1;
-        const size_t tableCommands = open({kZaehlerFenster, kFlaggenFenster}) ? 4 : 1;
+        const size_t tableCommands = open({kZaehlerFenster, kFlaggenFenster}) ? 5 : 1;
         return rc::gen::resize(
             rc::kNominalSize, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
                                   {routeViews, G(execOneOfWithArgs<OpenLayout>()(m))},
@@ -2121,7 +2307,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
                                   {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
                                   {1, G(execOneOfWithArgs<TypeIntoField>()(m))},
-                                  {6, G(execOneOfWithArgs<ToggleListWindow>()(m))},
+                                  {10, G(execOneOfWithArgs<ToggleListWindow>()(m))},
                                   {detectorViews, G(execOneOfWithArgs<DetectorReport>()(m))},
                                   {2, G(execOneOfWithArgs<PickBlock>()(m))},
                                   {tableCommands, G(execOneOfWithArgs<CounterOrFlagCommand>()(m))},
@@ -2132,6 +2318,9 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {3, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
                                   {1, G(execOneOfWithArgs<ClickBehindADatabase>()(m))},
                                   {2, G(execOneOfWithArgs<SlotLocoAcrossADatabase>()(m))},
+                                  {2, G(execOneOfWithArgs<KeypadFunction>()(m))},
+                                  {open({kDoppeltraktionFenster}) ? 3u : 1u,
+                                   G(execOneOfWithArgs<TakeOverMultipleTraction>()(m))},
                               }));
     };
 }
@@ -2170,6 +2359,40 @@ RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
         written = true;
         throw;
     }
+}
+
+// The sequences of this run reached every window of the desk that shows a table or a record, so
+// that the check after every step saw each of their views (or lists that no view follows). The
+// settings window is the server sequences'; the clocks show no table.
+TEST(DeskSequenceReach, TheSequencesOpenEveryWindowThatShowsATable) {
+    if (windowsSeenOpen.empty()) GTEST_SKIP() << "runs after the sequences, in the same run";
+    const int windows[] = {kHauptFenster,
+                           kAdressListeFenster,
+                           kFahrstrasseFenster,
+                           kSequenzenAktivFenster,
+                           kClientListeFenster,
+                           kMeldungFenster,
+                           kBlockFenster,
+                           kFahrplanFenster,
+                           kBusListeFenster,
+                           kAnzeigeFenster,
+                           kDoppeltraktionFenster,
+                           kSequenzLoknameFenster,
+                           kBusMonitorFenster,
+                           kSequenzAktionFenster,
+                           kAdressBeobachtungFenster,
+                           kStellerFenster,
+                           kFahrstrassenListeFenster,
+                           kTimerTastenFenster,
+                           kFlaggenFenster,
+                           kZaehlerFenster,
+                           kBelegtListeFenster,
+                           kHandreglerInfoFenster,
+                           kGeschwindigkeitMessenFenster,
+                           kObjektProtokollFenster,
+                           kLokListeFenster,
+                           kReglerFensterBasis + 1};
+    for (const int w : windows) EXPECT_TRUE(windowsSeenOpen.count(w)) << "window " << w << " was never open";
 }
 
 // ---------------------------------------------------------------------------------------------

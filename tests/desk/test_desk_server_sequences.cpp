@@ -1,9 +1,13 @@
 // The desk against its server in random sequences: the server tells states, sends garbage, drops
 // the link without a word, stops and starts again with states changed meanwhile, holds back its
 // answer to a slot log-in until after a drop, switches the track power, and cuts a layout download
-// in the middle; a send of the desk fails on the way; the running timetable's commands write a
-// display text and an LED while the link is down. The user clicks a turnout (whose coupled turnout
-// lies on another address), a push button, a bit of the bit setter or of the bus monitor, a button
+// in the middle; it says its timetable's state (or only says it again), by its message or by a
+// log-in's status, while the settings or the action window is open; another desk switches a
+// turnout whose coupled turnout does not name it back; a send of the desk fails on the way; the
+// running timetable's commands write a display text and an LED while the link is down. The user
+// clicks a turnout (whose coupled turnout lies on another address), a turnout with feedback, a
+// push button, a bit of the bit setter (of a row that is on or off) or of the bus monitor, a
+// block where a display recorded twice had its first rectangle, a button
 // of the turntable, the direction button of a standing loco, the timetable's and the track power's
 // switches, Ctrl+H; chooses the bus monitor's bus; puts a bus into use or out of use (and onto a
 // port) in the settings window; types a speed for controller 1's loco, passes its speed field
@@ -11,18 +15,20 @@
 // controller 1, sets a display text in an outage, opens a layout, a file that is no layout or a
 // timetable (or cancels), leaving the requesters open for a while, also while the server comes
 // back, and switches the language. The desk starts through its own start-up in an
-// installation with the sample layout (turnout 1 coupled to turnout 3 on another address, signals
-// 4 and 1 with partners on other addresses, signals 5 and 6 partners on one address, signals
-// following their blocks, the inverted signal 3 among them), a controller driving an SX1 loco and
-// the bit setter's row 1 switched on; the server runs the installation's timetable, which the desk
-// loads. The server's bus image follows what the desk reports.
+// installation with the sample layout (turnouts 1 and 2 coupled to turnout 3 on another address,
+// neither named back, display 1 recorded twice, signals 4 and 1 with partners on other addresses,
+// signals 5 and 6 partners on one address, signals following their blocks, the inverted signal 3
+// among them), a controller driving an SX1 loco and the bit setter's row 1 switched on; the server
+// runs the installation's timetable, which the desk loads. The server's bus image follows what the
+// desk reports.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
 //    values, the blocks and the turnout they move, the lamps, a push button, a display text,
 //    the SX1 loco's step, direction and light on its controller, a slot loco's slot, the bit
-//    setter's boxes, the timetable's and the track power's buttons), so also after every
-//    reconnection; a pause the desk made itself (a requester held open) does not lose the link;
+//    setter's boxes of a row on and of a row off, the timetable's and the track power's buttons
+//    and whether the timetable runs), so also after every reconnection; a pause the desk made
+//    itself (a requester held open) does not lose the link;
 //  - while the link is up, every signal on an address shows the aspect its bits in the image give;
 //  - while the link is up, the server's byte equals the desk's image for every address the desk
 //    writes (its own clicks and the writes its evaluation makes: the coupled turnout, the
@@ -82,6 +88,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
+#include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -95,6 +102,7 @@
 #include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/view_coverage.h"
 #include "tests/support/window_check.h"
 
 namespace serverseq {
@@ -115,13 +123,15 @@ constexpr int addressOf(int key) {
 }
 
 // The addresses the server's states live on (bus 0): the block detectors (blocks 1..5 on bits
-// 1..5), the turnouts (turnout 1 on bit 1), LED 1 (bit 1), the SX1 loco on controller 1
-// ("BR 212 001") and the byte row 1 of the bit setter shows.
-constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50, kLoco = 12, kSetter = 60;
+// 1..5), the turnouts (turnout 1 on bit 1, turnout 2 on bit 2), turnout 2's feedback (bit 2),
+// LED 1 (bit 1), the SX1 loco on controller 1 ("BR 212 001") and the byte row 1 of the bit
+// setter shows.
+constexpr int kBlocks = 10, kTurnouts = 20, kFeedback = 21, kButtons = 40, kLed1 = 50, kLoco = 12,
+              kSetter = 60;
 // A byte no object holds (bits set that would be a loco's speed), the SX address (0) of the
-// database's slot locos.
+// database's slot locos, which the bit setter's rows that are off name.
 constexpr int kNoObject = 0;
-const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1, kLoco, kSetter, kNoObject};
+const int kAddresses[] = {kBlocks, kTurnouts, kFeedback, kButtons, kLed1, kLoco, kSetter, kNoObject};
 // What the desk's evaluation writes by itself on bus 0: turnout 3 coupled to turnout 1, the
 // signals that follow their blocks (1 and 4 on 30, 5 and 6 on 31) and the partners of signals 4
 // (signal 3 on 32) and 1 (signal 2 on 33).
@@ -140,8 +150,9 @@ const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 // What the server holds, and what the desk's link to it is.
 struct Model {
     // Block 3 occupied; block 2, turnout 1's, free, so that a click switches the turnout.
-    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0},    {kLed1, 0},
-                           {kLoco, 0},      {kSetter, 0},   {kNoObject, 0x13}};
+    // Turnout 2 straight, its feedback saying so.
+    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kFeedback, 0x02}, {kButtons, 0},
+                           {kLed1, 0},      {kLoco, 0},     {kSetter, 0},      {kNoObject, 0x13}};
     int led2 = 1;     // LED 2, without an address
     int button4 = 0;  // push button 4, without an address
     std::string display;
@@ -179,7 +190,8 @@ struct Shown {
     std::map<int, int> bus;
     std::vector<int> blocks;
     int turnout = 0, led1 = 0, led2 = 0, button1 = 0, button4 = 0;
-    int setter = 0;  // the bit setter's row 1, its eight boxes as a byte
+    int setter = 0;     // the bit setter's row 1, its eight boxes as a byte
+    int setterOff = 0;  // its row 2, switched off, naming bus 0, address 0
     std::string display;
     // Controller 1: its step display and its direction and light flags (an SX1 loco), or that
     // its slot loco has its slot.
@@ -187,12 +199,14 @@ struct Shown {
     int direction = 0, light = 0;
     bool slot = false;
     bool timetable = false;  // button 7
+    bool runs = false;       // the timetable runs here
     bool power = false;      // button 5
     bool operator==(const Shown& o) const {
         return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
                led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && setter == o.setter &&
-               display == o.display && step == o.step && direction == o.direction && light == o.light &&
-               slot == o.slot && timetable == o.timetable && power == o.power;
+               setterOff == o.setterOff && display == o.display && step == o.step &&
+               direction == o.direction && light == o.light && slot == o.slot && timetable == o.timetable &&
+               runs == o.runs && power == o.power;
     }
     std::string text() const {
         std::ostringstream s;
@@ -200,9 +214,10 @@ struct Shown {
         s << "blocks";
         for (int b : blocks) s << " " << b;
         s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
-          << " button4 " << button4 << " bit setter " << setter << " display \"" << display
-          << "\" controller 1 step " << step << " direction " << direction << " light " << light << " slot "
-          << slot << " timetable " << timetable << " track power " << power;
+          << " button4 " << button4 << " bit setter " << setter << " (row 2: " << setterOff << ") display \""
+          << display << "\" controller 1 step " << step << " direction " << direction << " light " << light
+          << " slot " << slot << " timetable " << timetable << (runs ? " (runs)" : " (does not run)")
+          << " track power " << power;
         return s.str();
     }
 };
@@ -216,7 +231,10 @@ Shown shown(const Model& m) {
     s.led2 = LedTabelle[2].zustand;
     s.button1 = TasterTabelle[1].zustand;
     s.button4 = TasterTabelle[4].zustand;
-    for (int k = 0; k < 8; ++k) s.setter |= (plat::gadgetState(kStellerBitErster + k) != 0 ? 1 : 0) << k;
+    for (int k = 0; k < 8; ++k) {
+        s.setter |= (plat::gadgetState(kStellerBitErster + k) != 0 ? 1 : 0) << k;
+        s.setterOff |= (plat::gadgetState(kStellerBitErster + 8 + k) != 0 ? 1 : 0) << k;
+    }
     s.display = VAnzeigeTabelle[1].zweiterText;
     if (m.dcc) {
         s.slot = ReglerTabelle[1].slot <= 31;
@@ -226,6 +244,7 @@ Shown shown(const Model& m) {
         s.light = ReglerTabelle[1].licht;
     }
     s.timetable = toolbarButtonDown(kKnopfFahrplan);
+    s.runs = FahrplanLaeuft.load() == 1;
     s.power = toolbarButtonDown(kKnopfZentrale);
     return s;
 }
@@ -242,6 +261,7 @@ Shown expected(const Model& m, const std::string& displayBefore) {
     s.button1 = m.bus.at(kButtons) & 1;
     s.button4 = m.button4;
     s.setter = m.bus.at(kSetter);
+    s.setterOff = m.bus.at(kNoObject);
     s.display = m.displaySaid ? m.display : displayBefore;
     const int loco = m.bus.at(kLoco);
     if (m.dcc) {
@@ -251,7 +271,7 @@ Shown expected(const Model& m, const std::string& displayBefore) {
         s.direction = (loco >> 5) & 1;
         s.light = (loco >> 6) & 1;
     }
-    s.timetable = m.timetable;
+    s.timetable = s.runs = m.timetable;
     s.power = m.power;
     return s;
 }
@@ -287,12 +307,21 @@ bool replaceInFile(const std::string& file, const std::vector<std::pair<std::str
     return true;
 }
 
-// The sample layout with turnout 3 coupled to turnout 1 on another address, signals 4 and 1
-// with their partners (3 and 2) on addresses of their own, and signals 5 and 6 partners of each
-// other on other bits of one address.
+// Where display 1's first record puts its rectangle: over block 4, whose click is answered
+// there (the second record, the display's own, puts it elsewhere).
+const QRect kFirstDisplayRecord(780, 190, 67, 13);
+
+// The sample layout with turnout 3 coupled to turnouts 1 and 2 (neither named back) on another
+// address (turnout 2 with its feedback), signals 4 and 1 with their partners (3 and 2) on
+// addresses of their own, signals 5 and 6 partners of each other on other bits of one address,
+// and display 1 recorded twice.
 bool adaptLayout(const std::string& file) {
     return replaceInFile(
         file, {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 0, 2, 0, 1, 3,W1,"},
+               {"1235, 0, 2, 20, 2, 21, 2, 0, 1, 0,W2,", "1235, 0, 2, 20, 2, 21, 2, 0, 1, 3,W2,"},
+               {"1243, 1,Uhr,Bahnhofsuhr,5,",
+                "1243, 1,Uhr,Bahnhofsuhr,5,\r\n 786, 192, 66, 12, 12632256, 0, 786, 177, 0;\r\n"
+                "1243, 1,Uhr,Bahnhofsuhr,5,"},
                {"1235, 0, 3, 20, 3, 0, 3, 1, 2, 0,W3,", "1235, 0, 3, 22, 3, 0, 3, 1, 2, 0,W3,"},
                {"1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,0,0", "1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,2,0"},
                {"1236, 0, 2, 30, 3, 4, 2, 0, 0,S2,0,0", "1236, 0, 2, 33, 3, 4, 2, 0, 0,S2,0,0"},
@@ -383,7 +412,8 @@ class Desk {
              "the bit setter's row 1 is not on"},
             {signalsFollowBlocksOn.load(), "signals do not follow their blocks"},
             {serversTimetableLoaded(), "the server's timetable is not loaded"},
-            {WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[3].adresse == 22,
+            {WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[2].gekoppelteWeiche == 3 &&
+                 WeicheTabelle[3].adresse == 22 && VAnzeigeTabelle[1].zellenAnzahl == 1,
              "the layout is not adapted"},
             {busesAsIn(m), "the buses in use or their ports are not the installation's"}};
         for (const auto& [holds, why] : conditions)
@@ -581,6 +611,8 @@ struct Step : rc::state::Command<Model, Desk> {
                     ", it should be " + (after.up ? "up" : "down"));
         const std::vector<std::string> stale = views::differences();
         if (!stale.empty()) RC_FAIL(name.str() + ": a view is stale: " + stale.front());
+        const std::vector<std::string> unviewed = viewcheck::unviewed(desktest::fixedTitle);
+        if (!unviewed.empty()) RC_FAIL(name.str() + ": no view follows " + unviewed.front());
         checkBusMonitor(after, name.str());
         if (after.up) {
             const Shown is = shown(after), should = expected(after, desk.displayAtStart());
@@ -734,9 +766,9 @@ void requireRefusalOf(const std::string& what) {
         RC_FAIL("the status line says \"" + said + "\", not \"" + refusal + "\"");
 }
 
-// The same for object 1 of the kind `word` names.
-void requireRefusal(int word) {
-    requireRefusalOf(languageFileText(word) + " 001");
+// The same for object `number` (1 unless given) of the kind `word` names.
+void requireRefusal(int word, int number = 1) {
+    requireRefusalOf(languageFileText(word) + " " + plat::zeroPad(number, 3));
 }
 
 // Clicks the diagram where object `number` of kind `art` has its cells (5 pixels each): the
@@ -1037,20 +1069,27 @@ struct DownloadCut : Step {
     void show(std::ostream& os) const override { os << "DownloadCut(" << cut << " per mille)"; }
 };
 
-// The user clicks turnout 1 or push button 1 (bus 0, address 40, bit 1). With the link the
-// turnout switches unless its block (block 2) is occupied, turnout 3 coupled to it follows on its
-// own address, the push button toggles, and the new bus values go to the server. Without the
-// link the click is refused: the status line says so, and nothing changes, neither in the
-// tables nor on the diagram.
+// The user clicks turnout 1, turnout 2 or push button 1 (bus 0, address 40, bit 1). With the link
+// a turnout switches unless its block (block 2) is occupied, turnout 3 coupled to turnout 1
+// follows on its own address, the push button toggles, and the new bus values go to the server.
+// Turnout 2 moves over, and its feedback (which the server then sends) switches turnout 3 once.
+// Without the link the click is refused: the status line says so, and nothing changes, neither
+// in the tables nor on the diagram.
 struct ClickObject : Step {
-    static constexpr int kBlockOfTurnout1 = 2;
-    bool onButton = anyIn(0, 2) == 1;
-    int address() const { return onButton ? kButtons : kTurnouts; }
+    static constexpr int kBlockOfTurnouts = 2;
+    // Turnout 2 half of the time: its click and another desk's switching meet often enough.
+    int target = std::array<int, 4>{0, 1, 2, 2}[static_cast<size_t>(anyIn(0, 4))];
+    bool onButton() const { return target == 1; }
+    int number() const { return target == 2 ? 2 : 1; }
+    int address() const { return onButton() ? kButtons : kTurnouts; }
+    int mask() const { return target == 2 ? 2 : 1; }
     bool acts(const Model& m) const {
-        return m.up && (onButton || ((m.bus.at(kBlocks) >> (kBlockOfTurnout1 - 1)) & 1) == 0);
+        return m.up && (onButton() || ((m.bus.at(kBlocks) >> (kBlockOfTurnouts - 1)) & 1) == 0);
     }
     void apply(Model& m) const override {
-        if (acts(m)) m.bus[address()] ^= 1;
+        if (!acts(m)) return;
+        m.bus[address()] ^= mask();
+        if (target == 2) m.bus[kFeedback] ^= 2;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
         Model after = before;
@@ -1058,7 +1097,7 @@ struct ClickObject : Step {
         allowed.writes.insert(address());
         allowed.derived();
         serveObjects(desk.peer(), after);
-        const int art = onButton ? ObjektTypTaster : ObjektTypWeiche;
+        const int art = onButton() ? ObjektTypTaster : ObjektTypWeiche;
         QRect cells;
         QImage drawn;
         {
@@ -1066,19 +1105,76 @@ struct ClickObject : Step {
             for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
                 for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
                     const GridCell& c = GleisbildZellenTabelle[cx][cy];
-                    if (c.art == art && c.nummer == 1) cells |= QRect(5 * cx, 5 * cy, 5, 5);
+                    if (c.art == art && c.nummer == number()) cells |= QRect(5 * cx, 5 * cy, 5, 5);
                 }
             if (cells.isEmpty())
-                RC_FAIL(std::string(onButton ? "push button" : "turnout") + " 1 is not on the diagram");
+                RC_FAIL(std::string(onButton() ? "push button" : "turnout ") + std::to_string(number()) +
+                        " is not on the diagram");
             drawn = plat::imageCopyRect(kDiagramImage, cells);
         }
-        clickObjectCells(art, 1);
-        if (before.up) return;
+        clickObjectCells(art, number());
+        if (before.up) {
+            if (target != 2 || !acts(before)) return;
+            // The turnout has moved over: its feedback comes from the server.
+            desk.settle();
+            desk.peer().setBusValue(0, kFeedback, after.bus.at(kFeedback));
+            desk.peer().sendBusData(0, kFeedback, after.bus.at(kFeedback));
+            return;
+        }
         desk.settle();
-        requireRefusal(onButton ? 206 : 203);
+        requireRefusal(onButton() ? 206 : 203, number());
         if (plat::imageCopyRect(kDiagramImage, cells) != drawn) RC_FAIL("the clicked object was drawn anew");
     }
-    void show(std::ostream& os) const override { os << (onButton ? "ClickButton1()" : "ClickTurnout()"); }
+    void show(std::ostream& os) const override {
+        os << (target == 0 ? "ClickTurnout()" : target == 1 ? "ClickButton1()" : "ClickTurnout2()");
+    }
+};
+
+// Another desk (or a hand) switches turnout 2: its switching bit and its feedback change on the
+// server. Turnout 3, coupled to it, follows only a switching of this desk's: nothing goes out.
+struct ServerMovesTurnout2 : Step {
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
+    void apply(Model& m) const override {
+        m.bus[kTurnouts] ^= 2;
+        m.bus[kFeedback] ^= 2;
+    }
+    void act(const Model& before, Desk& desk, Allowed&) const override {
+        Model after = before;
+        apply(after);
+        serveState(desk.peer(), after);
+        desk.peer().sendBusData(0, kTurnouts, after.bus.at(kTurnouts));
+        desk.peer().sendBusData(0, kFeedback, after.bus.at(kFeedback));
+    }
+    void show(std::ostream& os) const override { os << "ServerMovesTurnout2()"; }
+};
+
+// The user clicks block 4 where the first of display 1's two records put its rectangle: the
+// click is the block's (block 4 starts no route, the line says so), not a display's.
+struct ClickBlockUnderTheReplacedDisplay : Step {
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        QPoint spot(-1, -1);
+        for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell && spot.x() < 0; ++cx)
+            for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell && spot.x() < 0; ++cy) {
+                const GridCell& c = GleisbildZellenTabelle[cx][cy];
+                const QPoint centre(5 * cx + 2, 5 * cy + 2);
+                if (c.art == ObjektTypBlock && c.nummer == 4 && kFirstDisplayRecord.contains(centre))
+                    spot = centre;
+            }
+        if (spot.x() < 0) RC_FAIL("block 4 does not lie under display 1's first record");
+        QWidget* diagram = plat::gadgetWidget(kGleisbildGadget);
+        RC_ASSERT(diagram != nullptr);
+        plat::activateWindow(kHauptFenster);
+        QTest::mouseClick(diagram, Qt::LeftButton, Qt::NoModifier, spot);
+        desk.settle();
+        const std::string said = "004 " + plat::trimBlanks(languageFileText(552));
+        if (!desktest::messageLogged(said))
+            RC_FAIL(
+                "a click on block 4 under display 1's first record was no click on the block: the log "
+                "does not say \"" +
+                said + "\"");
+    }
+    void show(std::ostream& os) const override { os << "ClickBlockUnderTheReplacedDisplay()"; }
 };
 
 // The user clicks a button of the turntable on bus 1 (stop, go, half a turn): with the link its
@@ -1359,6 +1455,82 @@ struct ClickSetterBit : Step {
         if (!before.up) requireRefusal(106);
     }
     void show(std::ostream& os) const override { os << "ClickSetterBit(" << bit << ")"; }
+};
+
+// The user clicks a bit of the bit setter's row 2, which is off: the press is refused with a
+// line, nothing goes out, and the boxes show the bus image (checked after every step).
+struct ClickOffSetterRowBit : Step {
+    int bit = anyIn(0, 8);
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        QWidget* box = plat::gadgetWidget(kStellerBitErster + 8 + bit);
+        RC_ASSERT(box != nullptr);
+        QTest::mouseClick(box, Qt::LeftButton);
+        desk.settle();
+        const std::string said = plat::trimBlanks(languageFileText(247));
+        if (!desktest::messageLogged(said))
+            RC_FAIL("a bit press on the bit setter's row 2, which is off, was not refused with \"" + said +
+                    "\"");
+        plat::activateWindow(kHauptFenster);
+    }
+    void show(std::ostream& os) const override { os << "ClickOffSetterRowBit(" << bit << ")"; }
+};
+
+// The server says its timetable's state while the settings window (while the timetable is off:
+// it does not open while the timetable runs) or the action window is open: by its message, or by
+// a log-in's status after the link dropped; half of the time it only restates what it said. What
+// it says is the state (the button and the desk's timetable follow it), and a timetable that runs
+// on keeps its flags (one a command set stays set). The window is closed again afterwards.
+struct ServerTimetableWithAWindowOpen : Step {
+    bool settings = anyIn(0, 2) == 1;  // else the action window
+    bool byLogIn = anyIn(0, 2) == 1;
+    bool changes = anyIn(0, 2) == 1;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up && m.running); }
+    void apply(Model& m) const override {
+        if (changes) m.timetable = !m.timetable;
+        if (byLogIn) m.slotHeld = false;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.logIn = byLogIn;
+        const bool inSettings = settings && !before.timetable;
+        const int window = inSettings ? kEinstellungenFenster : kSequenzAktionFenster;
+        if (inSettings)
+            wincheck::clickToolBarButton(kToolbar, kMenueEinstellungen);
+        else
+            wincheck::chooseMenuItem(kHauptMenue, kMenueSequenzAktion);
+        desk.settle();
+        RC_ASSERT(plat::windowExists(window));
+        // A flag a command of the running timetable set.
+        withWorkerStopped([] { FlaggeTabelle[7] = 1; });
+        Model after = before;
+        apply(after);
+        if (byLogIn) {
+            desk.peer().dropConnection();
+            desk.settle();
+            releaseHeldAnswers(after, desk);
+            serveState(desk.peer(), after);
+            desk.reconnect();
+        } else {
+            serveObjects(desk.peer(), after);
+            desk.peer().sendTimetableSwitch(1, after.timetable ? 1 : 0);
+            desk.settle();
+        }
+        int flag = 0;
+        withWorkerStopped([&flag] { flag = FlaggeTabelle[7]; });
+        if (before.timetable && after.timetable && flag != 1)
+            RC_FAIL(
+                "the server said again that its timetable runs, and the running timetable's flags were "
+                "wiped");
+        wincheck::clickGadget(inSettings ? kEinstellungenAbbrechen : kSequenzAktionSchliessen);
+        desk.settle();
+        RC_ASSERT(!plat::windowExists(window));
+        plat::activateWindow(kHauptFenster);
+    }
+    void show(std::ostream& os) const override {
+        os << "ServerTimetableWithAWindowOpen(" << (settings ? "settings" : "action") << " window, "
+           << (byLogIn ? "a log-in's status" : "its message") << ", " << (changes ? "changed" : "restated")
+           << ")";
+    }
 };
 
 // The bus monitor shows bus 0 (it is opened when it is closed, its bus 0 chosen when another
@@ -1686,7 +1858,11 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {3, G(execOneOfWithArgs<ServerStarts>()(m))},
             {2, G(execOneOfWithArgs<SendFails>()(m))},
             {2, G(execOneOfWithArgs<DownloadCut>()(m))},
-            {2, G(execOneOfWithArgs<ClickObject>()(m))},
+            {4, G(execOneOfWithArgs<ClickObject>()(m))},
+            {3, G(execOneOfWithArgs<ServerMovesTurnout2>()(m))},
+            {1, G(execOneOfWithArgs<ClickBlockUnderTheReplacedDisplay>()(m))},
+            {1, G(execOneOfWithArgs<ClickOffSetterRowBit>()(m))},
+            {3, G(execOneOfWithArgs<ServerTimetableWithAWindowOpen>()(m))},
             {1, G(execOneOfWithArgs<ClickTurntable>()(m))},
             {2, G(execOneOfWithArgs<OpenFile>()(m))},
             {2, G(execOneOfWithArgs<ClickSetterBit>()(m))},

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -42,6 +43,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/window_check.h"
 
 namespace fs = std::filesystem;
 
@@ -1012,16 +1014,25 @@ TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
     };
     for (const Klick& k : table) {
         const bool flag = k.gadget >= 4000;
-        ASSERT_TRUE(flag ? plat::checkBoxGadget(k.gadget, 10, 10, 100, 20, "x")
-                         : plat::buttonGadget(k.gadget, 10, 10, 100, 20, "x"));
+        // The bit setter's bus and address lists count a choice (a click on them is none).
+        const bool list = k.gadget >= kStellerZeileErster && k.gadget <= kStellerZeileLetzter;
+        ASSERT_TRUE(list   ? plat::comboGadget(k.gadget, 10, 10, 100, 20)
+                    : flag ? plat::checkBoxGadget(k.gadget, 10, 10, 100, 20, "x")
+                           : plat::buttonGadget(k.gadget, 10, 10, 100, 20, "x"));
         QWidget* w = plat::gadgetWidget(k.gadget);
         ASSERT_NE(w, nullptr);
         clearCommandLists();
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+        if (list)
+            plat::postEvent({plat::EventGadget, 40, k.gadget, plat::EtComboSelect, 0, 0});
+        else
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
         for (int i = 0; i < 3; ++i) mainLoopStep(5);
         takeWaitingCommands();
         if (k.code < 0) {
-            EXPECT_TRUE(AuftragsListe.empty()) << k.gadget;
+            // Nothing but a line that says why (a bit of a row that is off).
+            EXPECT_TRUE(std::all_of(AuftragsListe.begin(), AuftragsListe.end(), [](const AuftragDaten& a) {
+                return a.code == AuftragMeldung;
+            })) << k.gadget;
         } else {
             ASSERT_EQ(AuftragsListe.size(), 1u) << k.gadget;
             EXPECT_EQ(AuftragsListe.front().code, k.code) << k.gadget;
@@ -1336,6 +1347,27 @@ TEST_F(DeskShell, AWindowOpenAtTheEndKeepsItsPlace) {
     const std::string shared = readFile("RX_PREF_Alle_Client_V3.pref");
     EXPECT_NE(shared.find("WPos05X = " + std::to_string(x) + "\r\n"), std::string::npos) << x;
     EXPECT_NE(shared.find("WPos05Y = " + std::to_string(y) + "\r\n"), std::string::npos) << y;
+}
+
+// Window-open flag 13 is set exactly while the display dialog is open: ended with the dialog
+// open the desk stores it set, and a flag an older file left set without the dialog is cleared.
+TEST_F(DeskShell, DisplayDialogFlagFollowsTheDialog) {
+    std::string prefs = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    prefs.replace(prefs.find("TB_13 = 0"), 9, "TB_13 = 1");
+    std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+    ASSERT_TRUE(runStartUp());
+    ASSERT_FALSE(plat::windowExists(kAnzeigeFenster));
+    EXPECT_EQ(FensterOffenTabelle[13], 0);
+    for (const int open : {1, 0, 1}) {
+        wincheck::clickToolBarButton(kToolbar, kKnopfAnzeige);
+        for (int i = 0; i < 5; ++i) mainLoopStep(10);
+        ASSERT_EQ(plat::windowExists(kAnzeigeFenster), open == 1);
+        EXPECT_EQ(FensterOffenTabelle[13], open);
+    }
+    answer_ = plat::IdYes;
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(programEnded.load());
+    EXPECT_NE(readFile("RX_PREF_Zozuririd_Client_V3.pref").find("TB_13 = 1\r\n"), std::string::npos);
 }
 
 TEST_F(DeskShell, WindowPlaceIsStoredInEveryState) {

@@ -9,6 +9,7 @@
 
 #include "common/geometry.h"
 #include "common/loco_db_file.h"
+#include "common/views.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
@@ -145,6 +146,27 @@ TEST_F(DeskViews, OpenListsShowTheNewLayoutsRowsAfterAnotherLayoutIsOpened) {
         EXPECT_FALSE(anyRowHas(combo, 0, "Einfahrt Gleis 1"));
     }
     EXPECT_EQ(plat::gadgetItemText(kFahrstrassenFilterCombo, 0), languageText(292));
+}
+
+// The tool bar's route combo shows a route the user chose as the new route file has that number
+// (another name here); a number the user typed stays as typed.
+TEST_F(DeskViews, TheRouteCombosTextFollowsAnotherRouteFile) {
+    const struct {
+        std::string shown, after;
+    } cases[] = {{"001  Einfahrt Gleis 1", "001  Neue Strecke 9"}, {"12", "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        startIn(1);
+        writeOtherLayout();
+        plat::setGadgetText(kFahrstrassenCombo, c.shown);
+        runUntil([] { return false; }, 50);
+        ASSERT_EQ(plat::gadgetText(kFahrstrassenCombo), c.shown);
+        openLayout("Other.bws");
+        EXPECT_EQ(plat::gadgetText(kFahrstrassenCombo), c.after);
+        EXPECT_TRUE(views::differences().empty()) << views::differences().front();
+        TearDown();
+        SetUp();
+    }
 }
 
 // A controller taking a loco writes the address usage list anew with the rows of every bus.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/language.h"
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "desk/base/worker.h"
@@ -372,6 +373,35 @@ TEST_F(Interlocking, HoldTimeAndGroupSwitchOff) {
     EXPECT_EQ(AuftragsZeitListe[0].auftrag.code, AuftragTaster);
     EXPECT_EQ(AuftragsZeitListe[0].auftrag.a1, 9);
     EXPECT_EQ(AuftragsZeitListe[0].auftrag.a2, 2);
+}
+
+// The click line names a button without a name by three digits, a named one and each group
+// member that is on by their plain numbers.
+TEST_F(Interlocking, ClickLineNamesTheButtonAndTheGroupMembersThatAreOn) {
+    for (int n : {8, 9, 10}) {
+        TasterDaten& g = TasterTabelle[static_cast<size_t>(n)];
+        g.gruppe = 3;
+        TasterGruppeListe.push_back(n);
+    }
+    TasterGruppeTabelle[3] = {0, 3};
+    TasterTabelle[8].name = "Gl5";
+    TasterTabelle[9].zustand = 1;
+    const std::string button = languageFileText(206) + " ";
+    const struct {
+        int clicked;
+        std::string begins, member;
+    } rows[] = {{8, button + "8/Gl5 -> ", ",  " + button + "9 -> " + languageFileText(221)},
+                {10, button + "010 -> ", ",  " + button + "9 -> " + languageFileText(221)}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.clicked);
+        AuftragsListe.clear();
+        TasterKlickPr(r.clicked);
+        ASSERT_FALSE(AuftragsListe.empty());
+        const std::string line = AuftragsListe.back().t2;
+        EXPECT_EQ(line.rfind(r.begins, 0), 0u) << line;
+        EXPECT_NE(line.find(r.member), std::string::npos) << line;
+    }
+    AuftragsListe.clear();
 }
 
 // A hold that ends exactly when the counter wraps (its value 0 there) ends all the same.

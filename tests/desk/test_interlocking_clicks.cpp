@@ -145,7 +145,8 @@ TEST_F(InterlockingClicks, ButtonAndLedClicksQueueTheirCommands) {
     EXPECT_EQ(q[0].a1, 1);
     EXPECT_EQ(q[0].a2, 3);
     EXPECT_EQ(q[0].a3, 6);
-    EXPECT_NE(q[0].t2.find("001"), std::string::npos) << q[0].t2;
+    // Push button 1 has a name: the line names it by its plain number.
+    EXPECT_NE(q[0].t2.find(" 1/" + TasterTabelle[1].name), std::string::npos) << q[0].t2;
     click(kLed1);
     q = queued();
     ASSERT_EQ(q.size(), 2u);

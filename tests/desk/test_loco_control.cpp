@@ -1385,6 +1385,66 @@ TEST_F(LocoControlServer, ATypedSpeedDrivesTheLocoOnceItIsWhole) {
     EXPECT_EQ(busByte(0, 85) & 31, 1);
 }
 
+// The keypad switches F1 of its controller's loco on and off again: the loco's function byte,
+// the button and what the server is told agree each time.
+TEST_F(LocoControlServer, KeypadFunctionKeysSwitchTheFunctionAsTheButtonShows) {
+    load({{"Tasten", 70, 0, 0, 0, 4.0f, 1}});
+    openWith(1, "Tasten");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    resetKeypad();
+    const auto press = [this](std::vector<uint8_t> report) {
+        keypadReport(report);
+        keypadReport({0, 0, 0, 0, 0, 0, 0});
+        for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+        runQueued();
+    };
+    press({0, 4, 0, 0, 0, 0, 0});  // digit 1 in mode 1: controller 1
+    ASSERT_EQ(TastaturRegler, 1);
+    press({0, 0, 0, 4, 0, 0, 0});  // mode 2
+    ASSERT_EQ(TastaturModus, 2);
+    for (const int want : {1, 0}) {
+        const size_t from = peer_.receivedCount();
+        press({0, 4, 0, 0, 0, 0, 0});  // digit 1: F1
+        EXPECT_EQ(plat::gadgetState(gadget(1, 16)), want);
+        EXPECT_EQ(busByte(0, 71) & 1, want) << "the button shows " << want;
+        EXPECT_TRUE(received({20, 71, want}, from)) << "the server was not told " << want;
+    }
+    resetKeypad();
+}
+
+// The step texts turn red while the loco runs above its maximum step, whatever the chosen step,
+// and take the ramp option's background as soon as its box is ticked.
+TEST_F(LocoControl, StepTextsAreRedAboveTheLocosMaximumStepAndFollowTheRampBox) {
+    load({{"Schnell", 66, 0, 0, 0, 4.0f, 0, 0, 80}});  // 80 km/h: step 20 at 4 km/h per step
+    openWith(1, "Schnell");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    ASSERT_EQ(ReglerTabelle[1].maxStufe, 20);
+    const auto colour = [](QPalette::ColorRole role) {
+        QCoreApplication::processEvents();
+        return plat::gadgetWidget(gadget(1, 4))->palette().color(role);
+    };
+    const QColor rot(255, 0, 0), blau(0, 0, 255);
+    struct Case {
+        int chosen, current;
+        QColor want;
+    };
+    // Driven above the maximum with that step chosen; braking on a ramp below it.
+    for (const Case& c : {Case{25, 25, rot}, Case{5, 12, blau}, Case{20, 20, blau}, Case{0, 21, rot}}) {
+        ReglerDaten& r = ReglerTabelle[1];
+        r.gewaehlteStufe = static_cast<uint8_t>(c.chosen);
+        r.aktuelleStufe = static_cast<uint8_t>(c.current);
+        controllerTextColours(1);
+        EXPECT_EQ(colour(QPalette::WindowText).name().toStdString(), c.want.name().toStdString())
+            << c.chosen << " chosen, at " << c.current;
+    }
+    const int box = gadget(1, 11);
+    ASSERT_EQ(colour(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+    QTest::mouseClick(plat::gadgetWidget(box), Qt::LeftButton);
+    for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    ASSERT_EQ(ReglerTabelle[1].rampe, 1);
+    EXPECT_EQ(colour(QPalette::Window), QColor(0xFF, 0xFF, 0xD0));  // 0x00BBGGRR
+}
+
 // The server reports an SX1 loco's byte.
 void serverEchoesLoco(int address, int value) {
     ServerPaket echo;

@@ -1173,6 +1173,51 @@ TEST_F(BitSetter, ANewAddressInASwitchedOnRowShowsItsBitsAndTheNextSwitchCounts)
     EXPECT_EQ(plat::gadgetState(444), 1);
 }
 
+bool idle() {
+    return plat::pendingEvents() == 0 && allRun();
+}
+
+// A user types the address into row 2's list, presses Enter and then the row's switch: the row is
+// on at that address (the list's losing the focus to the switch is no edit that takes the switch
+// back up). A bit press of row 3, which is off, is refused with a line: nothing is written or
+// sent, and the box shows the bus image's bit again.
+TEST_F(BitSetter, ATypedAddressIsSwitchedOnAndAnOffRowRefusesItsBits) {
+    MeldungFensterPr();
+    StellerFensterPr();
+    ASSERT_TRUE(plat::windowExists(kStellerFenster));
+    ASSERT_TRUE(runUntil(idle));
+    QWidget* list = plat::gadgetWidget(440);
+    ASSERT_NE(list, nullptr);
+    plat::activateWindow(kStellerFenster);
+    list->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(list, '4');
+    QTest::keyClick(list, '0');
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(runUntil(idle));
+    clickGadget(444);
+    ASSERT_TRUE(runUntil(idle));
+    EXPECT_EQ(StellerTabelle[2][1], 40);
+    EXPECT_EQ(StellerTabelle[2][2], 1);
+    EXPECT_EQ(plat::gadgetState(444), 1);
+    EXPECT_EQ(entries(2, 0, 40), 8);
+
+    // Row 3, off, shows the byte its lists name (bus 0, address 0) when it changes.
+    withWorkerStopped([] { setBusByte(0, 0, 0x03); });
+    passes(3);
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 16 + 0), 1);
+    const size_t from = peer_.receivedCount();
+    const int box = kStellerBitErster + 16 + 2;  // row 3, bit "3"
+    clickGadget(box);
+    ASSERT_TRUE(runUntil(idle));
+    EXPECT_EQ(plat::gadgetState(box), 0);
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 16 + 1), 1);
+    EXPECT_EQ(busByte(0, 0), 0x03);
+    EXPECT_TRUE(desktest::messageLogged(plat::trimBlanks(languageFileText(247))));
+    passes(5);
+    const std::vector<Msg> sent = peer_.received();
+    for (size_t i = from; i < sent.size(); ++i) EXPECT_NE(static_cast<uint8_t>(sent[i][0]), 20) << i;
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

@@ -933,6 +933,30 @@ TEST_F(ServerLink, StalledReportDoesNotFreezeTheWindowThread) {
     serverDisconnect();
 }
 
+// A server that takes the connection and never answers the log-in is tried again (as the
+// watchdog does every 5 s): the log says so once, and once more only after a log-in was answered.
+TEST_F(ServerLink, AnUnansweredLogInIsLoggedOnceUntilALogInIsAnswered) {
+    serverTimes.logInAnswer = 200;
+    const std::string line = languageFileText(746);
+    ASSERT_FALSE(line.empty());
+    const auto lines = [&line] {
+        const std::vector<std::string> all = desktest::messageLines();
+        return std::count_if(all.begin(), all.end(),
+                             [&line](const std::string& l) { return l.find(line) != std::string::npos; });
+    };
+    const struct {
+        bool answered;
+        long linesAfter;
+    } attempts[] = {{false, 1}, {false, 1}, {false, 1}, {true, 1}, {false, 2}, {false, 2}};
+    for (const auto& a : attempts) {
+        peer.setAnswerLogin(a.answered);
+        serverDisconnect();  // the link counts as lost before each attempt
+        ServerVerbindenPr(0);
+        EXPECT_EQ(ServerVerbunden.load(), a.answered);
+        EXPECT_EQ(lines(), a.linesAfter);
+    }
+}
+
 // Worker command 1 (a bit of the bus monitor, Ctrl+H) on a connection that is not logged in is
 // refused as every other write: nothing goes out, the bus image stays, and the log says why.
 TEST_F(ServerLink, RawBusDataWithoutLogInAreRefused) {

@@ -347,6 +347,28 @@ TEST_F(DeskSettings, DecimalsShowTheLanguagesSeparatorAndSurviveALanguageSwitch)
     }
 }
 
+// A language switch rebuilds the open window in the other language where the user had put it,
+// with the widths typed and their preview drawn from them, not from the stored widths.
+TEST_F(DeskSettings, ALanguageSwitchKeepsTheWindowsPlaceAndThePreviewOfTheWidthsTyped) {
+    ASSERT_TRUE(languageFileInstalled(SprachDateiTabelle[2][0]));
+    BlockDicke = 7;
+    clickToolbar(kMenueEinstellungen);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    plat::windowWidget(kSettingsWindow)->move(37, 41);
+    steps();
+    type(145, "9");
+    const QImage typed = plat::imageCopy(113);
+    HauptMenueAuswertenPr(kMenueSpracheErste + 1);
+    steps();
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(plat::windowX(kSettingsWindow), 37);
+    EXPECT_EQ(plat::windowY(kSettingsWindow), 41);
+    EXPECT_EQ(plat::gadgetText(145), "9");
+    EXPECT_TRUE(plat::imageCopy(113) == typed) << "the preview shows the stored width";
+    click(119);
+}
+
 TEST_F(DeskSettings, TimerCorrectionsAreKeptWithinTheirLimitsWhileTyped) {
     clickToolbar(kMenueEinstellungen);
     const struct {
@@ -543,6 +565,9 @@ TEST_F(DeskSettings, AConfirmKeepsEveryStoredValueTheUserDidNotTouch) {
     AutofahrtWarteZeit = 120;
     AutofahrtFSWartenZeit = 100;
     AutofahrtAnfahrSpeed = 40;
+    // Values the lists have no item for: the lists choose nothing and the values stay.
+    TasterSize = 7;
+    BusZuordnungTabelle[3].port = 9;
     clickToolbar(kMenueEinstellungen);
     ASSERT_TRUE(plat::windowExists(kSettingsWindow));
     type(422, "55");
@@ -551,6 +576,8 @@ TEST_F(DeskSettings, AConfirmKeepsEveryStoredValueTheUserDidNotTouch) {
     EXPECT_EQ(AutofahrtWarteZeit, 120);
     EXPECT_EQ(AutofahrtFSWartenZeit, 100);
     EXPECT_EQ(AutofahrtAnfahrSpeed, 55);
+    EXPECT_EQ(TasterSize, 7);
+    EXPECT_EQ(BusZuordnungTabelle[3].port, 9);
     clickToolbar(kMenueEinstellungen);
     type(420, "30");
     click(118);

@@ -400,24 +400,31 @@ TEST_F(Timetable, MainLoopReloadRunsWithTheWorkerStopped) {
 
 // ---- switching ----------------------------------------------------------------------------
 
+// The operator's switch (told to the server) is refused while the settings or the action window
+// is open; the server's word (not told back) is the state whatever is open, and the server only
+// restating that its timetable runs is no switching on: the timers and flags keep their state.
 TEST_F(Timetable, SwitchingTable) {
     startWithLayout();
     load("Fahrplan\\Bahnhof.fp3");
     const struct {
         const char* name;
         int window;  // open before: 13, 14 or 0
-        int mode;
+        int mode, tell;
         bool button;  // button 7 pressed before
         int8_t runningBefore, runningAfter;
         int nextAfter;  // next action of sequence 1 (it is 3 before)
         bool timersReset;
     } rows[] = {
-        {"settings window open", kEinstellungenFenster, 1, true, 0, 0, 3, false},
-        {"action window open", kSequenzAktionFenster, 1, true, 1, 1, 3, false},
-        {"mode 1, pressed", 0, 1, true, 0, 1, 3, true},
-        {"mode 1, released", 0, 1, false, 1, 0, 3, false},
-        {"mode 0, off", 0, 0, false, 0, 1, 1, true},
-        {"mode 0, on", 0, 0, true, 1, 1, 3, false},
+        {"settings window open", kEinstellungenFenster, 1, 1, true, 0, 0, 3, false},
+        {"action window open", kSequenzAktionFenster, 1, 1, true, 1, 1, 3, false},
+        {"the server runs it, settings window open", kEinstellungenFenster, 1, 0, true, 0, 1, 3, true},
+        {"the server runs it, action window open", kSequenzAktionFenster, 1, 0, true, 0, 1, 3, true},
+        {"the server stopped it, action window open", kSequenzAktionFenster, 1, 0, false, 1, 0, 3, false},
+        {"the server restates that it runs", 0, 1, 0, true, 1, 1, 3, false},
+        {"mode 1, pressed", 0, 1, 0, true, 0, 1, 3, true},
+        {"mode 1, released", 0, 1, 0, false, 1, 0, 3, false},
+        {"mode 0, off", 0, 0, 0, false, 0, 1, 1, true},
+        {"mode 0, on", 0, 0, 0, true, 1, 1, 3, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -427,17 +434,12 @@ TEST_F(Timetable, SwitchingTable) {
         SequenzTabelle[1].naechsteAktion = 3;
         TimerTabelle[4].zustand = 2;
         FlaggeTabelle[9] = 1;
-        FahrplanSchaltenPr(r.mode, 0);
+        FahrplanSchaltenPr(r.mode, r.tell);
         EXPECT_EQ(FahrplanLaeuft.load(), r.runningAfter);
         EXPECT_EQ(SequenzTabelle[1].naechsteAktion, r.nextAfter);
         EXPECT_EQ(TimerTabelle[4].zustand == 0 && FlaggeTabelle[9] == 0, r.timersReset);
-        if (r.window) {
-            EXPECT_FALSE(toolbarButtonDown(kKnopfFahrplan));
-            plat::closeWindow(r.window);
-        }
-        if (r.mode == 0) {
-            EXPECT_TRUE(toolbarButtonDown(kKnopfFahrplan));
-        }
+        EXPECT_EQ(toolbarButtonDown(kKnopfFahrplan), r.tell != 0 && r.window ? false : r.runningAfter == 1);
+        if (r.window) plat::closeWindow(r.window);
     }
 }
 

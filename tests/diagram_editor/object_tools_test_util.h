@@ -21,7 +21,8 @@ class ObjectToolTest : public editortest::EditorTest {
         // Each test draws its own small diagram.
         emptyDiagram();
         GleisbildZellenAufbauenPr();
-        NeueWeicheBus = NeueWeicheAntrieb = NeueWeicheInvertiert = 0;
+        letzterBus.weiche = 0;
+        NeueWeicheAntrieb = NeueWeicheInvertiert = 0;
         calls_.clear();
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { runStep(); });

@@ -205,6 +205,26 @@ TEST_F(BlockTools, CtrlShiftRightClickResumesWithOneOpenElement) {
     loop();
 }
 
+// The number's tooltip speaks of the number, the address's of the addresses the list offers, in
+// every language shipped.
+TEST_F(BlockTools, TooltipsSayWhatTheNumberAndAddressAre) {
+    for (const int sprache : {1, 2}) {
+        GleisbildSpracheWechselnPr(sprache, LanguageSwitch::FromMenu);
+        loop();
+        std::string nummer, adresse;
+        script({[&] {
+                    nummer = plat::gadgetToolTip(655);
+                    adresse = plat::gadgetToolTip(657);
+                },
+                [] { clickGadget(669); }});
+        EXPECT_EQ(BlockEigenschaftenPr(0), 0);
+        EXPECT_EQ(nummer.find(T(2)), std::string::npos) << nummer;
+        EXPECT_NE(nummer.find("800"), std::string::npos) << nummer;
+        EXPECT_NE(adresse.find("103"), std::string::npos) << adresse;
+        EXPECT_EQ(adresse.find("111"), std::string::npos) << adresse;
+    }
+}
+
 TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
     makeBlock(3, {{50, 50, 100, 50}}, 1, 10, 1);
     struct Fall {
@@ -237,6 +257,16 @@ TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
         EXPECT_EQ(GummibandListe.size(), 1u);
         EXPECT_EQ(BlockTabelle[20].segmentAnzahl, 0);
     }
+    // An address beyond those the list offers is refused (Esc ends the placings a stored block
+    // would start).
+    band({{200, 200, 250, 200}});
+    calls_.clear();
+    script({[] { typeInto(655, "20"); }, [] { typeInto(657, "104"); }, [] { typeInto(658, "1"); },
+            [] { clickGadget(668); }, [] { clickGadget(669); }, [this] { press(Qt::Key_Escape); },
+            [this] { press(Qt::Key_Escape); }});
+    EXPECT_EQ(BlockEigenschaftenPr(0), 0);
+    EXPECT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(BlockTabelle[20].segmentAnzahl, 0);
     // A comma would split the file's field: the name refuses it as it is typed.
     std::string name;
     const int refusals = plat::refusedCharacterCount();

@@ -188,6 +188,40 @@ TEST_F(ButtonLedTools, PlacingAPushButtonEntersItsCellsAndAMoveLeavesNoStaleCell
     EXPECT_EQ(gridCell(200 / 5, 200 / 5)->nummer, 8);
 }
 
+// The preview layer after a push-button or an LED is placed: the next pointer move shows the
+// symbol under the pointer alone, with no inverted copy where the placing wiped the last preview.
+TEST_F(ButtonLedTools, NoPreviewGhostStaysWhereAnObjectWasPlaced) {
+    const auto layerPixels = [](int x, int y) {
+        const QImage layer = plat::imageCopyRect(kVorschauBild, QRect(x - 15, y - 15, 30, 30));
+        int n = 0;
+        for (int j = 0; j < layer.height(); ++j)
+            for (int i = 0; i < layer.width(); ++i) n += (layer.pixel(i, j) & 0xFFFFFF) != 0;
+        return n;
+    };
+    for (const int tool : {19, 20}) {
+        SCOPED_TRACE(tool);
+        clickTool(tool);
+        moveOnArea(150, 150);
+        loop();
+        ASSERT_GT(layerPixels(150, 150), 0);
+        fillAndOk(tool == 19 ? 46 : 47, {{tool == 19 ? 782 : 792, tool == 19 ? "8" : "9"}},
+                  tool == 19 ? 823 : 826);
+        then([tool] { return !plat::windowExists(tool == 19 ? 46 : 47); },
+             [this] {
+                 moveOnArea(190, 180);
+                 QTimer::singleShot(60, [this] { clickOnArea(190, 180); });
+             });
+        clickArea(150, 150);
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+        ASSERT_TRUE(scriptDone());
+        moveOnArea(300, 250);
+        loop();
+        EXPECT_GT(layerPixels(300, 250), 0);
+        EXPECT_EQ(layerPixels(150, 150), 0);
+        key(Qt::Key_Escape);
+    }
+}
+
 TEST_F(ButtonLedTools, RightClickDuringALabelMoveTurnsTheLabelVertical) {
     TasterTabelle[8].zellenAnzahl = 1;
     TasterTabelle[8].ersteZelle = 0;

@@ -290,6 +290,8 @@ TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) 
     plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkRight, 0});
     plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkRight, 0});  // held: repeat
     plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyUp, plat::VkRight, 0});
+    // A key the shift refuses says so; the message before the shift still comes back at its end.
+    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, 'X', 0});
     plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, 'A', 0});
     StatusMeldungPr("vorher");
     GleisbildMenueAuswertenPr(865);

@@ -473,6 +473,19 @@ TEST_F(EditorView, RubberBandByMouseAndKeys) {
     loop();
     EXPECT_NE(plat::imagePixel(kVorschauBild, 140, 110), 0);  // on the line to (130, 120)
     EXPECT_EQ(plat::imagePixel(kVorschauBild, 145, 110), 0);
+    // The click fixes the segment that was shown, not the pointer's own point.
+    clickArea(140, 120);
+    ASSERT_EQ(GummibandListe.size(), 3u);
+    EXPECT_EQ(GummibandListe[1].x2, 130);
+    EXPECT_EQ(GummibandListe[1].y2, 120);
+    // A whole redraw while a segment is open draws the fixed segments only: nothing runs from the
+    // open one's start to the picture's corner.
+    editorRedraw();
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 140, 110), 0xFF);
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 65, 60), 0xFF);
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 5, 5), 0xFF);
+    clickArea(140, 120, Qt::RightButton);
+    key(Qt::Key_Backspace);
     key(Qt::Key_D);
     EXPECT_EQ(RichtungsSperre, 0);
     // Right click takes the open segment back; Backspace then drops the last fixed one.
@@ -514,7 +527,8 @@ TEST_F(EditorView, RubberBandWalksToTheOtherEndAndDropsSegmentsByKeys) {
     drawChain({{50, 100}});
     ASSERT_EQ(GummibandListe.size(), 4u);
     EXPECT_EQ(GummibandListe[1].x2, 50);
-    // The second B stops drawing; a third resumes at the end of the last element.
+    // The second B stops drawing; a third resumes at the end of the last element, with the
+    // pointer beside where it fixed that end.
     key(Qt::Key_B);
     EXPECT_EQ(GummibandAktiv, 0);
     ASSERT_EQ(GummibandListe.size(), 3u);
@@ -523,6 +537,9 @@ TEST_F(EditorView, RubberBandWalksToTheOtherEndAndDropsSegmentsByKeys) {
     ASSERT_EQ(GummibandListe.size(), 4u);
     EXPECT_EQ(GummibandListe.back().x1, 150);
     EXPECT_EQ(GummibandListe.back().y1, 150);
+    const QPoint ende = drawingArea()->mapToGlobal(QPoint(150, 150));
+    EXPECT_EQ(plat::mouseScreenX(), ende.x() + 15);
+    EXPECT_EQ(plat::mouseScreenY(), ende.y() + 15);
     // With no segment open Backspace drops the last element and Delete the first.
     clickArea(150, 150, Qt::RightButton);
     ASSERT_EQ(GummibandAktiv, 0);

@@ -242,6 +242,42 @@ TEST_F(TurnoutTools, NewTurnoutsTakeTheDefaultsOfThePreviousOne) {
     EXPECT_EQ(WeicheTabelle[2].zellenAnzahl, 0);
 }
 
+// A layout opened offers its turnouts' bus to the next new turnout, as the signal dialog offers
+// its signals' bus, whatever bus a turnout placed before the opening had.
+TEST_F(TurnoutTools, AnOpenedLayoutOffersItsTurnoutsBus) {
+    addBlock(3, 100, 100, 300, 100);
+    const auto placeOn = [this](const char* nummer, const char* bus, int x) {
+        whenWindow(39, [this, nummer, bus] {
+            type(694, nummer);
+            type(699, bus);
+            type(696, "12");
+            type(698, "1");
+            press(706);
+        });
+        placeLabelAt(x, 130);
+        clickArea(x, 102);
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+        ASSERT_TRUE(scriptDone());
+    };
+    chooseTurnout(2);
+    placeOn("7", "3", 150);
+    GleisbildDateiName = "Stellwerk/bus3.bws";
+    plat::menuItemAction(kEditorMenue, 9)->trigger();
+    loop();
+    placeOn("8", "5", 250);
+    emptyDiagram();
+    GleisbildDateiName = "Stellwerk/bus3.bws";
+    ASSERT_TRUE(GleisbildDateiLesenPr());
+    ASSERT_EQ(WeicheTabelle[7].bus, 3);
+    whenWindow(39, [this] {
+        EXPECT_EQ(plat::gadgetText(699), "3");
+        press(707);
+    });
+    clickArea(230, 102);
+    for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+    EXPECT_TRUE(scriptDone());
+}
+
 TEST_F(TurnoutTools, DeletingCellsAndCoupledTurnouts) {
     addBlock(3, 100, 100, 300, 100);
     auto cell = [](int w, int x) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "common/settings_window.h"
@@ -24,6 +25,7 @@
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
+#include "tests/support/view_coverage.h"
 #include "tests/support/window_check.h"
 
 using launchertest::LauncherTest;
@@ -58,7 +60,9 @@ struct Model {
     bool settingsOpen = false;
     bool ownColour = true;        // the shared file holds the user's own free-block colour
     bool windowStandard = false;  // the open settings window's default button gave the standard
-    std::string timetable;        // the installed timetable
+    // The line widths typed into the open settings window (145, 146), 0: none typed.
+    std::array<int, 2> typedWidths{};
+    std::string timetable;  // the installed timetable
     int edits = 0;
     std::array<Folder, 2> folders;
 };
@@ -148,6 +152,9 @@ class Sut : public LauncherTest {
 
     bool ended() const { return launcherEnded.load(); }
 
+    // Where the open settings window stands: where it opened, or where the user moved it.
+    std::optional<QPoint> settingsPlace;
+
   private:
     std::string root_, home_;
     bool tornDown_ = false;
@@ -170,15 +177,71 @@ std::string fileFolder() {
     return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
 }
 
+// Every list and combo of an open window is filled by a view or declared to show no table, and
+// every title is written by a view.
+void checkEveryShownTableIsAView() {
+    const std::vector<std::string> lines =
+        viewcheck::unviewed([](const std::string& t) { return t.empty(); });
+    if (!lines.empty()) RC_FAIL("not followed by a view: " + lines.front());
+}
+
+// How thick the non-background line crossing column `x` of `image` is.
+int thicknessAt(int image, int x, plat::Colour background) {
+    const QImage img = plat::imageCopy(image);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        n += (img.pixel(x, y) & 0xFFFFFFu) != (plat::toQRgb(background) & 0xFFFFFFu);
+    return n;
+}
+
+// The line widths' preview shows the widths the fields hold: a block line as thick as a line of
+// the width in 145, crossing column 10 alone.
+void checkLineWidthPreview() {
+    constexpr int kPreview = 113, kReference = 9113;
+    const plat::Colour background = static_cast<plat::Colour>(FarbTabelle[ColBackground]);
+    RC_ASSERT(plat::createImage(kReference, 100, 50, background));
+    {
+        plat::DrawPass pass(kReference);
+        RC_ASSERT(static_cast<bool>(pass));
+        plat::line(0, 30, 100, 30, background ^ 0xFFFFFFu, static_cast<int8_t>(plat::gadgetState(145)));
+    }
+    const int want = thicknessAt(kReference, 10, background), shown = thicknessAt(kPreview, 10, background);
+    if (shown != want)
+        RC_FAIL("the preview's block line is " + std::to_string(shown) + " thick, the width " +
+                plat::gadgetText(145) + " draws " + std::to_string(want));
+}
+
 // What holds after every step.
-void checkLauncher(const Model& m, const Sut& s) {
+void checkLauncher(const Model& m, Sut& s) {
     RC_ASSERT(!s.ended());
     RC_ASSERT(int(Sprache) == m.lang);
     RC_ASSERT(plat::gadgetText(2) == (m.lang == 1 ? "&Stellwerk  (S)" : "Control desk  (&S)"));
     RC_ASSERT(plat::menuItemState(kHauptMenue, m.lang));
+    // The popup and the status line speak that language too.
+    for (int i = 0; i < 6; ++i)
+        RC_ASSERT(plat::menuItemText(kPopupMenue, 402 + i) == languageFileText(145 + i));
+    const std::string status = plat::statusBarText(kStatusLeiste, 2);
+    RC_ASSERT(status == "   " + languageFileText(345) ||
+              status == "   " + languageFileText(115) + std::string(20, ' ') + languageFileText(137));
     RC_ASSERT(plat::windowExists(kEinstellungenFenster) == m.settingsOpen);
     RC_ASSERT((FensterTabelle[kEinstellungenFenster] != 0) == m.settingsOpen);
     RC_ASSERT(settingsWindowOpen.load() == m.settingsOpen);
+    if (m.settingsOpen) {
+        // The window stays where it opened or was moved to, also when a language switch rebuilt
+        // it, and shows the widths typed, with a preview drawn from them.
+        const QPoint at(plat::windowX(kEinstellungenFenster), plat::windowY(kEinstellungenFenster));
+        if (!s.settingsPlace) s.settingsPlace = at;
+        if (at != *s.settingsPlace)
+            RC_FAIL("the settings window stands at " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
+                    ", not at " + std::to_string(s.settingsPlace->x()) + "," +
+                    std::to_string(s.settingsPlace->y()));
+        for (int i = 0; i < 2; ++i)
+            if (m.typedWidths[size_t(i)] != 0)
+                RC_ASSERT(plat::gadgetText(145 + i) == std::to_string(m.typedWidths[size_t(i)]));
+        checkLineWidthPreview();
+    } else {
+        s.settingsPlace.reset();
+    }
     RC_ASSERT(!plat::windowExists(kSicherungFenster));
     RC_ASSERT(SicherungPfad == s.folder(m.folder));
     RC_ASSERT(readFile(kTimetable) == m.timetable);
@@ -189,6 +252,7 @@ void checkLauncher(const Model& m, const Sut& s) {
     // Every open view shows what showing it anew would.
     const std::vector<std::string> stale = views::differences();
     if (!stale.empty()) RC_FAIL("a view differs from a fresh fill: " + stale.front());
+    checkEveryShownTableIsAView();
 }
 
 using Cmd = rc::state::Command<Model, Sut>;
@@ -219,6 +283,7 @@ void endedAndStartedAgain(Model& m) {
     m.fileLang = m.lang;
     m.settingsOpen = false;
     m.windowStandard = false;
+    m.typedWidths = {};
 }
 void checkEnd(const Model& after, Sut& s) {
     s.loopUntilEnded();
@@ -248,6 +313,7 @@ struct SettingsButtonOrKey : Action {
         if (!key || !m.settingsOpen) {
             m.settingsOpen = !m.settingsOpen;
             m.windowStandard = m.settingsOpen && colour;
+            m.typedWidths = {};
         }
     }
     void act(const Model&, const Model& after, Sut& s) const override {
@@ -272,6 +338,7 @@ struct CloseSettings : Action {
         if (end == SettingsEnd::Confirm && m.windowStandard) m.ownColour = false;
         m.settingsOpen = false;
         m.windowStandard = false;
+        m.typedWidths = {};
     }
     void act(const Model&, const Model& after, Sut& s) const override {
         switch (end) {
@@ -308,6 +375,45 @@ struct DefaultColour : Action {
     void show(std::ostream& os) const override { os << "settings: free-block colour's default"; }
 };
 
+// A line width typed into the open settings window, as the user types it (a width of 16 or more
+// shows 15).
+struct TypeLineWidth : Action {
+    int field = *rc::gen::inRange(0, 2);
+    int width = *rc::gen::weightedOneOf<int>({{5, rc::gen::inRange(1, 16)}, {1, rc::gen::inRange(16, 30)}});
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.settingsOpen); }
+    void apply(Model& m) const override { m.typedWidths[size_t(field)] = std::min(width, 15); }
+    void act(const Model&, const Model&, Sut& s) const override {
+        QWidget* spin = plat::gadgetWidget(145 + field);
+        if (!spin) RC_FAIL("no line width field " + std::to_string(145 + field));
+        QLineEdit* edit = spin->findChild<QLineEdit*>();
+        if (!edit) RC_FAIL("the line width field has no line to type in");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::number(width));
+        s.handleQueued();
+    }
+    void show(std::ostream& os) const override {
+        os << "settings: width " << width << " typed into " << 145 + field;
+    }
+};
+
+// The user drags the open settings window elsewhere.
+struct MoveSettings : Action {
+    int x = *rc::gen::inRange(0, 400);
+    int y = *rc::gen::inRange(0, 300);
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.settingsOpen); }
+    void apply(Model&) const override {}
+    void act(const Model&, const Model&, Sut& s) const override {
+        QWidget* w = plat::windowWidget(kEinstellungenFenster);
+        if (!w) RC_FAIL("no settings window to move");
+        w->move(x, y);
+        s.handleQueued();
+        s.settingsPlace = QPoint(plat::windowX(kEinstellungenFenster), plat::windowY(kEinstellungenFenster));
+    }
+    void show(std::ostream& os) const override { os << "settings window moved to " << x << "," << y; }
+};
+
 // An item of the status bar's popup: 407 runs the interface tool, which builds the main window
 // anew (the settings window goes with the old one); the others do nothing. Often the user has
 // opened the settings window just before (button 11), so that the tool meets it open.
@@ -323,6 +429,7 @@ struct Popup : Action {
             m.settingsOpen = false;
             m.windowStandard = false;
         }
+        if (!m.settingsOpen) m.typedWidths = {};
     }
     void act(const Model& before, const Model&, Sut& s) const override {
         if (settingsFirst && !before.settingsOpen) s.clickButton(11);
@@ -445,6 +552,9 @@ struct Backup : BackupWindowStep {
             },
             [stale, restoreListed] {
                 *stale = views::differences();
+                for (const std::string& line :
+                     viewcheck::unviewed([](const std::string& t) { return t.empty(); }))
+                    stale->push_back("not followed by a view: " + line);
                 for (int i = 0; i < plat::countGadgetItems(69); ++i)
                     if (plat::gadgetItemText(69, i) == "Sequenz.fp3") *restoreListed = true;
             }));
@@ -476,6 +586,7 @@ struct Restore : BackupWindowStep {
             // language comes from the launcher's own file only when that file came back.
             m.settingsOpen = false;
             m.windowStandard = false;
+            m.typedWidths = {};
             m.ownColour = f.ownColour;
             if (f.ownLanguage != 0) m.lang = m.fileLang = f.ownLanguage;
         }
@@ -486,6 +597,7 @@ struct Restore : BackupWindowStep {
         const bool timetables = !before.folders[size_t(target)].timetable.empty();
         const int refusals = s.messagesContaining(languageFileText(245));
         auto shown = std::make_shared<std::string>();
+        auto unviewed = std::make_shared<std::vector<std::string>>();
         std::vector<Sut::Step> steps = chooseRestoreFolder(from);
         const std::vector<Sut::Step> rest = {
             Sut::Step([shown, wantPrefs] {
@@ -501,12 +613,15 @@ struct Restore : BackupWindowStep {
                     if (timetables) return anyLogged({255, 269});
                     return s.messagesContaining(languageFileText(245)) > refusals;
                 },
-                [] {}),
+                [unviewed] {
+                    *unviewed = viewcheck::unviewed([](const std::string& t) { return t.empty(); });
+                }),
             closer()};
         steps.insert(steps.end(), rest.begin(), rest.end());
         const bool closed = s.inBackupWindow(steps, opener(before, s), true);
         RC_ASSERT(closed);
         RC_ASSERT(*shown == from);
+        if (!unviewed->empty()) RC_FAIL("in the backup window, not followed by a view: " + unviewed->front());
     }
     void show(std::ostream& os) const override {
         os << "restore by ";
@@ -593,9 +708,10 @@ RC_GTEST_FIXTURE_PROP(Sut, LauncherSequences, ()) {
     RC_ASSERT(begin());
     checkLauncher(m, *this);
     const auto steps =
-        rc::state::gen::execOneOfWithArgs<ChooseLanguage, SettingsButtonOrKey, SettingsButtonOrKey,
-                                          CloseSettings, CloseSettings, DefaultColour, Popup, EditTimetable,
-                                          Backup, Restore, Restore, StartKey, Quit>();
+        rc::state::gen::execOneOfWithArgs<ChooseLanguage, ChooseLanguage, SettingsButtonOrKey,
+                                          SettingsButtonOrKey, CloseSettings, CloseSettings, DefaultColour,
+                                          TypeLineWidth, MoveSettings, Popup, EditTimetable, Backup, Restore,
+                                          Restore, StartKey, Quit>();
     // About 20 steps at most: each is a user's action through the windows, and a failure is shrunk
     // by playing its sequence again and again.
     const auto sequence = *rc::gen::scale(0.2, rc::state::gen::commands(m, steps));

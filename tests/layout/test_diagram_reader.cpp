@@ -2,6 +2,7 @@
 // at their edges, and damaged files.
 #include <gtest/gtest.h>
 
+#include "layout/cell_grid.h"
 #include "layout/file_names.h"
 #include "layout/state_files.h"
 #include "layout_test_util.h"
@@ -226,6 +227,27 @@ TEST_F(DiagramReader, ASecondRecordUsesOnlyItsOwnElements) {
     EXPECT_EQ(TimerTabelle[5].anzeige, 0);
     for (const ButtonCell& c : TasterZellenListe)
         if (c.taster >= 9501 && c.taster <= 9505) EXPECT_GE(c.x, 400) << c.taster;
+}
+
+// A display recorded twice keeps only the second record's rectangle: the first one, over block
+// 1, is neither found by the hit test nor left in the list, and display 2 recorded between the
+// two still has its own.
+TEST_F(DiagramReader, ADisplayRecordedTwiceLeavesNoRectangleOfTheFirstRecord) {
+    ASSERT_TRUE(loadLayout(fixturePath("diagram_display_recorded_twice.bws")));
+    EXPECT_EQ(VAnzeigeZellenListe.size(), 2u);
+    const struct {
+        int x, y, result, display, block;
+    } hits[] = {{110, 100, 0, 0, 1}, {310, 300, 17, 1, 0}, {510, 500, 17, 2, 0}};
+    for (const auto& h : hits) {
+        SCOPED_TRACE(std::to_string(h.x) + "," + std::to_string(h.y));
+        const int result = GleisbildObjektSuchenPr(h.x, h.y, 0, 0);
+        EXPECT_EQ(result == 17, h.result == 17) << result;
+        EXPECT_EQ(GefundeneVAnzeige, h.display);
+        if (h.block != 0) EXPECT_EQ(GefundenerBlock, h.block);
+    }
+    const VAnzeigeDaten& zwei = VAnzeigeTabelle[2];
+    ASSERT_EQ(zwei.zellenAnzahl, 1);
+    EXPECT_EQ(VAnzeigeZellenListe[static_cast<size_t>(zwei.ersteZelle)].x, 500);
 }
 
 TEST_F(DiagramReader, NumbersOutsideTheTablesChangeNothing) {

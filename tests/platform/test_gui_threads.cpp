@@ -3,9 +3,11 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/gui_test_access.h"
+#include "platform/image.h"
 #include "tests/support/gui_test_main.h"
 
 using namespace plat;
@@ -83,6 +85,88 @@ TEST_F(GuiThreads, SettersAndMessagesFromAWorkerArriveInOrder) {
     EXPECT_EQ(box->isChecked(), (kRounds - 1) % 2 == 1);
     EXPECT_EQ(gadgetText(1), std::to_string(kRounds - 1));
     EXPECT_FALSE(getterMismatch);
+}
+
+// A worker's write that is still queued when the window thread writes the same gadget or window
+// never lands over the window thread's later write: the widget and the getters' copy end on the
+// write made last (a clock step queued just before a click that stops the clock shows "stopped").
+TEST_F(GuiThreads, AnEarlierQueuedWorkerWriteNeverUndoesALaterWindowThreadWrite) {
+    constexpr int kText = 5, kList = 6, kPicture = 7, kOther = 9;
+    ASSERT_TRUE(textGadget(kText, 5, 100, 100, 20, ""));
+    ASSERT_TRUE(listViewGadget(kList, 5, 130, 150, 80, "Nr", 40));
+    ASSERT_TRUE(createImage(71, 20, 20, rgb(255, 0, 0)));
+    ASSERT_TRUE(createImage(72, 20, 20, rgb(0, 0, 255)));
+    ASSERT_TRUE(imageGadget(kPicture, 200, 5, 20, 20, 71));
+    ASSERT_TRUE(openWindow(kOther, 40, 50, 200, 100, "first", WinSystemMenu));
+    settle();
+    const auto pixelOf = [](int gadget) {
+        return gadgetWidget(gadget)->grab().toImage().pixel(5, 5) & 0xFFFFFF;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> older;  // made by the worker, queued
+        std::function<void()> later;  // made by the window thread after it
+        std::function<bool()> shown;  // the later write is what widget and copy hold
+    };
+    const Case cases[] = {
+        {"text", [] { setGadgetText(kText, "03:33:01"); }, [] { setGadgetText(kText, "angehalten"); },
+         [] {
+             return gadgetText(kText) == "angehalten" &&
+                    static_cast<QLabel*>(gadgetWidget(kText))->text() == "angehalten";
+         }},
+        {"string", [] { setGadgetText(1, "old"); }, [] { setGadgetText(1, "new"); },
+         [] { return gadgetText(1) == "new" && static_cast<QLineEdit*>(gadgetWidget(1))->text() == "new"; }},
+        {"state", [] { setGadgetState(2, 1); }, [] { setGadgetState(2, 0); },
+         [] { return gadgetState(2) == 0 && !static_cast<QCheckBox*>(gadgetWidget(2))->isChecked(); }},
+        {"items",
+         [] {
+             clearGadgetItems(3);
+             addGadgetItem(3, -1, "worker");
+         },
+         [] {
+             clearGadgetItems(3);
+             addGadgetItem(3, -1, "window");
+             setGadgetState(3, 0);
+         },
+         [] {
+             auto* c = static_cast<QComboBox*>(gadgetWidget(3));
+             return countGadgetItems(3) == 1 && c->count() == 1 && c->itemText(0) == "window" &&
+                    gadgetText(3) == "window";
+         }},
+        {"rows", [] { addGadgetItem(kList, -1, "late row"); }, [] { clearGadgetItems(kList); },
+         [] {
+             return countGadgetItems(kList) == 0 &&
+                    static_cast<QTreeWidget*>(gadgetWidget(kList))->topLevelItemCount() == 0;
+         }},
+        {"enabled", [] { disableGadget(1, true); }, [] { disableGadget(1, false); },
+         [] { return gadgetEnabled(1) && gadgetWidget(1)->isEnabled(); }},
+        {"hidden", [] { hideGadget(2, true); }, [] { hideGadget(2, false); },
+         [] { return gadgetVisible(2) && !gadgetWidget(2)->isHidden(); }},
+        {"colour", [] { setGadgetFrontColour(kText, rgb(255, 0, 0)); },
+         [] { setGadgetFrontColour(kText, rgb(0, 0, 255)); },
+         [] { return gadgetWidget(kText)->palette().color(QPalette::WindowText) == QColor(0, 0, 255); }},
+        {"image", [] { setGadgetImage(kPicture, 71); }, [] { setGadgetImage(kPicture, 72); },
+         [&] { return gadgetState(kPicture) == 72 && pixelOf(kPicture) == 0x0000FFu; }},
+        {"title", [] { setWindowTitle(kOther, "worker's"); }, [] { setWindowTitle(kOther, "window's"); },
+         [] {
+             return windowTitle(kOther) == "window's" && windowWidget(kOther)->windowTitle() == "window's";
+         }},
+        {"place", [] { moveWindow(kOther, 300, 310); }, [] { moveWindow(kOther, 60, 70); },
+         [] { return windowX(kOther) == 60 && windowY(kOther) == 70; }},
+        {"size", [] { resizeWindow(kOther, 320, 200); }, [] { resizeWindow(kOther, 210, 110); },
+         [] { return windowWidth(kOther) == 210 && windowClientWidget(kOther)->width() == 210; }},
+        {"shown", [] { showWindow(kOther, false); }, [] { showWindow(kOther, true); },
+         [] { return windowVisible(kOther) && windowWidget(kOther)->isVisible(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread worker(c.older);
+        worker.join();  // its write waits in the GUI thread's queue
+        c.later();
+        settle();
+        EXPECT_TRUE(c.shown());
+    }
+    closeWindow(kOther);
 }
 
 TEST_F(GuiThreads, WorkerGettersAnswerWhileTheGuiThreadIsBusy) {

@@ -178,6 +178,8 @@ class RouteEditorTest : public ::testing::Test {
         ASSERT_NE(w, nullptr) << gadget;
         if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
         static_cast<QLineEdit*>(w)->selectAll();
+        // Nothing typed empties the field, as the user's Delete over what it held does.
+        if (text.empty()) QTest::keyClick(w, Qt::Key_Delete);
         typeInto(w, text);
     }
 

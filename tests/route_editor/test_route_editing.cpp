@@ -1,5 +1,6 @@
 // Editing routes on the diagram: the hit test, the state dialog in element and row mode, the
 // click lock, the turnout markers of a block and removing elements.
+#include <QTimer>
 #include <algorithm>
 
 #include "layout/draw_settings.h"
@@ -187,8 +188,8 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     EXPECT_EQ(AktivierungsZustandsListe.back().zustand, 2);
     // The row shows as the route shown again shows it: a blank before text 224.
     EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), fsText(203) + "002" + fsText(204) + " " + fsText(224));
-    // A name typed into 837 is taken as 000 and refused: the combo is emptied. Refused or closed
-    // on a row that has one stored, the combo shows that row again.
+    // A name typed into 837, where the number belongs, is refused with a word: the combo is
+    // emptied. Refused or closed on a row that has one stored, the combo shows that row again.
     dialog = [](int) {
         type(kGadFeld1, "W2");
         clickWidget(kGadOk);
@@ -200,6 +201,8 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     chooseRowItem(kGadZeileAktErste + 1, 88);
     loop();
     EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), stored);
+    EXPECT_EQ(messagesContaining(fsText(391) + " W2"), 2);
+    calls_.clear();
     dialog = {};  // closed by its close box
     chooseRowItem(kGadZeileAktErste + 1, 87);
     loop();
@@ -245,26 +248,34 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
         int menu;
         std::string field1, field2;
         bool accepted;
+        std::string sxWert;  // the SX value's field, when typed into
     };
     const Case cases[] = {
-        {kMenuFahrstrasse, "1000", "", false},
-        {kMenuFahrstrasse, "0", "", false},
-        {kMenuFahrstrasse, "12", "", true},
-        {kMenuPause, "99.9", "", true},
-        {kMenuPause, "100", "", false},
-        {kMenuPause, "-1", "", false},
+        {kMenuFahrstrasse, "1000", "", false, ""},
+        {kMenuFahrstrasse, "0", "", false, ""},
+        {kMenuFahrstrasse, "12", "", true, ""},
+        // Number fields take digits alone: letters or nothing are refused with a word, never 0.
+        {kMenuFahrstrasse, "ab", "", false, ""},
+        {kMenuLok, "ICE", "ab", false, ""},
+        {kMenuLok, "ICE", " ", false, ""},
+        {kMenuSxAdresse, "12", "b", false, ""},
+        {kMenuSxAdresse, "12", "1", false, "y"},
+        {kMenuSxAdresse, "12", "8", true, "1"},
+        {kMenuPause, "99.9", "", true, ""},
+        {kMenuPause, "100", "", false, ""},
+        {kMenuPause, "-1", "", false, ""},
         // A pause is a number of seconds and nothing else: no pause of 0 seconds from other text.
-        {kMenuPause, "ab2!.5", "", false},
-        {kMenuPause, "", "", false},
-        {kMenuPause, "2.5s", "", false},
-        {kMenuPause, "1.2.3", "", false},
-        {kMenuPause, "0", "", true},
-        {kMenuLok, "ICE%1", "5", true},
-        {kMenuLok, "ICE", "5", true},
-        {kMenuSound, "../x.wav", "", false},
-        {kMenuSound, "pfiff.wav", "", true},
-        {kMenuSxAdresse, "112", "0", false},
-        {kMenuSxAdresse, "12", "9", false},
+        {kMenuPause, "ab2!.5", "", false, ""},
+        {kMenuPause, "", "", false, ""},
+        {kMenuPause, "2.5s", "", false, ""},
+        {kMenuPause, "1.2.3", "", false, ""},
+        {kMenuPause, "0", "", true, ""},
+        {kMenuLok, "ICE%1", "5", true, ""},
+        {kMenuLok, "ICE", "5", true, ""},
+        {kMenuSound, "../x.wav", "", false, ""},
+        {kMenuSound, "pfiff.wav", "", true, ""},
+        {kMenuSxAdresse, "112", "0", false, ""},
+        {kMenuSxAdresse, "12", "9", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.menu) + " " + c.field1);
@@ -273,6 +284,7 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
         dialog = [&](int window) {
             type(kGadFeld1, c.field1);
             if (!c.field2.empty()) type(kGadFeld2, c.field2);
+            if (!c.sxWert.empty()) type(kGadSxWert, c.sxWert);
             clickWidget(kGadOk);
             // A refused entry keeps the dialog open: closing it afterwards adds nothing.
             plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
@@ -343,7 +355,7 @@ TEST_F(RouteEditing, ATurntableElementTakesOnlyAPositionTheTurntableHas) {
     int t = 1;
     while (t <= kMaxTurntable && DrehscheibeTabelle[t].mitteX <= 0) ++t;
     ASSERT_LE(t, kMaxTurntable) << "the test layout has a turntable";
-    const std::pair<std::string, bool> cases[] = {{"48", false}, {"47", true}};
+    const std::pair<std::string, bool> cases[] = {{"48", false}, {"ab", false}, {"", false}, {"47", true}};
     for (const auto& c : cases) {
         const std::string position = c.first;
         const bool accepted = c.second;
@@ -468,10 +480,24 @@ TEST_F(RouteEditing, OutOfRangeRowsAreRefusedWithAMessage) {
         bool accepted;
     };
     const Case cases[] = {
-        {90, "1000", "", "", false}, {90, "12", "", "", true},    {91, "9999", "", "", false},
-        {94, "1000", "", "", false}, {95, "5", "3", "", false},   {95, "2", "49", "", false},
-        {95, "2", "", "", false},    {95, "2", "48", "", true},   {93, "12", "9", "", false},
-        {93, "12", "1", "9", false}, {93, "112", "1", "", false}, {93, "12", "8", "8", true},
+        {90, "1000", "", "", false},
+        {90, "12", "", "", true},
+        {91, "9999", "", "", false},
+        {94, "1000", "", "", false},
+        {95, "5", "3", "", false},
+        {95, "2", "49", "", false},
+        {95, "2", "", "", false},
+        {95, "2", "48", "", true},
+        {93, "12", "9", "", false},
+        {93, "12", "1", "9", false},
+        {93, "112", "1", "", false},
+        {93, "12", "8", "8", true},
+        // Letters where digits belong are refused with a word, never taken as 0.
+        {95, "2", "ab", "", false},
+        {93, "12", "b", "", false},
+        {93, "1a", "1", "", false},
+        {92, "ICE", "ab", "", false},
+        {92, "ICE", "7", "", true},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -491,6 +517,69 @@ TEST_F(RouteEditing, OutOfRangeRowsAreRefusedWithAMessage) {
         EXPECT_EQ(plat::gadgetText(gadget).empty(), !c.accepted);
         EXPECT_EQ(AktivierungsZustandsListe.size(), rows + (c.accepted ? 1 : 0));
         EXPECT_FALSE(plat::windowExists(kZustandFenster));
+    }
+}
+
+// Esc cancels the state dialog (here a pause's), the delete dialog and the copy window as their
+// close boxes do. Were Esc not taken, the dialog would go on to its OK (Yes) once the queue is
+// empty, so that the test sees the difference without waiting for a time.
+TEST_F(RouteEditing, EscCancelsEveryDialog) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    const auto escThen = [](int window, int orElse) {
+        QTest::keyClick(plat::windowWidget(window), Qt::Key_Escape);
+        QTimer::singleShot(0, [window, orElse] {
+            if (plat::windowExists(window)) clickWidget(orElse);
+        });
+    };
+    dialog = [&](int window) {
+        type(kGadFeld1, "2");
+        escThen(window, kGadOk);
+    };
+    const std::vector<std::string> before = elements(7, 0);
+    chooseMenu(kMenuPause);
+    EXPECT_EQ(elements(7, 0), before);
+    EXPECT_FALSE(plat::windowExists(kZustandFenster));
+    dialog = [](int) {
+        type(kGadFeld1, "2");
+        clickWidget(kGadOk);
+    };
+    chooseMenu(kMenuPause);
+    const std::vector<std::string> one = elements(7, 0);
+    ASSERT_EQ(one.size(), before.size() + 1);
+    dialog = [&](int window) { escThen(window, kGadLoeschJa); };
+    clickGadget(kGadFahrstrasseLoeschen);
+    EXPECT_EQ(elements(7, 0), one);
+    EXPECT_FALSE(plat::windowExists(kLoeschFenster));
+    chooseMenu(kMenuKopieren);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    QTest::keyClick(plat::windowWidget(kKopierFenster), Qt::Key_Escape);
+    loop();
+    EXPECT_FALSE(plat::windowExists(kKopierFenster));
+}
+
+// A state row's kind is the item chosen, in every language: in English "If Turntable" opens the
+// turntable's row, although its letters at the German place read as those of "If Turnout".
+TEST_F(RouteEditing, ARowsKindIsTheItemChosenInEveryLanguage) {
+    ASSERT_TRUE(start());
+    chooseMenu(kMenuSpracheErste + 1);
+    chooseRoute(7);
+    loop();
+    std::string label;
+    dialog = [&label](int) {
+        label = plat::gadgetText(880);
+        type(kGadFeld1, "1");
+        type(kGadFeld2, "5");
+        clickWidget(kGadOk);
+    };
+    for (const int item : {95, 88}) {
+        SCOPED_TRACE(item);
+        chooseRowItem(kGadZeileAktErste + 3, item);
+        loop();
+        EXPECT_EQ(label, fsText(item == 95 ? 186 : 154));
+        ASSERT_FALSE(AktivierungsZustandsListe.empty());
+        EXPECT_EQ(AktivierungsZustandsListe.back().art, item == 95 ? ObjektTypDrehscheibe : ObjektTypWeiche);
     }
 }
 

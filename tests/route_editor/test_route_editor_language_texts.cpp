@@ -25,7 +25,8 @@ TEST(RouteEditorLanguageTexts, EveryTextNumberTheEditorCanShowIsInBothLanguageFi
                       {"two", 0, {"route_editor/route_printing.cpp"}},
                       {"two", 1, {"route_editor/route_printing.cpp"}},
                       {"ElementZustandDialogPr", 2}};
-    scan.tables = {{"route_editor/state_dialog.cpp", "kLayouts", {1, 2, 6}}};
+    scan.tables = {{"route_editor/state_dialog.cpp", "kLayouts", {1, 2, 6}},
+                   {"route_editor/route_editor.h", "kRowItems", {0}}};
     scan.ranges = {{47, 48, "page status words"},
                    {236, 239, "signal aspects 0..3 after 236"},
                    {201, 202, "block states rowStateText returns"},
@@ -55,6 +56,8 @@ TEST(RouteEditorLanguageTexts, EveryTextNumberTheEditorCanShowIsInBothLanguageFi
         {"route_editor/startup.cpp", "textNr", "calls of messageText"},
         {"route_editor/startup.cpp", "n", "the table itself"},
         {"route_editor/state_dialog.cpp", "rowStateText(kind,state)", "its returns and a range"},
+        {"route_editor/state_dialog.cpp", "item.text", "kRowItems"},
+        {"route_editor/window.cpp", "item.text", "kRowItems"},
         {"route_editor/state_dialog.cpp", "l->label1", "kLayouts"},
         {"route_editor/state_dialog.cpp", "l->label2", "kLayouts"},
         {"route_editor/state_dialog.cpp", "l->optionText", "kLayouts"},

@@ -8,6 +8,7 @@
 // and the same bytes. The route combo's list names every route as the table does; text typed
 // into a field stays in that field alone, less the letters the route file cannot hold; the
 // machine's clock starts now and then just before it turns over 2^31 or 2^32 milliseconds.
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -26,6 +27,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/typing.h"
+#include "tests/support/view_coverage.h"
 
 using routetest::RouteEditorTest;
 
@@ -128,10 +130,28 @@ int elementCount(const Model& m, int r, int tab) {
 
 // ---- the editor as the user drives it ----------------------------------------------------------
 
-// How a dialog ends: its OK button, the Return key, its close box, or its removal button.
-enum class End { Ok, Return, Close, Remove };
+// How a dialog ends: its OK button, the Return key, its close box, Esc, or its removal button.
+enum class End { Ok, Return, Close, Esc, Remove };
 const char* endName(End e) {
-    return e == End::Ok ? "OK" : e == End::Return ? "Return" : e == End::Close ? "close box" : "remove";
+    return e == End::Ok       ? "OK"
+           : e == End::Return ? "Return"
+           : e == End::Close  ? "close box"
+           : e == End::Esc    ? "Esc"
+                              : "remove";
+}
+// The close box and Esc cancel a dialog alike.
+bool cancels(End e) {
+    return e == End::Close || e == End::Esc;
+}
+
+// The windows of the route editor that the sequences open (sampled after every step and as its
+// dialogs show): each must be reached, so that every view and list in them is checked.
+std::set<int>& windowsSeen() {
+    static std::set<int> seen;
+    return seen;
+}
+void noteOpenWindows() {
+    for (const int w : plat::openWindows()) windowsSeen().insert(w);
 }
 
 struct DialogPlan {
@@ -168,6 +188,7 @@ class Sut : public RouteEditorTest {
                 plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
                 return;
             }
+            noteOpenWindows();
             const DialogPlan p = plans.front();
             plans.pop_front();
             drive(p);
@@ -199,6 +220,14 @@ class Sut : public RouteEditorTest {
                 break;
             case End::Close:
                 plat::postEvent(plat::Event{plat::EventCloseWindow, kZustandFenster, -1, 0, 0, 0});
+                break;
+            case End::Esc:
+                QTest::keyClick(plat::windowWidget(kZustandFenster), Qt::Key_Escape);
+                // Were Esc not taken, the dialog goes on to its OK once the queue is empty: the
+                // routes then differ from the model's instead of the dialog waiting for ever.
+                QTimer::singleShot(0, [] {
+                    if (plat::windowExists(kZustandFenster)) clickWidget(kGadOk);
+                });
                 break;
         }
     }
@@ -371,6 +400,14 @@ struct Step : Cmd {
         // Every open view shows what showing it anew would show.
         const std::vector<std::string> stale = views::differences();
         if (!stale.empty()) RC_FAIL("a view does not follow its data: " + stale.front());
+        // Read from the screen, not from the views' own list: a list, combo or title no view fills.
+        const std::vector<std::string> unviewed = viewcheck::unviewed([](const std::string& title) {
+            for (int n = 0; n < kFsTextAnzahl; ++n)
+                if (title == fsText(n)) return true;
+            return title.empty();
+        });
+        if (!unviewed.empty()) RC_FAIL("shown by no view: " + unviewed.front());
+        noteOpenWindows();
     }
     virtual void act(const Model& m, Sut& s) const = 0;
 };
@@ -390,6 +427,39 @@ std::string textOf(const std::string& alphabet, int minLength, int maxLength) {
     return s;
 }
 
+// What the user types into a number field: mostly a number in its range, now and then one at or
+// just beyond its limits, nothing, or letters where digits belong. Only digits in range are taken.
+struct NumberText {
+    std::string text;
+    bool valid = false;
+    int value = 0;
+};
+NumberText numberText(int lo, int hi) {
+    NumberText n;
+    switch (*rc::gen::weightedOneOf<int>(
+        {{10, rc::gen::just(0)}, {2, rc::gen::just(1)}, {1, rc::gen::just(2)}, {2, rc::gen::just(3)}})) {
+        case 0:
+            n.value = *rc::gen::inRange(lo, hi + 1);
+            n.valid = true;
+            break;
+        case 1:
+            n.value = *rc::gen::element(lo, hi);
+            n.valid = true;
+            break;
+        case 2:
+            n.value = lo > 0 ? *rc::gen::element(lo - 1, hi + 1) : hi + 1;
+            break;
+        default:
+            n.text = *rc::gen::element<std::string>("", "ab", "y", "1a", " ");
+            return n;
+    }
+    n.text = std::to_string(n.value);
+    return n;
+}
+std::ostream& operator<<(std::ostream& os, const NumberText& n) {
+    return os << "'" << n.text << "'";
+}
+
 // With letters the route file's code page cannot hold (Ł, ź, Ω): they are refused as typed.
 // Early in the alphabet: short sequences pick from its start.
 const std::string kLetters =
@@ -404,8 +474,9 @@ std::string kept(const std::string& typed) {
 }
 
 End pickEnd(bool withRemove = false) {
-    if (withRemove) return *rc::gen::element(End::Ok, End::Ok, End::Return, End::Close, End::Remove);
-    return *rc::gen::element(End::Ok, End::Ok, End::Ok, End::Return, End::Close);
+    if (withRemove)
+        return *rc::gen::element(End::Ok, End::Ok, End::Return, End::Close, End::Esc, End::Remove);
+    return *rc::gen::element(End::Ok, End::Ok, End::Ok, End::Return, End::Close, End::Esc);
 }
 
 // ---- steps -------------------------------------------------------------------------------------
@@ -569,9 +640,10 @@ struct ToggleRangier : Step {
 // types is drawn here; what it gives depends on the list it goes into.
 struct MenuElement : Step {
     int kind = *rc::gen::element(16, 18, 19, 20, 34);
-    int number = *rc::gen::weightedOneOf<int>({{9, rc::gen::inRange(1, 1000)}, {1, rc::gen::just(0)}});
+    // The route (16), the SX address (18) or the speed step (20).
+    NumberText number = numberText(kind == 18 ? 1 : kind == 20 ? 0 : 1, kind == 18 ? 111 : 999);
     int option = *rc::gen::inRange(-1, 2);
-    int bit = *rc::gen::inRange(1, 9), bus = *rc::gen::inRange(0, 9), value = *rc::gen::inRange(0, 2);
+    NumberText bit = numberText(1, 8), bus = numberText(0, 8), value = numberText(0, 1);
     int hundredths = *rc::gen::inRange(0, 3000);  // a pause, now and then finer than the file keeps
     // Now and then a pause typed with letters and signs around its digits, which is no number.
     bool notANumber = *rc::gen::arbitrary<bool>();
@@ -586,13 +658,13 @@ struct MenuElement : Step {
         switch (kind) {
             case 16:
                 p.option = option;
-                p.fields = {{kGadFeld1, std::to_string(number)}};
+                p.fields = {{kGadFeld1, number.text}};
                 break;
             case 18:
-                p.fields = {{kGadFeld1, std::to_string(1 + number % 111)},
-                            {kGadFeld2, std::to_string(bus)},
-                            {kGadSxBit, std::to_string(bit)},
-                            {kGadSxWert, std::to_string(value)}};
+                p.fields = {{kGadFeld1, number.text},
+                            {kGadFeld2, bus.text},
+                            {kGadSxBit, bit.text},
+                            {kGadSxWert, value.text}};
                 break;
             case 19: {
                 const std::string seconds = std::to_string(hundredths / 100) + (m.lang == 1 ? "," : ".") +
@@ -601,7 +673,7 @@ struct MenuElement : Step {
                 break;
             }
             case 20:
-                p.fields = {{kGadFeld1, name}, {kGadFeld2, std::to_string(number % 128)}};
+                p.fields = {{kGadFeld1, name}, {kGadFeld2, number.text}};
                 break;
             default:
                 p.fields = {{kGadFeld1, name}};
@@ -613,24 +685,25 @@ struct MenuElement : Step {
     bool element(const Model& m, El& e) const {
         e.kind = kind;
         const std::string trimmed = plat::trimBlanks(kept(name));
-        bool valid = end != End::Close;
+        bool valid = !cancels(end);
         switch (kind) {
             case 16:
-                e.number = number;
+                e.number = number.value;
                 // A deactivation list only releases other routes.
                 e.value = m.tab == 1 || option == 1 ? "0" : "1";
-                return valid && number >= 1;
+                return valid && number.valid;
             case 18:
-                e.number = 1 + number % 111;
-                e.value = std::to_string(bit) + "%" + std::to_string(bus) + "%" + std::to_string(value);
-                return valid;
+                e.number = number.value;
+                e.value = std::to_string(bit.value) + "%" + std::to_string(bus.value) + "%" +
+                          std::to_string(value.value);
+                return valid && number.valid && bit.valid && bus.valid && value.valid;
             case 19:
                 e.number = hundredths * 10;
                 return valid && !notANumber && e.number % (m.tab == 1 ? 1000 : 100) == 0;
             case 20:
-                e.number = number % 128;
+                e.number = number.value;
                 e.value = trimmed;
-                return valid && plat::utf8Length(trimmed) <= 15;
+                return valid && number.valid && plat::utf8Length(trimmed) <= 15;
             default:
                 e.value = trimmed;
                 return valid && plat::utf8Length(trimmed) <= 15;
@@ -673,7 +746,7 @@ struct DiagramClick : Step {
     std::vector<int> options;                // the dialogs' options (-1 none clicked)
     std::vector<End> ends;                   // how the dialogs end
     std::string text = textOf(kLetters, 1, 16);
-    int position = *rc::gen::inRange(0, 50);
+    NumberText position = numberText(0, 47);
 
     explicit DiagramClick(const Model& m) {
         RC_PRE(!m.objects->empty());
@@ -724,7 +797,7 @@ struct DiagramClick : Step {
                     p.option = options[i];
                     p.end = ends[i] == End::Remove ? End::Ok : ends[i];
                     f.plans.push_back(p);
-                    if (p.end != End::Close)
+                    if (!cancels(p.end))
                         turnouts.push_back({4, object.turnouts[i], p.option == 1 ? "1" : "0"});
                 }
                 f.added.push_back({1, n, ""});
@@ -744,7 +817,7 @@ struct DiagramClick : Step {
                         f.changeAt = present;
                         f.changeTo = p.option == 0 ? "0" : p.option == 1 ? "1" : current != "0" ? "1" : "0";
                     }
-                } else if (end != End::Close) {
+                } else if (!cancels(end)) {
                     f.added.push_back({4, n, p.option == 1 ? "1" : "0"});
                 }
                 break;
@@ -757,7 +830,7 @@ struct DiagramClick : Step {
                 // The field starts with the display's name, selected: a letter typed replaces it, a
                 // refused one leaves it.
                 const std::string value = plat::trimBlanks(kept(text).empty() ? object.name : kept(text));
-                if (end != End::Close && plat::utf8Length(value) <= 15) f.added.push_back({17, n, value});
+                if (!cancels(end) && plat::utf8Length(value) <= 15) f.added.push_back({17, n, value});
                 break;
             }
             default: {
@@ -770,8 +843,8 @@ struct DiagramClick : Step {
                 p.end = end;
                 std::string value;
                 if (object.kind == 23) {
-                    p.fields = {{kGadFeld2, std::to_string(position)}};
-                    if (position <= 47) value = std::to_string(position);
+                    p.fields = {{kGadFeld2, position.text}};
+                    if (position.valid) value = std::to_string(position.value);
                 } else {
                     p.option = options[0];
                     const int o = std::max(p.option, 0);
@@ -781,7 +854,7 @@ struct DiagramClick : Step {
                 }
                 f.plans.push_back(p);
                 const bool fits = (object.kind != 9 && object.kind != 12) || n <= 999;
-                if (end != End::Close && fits && !value.empty()) f.added.push_back({object.kind, n, value});
+                if (!cancels(end) && fits && !value.empty()) f.added.push_back({object.kind, n, value});
                 break;
             }
         }
@@ -829,7 +902,7 @@ struct SetRow : Step {
     bool stores = false;
     explicit SetRow(const Model& m) {
         (void)m;
-        plan.end = *rc::gen::element(End::Ok, End::Ok, End::Ok, End::Ok, End::Ok, End::Close);
+        plan.end = *rc::gen::element(End::Ok, End::Ok, End::Ok, End::Ok, End::Ok, End::Close, End::Esc);
         const bool bad =
             *rc::gen::weightedOneOf<bool>({{12, rc::gen::just(false)}, {1, rc::gen::just(true)}});
         switch (item) {
@@ -850,46 +923,53 @@ struct SetRow : Step {
                 plan.option = *rc::gen::inRange(-1, options);
                 const int o = std::max(plan.option, 0);
                 value.state = value.kind == 7 ? o + 1 : (o == 0 ? 2 : 1);
-                plan.fields = {{kGadFeld1, std::to_string(value.object)}};
-                stores = !bad;
+                // Now and then letters where the number belongs: refused, as a name there is.
+                const bool letters =
+                    *rc::gen::weightedOneOf<bool>({{8, rc::gen::just(false)}, {1, rc::gen::just(true)}});
+                plan.fields = {{kGadFeld1, letters ? std::string("ab") : std::to_string(value.object)}};
+                stores = !bad && !letters;
                 break;
             }
             case 92: {
                 value.kind = 20;
                 const std::string name = textOf(kLetters, 1, 12);
                 value.loco = plat::trimBlanks(kept(name));
-                value.object = *rc::gen::inRange(0, 100);
-                plan.fields = {{kGadFeld1, name}, {kGadFeld2, std::to_string(value.object)}};
+                const NumberText number = numberText(0, 999);
+                value.object = number.value;
+                plan.fields = {{kGadFeld1, name}, {kGadFeld2, number.text}};
                 const int room = 15 - 3 - (row >= 10 ? 2 : 1);
-                stores = !value.loco.empty() && static_cast<int>(plat::utf8Length(value.loco)) <= room;
+                stores = number.valid && !value.loco.empty() &&
+                         static_cast<int>(plat::utf8Length(value.loco)) <= room;
                 break;
             }
             case 93: {
                 value.kind = 18;
-                value.object = *rc::gen::inRange(1, 112);
-                value.bit = *rc::gen::inRange(1, 9);
-                value.bus = *rc::gen::inRange(0, 9);
-                value.state = *rc::gen::inRange(0, 2);
-                plan.fields = {{kGadFeld1, std::to_string(value.object)},
-                               {kGadFeld2, std::to_string(value.bus)},
-                               {kGadSxBit, std::to_string(value.bit)},
-                               {kGadSxWert, std::to_string(value.state)}};
-                stores = true;
+                const NumberText address = numberText(1, 111), bit = numberText(1, 8), bus = numberText(0, 8),
+                                 state = numberText(0, 1);
+                value.object = address.value;
+                value.bit = bit.value;
+                value.bus = bus.value;
+                value.state = state.value;
+                plan.fields = {{kGadFeld1, address.text},
+                               {kGadFeld2, bus.text},
+                               {kGadSxBit, bit.text},
+                               {kGadSxWert, state.text}};
+                stores = address.valid && bit.valid && bus.valid && state.valid;
                 break;
             }
             case 95: {
                 value.kind = 23;
                 value.object = *rc::gen::inRange(1, bad ? 6 : 5);
-                value.state = *rc::gen::inRange(0, 49);
-                plan.fields = {{kGadFeld1, std::to_string(value.object)},
-                               {kGadFeld2, std::to_string(value.state)}};
-                stores = value.object <= 4;
+                const NumberText position = numberText(0, 48);
+                value.state = position.value;
+                plan.fields = {{kGadFeld1, std::to_string(value.object)}, {kGadFeld2, position.text}};
+                stores = value.object <= 4 && position.valid;
                 break;
             }
             default:
                 break;
         }
-        if (plan.end == End::Close) stores = false;
+        if (cancels(plan.end)) stores = false;
     }
     void apply(Model& m) const override {
         auto& rows = at(m, m.route).rows[m.tab];
@@ -986,6 +1066,7 @@ struct Sort : Step {
 struct DeleteParts : Step {
     std::array<bool, 4> off;
     bool yes = *rc::gen::arbitrary<bool>();
+    bool esc = !yes && *rc::gen::arbitrary<bool>();  // No given by Esc
     DeleteParts() {
         for (bool& b : off)
             b = *rc::gen::weightedOneOf<bool>({{3, rc::gen::just(false)}, {1, rc::gen::just(true)}});
@@ -1008,10 +1089,17 @@ struct DeleteParts : Step {
     }
     void act(const Model&, Sut& s) const override {
         s.dialog = [this](int window) {
+            noteOpenWindows();
             for (int i = 0; i < 4; ++i)
                 if (off[static_cast<size_t>(i)]) Sut::clickWidget(kGadLoeschAkt + i);
-            Sut::clickWidget(yes ? kGadLoeschJa : kGadLoeschNein);
-            (void)window;
+            if (esc) {
+                QTest::keyClick(plat::windowWidget(window), Qt::Key_Escape);
+                QTimer::singleShot(0, [window] {
+                    if (plat::windowExists(window)) Sut::clickWidget(kGadLoeschJa);
+                });
+            } else {
+                Sut::clickWidget(yes ? kGadLoeschJa : kGadLoeschNein);
+            }
         };
         s.clickGadget(kGadFahrstrasseLoeschen);
         s.dialog = s.defaultDialog;
@@ -1020,7 +1108,7 @@ struct DeleteParts : Step {
     void show(std::ostream& os) const override {
         os << "delete parts, off:";
         for (bool b : off) os << (b ? " 1" : " 0");
-        os << (yes ? " yes" : " no");
+        os << (yes ? " yes" : esc ? " Esc" : " no");
     }
 };
 
@@ -1080,6 +1168,7 @@ struct Copy : Step {
     void act(const Model& m, Sut& s) const override {
         s.chooseMenu(kMenuKopieren);
         RC_ASSERT(plat::windowExists(kKopierFenster));
+        noteOpenWindows();
         RC_ASSERT(plat::gadgetText(kGadQuelle) == std::to_string(m.route));
         if (typedSource) Sut::type(kGadQuelle, std::to_string(typed));
         Sut::type(kGadZiel, std::to_string(target));
@@ -1206,6 +1295,15 @@ RC_GTEST_FIXTURE_PROP(Sut, RouteEditingSequences, ()) {
     // by playing its sequence again and again.
     const auto sequence = *rc::gen::scale(0.4, rc::state::gen::commands(m, steps));
     rc::state::runAll(sequence, m, *this);
+}
+
+// The sequences above reach every window of the route editor, so that the check of its views
+// and of what no view fills looks into each of them.
+TEST(RouteEditingSequencesReach, EveryWindow) {
+    if (windowsSeen().empty()) GTEST_SKIP() << "the sequences did not run";
+    for (const int w :
+         {kDiagrammFenster, kFahrstrasseFenster, kZustandFenster, kLoeschFenster, kKopierFenster})
+        EXPECT_EQ(windowsSeen().count(w), 1u) << "window " << w << " was never opened";
 }
 
 RXV_GUI_TEST_MAIN

@@ -1111,6 +1111,32 @@ TEST_F(ActionGrid, NamingTheSequence) {
     EXPECT_EQ(timetableAction(1, 0)->kommandoText, "Pendel Ost");
 }
 
+// The timetable list of NF offers the timetables the folder holds when it opens: one saved
+// during the session too.
+TEST_F(ActionGrid, TimetableChoiceListOffersATimetableSavedDuringTheSession) {
+    const auto offered = [this] {
+        click(19, 3);
+        click(19, 8);
+        auto* list = qobject_cast<QComboBox*>(plat::editGridEditor(kActionGrid));
+        std::vector<std::string> items;
+        for (int i = 0; list && i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
+        return items;
+    };
+    click(19, 3);
+    key(Qt::Key_N);
+    key(Qt::Key_F);
+    ASSERT_EQ(timetableAction(1, 20)->kommando, 49);
+    const std::vector<std::string> before = offered();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(std::count(before.begin(), before.end(), "ZWEITER.FP3"), 0);
+    path_ = "Fahrplan/ZWEITER.FP3";
+    plat::menuItemAction(kEditorMenu, 4)->trigger();
+    runLoop();
+    ASSERT_TRUE(std::filesystem::exists("Fahrplan/ZWEITER.FP3"));
+    const std::vector<std::string> after = offered();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "ZWEITER.FP3"), 1) << after.size();
+}
+
 // Menu 34 shows the loco categories in window 64 and closes it again; without the file it
 // tells so.
 TEST_F(ActionGrid, LocoCategoriesWindowToggles) {
@@ -1129,6 +1155,22 @@ TEST_F(ActionGrid, LocoCategoriesWindowToggles) {
     plat::menuItemAction(kEditorMenu, 34)->trigger();
     runLoop();
     EXPECT_FALSE(plat::windowExists(kLocoCategoryWindow));
+
+    // Open, the list follows the file; once the database program has emptied or removed it, the
+    // close box still closes the window, and says nothing.
+    plat::menuItemAction(kEditorMenu, 34)->trigger();
+    runLoop();
+    ASSERT_TRUE(plat::windowExists(kLocoCategoryWindow));
+    plat::writeBytes("LokKategorien.dat", "");
+    QTest::mouseClick(plat::gadgetWidget(982), Qt::LeftButton);
+    runLoop();
+    EXPECT_EQ(plat::countGadgetItems(982), 0);
+    std::filesystem::remove("LokKategorien.dat");
+    asked_.clear();
+    plat::windowWidget(kLocoCategoryWindow)->close();
+    runLoop();
+    EXPECT_FALSE(plat::windowExists(kLocoCategoryWindow));
+    EXPECT_TRUE(asked_.empty());
 }
 
 // A recent file opens at the sequence and row its trailer names, which stay the current

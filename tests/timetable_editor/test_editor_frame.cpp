@@ -93,7 +93,7 @@ TEST_F(EditorFrame, StartUpShowsMainWindowWithGadgetsMenuAndLists) {
     EXPECT_TRUE(plat::menuItemState(kEditorMenu, 8));
     EXPECT_FALSE(plat::menuItemState(kEditorMenu, 9));
     // The shipped timetable folder is listed; the weekdays are named from the language file.
-    EXPECT_NE(AuswahlListen.timetables.find("Bahnhof.fp3"), std::string::npos);
+    EXPECT_NE(timetableChoices().find("Bahnhof.fp3"), std::string::npos);
     EXPECT_NE(AuswahlListen.weekdays.find("\n4 Donnerstag\n"), std::string::npos);
     EXPECT_EQ(AuswahlListen.buses, "0\n1\n2\n3\n4\n5\n6\n7\n8\n");
 }

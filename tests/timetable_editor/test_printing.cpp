@@ -188,6 +188,38 @@ TEST_F(Printing, ActionRangeBeyondTheSequenceIsHeldToItsActions) {
     EXPECT_EQ(text.find("3000"), std::string::npos);
 }
 
+// Ctrl+P prints as menu item 7 does, and the page head names the loco the sequence holds now:
+// after a replacement the new one, after a new timetable none.
+TEST_F(Printing, CtrlPAndMenuPrintTheLocoTheSequenceHoldsNow) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const std::string pdf = folder_ + "/loco.pdf";
+    const auto printed = [&](const std::function<void()>& print) {
+        std::filesystem::remove(pdf);
+        plat::setPrintToPdf(pdf);
+        choose({}, {484});
+        print();
+        runLoop();
+        return std::filesystem::exists(pdf) ? run("pdftotext -layout '" + pdf + "' -")
+                                            : std::string("(none)");
+    };
+    const std::string oldHead = plat::labelled(fahrplanText(244), "V 200");
+    inDialog(54, {[] { QTest::mouseClick(plat::gadgetWidget(466), Qt::LeftButton); }});
+    LoknameErsetzenPr("BR 218");
+    runLoop();
+    const std::string afterReplacing =
+        printed([] { QTest::keyClick(plat::windowWidget(kEditorWindow), Qt::Key_P, Qt::ControlModifier); });
+    EXPECT_NE(afterReplacing.find(plat::labelled(fahrplanText(244), "BR 218")), std::string::npos)
+        << afterReplacing;
+    EXPECT_EQ(afterReplacing.find("V 200"), std::string::npos) << afterReplacing;
+
+    answer_ = plat::IdYes;  // menu 33: a new timetable, its name not given
+    plat::menuItemAction(kEditorMenu, 33)->trigger();
+    runLoop();
+    const std::string afterNew = printed([] { plat::menuItemAction(kEditorMenu, 7)->trigger(); });
+    EXPECT_EQ(afterNew.find(fahrplanText(244)), std::string::npos) << afterNew;
+    EXPECT_EQ(afterNew.find("BR 218"), std::string::npos) << afterNew;
+}
+
 TEST(PrintDialogFlags, FlagsTextNamesTheOptions) {
     struct Case {
         const char* flags;

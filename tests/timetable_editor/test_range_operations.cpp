@@ -138,6 +138,43 @@ TEST_F(RangeOperations, RefusedRangesChangeNothing) {
     }
 }
 
+// Near the last place a copy leaves out the targets beyond 2999; a move that would push an action
+// there is refused (it would be lost), while one whose sources there are empty goes ahead.
+TEST_F(RangeOperations, AMoveNeverPushesActionsBeyondTheLastPlace) {
+    const auto place = [](int nr, char letter) {
+        ListenVerweis a = createTimetableAction(1, nr);
+        a->buchstabe1 = uint8_t(letter);
+        a->gruppe = std::string(1, letter);
+    };
+    const auto tail = [this] {
+        std::string s;
+        for (int nr = 2994; nr <= 2999; ++nr) s += kind(1, nr).substr(0, 1) + "|";
+        return s;
+    };
+    struct Case {
+        int mode;
+        std::string sources;  // the letters at 2996..2999 ('-': none)
+        bool refused;
+        std::string after;  // 2994..2999
+    } cases[] = {
+        {1, "ABCD", true, "||A|B|C|D|"},
+        {1, "AB--", false, "||||A|B|"},
+        {0, "ABCD", false, "||A|B|A|B|"},
+    };
+    for (const Case& c : cases) {
+        for (int nr = 2994; nr <= 2999; ++nr) deleteTimetableAction(1, nr);
+        for (int i = 0; i < 4; ++i)
+            if (c.sources[size_t(i)] != '-') place(2996 + i, c.sources[size_t(i)]);
+        asked_.clear();
+        told_.clear();
+        confirm({{452, "2996"}, {453, "2998"}, {454, "2999"}});
+        AktionenBereichKopierenPr(c.mode);
+        EXPECT_EQ(tail(), c.after) << c.mode << " " << c.sources;
+        ASSERT_EQ(asked_.size(), c.refused ? 1u : 0u) << c.mode << " " << c.sources;
+        if (c.refused) EXPECT_NE(told_[0].find(fahrplanText(412)), std::string::npos) << told_[0];
+    }
+}
+
 TEST_F(RangeOperations, SequenceCopyWithinTheTimetable) {
     // Onto itself is refused.
     confirm({{450, "1"}, {451, "1"}});

@@ -214,39 +214,47 @@ void typeIntoField(int gadget, const QString& text) {
 }
 
 // While the search window waits, the main window stays live: a sequence typed into the spin is
-// shown in the grid, and a loco typed into the chooser of a sequence without one is its loco,
-// which the save writes.
+// shown in the grid, and a loco typed into the chooser of a sequence without one (completed by the
+// type-ahead) is its loco once the chooser is left, which the save writes. The user goes over to
+// the main window first, which a window manager makes the active one: keys reach it only so.
 TEST_F(SearchReplace, TheMainWindowBesideTheSearchHandlesWhatIsTypedThere) {
     runLoop();
-    ASSERT_EQ(timetableAction(5, 0), nullptr);
-    std::vector<std::string> shown;
-    // The user goes over to the main window, which becomes the active one.
-    inDialog({[] { plat::windowWidget(kEditorWindow)->activateWindow(); },
-              [] { typeIntoField(kSequenceSpin, "5"); },
-              [&shown] {
-                  shown.push_back(std::to_string(GewaehlteSequenz));
-                  shown.push_back(plat::editGridText(kActionGrid, 0, 3));
-                  typeIntoField(kLocoChooser, "Lok 9");
-              },
-              [] {  // the chooser left for the grid
-                  QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
-                                    plat::editGridCellRect(kActionGrid, 0, 3).center());
-              },
-              [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
-    plat::menuItemAction(kEditorMenu, 27)->trigger();
-    runLoop();
-    EXPECT_FALSE(plat::windowExists(56));
-    const FahrplanAktionDaten* first = timetableAction(5, 1);
-    EXPECT_EQ(shown, (std::vector<std::string>{"5", first ? first->gruppe : ""}));
-    EXPECT_EQ(GewaehlteSequenz, 5);
-    ASSERT_NE(timetableAction(5, 0), nullptr);
-    EXPECT_EQ(timetableAction(5, 0)->gruppe, "Lok 9");
-    EXPECT_EQ(plat::gadgetText(kLocoChooser), "Lok 9");
-    plat::toolBarAction(kEditorToolBar, 604)->trigger();
-    runLoop();
-    std::string bytes;
-    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
-    EXPECT_NE(bytes.find(" 5,     0,,Lok 9,"), std::string::npos);
+    const struct {
+        const char* sequence;
+        const char* typed;
+        std::string loco;
+    } cases[] = {{"5", "Lok 9", "Lok 9"}, {"6", "BR 218", "BR 218 430"}};
+    for (const auto& c : cases) {
+        const int nr = std::stoi(c.sequence);
+        ASSERT_EQ(timetableAction(nr, 0), nullptr);
+        std::vector<std::string> shown;
+        inDialog({[] { plat::windowWidget(kEditorWindow)->activateWindow(); },
+                  [&c] { typeIntoField(kSequenceSpin, c.sequence); },
+                  [&shown, &c] {
+                      shown.push_back(std::to_string(GewaehlteSequenz));
+                      shown.push_back(plat::editGridText(kActionGrid, 0, 3));
+                      typeIntoField(kLocoChooser, c.typed);
+                  },
+                  [] {  // the chooser left for the grid
+                      QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
+                                        plat::editGridCellRect(kActionGrid, 0, 3).center());
+                  },
+                  [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
+        plat::menuItemAction(kEditorMenu, 27)->trigger();
+        runLoop();
+        EXPECT_FALSE(plat::windowExists(56));
+        const FahrplanAktionDaten* first = timetableAction(nr, 1);
+        EXPECT_EQ(shown, (std::vector<std::string>{c.sequence, first ? first->gruppe : ""}));
+        EXPECT_EQ(GewaehlteSequenz, nr);
+        ASSERT_NE(timetableAction(nr, 0), nullptr) << c.typed;
+        EXPECT_EQ(timetableAction(nr, 0)->gruppe, c.loco);
+        EXPECT_EQ(plat::gadgetText(kLocoChooser), c.loco);
+        plat::toolBarAction(kEditorToolBar, 604)->trigger();
+        runLoop();
+        std::string bytes;
+        plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+        EXPECT_NE(bytes.find(" " + std::string(c.sequence) + ",     0,," + c.loco + ","), std::string::npos);
+    }
 }
 
 // The loco-name replacement, the range copy and the print dialog are modal: the main window takes

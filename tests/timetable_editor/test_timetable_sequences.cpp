@@ -1,11 +1,13 @@
 // Random sequences of a user's work in the timetable editor, against a plain model of the
 // sequences: typing into cells (values right and wrong, new actions, letters over a filled row),
-// Ctrl+L, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Backspace, undo, range copies and moves, sequences copied
-// and imported, sequences cleared and named, the loco name replaced, other timetables opened and
-// old ones imported, language switches, the search, save and reopen. Every step goes through the
-// editor's own keys, menus, tool bar and dialogs, one event at a time. After each step the grid
-// shows the model and the editor holds it; undo gives back the sequence as it was before the last
-// step that kept it, or changes nothing; a save read back gives the model again.
+// Ctrl+L, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Backspace (also at the last place of a sequence), undo,
+// range copies and moves (also near action 2999), sequences copied and imported, sequences cleared
+// and named, the loco name replaced, printing, the loco categories, other timetables opened and old
+// ones imported, language switches, the search, save and reopen. Every step goes through the
+// editor's own keys, menus, tool bar and dialogs, one event at a time. After each step the grid and
+// the fields show the model and the editor holds it; undo gives back the sequence as it was before
+// the last step that kept it, or changes nothing; a save read back gives the model again; and every
+// list, combo and title of the open windows (read from the screen) is shown by a view.
 #include <QElapsedTimer>
 #include <QTest>
 #include <deque>
@@ -14,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "common/language.h"
@@ -25,12 +29,15 @@
 #include "platform/files.h"
 #include "platform/gui_test_access.h"
 #include "platform/paths.h"
+#include "platform/printing.h"
 #include "platform/text.h"
 #include "platform/utf8_text.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/typing_sweep.h"
+#include "tests/support/view_coverage.h"
 #include "tests/timetable_editor/editor_settle.h"
+#include "tests/timetable_editor/timetable_editor_windows.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/dialog_loop.h"
@@ -110,6 +117,9 @@ struct Model {
     int undoSeq = 0, undoEntry = -1;
     Seq undoBefore;
     std::string file;
+    // The loco category file the database program writes (none: missing) and window 64.
+    std::optional<std::vector<std::string>> categories;
+    bool categoriesOpen = false;
 };
 
 const Spec* specOf(const Act& a) {
@@ -175,6 +185,26 @@ int lastAction(const Model& m) {
     for (const auto& [s, seq] : m.seqs)
         if (!seq.empty()) last = std::max(last, seq.rbegin()->first);
     return last;
+}
+std::string headName(const Model& m, int s) {
+    auto it = m.seqs.find(s);
+    if (it == m.seqs.end()) return "";
+    auto h = it->second.find(0);
+    return h == it->second.end() ? "" : h->second.text;
+}
+// The rows of window 64 for the category file: the number (after two blanks) and the name.
+std::vector<std::string> categoryRows(const Model& m) {
+    std::vector<std::string> rows;
+    for (const std::string& line : m.categories ? *m.categories : std::vector<std::string>{}) {
+        const size_t comma = line.find(',');
+        const std::string rest = comma == std::string::npos ? "" : line.substr(comma + 1);
+        rows.push_back("  " + line.substr(0, comma) + "\n" + rest.substr(0, rest.find(',')));
+    }
+    return rows;
+}
+int lastActionShown(const Model& m) {
+    const auto it = m.seqs.find(m.shown);
+    return it == m.seqs.end() || it->second.empty() ? 0 : it->second.rbegin()->first;
 }
 void tidy(Model& m) {
     for (auto it = m.seqs.begin(); it != m.seqs.end();)
@@ -298,6 +328,10 @@ rc::Gen<std::map<int, Seq>> genTimetable(int language) {
             Seq seq;
             for (int n = 1; n <= 12; ++n)
                 if (*rc::gen::inRange(0, 3) == 0) seq[n] = *genAct(language, n);
+            // Now and then actions at the end of the sequence, up to its last place.
+            if (*rc::gen::inRange(0, 3) != 0)
+                for (int n = 2996; n <= 2999; ++n)
+                    if (n == 2999 || *rc::gen::arbitrary<bool>()) seq[n] = *genAct(language, n);
             if (*rc::gen::inRange(0, 3)) {
                 Act head;
                 head.gruppe = *rc::gen::elementOf(kLocos);
@@ -387,8 +421,20 @@ void tool(int nr) {
 // Steps for a dialog's own loop, each run when the dialog waits with nothing of the step before
 // left to handle; nothing once the dialog has closed (a later dialog's steps replace them).
 // Each time a dialog waits, the views of the windows beside it show what showing them anew
-// would show; the first one that does not is noted here.
+// would show, and every list, combo and title on screen (the dialog's too) is a view's; the first
+// one that is not so is noted here.
 std::string staleWhileADialogWaits;
+// A title that shows no table: a text of the editor's language file.
+bool fixedTitle(const std::string& title) {
+    return viewcheck::isTextOf(title, {{TextTabelle, kTextCount}, {MenueTextTabelle, kMenuTextCount}});
+}
+// The first list, combo or title of an open window that no view shows, "" when none.
+std::string unviewed() {
+    const std::vector<std::string> lines = viewcheck::unviewed(fixedTitle);
+    return lines.empty() ? "" : lines.front();
+}
+// The windows the sequences had open, read from the screen at every event the editor took.
+std::set<int> windowsSeen;
 void inDialog(int window, std::vector<std::function<void()>> steps) {
     // While a modal dialog waits the user drags the main window aside, which the window system
     // allows: its move is the main loop's to handle once the dialog has closed.
@@ -401,7 +447,10 @@ void inDialog(int window, std::vector<std::function<void()>> steps) {
     dialogWaitingHook = [window, left](int waiting) {
         if (waiting != window || left->empty()) return;
         const std::vector<std::string> stale = views::differences();
-        if (!stale.empty() && staleWhileADialogWaits.empty()) staleWhileADialogWaits = stale.front();
+        if (!stale.empty() && staleWhileADialogWaits.empty())
+            staleWhileADialogWaits = "a view does not follow its data: " + stale.front();
+        if (const std::string u = unviewed(); !u.empty() && staleWhileADialogWaits.empty())
+            staleWhileADialogWaits = "no view shows it: " + u;
         const std::function<void()> step = left->front();
         left->pop_front();
         step();
@@ -462,6 +511,9 @@ Editor& editor() {
     Sprache = 1;
     editorPreferences = TimetableEditorPreferences{};
     fahrplanLauncherStart = [] {};
+    plat::setEventSeenHook([](const plat::Event&) {
+        for (const int w : plat::openWindows()) windowsSeen.insert(w);
+    });
     plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
         Editor& ed = *e;
         plat::RequesterAnswer a;
@@ -575,6 +627,28 @@ void checkEditor(const Model& m) {
         cellIs(13, want.kommentar);
     }
     RC_ASSERT(LetzterLokname == m.lastLoco);
+    // The fields of the main window show the sequence, its row, its loco and the language.
+    const auto fieldIs = [](const char* field, int gadget, const std::string& want) {
+        if (plat::gadgetText(gadget) != want)
+            RC_FAIL(std::string(field) + " shows '" + plat::gadgetText(gadget) + "', the editor '" + want +
+                    "'");
+    };
+    fieldIs("spin", kSequenceSpin, std::to_string(m.shown));
+    const bool headed = m.seqs.count(m.shown) && m.seqs.at(m.shown).count(0);
+    fieldIs("chooser", kSequenceChooser,
+            plat::zeroPad(m.shown, 2) + (headed ? "  " + headName(m, m.shown) : ""));
+    fieldIs("loco chooser", kLocoChooser, m.lastLoco);
+    fieldIs("action number", kActionNumber, std::to_string(plat::editGridRow(kActionGrid) + 1));
+    for (int l = 1; l <= 2; ++l) RC_ASSERT(plat::menuItemState(kEditorMenu, 7 + l) == (l == m.language));
+    // Window 64 lists the categories the file holds now.
+    RC_ASSERT(plat::windowExists(kLocoCategoryWindow) == m.categoriesOpen);
+    if (m.categoriesOpen) {
+        const std::vector<std::string> want = categoryRows(m);
+        RC_ASSERT(plat::countGadgetItems(982) == int(want.size()));
+        for (size_t i = 0; i < want.size(); ++i)
+            RC_ASSERT(plat::gadgetItemText(982, int(i), 0) + "\n" + plat::gadgetItemText(982, int(i), 1) ==
+                      want[i]);
+    }
     RC_ASSERT(heldBackGadgets() == heldBackAtStart);
     // The jump-target display is on only while a step turns it on, and "do not show again" turns
     // it off with the window.
@@ -612,12 +686,12 @@ void runChecked(const Command& c, const Model& m0, Editor& e, const std::functio
         perform();
         pump();
         dialogWaitingHook = {};
-        if (!staleWhileADialogWaits.empty())
-            RC_FAIL("a view beside a waiting dialog does not follow its data: " + staleWhileADialogWaits);
+        if (!staleWhileADialogWaits.empty()) RC_FAIL("while a dialog waited: " + staleWhileADialogWaits);
         checkEditor(want);
         // Every open view shows what showing it anew would show.
         const std::vector<std::string> stale = views::differences();
         if (!stale.empty()) RC_FAIL("a view does not follow its data: " + stale.front());
+        if (const std::string u = unviewed(); !u.empty()) RC_FAIL("no view shows it: " + u);
     } catch (const rc::detail::CaseResult& r) {
         // Said at once, also where a failure does not come back when its sequence is played again.
         if (r.type == rc::detail::CaseResult::Type::Failure)
@@ -643,8 +717,11 @@ int genRow(const Model& m, bool withAction) {
         RC_PRE(!rows.empty());
         return *rc::gen::elementOf(rows);
     }
-    return *rc::gen::oneOf(rc::gen::inRange(0, 20),
-                           rows.empty() ? rc::gen::inRange(0, 20) : rc::gen::elementOf(rows));
+    // Now and then one of the last rows, up to the last place of the sequence.
+    return *rc::gen::weightedOneOf<int>(
+        {{3, rc::gen::inRange(0, 20)},
+         {3, rows.empty() ? rc::gen::inRange(0, 20) : rc::gen::elementOf(rows)},
+         {1, rc::gen::inRange(kActionCount - 5, kActionCount)}});
 }
 const Act* actionAtRow(const Model& m, int row) {
     const auto it = m.seqs.find(m.shown);
@@ -656,11 +733,20 @@ Seq& shownSeq(Model& m) {
     return m.seqs[m.shown];
 }
 
+// A gap or a paste is refused while the sequence holds its last place, 2999: nothing would move
+// beyond it.
+bool lastPlaceTaken(const Model& m) {
+    return lastActionShown(m) == 2999;
+}
+
 struct InsertGap : Command {
     int row;
     explicit InsertGap(const Model& m) : row(genRow(m, false)) {}
-    void checkPreconditions(const Model& m) const override { RC_PRE(lastAction(m) < 70); }
+    void checkPreconditions(const Model& m) const override {
+        RC_PRE(lastActionShown(m) < 70 || lastPlaceTaken(m));
+    }
     void apply(Model& m) const override {
+        if (lastPlaceTaken(m)) return;
         keep(m, m.shown);
         openGap(shownSeq(m), row + 1);
         tidy(m);
@@ -670,6 +756,7 @@ struct InsertGap : Command {
         runChecked(*this, m, e, [&] {
             click(row, 3);
             press(Qt::Key_L, Qt::ControlModifier);
+            RC_ASSERT(e.asked.empty() != lastPlaceTaken(m));
         });
     }
     void show(std::ostream& os) const override { os << "Ctrl+L on row " << row; }
@@ -712,8 +799,11 @@ struct Copy : Command {
 struct Paste : Command {
     int row;
     explicit Paste(const Model& m) : row(genRow(m, false)) {}
-    void checkPreconditions(const Model& m) const override { RC_PRE(lastAction(m) < 70); }
+    void checkPreconditions(const Model& m) const override {
+        RC_PRE(lastActionShown(m) < 70 || lastPlaceTaken(m));
+    }
     void apply(Model& m) const override {
+        if (lastPlaceTaken(m)) return;
         keep(m, m.shown);
         openGap(shownSeq(m), row + 1);
         shownSeq(m)[row + 1] = m.clipboard;
@@ -723,6 +813,7 @@ struct Paste : Command {
         runChecked(*this, m, e, [&] {
             click(row, 3);
             press(Qt::Key_V, Qt::ControlModifier);
+            RC_ASSERT(e.asked.empty() != lastPlaceTaken(m));
         });
     }
     void show(std::ostream& os) const override { os << "Ctrl+V on row " << row; }
@@ -1192,19 +1283,46 @@ struct TypeIntoField : Command {
 struct RangeCopy : Command {
     bool move, jumps, gotos;
     int von, nach, bis;
-    explicit RangeCopy(const Model&)
-        : move(*rc::gen::arbitrary<bool>()),
+    // Near the last place, Ctrl+V on the last row first where action 2999 is free, so that the
+    // range ends with an action there.
+    bool pasteAtTheEnd = false;
+    // Among the first actions, from them to the last places, or among the last places, up to 2999.
+    explicit RangeCopy(const Model& m)
+        : move(*rc::gen::weightedElement<bool>({{1, false}, {2, true}})),
           jumps(*rc::gen::arbitrary<bool>()),
           gotos(*rc::gen::arbitrary<bool>()),
-          von(*rc::gen::inRange(1, 20)),
-          nach(*rc::gen::inRange(1, 25)),
-          bis(*rc::gen::inRange(1, 25)) {}
+          von(0),
+          nach(0),
+          bis(0) {
+        const int where = *rc::gen::inRange(0, 3);
+        von = where == 0 ? *rc::gen::inRange(2993, 2999) : *rc::gen::inRange(1, 20);
+        bis = where == 0 ? *rc::gen::weightedElement<int>({{2, 2999}, {1, *rc::gen::inRange(von, 3000)}})
+                         : *rc::gen::inRange(1, 25);
+        nach = where == 0   ? von + *rc::gen::element(-2, 1, 2, 3, 4)
+               : where == 1 ? *rc::gen::inRange(2990, 3000)
+                            : *rc::gen::inRange(1, 25);
+        pasteAtTheEnd =
+            where == 0 && !lastPlaceTaken(m) && *rc::gen::weightedElement<bool>({{3, true}, {1, false}});
+    }
+    void checkPreconditions(const Model& m) const override { RC_PRE(!pasteAtTheEnd || !lastPlaceTaken(m)); }
+    // The model after the paste on the last row (as Paste does it).
+    Model pasted(const Model& m0) const {
+        Model m = m0;
+        if (!pasteAtTheEnd) return m;
+        keep(m, m.shown);
+        openGap(shownSeq(m), kActionCount);
+        shownSeq(m)[kActionCount] = m.clipboard;
+        shown(m);
+        return m;
+    }
     bool refused(const Model& m) const {
         if (von >= bis) return true;
         const int d = nach - von;
         const auto it = m.seqs.find(m.shown);
         if (it == m.seqs.end() || d == 0) return false;
         for (const auto& [h, a] : it->second) {
+            // A move never pushes an action beyond the last place.
+            if (move && h >= von && h <= bis && !targetFits(h + d)) return true;
             if (h < von || h > bis || !targetFits(h + d)) continue;
             if (jumps && a.ja > 0 && (!targetFits(a.ja + d) || !targetFits(a.nein + d))) return true;
             if (gotos && a.b1 == 'G' && num(a.w1) > 0 && !targetFits(int(num(a.w1)) + d)) return true;
@@ -1212,6 +1330,7 @@ struct RangeCopy : Command {
         return false;
     }
     void apply(Model& m) const override {
+        m = pasted(m);
         if (refused(m)) return;
         keep(m, m.shown);
         Seq& seq = shownSeq(m);
@@ -1236,16 +1355,21 @@ struct RangeCopy : Command {
     }
     void run(const Model& m, Editor& e) const override {
         runChecked(*this, m, e, [&] {
+            if (pasteAtTheEnd) {
+                click(kActionCount - 1, 3);
+                press(Qt::Key_V, Qt::ControlModifier);
+            }
             click(0, 3);
             inDialog(
                 55,
                 {fill({{452, std::to_string(von)}, {453, std::to_string(nach)}, {454, std::to_string(bis)}}),
                  tick(455, jumps), tick(458, gotos), clickGadget(460), clickGadget(461)});
             menu(move ? 29 : 28);
-            RC_ASSERT(e.asked.empty() != refused(m));
+            RC_ASSERT(e.asked.empty() != refused(pasted(m)));
         });
     }
     void show(std::ostream& os) const override {
+        if (pasteAtTheEnd) os << "Ctrl+V on the last row, ";
         os << (move ? "move " : "copy ") << von << ".." << bis << " to " << nach
            << (jumps ? " with jumps" : "") << (gotos ? " with go-tos" : "");
     }
@@ -1363,18 +1487,58 @@ struct CopySequence : Command {
     }
 };
 
+// The shown sequence printed (into a file) by Ctrl+P (0), menu 7 (1) or tool button 605 (2): the
+// page head names the loco the sequence holds now in `m`, whatever was read with the file.
+constexpr const char* kNoPdfText = "(pdftotext is not installed)";
+std::string firstPageHead(const std::string& pdf) {
+    std::string text;
+    FILE* p = popen(("pdftotext -l 1 -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
+    if (!p) return kNoPdfText;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    if (pclose(p) != 0) return kNoPdfText;
+    // The lines above the column titles.
+    return text.substr(0, text.find(plat::withoutAccessMark(fahrplanText(110))));
+}
+void printShown(const Model& m, int by, bool portrait) {
+    const std::string pdf = folder + "/print.pdf";
+    std::filesystem::remove(pdf);
+    plat::setPrintToPdf(pdf);
+    click(0, 3);
+    // A timetable read without actions holds none at all: nothing is printed, not even the dialog.
+    const bool nothing = FahrplanAktionListe.empty();
+    inDialog(57, {clickGadget(476), clickGadget(portrait ? 485 : 484), clickGadget(480)});
+    if (by == 0) press(Qt::Key_P, Qt::ControlModifier);
+    if (by == 1) menu(7);
+    if (by == 2) tool(605);
+    plat::setPrintToPdf("");
+    RC_ASSERT(std::filesystem::exists(pdf) != nothing);
+    if (nothing) return;
+    const std::string head = firstPageHead(pdf), loco = headLoco(m, m.shown);
+    if (head == kNoPdfText) return;
+    if (!loco.empty() && head.find(plat::labelled(fahrplanText(244), loco)) == std::string::npos)
+        RC_FAIL("the page head does not name the loco '" + loco + "': " + head);
+    if (loco.empty() && head.find(fahrplanText(244)) != std::string::npos)
+        RC_FAIL("the page head names a loco the sequence does not hold: " + head);
+}
+const char* printedBy(int by) {
+    return by == 0 ? "Ctrl+P" : by == 1 ? "menu 7" : "tool button 605";
+}
+
 // Ctrl+T or menu 26: one loco name replaced by another in value 2 of a range.
 struct ReplaceLoco : Command {
     std::string oldName, newName;
     int von, bis;
     bool ok, byKey;
+    int print;  // then printed by Ctrl+P (0) or menu 7 (1); -1 not
     explicit ReplaceLoco(const Model&)
         : oldName(*rc::gen::elementOf(kLocos)),
           newName(*rc::gen::elementOf(std::vector<std::string>{"E 94", "BR 01", "V 200", "Lok, rot"})),
           von(*rc::gen::inRange(1, 15)),
           bis(*rc::gen::inRange(1, 15)),
           ok(*rc::gen::inRange(0, 4) != 0),
-          byKey(*rc::gen::arbitrary<bool>()) {}
+          byKey(*rc::gen::arbitrary<bool>()),
+          print(*rc::gen::inRange(-1, 2)) {}
     void apply(Model& m) const override {
         m.lastLoco = oldName;
         if (von >= bis || !ok) return;
@@ -1401,11 +1565,17 @@ struct ReplaceLoco : Command {
             else
                 menu(26);
             RC_ASSERT(e.asked.empty() == (von < bis));
+            if (print >= 0) {
+                Model after = m;
+                apply(after);
+                printShown(after, print, false);
+            }
         });
     }
     void show(std::ostream& os) const override {
         os << "replace '" << oldName << "' by '" << newName << "' in " << von << ".." << bis
            << (ok ? "" : ", cancelled");
+        if (print >= 0) os << ", print by " << printedBy(print);
     }
 };
 
@@ -1764,6 +1934,83 @@ struct DiagramLayouts : Command {
     }
 };
 
+// Ctrl+P, menu 7 or tool button 605: the shown sequence printed.
+struct Print : Command {
+    int by = *rc::gen::inRange(0, 3);
+    bool portrait = *rc::gen::arbitrary<bool>();
+    void apply(Model&) const override {}
+    void run(const Model& m, Editor& e) const override {
+        runChecked(*this, m, e, [&] { printShown(m, by, portrait); });
+    }
+    void show(std::ostream& os) const override {
+        os << "print the sequence " << (portrait ? "upright" : "across") << " by " << printedBy(by);
+    }
+};
+
+// Window 64 and the category file the database program writes beside the editor: menu 34 opens
+// or closes the window (or tells that the file is missing or empty), also right after the file
+// was written; its close box closes it; while it is open the file may be rewritten or removed,
+// which the list follows.
+struct LocoCategories : Command {
+    enum What { WriteAndMenu, Menu, CloseBox, Rewrite, Remove };
+    What what;
+    // With Menu or CloseBox: the database program removes the file just before.
+    bool removedFirst = *rc::gen::weightedElement<bool>({{2, true}, {1, false}});
+    explicit LocoCategories(const Model& m)
+        : what(m.categoriesOpen
+                   ? *rc::gen::weightedElement<What>({{3, CloseBox}, {2, Menu}, {2, Rewrite}, {1, Remove}})
+                   : *rc::gen::weightedElement<What>(
+                         {{4, WriteAndMenu}, {1, Menu}, {1, Rewrite}, {1, Remove}})) {}
+    std::vector<std::string> lines = *rc::gen::container<std::vector<std::string>>(
+        *rc::gen::weightedElement<size_t>({{1, 0}, {3, 1}, {2, 2}, {1, 3}}),
+        rc::gen::element<std::string>("1,Dampflok", " 02, Diesellok", "21,Triebwagen,alt", "7",
+                                      "\xC3\x84ltere,x"));
+    void checkPreconditions(const Model& m) const override { RC_PRE(what != CloseBox || m.categoriesOpen); }
+    bool writes() const { return what == WriteAndMenu || what == Rewrite; }
+    bool removes() const { return what == Remove || (removedFirst && (what == Menu || what == CloseBox)); }
+    bool told(const Model& m) const {
+        const auto file = writes()    ? std::optional<std::vector<std::string>>(lines)
+                          : removes() ? std::nullopt
+                                      : m.categories;
+        return what != Rewrite && what != Remove && what != CloseBox && !m.categoriesOpen &&
+               (!file || file->empty());
+    }
+    void apply(Model& m) const override {
+        const bool tells = told(m);
+        if (writes()) m.categories = lines;
+        if (removes()) m.categories.reset();
+        if ((what == Menu || what == WriteAndMenu) && !tells) m.categoriesOpen = !m.categoriesOpen;
+        if (what == CloseBox) m.categoriesOpen = false;
+    }
+    void run(const Model& m, Editor& e) const override {
+        runChecked(*this, m, e, [&] {
+            const std::string file = folder + "/" + kLocoCategoryFile;
+            if (writes()) {
+                std::string bytes;
+                for (const std::string& l : lines) bytes += plat::utf8ToCp1252(l) + "\r\n";
+                RC_ASSERT(plat::writeBytes(file, bytes) == plat::FileStatus::Ok);
+            }
+            if (removes()) std::filesystem::remove(file);
+            if (what == Menu || what == WriteAndMenu) menu(34);
+            if (what == CloseBox) {
+                plat::windowWidget(kLocoCategoryWindow)->close();
+                pump();
+            }
+            click(0, 3);
+            RC_ASSERT(e.asked.empty() != told(m));
+        });
+    }
+    void show(std::ostream& os) const override {
+        if (what == WriteAndMenu)
+            os << "the category file written with " << lines.size() << " lines, menu 34";
+        if (removes() && what != Remove) os << "the category file removed, ";
+        if (what == Menu) os << "menu 34, the loco categories";
+        if (what == CloseBox) os << "close the loco categories by their close box";
+        if (what == Rewrite) os << "the category file rewritten with " << lines.size() << " lines";
+        if (what == Remove) os << "the category file removed";
+    }
+};
+
 // Tool button 604 saves; menu 0 opens the saved file again: the model comes back.
 struct SaveAndReopen : Command {
     explicit SaveAndReopen(const Model&) {}
@@ -1792,8 +2039,10 @@ Model startCase(Editor& e, const std::map<int, Seq>& seqs, int shownSeq) {
     closeDiagramWindow();
     // A dialog a failed step left open, and the place of a window move it left unhandled.
     dialogWaitingHook = {};
-    for (const int dialog : {54, 55, 56, 57})
+    for (const int dialog : {54, 55, 56, 57, kLocoCategoryWindow})
         if (plat::windowExists(dialog)) plat::closeWindow(dialog);
+    std::filesystem::remove(folder + "/" + kLocoCategoryFile);
+    plat::setPrintToPdf("");
     editorPreferences.sprungzielAnzeige = 0;
     editorPreferences.x = plat::windowX(kEditorWindow);
     editorPreferences.y = plat::windowY(kEditorWindow);
@@ -1839,14 +2088,22 @@ RC_GTEST_PROP(TimetableSequences, EditsKeepGridFileAndUndoInStepWithTheModel, ()
     const auto commands = *rc::gen::resize(
         30,
         rc::state::gen::commands(
-            initial, rc::state::gen::execOneOfWithArgs<
-                         InsertGap, InsertGap, Cut, Cut, Copy, Paste, Paste, Remove, Undo, Undo, Undo,
-                         TypeValue, TypeValue, TypeValue, TypeValue, TypeNewAction, TypeNewAction,
-                         TypeNewAction, TypeOver, TypeOver, TypeOver, ChooseSequence, RangeCopy, RangeCopy,
-                         CopySequence, CopySequence, ReplaceLoco, Clear, NameSequence, OpenOther, OldImport,
-                         SwitchLanguage, Search, Search, SaveAndReopen, TypeIntoField, BesideTheSearch,
-                         BesideTheSearch, BesideTheSearch, DoNotShowAgain, DiagramLayouts>()));
+            initial,
+            rc::state::gen::execOneOfWithArgs<
+                InsertGap, InsertGap, Cut, Cut, Copy, Paste, Paste, Remove, Undo, Undo, Undo, TypeValue,
+                TypeValue, TypeValue, TypeValue, TypeNewAction, TypeNewAction, TypeNewAction, TypeOver,
+                TypeOver, TypeOver, ChooseSequence, RangeCopy, RangeCopy, RangeCopy, RangeCopy, CopySequence,
+                CopySequence, ReplaceLoco, Clear, NameSequence, OpenOther, OldImport, SwitchLanguage, Search,
+                Search, SaveAndReopen, TypeIntoField, BesideTheSearch, BesideTheSearch, BesideTheSearch,
+                DoNotShowAgain, DiagramLayouts, Print, LocoCategories, LocoCategories, LocoCategories>()));
     rc::state::runAll(commands, initial, e);
+}
+
+// The sequences above opened every window of the editor's window table, so that each view was
+// met open.
+TEST(TimetableSequences, TheSequencesOpenedEveryWindowOfTheEditor) {
+    for (const wincheck::WindowOpening& w : timetablewindows::rows())
+        if (w.window >= 0) EXPECT_EQ(windowsSeen.count(w.window), 1u) << w.name;
 }
 
 }  // namespace
