@@ -3,8 +3,12 @@
 // traction, the timetable and its action window, the speed measurement and ten controllers), a
 // bus value changes every cycle and is evaluated, then the main loop's refresh brings every open
 // view up to date. Timed is the refresh alone, the window thread's share of a bus cycle: its
-// budget is a tenth of the cycle, 7.7 ms. Run on the same layout with an eighth of every table
-// too: the full size may take at most 12 times as long.
+// budget is a tenth of the cycle, 7.7 ms. The first such refresh after a layout was loaded is
+// timed on its own too (the layout loaded anew, with the refresh that ends the load, untimed
+// before each): a user meets it after every load, and it may take at most 100 ms. Run on the
+// same layout with an eighth of every table too: the full size may take at most 12 times as
+// long. The first refresh is also timed in turns with a later one in the same run, and that
+// ratio is judged.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -34,12 +38,14 @@
 #include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
+#include "support/reference.h"
 
 extern int commandStationWaitMs;
 
 namespace {
 
 constexpr double kBudgetMs = 7.7;  // a tenth of a bus cycle
+constexpr double kFirstBudgetMs = 100.0;
 constexpr double kGrowthLimit = 12.0;
 constexpr int kEighth = 8;
 
@@ -66,9 +72,10 @@ bool startDesk() {
 
 int loadedDivisor = 0;
 
-// The layout read as the desk reads it, and every list window opened on it.
-bool load(int divisor) {
-    if (loadedDivisor == divisor) return true;
+// The layout read as the desk reads it, and every list window opened on it; `again` reads it
+// anew when it is loaded already.
+bool load(int divisor, bool again = false) {
+    if (loadedDivisor == divisor && !again) return true;
     const std::string& file = bench::scaledMaxLayoutFile("rxv_bench_views_layout", divisor);
     if (file.empty()) return false;
     GleisbildGeladen = false;
@@ -108,33 +115,72 @@ std::vector<std::pair<int, int>> blockDetectors() {
     return out;
 }
 
-// Each cycle one block detector's byte changes and is evaluated (its block occupied or free
-// again), untimed; then the refresh, timed.
-void BM_ViewsRefresh(benchmark::State& state) {
+// The next block detector's byte changed and evaluated (its block occupied or free again), as
+// a bus cycle brings it.
+void nextBusChange(const std::vector<std::pair<int, int>>& detectors) {
+    static size_t next = 0;
+    const auto [bus, address] = detectors[next++ % detectors.size()];
+    BusDatenAuswertenPr(bus, address, busByte(bus, address) ^ 0xFF, 0);
+}
+
+// Each cycle one bus change, untimed; then the refresh, timed. `first`: the first refresh after
+// the layout was loaded, the layout loaded anew before each.
+void viewsRefreshed(benchmark::State& state, bool first) {
     const int divisor = static_cast<int>(state.range(0));
     if (!startDesk() || !load(divisor)) {
         state.SkipWithError("desk not started");
         return;
     }
-    state.SetLabel(std::string("views refreshed") + (divisor == 1 ? " full" : " eighth"));
+    state.SetLabel(std::string(first ? "first views refreshed" : "views refreshed") +
+                   (divisor == 1 ? " full" : " eighth"));
     const std::vector<std::pair<int, int>> detectors = blockDetectors();
     if (detectors.empty()) {
         state.SkipWithError("no block detectors");
         return;
     }
-    size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [bus, address] = detectors[next++ % detectors.size()];
-        BusDatenAuswertenPr(bus, address, busByte(bus, address) ^ 0xFF, 0);
+        if (first) load(divisor, true);
+        nextBusChange(detectors);
         state.ResumeTiming();
         views::refreshViews();
     }
     state.counters["views"] = static_cast<double>(views::names().size());
     state.counters["detectors"] = static_cast<double>(detectors.size());
 }
-// The eighth first, so each layout is read once.
+void BM_ViewsRefresh(benchmark::State& state) {
+    viewsRefreshed(state, false);
+}
+void BM_FirstViewsRefresh(benchmark::State& state) {
+    viewsRefreshed(state, true);
+}
+// The eighth first, so each layout is read once before the first refreshes read it again.
 BENCHMARK(BM_ViewsRefresh)->Arg(kEighth)->Arg(1)->Unit(benchmark::kMillisecond);
+// Each first refresh costs a load beside it: a few make the figure.
+BENCHMARK(BM_FirstViewsRefresh)->Arg(kEighth)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The first refresh after a load over a later one, in turns at the full size. Limit from runs
+// pinned to one core of a machine whose other cores were busy: 1.17, limit 2.0.
+void ratios() {
+    constexpr double kFirstLimit = 2.0;
+    if (!startDesk() || !load(1)) {
+        bench::printFailed("FirstViewsRefresh", "desk not started");
+        return;
+    }
+    const std::vector<std::pair<int, int>> detectors = blockDetectors();
+    if (detectors.empty()) {
+        bench::printFailed("FirstViewsRefresh", "no block detectors");
+        return;
+    }
+    const bench::InTurns first =
+        bench::firstAndLater([] { load(1, true); },
+                             [&detectors] {
+                                 nextBusChange(detectors);
+                                 return bench::elapsedMs([] { views::refreshViews(); });
+                             },
+                             [] {});
+    bench::printRatio("FirstViewsRefresh", first, kFirstLimit, "a later refresh");
+}
 
 }  // namespace
 
@@ -142,9 +188,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
     bench::initialize(argc, argv, 1.0);
-    bench::GrowthReporter reporter([](const std::string&) { return kBudgetMs; }, kGrowthLimit);
+    bench::GrowthReporter reporter(
+        [](const std::string& what) { return what.rfind("first ", 0) == 0 ? kFirstBudgetMs : kBudgetMs; },
+        kGrowthLimit);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    ratios();
     if (workerRunning()) stopWorker();
     serverDisconnect();
     bench::stopAnsweringRequesters();

@@ -2,9 +2,13 @@
 // turnouts, signals, push buttons, LEDs, the address overview of all buses, the detector list):
 // a click on a block in the select tool (hit test, the block drawn red, its popup) and a
 // turnout's dialog confirmed with a new name (the take-over, the address index following it,
-// every open view and the drawing brought up to date), each within 100 ms. Each is run on the
-// same layout with an eighth of every table too: the full size may take at most 12 times as
-// long, so a refresh that grows faster than the tables shows here before a user meets it.
+// every open view and the drawing brought up to date), each within 100 ms. A user meets the
+// first of each after every load, so each is timed twice: as the first step after the layout was
+// opened (the layout opened anew, untimed, before every iteration), and as a later step. Each is
+// run on the same layout with an eighth of every table too: the full size may take at most 12
+// times as long, so a refresh that grows faster than the tables shows here before a user meets
+// it. The first step is also timed in turns with the later one in the same run, and that ratio
+// is judged.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -26,6 +30,7 @@
 #include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
+#include "support/reference.h"
 #include "tests/support/user_input.h"
 
 namespace {
@@ -67,9 +72,10 @@ void settle() {
     editorLoopStep(0);
 }
 
-// The layout read as the editor opens it, with every list window open beside it.
-bool load(int divisor) {
-    if (loadedDivisor == divisor) return true;
+// The layout read as the editor opens it, with every list window open beside it; `again` opens
+// it anew when it is open already.
+bool load(int divisor, bool again = false) {
+    if (loadedDivisor == divisor && !again) return true;
     std::string& file = layouts()[divisor];
     if (file.empty()) {
         const std::string dir = bench::makeTempFolder("rxv_bench_refresh_layout");
@@ -80,7 +86,8 @@ bool load(int divisor) {
     GleisbildGeaendert = false;
     rememberSavedDiagram();
     GleisbildEditorLadenPr(file);
-    for (int item : {47, 48, 49, 50, 51, 52, 468}) GleisbildMenueAuswertenPr(item);
+    for (int item : {47, 48, 49, 50, 51, 52, 468})
+        if (loadedDivisor == 0) GleisbildMenueAuswertenPr(item);
     settle();
     loadedDivisor = divisor;
     return true;
@@ -109,6 +116,44 @@ void closePopups() {
     settle();
 }
 
+std::string sizeWord(int divisor) {
+    return divisor == 1 ? " full" : " eighth";
+}
+
+// The select tool chosen, as the user does before clicking.
+void chooseSelectTool() {
+    userinput::chooseToolBarButton(kEditorToolbar, 15);
+    settle();
+}
+
+// One click on the block at `x`, `y` until the editor is idle again; its popup closed afterwards.
+void clickOnTheBlock(int x, int y) {
+    userinput::clickGadgetAt(kZeichenBildGadget, x, y);
+    settle();
+}
+
+// Turnout `w`'s dialog opened, a name typed and OK pressed once the dialog waits, as the user
+// gives them; the milliseconds (wall time) from the press until the editor is idle again, its
+// views up to date. `cpuMs` takes the thread's CPU time over the same stretch.
+double turnoutDialogOk(int w, double* cpuMs = nullptr) {
+    static int runde = 0;
+    const std::string name = (++runde % 2) ? "Ost" : "West";
+    QElapsedTimer uhr;
+    double cpuAtPress = 0;
+    QTimer::singleShot(0, [name, &uhr, &cpuAtPress] {
+        plat::setGadgetText(695, name);
+        cpuAtPress = bench::threadCpuMs();
+        uhr.start();
+        userinput::clickButton(706);
+    });
+    MausTreffer.WeicheTeil = 0;
+    WeicheEigenschaftenPr(w, 0);
+    settle();
+    if (cpuMs != nullptr) *cpuMs = bench::threadCpuMs() - cpuAtPress;
+    return static_cast<double>(uhr.nsecsElapsed()) * 1e-6;
+}
+
+// A later click: one click made after the load before the timed ones.
 void BM_ClickOnABlock(benchmark::State& state) {
     const int divisor = static_cast<int>(state.range(0));
     int x = 0, y = 0;
@@ -116,18 +161,40 @@ void BM_ClickOnABlock(benchmark::State& state) {
         state.SkipWithError("editor or layout not ready");
         return;
     }
-    state.SetLabel(std::string("click on a block") + (divisor == 1 ? " full" : " eighth"));
-    userinput::chooseToolBarButton(kEditorToolbar, 15);
-    settle();
+    state.SetLabel("click on a block" + sizeWord(divisor));
+    chooseSelectTool();
+    clickOnTheBlock(x, y);
+    closePopups();
     for (auto _ : state) {
-        userinput::clickGadgetAt(kZeichenBildGadget, x, y);
-        settle();
+        clickOnTheBlock(x, y);
         state.PauseTiming();
         closePopups();
         state.ResumeTiming();
     }
 }
 
+// The first click after the layout was opened, the layout opened anew before each.
+void BM_FirstClickOnABlock(benchmark::State& state) {
+    const int divisor = static_cast<int>(state.range(0));
+    int x = 0, y = 0;
+    if (!startEditor() || !load(divisor) || !blockPoint(x, y)) {
+        state.SkipWithError("editor or layout not ready");
+        return;
+    }
+    state.SetLabel("first click on a block" + sizeWord(divisor));
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(divisor, true);
+        chooseSelectTool();
+        state.ResumeTiming();
+        clickOnTheBlock(x, y);
+        state.PauseTiming();
+        closePopups();
+        state.ResumeTiming();
+    }
+}
+
+// A later dialog: one confirmed after the load before the timed ones.
 void BM_TurnoutDialogOk(benchmark::State& state) {
     const int divisor = static_cast<int>(state.range(0));
     const int w = startEditor() && load(divisor) ? firstTurnout() : 0;
@@ -135,22 +202,25 @@ void BM_TurnoutDialogOk(benchmark::State& state) {
         state.SkipWithError("editor or layout not ready");
         return;
     }
-    state.SetLabel(std::string("turnout dialog OK") + (divisor == 1 ? " full" : " eighth"));
-    int runde = 0;
+    state.SetLabel("turnout dialog OK" + sizeWord(divisor));
+    turnoutDialogOk(w);
+    for (auto _ : state) state.SetIterationTime(turnoutDialogOk(w) * 1e-3);
+}
+
+// The first dialog confirmed after the layout was opened, the layout opened anew before each.
+void BM_FirstTurnoutDialogOk(benchmark::State& state) {
+    const int divisor = static_cast<int>(state.range(0));
+    const int w = startEditor() && load(divisor) ? firstTurnout() : 0;
+    if (w == 0) {
+        state.SkipWithError("editor or layout not ready");
+        return;
+    }
+    state.SetLabel("first turnout dialog OK" + sizeWord(divisor));
     for (auto _ : state) {
-        // The name typed and OK pressed once the dialog waits, as the user gives them; the time
-        // runs from the press until the editor is idle again, its views up to date.
-        const std::string name = (++runde % 2) ? "Ost" : "West";
-        QElapsedTimer uhr;
-        QTimer::singleShot(0, [name, &uhr] {
-            plat::setGadgetText(695, name);
-            uhr.start();
-            userinput::clickButton(706);
-        });
-        MausTreffer.WeicheTeil = 0;
-        WeicheEigenschaftenPr(w, 0);
-        settle();
-        state.SetIterationTime(static_cast<double>(uhr.nsecsElapsed()) * 1e-9);
+        state.PauseTiming();
+        load(divisor, true);
+        state.ResumeTiming();
+        state.SetIterationTime(turnoutDialogOk(w) * 1e-3);
     }
 }
 
@@ -158,7 +228,46 @@ void sizes(benchmark::internal::Benchmark* b) {
     for (int divisor : {kEighth, 1}) b->Arg(divisor);
 }
 BENCHMARK(BM_ClickOnABlock)->Apply(sizes)->Unit(benchmark::kMillisecond);
+// Each first step costs a load beside it: a few make the figure.
+BENCHMARK(BM_FirstClickOnABlock)->Apply(sizes)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnoutDialogOk)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstTurnoutDialogOk)
+    ->Apply(sizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first step after a load over a later one, in turns at the full size (the thread's CPU
+// time; the dialog's from the press). Limits from runs pinned to one core of a machine whose
+// other cores were busy: the click 1.03-1.04 (each click compares what would be saved with the
+// file while nothing has changed), limit 2.0; the dialog 1.41-1.43 (the first takes that
+// comparison, later ones find the diagram changed already), limit 2.5, below twice that.
+void ratios() {
+    constexpr double kFirstClickLimit = 2.0;
+    constexpr double kFirstDialogLimit = 2.5;
+    int x = 0, y = 0;
+    const int w = startEditor() && load(1) ? firstTurnout() : 0;
+    if (w == 0 || !blockPoint(x, y)) {
+        for (const char* name : {"FirstClickOnABlock", "FirstTurnoutDialogOk"})
+            bench::printFailed(name, "editor or layout not ready");
+        return;
+    }
+    const bench::InTurns click = bench::firstAndLater(
+        [] {
+            load(1, true);
+            chooseSelectTool();
+        },
+        [x, y] { return bench::elapsedMs([x, y] { clickOnTheBlock(x, y); }); }, closePopups);
+    bench::printRatio("FirstClickOnABlock", click, kFirstClickLimit, "a later click");
+    const bench::InTurns dialog = bench::firstAndLater([] { load(1, true); },
+                                                       [w] {
+                                                           double cpuMs = 0;
+                                                           turnoutDialogOk(w, &cpuMs);
+                                                           return cpuMs;
+                                                       },
+                                                       [] {});
+    bench::printRatio("FirstTurnoutDialogOk", dialog, kFirstDialogLimit, "a later dialog OK");
+}
 
 }  // namespace
 
@@ -169,6 +278,7 @@ int main(int argc, char** argv) {
     bench::GrowthReporter reporter([](const std::string&) { return kBudgetMs; }, kGrowthLimit);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    ratios();
     stopClockThread();
     bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorFenster)) plat::closeWindow(kEditorFenster);

@@ -3,7 +3,11 @@
 // cell, checked by the grid's owner and shown (budget 1 ms). The editor runs through its own
 // start-up on a copy of the installation data with the sample timetable. Each is also timed in
 // turns with a plain reference of its kind, and that ratio is judged; the budgets are printed
-// for scripts/bench.sh, which judges them on a quiet machine.
+// for scripts/bench.sh, which judges them on a quiet machine. A user meets the first insert and
+// the first typed character after every load: each is also timed as the first step after the
+// timetable was opened from its file (opened anew, untimed, before each), with every open view
+// brought up to date as the editor's loop does after it, within 100 ms; and in turns with the
+// same step made later, whose ratio is judged.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "layout/operation_state.h"
 #include "platform/edit_grid.h"
 #include "platform/gui.h"
@@ -26,6 +31,7 @@
 #include "support/installation.h"
 #include "support/reference.h"
 #include "timetable_editor/action_grid.h"
+#include "timetable_editor/commands.h"
 #include "timetable_editor/edit_grid.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
@@ -37,6 +43,7 @@ namespace {
 
 constexpr double kShowBudgetMs = 50.0;
 constexpr double kTypedBudgetMs = 1.0;
+constexpr double kFirstBudgetMs = 100.0;
 // One row short of the sequence's end, so that an insert is allowed.
 constexpr int kFilledActions = kActionCount - 1;
 
@@ -93,6 +100,24 @@ bool startEditor() {
     return started;
 }
 
+// The full sequence written to a timetable file of the installation, opened from there anew
+// as the user opens a recent timetable (the views brought up to date as after the menu's event).
+std::string& fullFile() {
+    static std::string f;
+    return f;
+}
+bool openFull() {
+    if (fullFile().empty()) {
+        FahrplanDateiName = "Fahrplan\\BENCHVOLL.FP3";
+        if (FahrplanDateiSchreibenPr(0) != 1) return false;
+        fullFile() = FahrplanDateiName;
+    }
+    FahrplanGeaendert = 0;
+    FahrplanZuletztOeffnenPr("1   " + fullFile());
+    views::refreshViews();
+    return GewaehlteSequenz == 1 && timetableAction(1, kFilledActions) != nullptr;
+}
+
 // The first row whose value 1 is a checked number (not a named object, not a time).
 int valueRow() {
     for (int row = 0; row < kFilledActions; ++row) {
@@ -127,11 +152,14 @@ void insertAt10() {
     AktionLueckeEinfuegenPr();
 }
 // The gap the insert opened is row 10's own (the action after the row's): closing row 10 takes
-// it out again.
+// it out again. The jump-target window, which each insert opens or adds the jumps it moved to,
+// is closed as the user closes it, so that every insert starts from the same windows (its lines
+// grew with every turn, and the figure with them).
 void closeGapAt10() {
     AktionsGitterZeile = 10;
     EingabeGitterZelleSetzenPr(kActionGrid, 10, 3, 0);
     AktionLoeschenPr();
+    SprungzielFensterSchliessenPr();
 }
 
 // What the sequence holds, action by action: an insert and its gap closed leave it as it was.
@@ -189,6 +217,51 @@ void BM_TypedCharacterChecked(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedCharacterChecked)->Unit(benchmark::kMicrosecond);
 
+// The first insert after the timetable was opened, shown with the views up to date.
+void BM_FirstInsertShown(benchmark::State& state) {
+    if (!startEditor() || !openFull()) {
+        state.SkipWithError("editor or timetable not ready");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        openFull();
+        state.ResumeTiming();
+        insertAt10();
+        views::refreshViews();
+        state.PauseTiming();
+        closeGapAt10();
+        state.ResumeTiming();
+    }
+}
+// Each first step costs a load beside it: a few make the figure.
+BENCHMARK(BM_FirstInsertShown)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The value cell of `row` chosen for typing, as a click on it does.
+void chooseValueCell(int row) {
+    AktionsGitterZeile = row;
+    EingabeGitterZelleSetzenPr(kActionGrid, row, 6, 0);
+}
+
+// The first character typed after the timetable was opened, with the views up to date.
+void BM_FirstTypedCharacter(benchmark::State& state) {
+    const int row = startEditor() && openFull() ? valueRow() : -1;
+    if (row < 0) {
+        state.SkipWithError("editor, timetable or value row not ready");
+        return;
+    }
+    const std::string value = timetableAction(1, row + 1)->wert1Text;
+    for (auto _ : state) {
+        state.PauseTiming();
+        openFull();
+        chooseValueCell(row);
+        state.ResumeTiming();
+        if (const char* refused = typedCharacter(row, value)) state.SkipWithError(refused);
+        views::refreshViews();
+    }
+}
+BENCHMARK(BM_FirstTypedCharacter)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // ---- the figures over references timed in turns with them
 
 // The reference of the typed character: a value checked and shown as plainly as it gets. The
@@ -233,23 +306,26 @@ void ratios() {
     // more busy loop on one of the two):
     // - the whole sequence shown: 3.7-4.3 when not pinned, 2.5-4.6 loaded. Its limit 6 leaves
     //   room above 4.6 and stays below 7.4, twice the lowest unloaded ratio.
-    // - the insert: 3.5-4.1 when not pinned, 3.5-4.3 loaded; limit 6, below 7.0. (Measured
-    //   while each turn's gap was closed one row too low and ate an action; on the second
-    //   machine that gave 0.65 or 5.1-6.6 by how many turns came before, and the pair that
-    //   leaves the sequence as it was gives 0.65-0.71.)
+    // - the insert: 0.65-0.71 for the pair that leaves the sequence as it was; timed before the
+    //   benchmarks with the jump-target window's display off, 0.74-0.97 pinned to one core with
+    //   the other cores busy. Limit 1.6, below 1.7, twice the middle of those. (It was 6 while
+    //   the turns ran after the benchmarks and with the window, which gave 0.65 to 13 by what
+    //   came before.)
     // - the typed character: 7.5-10.1 when not pinned (the line edit's own work in Qt moves
     //   more than the plain check does), 7.9-10.1 loaded; on a second machine, alone on its
     //   core with the other cores busy, 10.8-13.1, and 14.8-16.2 once the insert above left
     //   the sequence as it was. Limit 20.5, a quarter over the highest seen, below 21.6, twice
     //   the second machine's lowest.
     constexpr double kShownLimit = 6.0;
-    constexpr double kInsertLimit = 6.0;
+    constexpr double kInsertLimit = 1.6;
     constexpr double kTypedLimit = 20.5;
     if (!startEditor()) {
         for (const char* name : {"FullSequenceShown", "ShownAfterInsert", "TypedCharacterChecked"})
             bench::printFailed(name, "editor not started");
         return;
     }
+    // Every figure starts from the timetable as its file holds it, whatever the benchmarks left.
+    openFull();
     SequenzAnzeigenPr(1);
     const int rows = EingabeGitterZeilenAnzahlPr(kActionGrid);
     const bench::InTurns shown =
@@ -265,6 +341,11 @@ void ratios() {
         bench::printFailed("ShownAfterInsert", "an insert and its gap closed changed the sequence");
         return;
     }
+    // The jump-target window (a preference) opens at an insert and paints whatever the windows
+    // have pending, or not, by what came before (the pair took 1 or 15-23 ms by that alone): the
+    // pairs are timed with the grid's own work, the window's display off.
+    const int8_t sprungzielAnzeige = editorPreferences.sprungzielAnzeige;
+    editorPreferences.sprungzielAnzeige = 0;
     const bench::InTurns inserted = bench::timedInTurns(
         [] {
             insertAt10();
@@ -274,6 +355,7 @@ void ratios() {
             bench::plainRows(rows);
             bench::plainRows(rows);
         });
+    editorPreferences.sprungzielAnzeige = sprungzielAnzeige;
     bench::printRatio("ShownAfterInsert", inserted, kInsertLimit, "a plain loop building the rows twice");
 
     SequenzAnzeigenPr(1);
@@ -297,6 +379,45 @@ void ratios() {
     else
         bench::printRatio("TypedCharacterChecked", typed, kTypedLimit,
                           "a plain check of the value in a table");
+
+    // The first step after the timetable was opened over the same step made later, each with the
+    // views brought up to date. Limits from runs pinned to one core of a machine whose other
+    // cores were busy: the insert 1.97, limit 3.0; the typed character 1.07, limit 2.0.
+    constexpr double kFirstInsertLimit = 3.0;
+    constexpr double kFirstTypedLimit = 2.0;
+    if (!openFull()) {
+        bench::printFailed("FirstInsertShown", "timetable not opened");
+        return;
+    }
+    const bench::InTurns firstInsert = bench::firstAndLater([] { openFull(); },
+                                                            [] {
+                                                                return bench::elapsedMs([] {
+                                                                    insertAt10();
+                                                                    views::refreshViews();
+                                                                });
+                                                            },
+                                                            [] {
+                                                                // As the loop does after the close.
+                                                                closeGapAt10();
+                                                                views::refreshViews();
+                                                            });
+    bench::printRatio("FirstInsertShown", firstInsert, kFirstInsertLimit, "a later insert");
+    const bench::InTurns firstTyped = bench::firstAndLater(
+        [row] {
+            openFull();
+            chooseValueCell(row);
+        },
+        [row, &value, &refused] {
+            return bench::elapsedMs([row, &value, &refused] {
+                if (const char* why = typedCharacter(row, value)) refused = why;
+                views::refreshViews();
+            });
+        },
+        [] {});
+    if (refused != nullptr)
+        bench::printFailed("FirstTypedCharacter", refused);
+    else
+        bench::printRatio("FirstTypedCharacter", firstTyped, kFirstTypedLimit, "a later typed character");
 }
 
 }  // namespace
@@ -306,11 +427,15 @@ int main(int argc, char** argv) {
     plat::initGui(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::BudgetReporter reporter([](const std::string& n) {
+        if (n.find("First") != std::string::npos) return kFirstBudgetMs;
         return n.find("Typed") != std::string::npos ? kTypedBudgetMs : kShowBudgetMs;
     });
+    // The ratios first, on the timetable as the editor opened it: after the benchmarks' thousands
+    // of inserts and typed characters an insert and its close took 15-23 ms instead of 1.5 ms in
+    // some runs, a state no single step of a user starts from (its cause is still to be found).
+    ratios();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    ratios();
     bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
     bench::leaveInstallation(folder());

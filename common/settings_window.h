@@ -49,6 +49,11 @@ struct SettingsWindowHooks {
     std::function<int(int mode)> takeOver;
 };
 void setSettingsWindowHooks(const SettingsWindowHooks& hooks);
+// The views of the window (common/views.h): its title in the settings language, each port's
+// interface types and, for the type chosen in it, its baud rates; the clients of the shared
+// settings.
+// Every program that opens the window adds them at its start.
+void addSettingsWindowViews();
 
 // Set while the window is open (the timetable switch does not switch meanwhile).
 extern std::atomic<bool> settingsWindowOpen;

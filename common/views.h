@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -78,22 +79,39 @@ View itemsView(std::string name, int window, int gadget, std::function<std::vect
 View titleView(std::string name, int window, std::function<std::string()> title);
 
 // A running hash of what a view's rows are made from: a view whose source hashes as it did at
-// its last refresh may skip the refresh (its diff still compares a whole fresh fill).
+// its last refresh may skip the refresh (its diff still compares a whole fresh fill). It takes a
+// value, or eight bytes of a text, per step: the editor hashes its whole diagram at every
+// refresh, and a step per byte made that a good part of a click's time.
 class Fingerprint {
   public:
     Fingerprint& add(int64_t v) {
-        for (int i = 0; i < 8; ++i) mix(static_cast<uint8_t>(v >> (8 * i)));
+        mix(static_cast<uint64_t>(v));
         return *this;
     }
     Fingerprint& add(const std::string& s) {
         add(static_cast<int64_t>(s.size()));
-        for (const char c : s) mix(static_cast<uint8_t>(c));
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            mix(w);
+        }
+        if (i < s.size()) {
+            uint64_t w = 0;
+            std::memcpy(&w, s.data() + i, s.size() - i);
+            mix(w);
+        }
         return *this;
     }
     uint64_t value() const { return h_; }
 
   private:
-    void mix(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }
+    // Each step is a bijection of the state (xor, odd multiplier, xor-shift), so that two inputs
+    // differing in one value never meet in the state that follows.
+    void mix(uint64_t w) {
+        h_ = (h_ ^ w) * 0x9E3779B97F4A7C15ull;
+        h_ ^= h_ >> 29;
+    }
     uint64_t h_ = 14695981039346656037ull;
 };
 

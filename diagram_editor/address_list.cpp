@@ -311,6 +311,8 @@ views::View addressOverviewView() {
     v.isOpen = [] { return plat::windowExists(kAdressListeFenster) && plat::gadgetExists(kAdressListe); };
     v.refresh = adressListeFolgen;
     v.diff = adressListeUnterschied;
+    v.window = kAdressListeFenster;
+    v.gadgets = {kAdressListe};
     return v;
 }
 

@@ -171,6 +171,8 @@ void addBusChangeView() {
         return gezeigt == titel() ? std::string()
                                   : "titled \"" + gezeigt + "\", a fresh fill \"" + titel() + "\"";
     };
+    v.window = kFenster65;
+    v.title = true;
     views::add(v);
 }
 
@@ -201,6 +203,8 @@ void BusWechselFensterPr(int32_t art) {
         plat::addGadgetItem(kVon, -1, std::to_string(n));
         plat::addGadgetItem(kBis, -1, std::to_string(n));
     }
+    // Buses 0..8 and the kind's number range: fixed choices.
+    for (int g : {kAlterBus, kNeuerBus, kVon, kBis}) views::showsNoTable(g);
     const int bus = letzterBusDerArt(art);
     if (bus >= 0) {
         plat::setGadgetText(kAlterBus, std::to_string(bus));
@@ -378,6 +382,8 @@ void addDetectorView() {
     v.isOpen = [] { return plat::windowExists(kDrmListeFenster) && plat::gadgetExists(kDrmListe); };
     v.refresh = drmFolgen;
     v.diff = drmUnterschied;
+    v.window = kDrmListeFenster;
+    v.gadgets = {kDrmListe};
     views::add(v);
 }
 

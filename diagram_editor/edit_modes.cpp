@@ -414,6 +414,8 @@ void addPaletteViews() {
             return gezeigt == p.titel() ? std::string()
                                         : "titled \"" + gezeigt + "\", a fresh fill \"" + p.titel() + "\"";
         };
+        v.window = p.fenster;
+        v.title = true;
         views::add(v);
     }
 }

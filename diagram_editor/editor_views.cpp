@@ -3,6 +3,7 @@
 // the main loop, and every loop of a tool or dialog while it waits, brings them up to date.
 #include "diagram_editor/editor_views.h"
 
+#include "common/settings_window.h"
 #include "common/views.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"
@@ -145,23 +146,29 @@ void noteDiagramDrawn() {
     gezeichnet = drawingSource();
 }
 
+bool diagramPictureCurrent() {
+    return drawingSource() == gezeichnet;
+}
+
 void addEditorViews() {
     addListViews();
     addDetectorView();
     addPaletteViews();
     addBusChangeView();
+    addSettingsWindowViews();
     views::add(views::titleView("title", kEditorFenster, titleShown));
     views::View drawing;
     drawing.name = "drawing";
+    drawing.window = kEditorFenster;
     drawing.isOpen = [] { return plat::windowExists(kEditorFenster) && plat::imageExists(kDiagrammBild); };
     // A change drawn by its tool alone, or by none (a name changed in a dialog), is drawn
     // whole: what the picture shows is then what opening the diagram anew would show.
     drawing.refresh = [] {
-        if (drawingSource() != gezeichnet) editorRedraw();
+        if (!diagramPictureCurrent()) editorRedraw();
     };
     drawing.diff = [] {
-        return drawingSource() == gezeichnet ? std::string()
-                                             : std::string("the picture is older than the diagram's tables");
+        return diagramPictureCurrent() ? std::string()
+                                       : std::string("the picture is older than the diagram's tables");
     };
     views::add(drawing);
 }

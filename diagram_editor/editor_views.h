@@ -22,6 +22,8 @@ views::View addressOverviewView();
 void addressOverviewOpened();
 // The picture has just been drawn whole from the tables (editorRedraw).
 void noteDiagramDrawn();
+// The picture was drawn from the tables as they are now.
+bool diagramPictureCurrent();
 // The main window's caption as the diagram and the language give it (files.cpp).
 std::string editorTitle();
 // A list gadget whose rows ("\n" before each column's text) were `gezeigt` shows `soll`: only

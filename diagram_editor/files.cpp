@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
@@ -42,6 +43,7 @@ size_t gespeicherterStand = 0;
 bool titelNachNeu = false;
 
 void afterOpening(const std::string& name) {
+    gleisbildNameGelesen = true;
     GleisbildGeaendert = false;
     rememberSavedDiagram();
     setEditorTitle(name);
@@ -62,6 +64,28 @@ std::string acceptedSaveName(const std::string& name) {
 }
 
 }  // namespace
+
+bool gleisbildNameGelesen = false;
+
+void initialDiagramName() {
+    GleisbildDateiName = "Stellwerk\\Noname.bws";
+    gleisbildNameGelesen = false;
+}
+
+void openStartDiagram() {
+    // The start diagram is only what the start reads, or the requester's default: until a
+    // diagram is read the name stays the initial one, so Save never writes the start diagram's
+    // file with what was not read from it.
+    const std::string startDiagramm = AutoLoadBWS;
+    if (plat::ctrlKeyDown()) {
+        GleisbildOeffnenPr(1, startDiagramm);
+    } else if (AutoLoadGP != 0 && !startDiagramm.empty() &&
+               plat::fileSize(plat::resolvePath(startDiagramm)) > 0) {
+        GleisbildOeffnenPr(0, startDiagramm);
+    } else {
+        GleisbildOeffnenPr(1, startDiagramm);
+    }
+}
 
 void connectEditorFileServices() {
     services.diagramIndexSteps = editorIndexSteps;
@@ -138,15 +162,7 @@ void editorIndexLastSteps() {
 }
 
 void GleisbildEditorLadenPr(const std::string& name) {
-    int gelesen;
-    if (!name.empty()) {
-        const std::string bisher = GleisbildDateiName;
-        GleisbildDateiName = name;
-        gelesen = GleisbildOeffnenPr(0);
-        if (!gelesen) GleisbildDateiName = bisher;
-    } else {
-        gelesen = GleisbildOeffnenPr(1);
-    }
+    const int gelesen = name.empty() ? GleisbildOeffnenPr(1) : GleisbildOeffnenPr(0, name);
     if (gelesen) forgetDiagramMarkers();
     GleisbildZellenAufbauenPr();
     // Only a diagram that was read is reported as opened.
@@ -165,6 +181,7 @@ void GleisbildNeuPr() {
     if (plat::messageRequester(t(23), t(24), plat::MbYesNo) != plat::IdYes) return;
     if (!detectorTicksMayBeDropped()) return;
     GleisbildDateiName = "Noname.bws";
+    gleisbildNameGelesen = false;
     emptyDiagram();
     GleisbildGeaendert = false;
     rememberSavedDiagram();
@@ -175,6 +192,8 @@ void GleisbildNeuPr() {
 
 DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
     std::string name = GleisbildDateiName;
+    // A name that was neither read nor chosen never writes over its file unasked.
+    if (!gleisbildNameGelesen && plat::fileExists(plat::resolvePath(name))) as = 1;
     if (as) {
         const std::string gewaehlt =
             plat::saveFileRequester(t(49), GleisbildDateiName, t(44) + "|*.bws|  " + t(45) + "|*.*");
@@ -197,6 +216,7 @@ DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
         return ergebnis;
     }
     rememberSavedDiagram();
+    gleisbildNameGelesen = true;
     // The routes belong to the layout: a copy under a new name takes the route file along,
     // never over one that the new name already has.
     const std::string alteRouten = routeFileNameFor(bisher),

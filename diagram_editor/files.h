@@ -12,6 +12,18 @@
 // the editor's start-up.
 void connectEditorFileServices();
 
+// Whether GleisbildDateiName names a file the user saw read or chose (opened, or saved under
+// it): the initial name, "Noname.bws" of New and an import's new name do not, and Save then
+// asks for the name before it would write over a file of that name.
+extern bool gleisbildNameGelesen;
+
+// The name before anything is read: "Stellwerk\Noname.bws", not read.
+void initialDiagramName();
+// The start's opening: with Ctrl held the requester, else the start diagram of the shared
+// preferences when "AutoLoadGP" is on and the file holds something, else the requester with
+// the start diagram as its default. The name changes only when a diagram is read.
+void openStartDiagram();
+
 // Opens a diagram and shows it; an empty name asks for the file.
 void GleisbildEditorLadenPr(const std::string& name);
 // A recently-used menu item's text: its number, three blanks, the name (from character 5).

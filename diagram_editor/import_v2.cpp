@@ -532,6 +532,7 @@ void GleisbildV2ImportierenPr() {
     std::fill(&Drm1Tabelle[0][0][0], &Drm1Tabelle[0][0][0] + sizeof Drm1Tabelle, uint8_t{0});
     std::fill(&Drm2Tabelle[0][0], &Drm2Tabelle[0][0] + sizeof Drm2Tabelle, uint8_t{0});
     GleisbildDateiName = importedDiagramName(datei);
+    gleisbildNameGelesen = false;
     GleisbildGeaendert = true;
     GleisbildZellenAufbauenPr();
     BlockMarkenZellenAufbauenPr();

@@ -760,6 +760,8 @@ void addListViews() {
         v.isOpen = [&a] { return plat::windowExists(a.fenster) && plat::gadgetExists(a.gadget); };
         v.refresh = [&a] { folgen(a); };
         v.diff = [&a] { return unterschied(a); };
+        v.window = a.fenster;
+        v.gadgets = {a.gadget};
         views::add(v);
     }
     views::add(addressOverviewView());
@@ -785,6 +787,7 @@ void AdressListeFensterPr() {
     // The first entry is the text the bus choice reads as "all buses".
     plat::addGadgetItem(841, -1, T(774));
     for (int b = 0; b <= 8; ++b) plat::addGadgetItem(841, -1, std::to_string(b));
+    views::showsNoTable(841);
     plat::setGadgetState(841, 0);
     plat::buttonGadget(840, 280, 320, 60, 22, T(94));
     plat::setGadgetBackColour(848, kListenHintergrund);

@@ -181,7 +181,7 @@ void editorEntryTables() {
     EinstellungsDateiEditorClient = "RX_PREF_Brendamor_Client_V3.pref";
     GleisbildEinstellungsDatei = EinstellungsDateiEditorClient;
     StandardGeometrieDatei = "RX_VELON_Default_V3.pref";
-    GleisbildDateiName = "Stellwerk\\Noname.bws";
+    initialDiagramName();
     GleisbildTabellenLeerenPr();
     LetzteDateienListe.clear();
     EditModus = 0;
@@ -240,15 +240,7 @@ bool editorStartUp() {
     connectEditorSettingsWindow();
     // The empty diagram is the saved state until a diagram is read.
     rememberSavedDiagram();
-    GleisbildDateiName = AutoLoadBWS;
-    if (plat::ctrlKeyDown()) {
-        GleisbildOeffnenPr(1);
-    } else if (AutoLoadGP != 0 && !AutoLoadBWS.empty() &&
-               plat::fileSize(plat::resolvePath(AutoLoadBWS)) > 0) {
-        GleisbildOeffnenPr(0);
-    } else {
-        GleisbildOeffnenPr(1);
-    }
+    openStartDiagram();
     plat::setWindowCallback(GleisbildFensterCallbackPr);
     // The diagram file stores cp1252: a letter it cannot hold is refused where it is typed, never
     // kept on screen and written as "?". The status line says why as well.

@@ -45,14 +45,17 @@ void setDiagramOpenHooks(const DiagramOpenHooks& h) {
 }
 
 int GleisbildOeffnenPr(int8_t ask) {
+    return GleisbildOeffnenPr(ask, GleisbildDateiName);
+}
+
+int GleisbildOeffnenPr(int8_t ask, const std::string& vorgabe) {
     const bool editor = gleisbildOeffnenVariante == DiagramOpenVariant::Editor;
     // Unsaved changes are dropped only when the user says so.
     if (hooks.confirmDiscardChanges && !hooks.confirmDiscardChanges()) return 0;
-    std::string name = GleisbildDateiName;
+    std::string name = vorgabe;
     if (ask || !gemeinsameEinstellungenGelesen) {
-        const std::string gewaehlt =
-            plat::openFileRequester(t(textNumber(42)), GleisbildDateiName,
-                                    t(textNumber(44)) + "|*.BWS|  " + t(textNumber(45)) + "|*.*");
+        const std::string gewaehlt = plat::openFileRequester(
+            t(textNumber(42)), vorgabe, t(textNumber(44)) + "|*.BWS|  " + t(textNumber(45)) + "|*.*");
         // A cancelled requester keeps the current name: a later save still has its file.
         if (gewaehlt.empty()) return 0;
         name = plat::toProgramPath(gewaehlt);

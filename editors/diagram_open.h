@@ -36,6 +36,9 @@ void setDiagramOpenHooks(const DiagramOpenHooks& hooks);
 // GleisbildDateiName is read. Returns 1 when a diagram was read. A cancelled requester, a
 // refused signature or a file that does not open change nothing, the name included.
 int GleisbildOeffnenPr(int8_t ask);
+// The same for the diagram `name` (ask 0), or with `name` as the requester's default (ask 1):
+// GleisbildDateiName becomes the name only once that diagram was read.
+int GleisbildOeffnenPr(int8_t ask, const std::string& name);
 
 // The settings window's buttons 190 (diagram 1) and 191 (diagram 0): the start diagram or the
 // start timetable is chosen and put into field 188 or 189.

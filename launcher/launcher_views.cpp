@@ -72,27 +72,6 @@ std::vector<Shown> popupTexts() {
     return out;
 }
 
-// A combo's or list's rows alone: what the user chose or ticked in it is the user's.
-views::View rowsView(std::string name, int window, int gadget, std::function<std::vector<std::string>()> fill,
-                     int chosenWhenRefilled) {
-    views::View v;
-    v.name = std::move(name);
-    v.window = window;
-    v.gadgets = {gadget};
-    v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
-    v.diff = [gadget, fill] {
-        views::Rows want{fill(), views::shownRows(gadget).chosen};
-        return views::rowsDiff(gadget, want);
-    };
-    v.refresh = [gadget, fill, chosenWhenRefilled] {
-        const views::Rows shown = views::shownRows(gadget);
-        std::vector<std::string> rows = fill();
-        if (shown.rows == rows) return;
-        views::showRows(gadget, views::Rows{std::move(rows), chosenWhenRefilled});
-    };
-    return v;
-}
-
 }  // namespace
 
 void addLauncherViews() {
@@ -115,38 +94,6 @@ void addLauncherViews() {
     views::add(views::titleView("main window title", kHauptFenster, LauncherTitelPr));
     views::add(
         views::titleView("backup window title", kSicherungFenster, [] { return languageFileText(192); }));
-    views::add(views::titleView("settings window title", kEinstellungenFenster,
-                                [] { return "   RX-VELON " + SetupTextTabelle[1]; }));
-    // The settings window's interface types and, for the type chosen in it, its baud rates (the
-    // first chosen when another type brings other rates); the clients of the shared settings.
-    for (int n = 1; n <= kPortCount; ++n) {
-        views::add(rowsView(
-            "settings: interfaces of port " + std::to_string(n), kEinstellungenFenster, 194 + n,
-            [] {
-                std::vector<std::string> names;
-                for (int row = 1; row <= kInterfaceRows; ++row)
-                    names.push_back(SchnittstellenTypTabelle[row].name);
-                return names;
-            },
-            -1));
-        views::add(rowsView(
-            "settings: baud rates of port " + std::to_string(n), kEinstellungenFenster, 202 + n,
-            [n] {
-                std::vector<std::string> rates;
-                for (int32_t r : interfaceBaudRates(plat::gadgetState(194 + n) + 1))
-                    rates.push_back(std::to_string(r));
-                return rates;
-            },
-            0));
-    }
-    views::add(rowsView(
-        "settings: clients", kEinstellungenFenster, kLauncherClientList,
-        [] {
-            std::vector<std::string> names;
-            for (int i = 7; i >= 0; --i)
-                if (!ClientNamenTabelle[i].name.empty()) names.push_back(ClientNamenTabelle[i].name);
-            return names;
-        },
-        -1));
+    addSettingsWindowViews();
     addBackupViews();
 }

@@ -203,6 +203,19 @@ bool startPage(int seite, bool& importing) {
     return !importing || SeitenVersatzPr(seite);
 }
 
+// A cell's label read from the file: its offset on the page and the kind's small correction
+// added. An imported label of 0, 0 is no label: it stays 0, 0 on every page, never a label at
+// the page's corner.
+template <class T>
+void readLabel(T& x, T& y, long long fx, long long fy, bool importing, int dx, int dy) {
+    if (importing && fx == 0 && fy == 0) {
+        x = y = 0;
+        return;
+    }
+    x = cut<T>(fx + 5LL * SeitenVersatz.x + dx);
+    y = cut<T>(fy + 5LL * SeitenVersatz.y + dy);
+}
+
 // The run fields of an object after `added` elements were appended from list position
 // `pos` (already converted to the field's base). An import adds to a run line by line.
 void setRun(int32_t& erster, int32_t& anzahl, int32_t pos, int32_t added, bool importing) {
@@ -314,8 +327,7 @@ void WeicheZellenLesenPr(const std::string& zeile, int weiche, int seite) {
         c.symbol = cut<int8_t>(v[0]);
         c.x = cut<int16_t>(5 * (v[1] + SeitenVersatz.x) - 4);
         c.y = cut<int16_t>(5 * (v[2] + SeitenVersatz.y) - 4);
-        c.labelX = cut<int16_t>(v[3] + 5LL * SeitenVersatz.x - 1);
-        c.labelY = cut<int16_t>(v[4] + 5LL * SeitenVersatz.y + 1);
+        readLabel(c.labelX, c.labelY, v[3], v[4], importing, -1, 1);
         c.labelOrientation = cut<int8_t>(v[5]);
         c.weiche = static_cast<int16_t>(weiche);
         c.block = static_cast<int16_t>(block);
@@ -356,8 +368,7 @@ void SignalZellenLesenPr(const std::string& zeile, int signal, int seite) {
         c.richtung = cut<int8_t>(v[0]);
         c.x = gridToPixels(v[1], SeitenVersatz.x);
         c.y = gridToPixels(v[2], SeitenVersatz.y);
-        c.labelX = cut<int16_t>(v[3] + 5LL * SeitenVersatz.x - 2);
-        c.labelY = cut<int16_t>(v[4] + 5LL * SeitenVersatz.y + 2);
+        readLabel(c.labelX, c.labelY, v[3], v[4], importing, -2, 2);
         c.setLabelOrientation(cut<int8_t>(v[5]));
         c.setLongBody(cut<int8_t>(v[6]));
         c.signal = static_cast<int16_t>(signal);
@@ -382,10 +393,7 @@ void TasterZellenLesenPr(const std::string& zeile, int taster, int seite) {
         c.colourOff = cut<int32_t>(v[2]);
         c.colourOn = v[3] == 0 ? 0x0FF000 : cut<int32_t>(v[3]);
         c.colourOnUnset = v[3] == 0;
-        if (taster <= kMaxDiagramButton) {
-            c.labelX = cut<int32_t>(v[4] + 5LL * SeitenVersatz.x);
-            c.labelY = cut<int32_t>(v[5] + 5LL * SeitenVersatz.y);
-        }
+        if (taster <= kMaxDiagramButton) readLabel(c.labelX, c.labelY, v[4], v[5], importing, 0, 0);
         c.taster = static_cast<int16_t>(taster);
         TasterZellenListe.push_back(c);
         ++added;
@@ -407,8 +415,7 @@ void LedZellenLesenPr(const std::string& zeile, int led, int seite) {
         c.y = gridToPixels(v[1], SeitenVersatz.y);
         c.colourOff = cut<int32_t>(v[2]);
         c.colourOn = cut<int32_t>(v[3]);
-        c.labelX = cut<int16_t>(v[4] + 5LL * SeitenVersatz.x - 3);
-        c.labelY = cut<int16_t>(v[5] + 5LL * SeitenVersatz.y - 6);
+        readLabel(c.labelX, c.labelY, v[4], v[5], importing, -3, -6);
         c.led = static_cast<int16_t>(led);
         LedZellenListe.push_back(c);
         ++added;
@@ -434,8 +441,7 @@ void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige, int seite) {
         c.hoehe = cut<int16_t>(v[3]);
         c.farbe1 = cut<int32_t>(v[4]);
         c.farbe3 = cut<int32_t>(v[5]);
-        c.labelX = cut<int16_t>(v[6] - 6 + dx);
-        c.labelY = cut<int16_t>(v[7] - 2 + dy);
+        readLabel(c.labelX, c.labelY, v[6], v[7], importing, -6, -2);
         c.farbe2 = cut<int32_t>(v[8]);
         VAnzeigeZellenListe.push_back(c);
         ++added;

@@ -1,8 +1,10 @@
 #include "layout/diagram_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "layout/diagram_reader.h"
 #include "layout/file_names.h"
@@ -21,6 +23,36 @@ const std::string kSection = "\xC2\xA7";  // the text record's separator, in UTF
 std::string n(long long v) {
     return std::to_string(v);
 }
+
+void appendFieldText(std::string& out, const std::string& text, const std::string& separator);
+
+// A line built in one buffer, its numbers written in place: the editor builds the whole file
+// after each command while nothing has changed since the load (to see whether something has),
+// and a temporary text per field made that the larger part of the first click after a load.
+class Line {
+  public:
+    template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
+    Line& operator<<(T v) {
+        char b[24];
+        const auto r = std::to_chars(b, b + sizeof b, static_cast<long long>(v));
+        text_.append(b, r.ptr);
+        return *this;
+    }
+    template <size_t N>
+    Line& operator<<(const char (&t)[N]) {
+        text_.append(t, N - 1);
+        return *this;
+    }
+    // `text` as fieldText gives it.
+    Line& field(const std::string& text, const std::string& separator) {
+        appendFieldText(text_, text, separator);
+        return *this;
+    }
+    std::string take() { return std::move(text_); }
+
+  private:
+    std::string text_;
+};
 
 // Positions of the elements of a cell list per owner, in list order: one pass over the list
 // instead of one per object.
@@ -143,18 +175,23 @@ void writePushButtons(std::vector<std::string>& out) {
         if (zellen[t].empty()) continue;
         const TasterDaten& d = TasterTabelle[t];
         // What the reader put in for a missing mask or on colour goes back as the file had it.
-        const std::string maske = d.maskUnset && d.muster3 == "11111111" ? std::string() : d.muster3;
-        out.push_back("1239, " + n(t) + ", " + n(d.adresse) + ", " + n(d.bit) + ", " + n(d.bus) + ", " +
-                      n(d.haltezeit) + ", " + fieldText(d.muster1, ",") + ", " + fieldText(d.muster2, ",") +
-                      ", " + fieldText(maske, ",") + ", " + n(d.gruppe) + "," + fieldText(d.name, ",") + ",");
-        std::string zeile;
+        const bool ohneMaske = d.maskUnset && d.muster3 == "11111111";
+        Line kopf;
+        kopf << "1239, " << t << ", " << d.adresse << ", " << d.bit << ", " << d.bus << ", " << d.haltezeit
+             << ", ";
+        kopf.field(d.muster1, ",") << ", ";
+        kopf.field(d.muster2, ",") << ", ";
+        kopf.field(ohneMaske ? std::string() : d.muster3, ",") << ", " << d.gruppe << ",";
+        kopf.field(d.name, ",") << ",";
+        out.push_back(kopf.take());
+        Line zeile;
         for (size_t i : zellen[t]) {
             const ButtonCell& c = TasterZellenListe[i];
             const int32_t an = c.colourOnUnset && c.colourOn == 0x0FF000 ? 0 : c.colourOn;
-            zeile += " " + n(c.x / 5) + ", " + n(c.y / 5) + ", " + n(c.colourOff) + ", " + n(an) + ", " +
-                     n(c.labelX) + ", " + n(c.labelY) + ";";
+            zeile << " " << c.x / 5 << ", " << c.y / 5 << ", " << c.colourOff << ", " << an << ", "
+                  << c.labelX << ", " << c.labelY << ";";
         }
-        out.push_back(zeile);
+        out.push_back(zeile.take());
     }
 }
 
@@ -194,15 +231,17 @@ void writeLeds(std::vector<std::string>& out) {
     for (int l = 1; l <= kLedMax && l < static_cast<int>(LedTabelle.size()); ++l) {
         if (zellen[l].empty()) continue;
         const LedDaten& d = LedTabelle[l];
-        out.push_back("1248, " + n(l) + "," + fieldText(d.name, ",") + "," + n(d.bus) + "," + n(d.adresse) +
-                      "," + n(d.bit) + ",");
-        std::string zeile;
+        Line kopf;
+        kopf << "1248, " << l << ",";
+        kopf.field(d.name, ",") << "," << d.bus << "," << d.adresse << "," << d.bit << ",";
+        out.push_back(kopf.take());
+        Line zeile;
         for (size_t i : zellen[l]) {
             const LedCell& c = LedZellenListe[i];
-            zeile += " " + n(c.x / 5) + ", " + n(c.y / 5) + ", " + n(c.colourOff) + ", " + n(c.colourOn) +
-                     ", " + n(c.labelX + 3) + ", " + n(c.labelY + 6) + ";";
+            zeile << " " << c.x / 5 << ", " << c.y / 5 << ", " << c.colourOff << ", " << c.colourOn << ", "
+                  << c.labelX + 3 << ", " << c.labelY + 6 << ";";
         }
-        out.push_back(zeile);
+        out.push_back(zeile.take());
     }
 }
 
@@ -239,9 +278,9 @@ void reportWriteFailure(const std::string& name) {
 
 }  // namespace
 
-std::string fieldText(const std::string& text, const std::string& separator) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+void appendFieldText(std::string& out, const std::string& text, const std::string& separator) {
     for (size_t i = 0; i < text.size();) {
         if (!separator.empty() && text.compare(i, separator.size(), separator) == 0) {
             out += ' ';
@@ -253,6 +292,14 @@ std::string fieldText(const std::string& text, const std::string& separator) {
             out += text[i++];
         }
     }
+}
+
+}  // namespace
+
+std::string fieldText(const std::string& text, const std::string& separator) {
+    std::string out;
+    out.reserve(text.size());
+    appendFieldText(out, text, separator);
     return out;
 }
 

@@ -4,12 +4,13 @@
 #     smoke run of each benchmark printing its figures against its budget and judging its growth
 #     and its ratios to references timed beside it (absolute budgets: scripts/bench.sh);
 #  2. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors,
-#     the system's default linker) that holds every test and every fuzz target: all tests run
-#     (GUI tests offscreen), then each fuzz target replays its seeds and kept findings and runs a
-#     fixed number of inputs from a fixed seed;
+#     the programs linked by the system's default linker) that holds every test and every fuzz
+#     target: all tests run (GUI tests offscreen), then each fuzz target replays its seeds and
+#     kept findings and runs a fixed number of inputs from a fixed seed;
 #  3. a ThreadSanitizer build of the test programs that start a thread (the run of step 2
 #     records which), which run once more.
-# Each tree is built once; each phase prints the seconds since the start.
+# Each tree is built once; each phase prints the seconds since the start, and the run ends with
+# each phase's wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -24,12 +25,31 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 start=$SECONDS
 # Each phase's length and the ten slowest test programs of each test phase are printed once
 # more when the run ends, also when it fails, so that the cost is seen where it grows.
+# Beside its wall time, each phase's CPU time (user and system of every process it waited for):
+# on a busy machine the wall time lies, and two quiet cores finish a phase in about half its CPU
+# time (or its longest chain, when that is longer).
 phase_times=()
 phase_name=""
 phase_start=$start
+# `times` runs in this shell, its result left in `cpu` (in a pipe or a substitution it would
+# count a subshell's children).
+cpu_file=$(mktemp)
+cpu=0
+cpu_seconds() {
+  times >"$cpu_file"
+  cpu=$(awk 'NR == 2 {
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+    printf "%d", t }' "$cpu_file")
+}
+cpu_seconds
+phase_cpu_start=$cpu
 phase_done() {
-  [ -z "$phase_name" ] || phase_times+=("$(printf '%6d s  %s' $((SECONDS - phase_start)) "$phase_name")")
+  cpu_seconds
+  [ -z "$phase_name" ] ||
+    phase_times+=("$(printf '%6d s  %7d s CPU  %s' $((SECONDS - phase_start)) $((cpu - phase_cpu_start)) "$phase_name")")
   phase_name=""
+  phase_cpu_start=$cpu
 }
 phase() {
   phase_done
@@ -40,6 +60,7 @@ phase() {
 slowest_files=()
 summary() {
   phase_done
+  rm -f "$cpu_file"
   echo "== phase times (the run: $((SECONDS - start)) s):"
   [ ${#phase_times[@]} -eq 0 ] || printf '%s\n' "${phase_times[@]}"
   local f
@@ -130,8 +151,10 @@ done
 echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 
 # The fuzz targets need clang's libFuzzer; the tests share its libraries, which carry the
-# fuzzer's coverage hooks (no-ops outside a fuzz target). This tree links with the system's
-# default linker, as a plain build does: a program that links only with lld fails here.
+# fuzzer's coverage hooks (no-ops outside a fuzz target; the tests' own code goes without them).
+# Its programs link with the system's default linker, as a plain build does: a program that
+# links only with lld fails here. Its test programs link with lld, told to fail on an archive
+# order that GNU ld could not link (tests/CMakeLists.txt).
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
   -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"

@@ -75,6 +75,34 @@ InTurns timedInTurns(const std::function<void()>& figure, const std::function<vo
     return r;
 }
 
+double threadCpuMs() {
+    return nowMs(Clock::ThreadCpu);
+}
+
+double elapsedMs(const std::function<void()>& f, Clock clock) {
+    return timeOf(f, 1, clock);
+}
+
+InTurns firstAndLater(const std::function<void()>& prepare, const std::function<double()>& step,
+                      const std::function<void()>& tidy, int turns) {
+    InTurns r;
+    std::vector<double> first, later, ratio;
+    for (int t = 0; t < std::max(1, turns); ++t) {
+        prepare();
+        const double a = step();
+        tidy();
+        const double b = step();
+        tidy();
+        first.push_back(a);
+        later.push_back(b);
+        if (b > 0) ratio.push_back(a / b);
+    }
+    r.figureMs = median(first);
+    r.referenceMs = median(later);
+    if (!ratio.empty()) r.ratio = median(ratio);
+    return r;
+}
+
 void printRatio(const std::string& name, const InTurns& t, double limit, const std::string& against) {
     char detail[96];
     std::snprintf(detail, sizeof detail, "; %.4f ms over %.4f ms", t.figureMs, t.referenceMs);

@@ -34,6 +34,19 @@ struct InTurns {
 InTurns timedInTurns(const std::function<void()>& figure, const std::function<void()>& reference,
                      int turns = 11, Clock clock = Clock::ThreadCpu);
 
+// The first step after a load against the same step once more: each of `turns` turns runs
+// `prepare` (a load, untimed), then `step` twice, `tidy` (untimed) after each; `step` returns the
+// milliseconds it measured itself (see elapsedMs). figureMs is the median first step, referenceMs
+// the median later one, ratio the median of the turns' ratios. Work that a load leaves to its
+// first step shows here in the same run, whatever slows the machine.
+InTurns firstAndLater(const std::function<void()>& prepare, const std::function<double()>& step,
+                      const std::function<void()>& tidy, int turns = 5);
+
+// The milliseconds `f` took on `clock`.
+double elapsedMs(const std::function<void()>& f, Clock clock = Clock::ThreadCpu);
+// The CPU time this thread has run, in milliseconds.
+double threadCpuMs();
+
 // The ratio line of `t` (see budget.h), with the two medians behind it; a ratio that could not
 // be measured fails.
 void printRatio(const std::string& name, const InTurns& t, double limit, const std::string& against);

@@ -861,11 +861,7 @@ void turnoutsOffTheTrackRemoved(int block) {
         const bool nochDa = std::any_of(WeicheZellenListe.begin(), WeicheZellenListe.end(),
                                         [w](const TurnoutCell& c) { return c.weiche == w; });
         if (nochDa) continue;
-        WeicheDaten& d = WeicheTabelle[w];
-        if (turnoutInCapacity(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
-        const int16_t signal = d.abhaengigesSignal;
-        d = WeicheDaten{};
-        d.abhaengigesSignal = signal;
+        turnoutRecordCleared(w);
     }
     WeicheZellenSortierenPr();
 }
@@ -971,7 +967,7 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                                                    [&](const TurnoutCell& c) { return c.block == block; }),
                                     WeicheZellenListe.end());
             // The address index loses the turnouts too, so no phantom conflict stays behind.
-            for (int w : betroffen) WeicheTabelle[w] = WeicheDaten{};
+            for (int w : betroffen) turnoutRecordCleared(w);
         }
         if (signale && d.signalKette != 0) {
             std::vector<int> betroffen;
@@ -1027,6 +1023,12 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                                          [&](const BlockArrow& p) { return p.block == block; }),
                           BlockPfeilListe.end());
     BlockPfeilIndexPr(block);
+    // The signals that stay no longer guard the deleted block: a new block of its number would
+    // be guarded unasked.
+    for (SignalDaten& s : SignalTabelle) {
+        if (s.ersterBlock == block) s.ersterBlock = 0;
+        if (s.zweiterBlock == block) s.zweiterBlock = 0;
+    }
     d = BlockDaten{};
     BlockMarkenZellenAufbauenPr();
     BlockSegmentIndexPr();

@@ -50,6 +50,12 @@ bool buttonValid(int n) {
     return buttonInCapacity(n);
 }
 
+// The push-button tools edit the diagram's push-buttons only: a turntable's control buttons
+// belong to the turntable tools, a barrier's switch to the barrier tools.
+bool diagramButton(int n) {
+    return n >= 1 && n <= kMaxDiagramButton && buttonInCapacity(n);
+}
+
 int16_t clip16(long v) {
     return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
@@ -85,6 +91,7 @@ const cellobjects::Kind<ButtonCell, TasterDaten>& kind() {
         TasterMarkierungEntfernenPr,
         TasterBezeichnerVerschiebenPr,
         TasterZelleVerschiebenPr,
+        diagramButton,
     };
     return k;
 }

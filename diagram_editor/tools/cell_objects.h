@@ -57,6 +57,9 @@ struct Kind {
     std::function<void()> markierungEntfernen;
     std::function<void(int n)> bezeichnerVerschieben;
     std::function<void(int n)> zelleVerschieben;
+    // The objects the kind's picks take: those its dialog and commands edit (unset: every valid
+    // one). A click on another owner's cell or label is ignored, and the pick waits on.
+    bool (*waehlbar)(int n) = nullptr;
 };
 
 template <class Cell, class Record>
@@ -75,7 +78,7 @@ template <class Cell, class Record>
 int pickCell(const Kind<Cell, Record>& k, int8_t& busy, const std::string& prompt) {
     const int n = pickByClick(busy, prompt + ". " + objtools::t(163), [&k](int x, int y) {
         const GridCell* z = gridCell(x / 5, y / 5);
-        if (!z || z->art != k.objektTyp) return 0;
+        if (!z || z->art != k.objektTyp || (k.waehlbar && !k.waehlbar(z->nummer))) return 0;
         k.teil = z->index;
         return static_cast<int>(z->nummer);
     });
@@ -91,7 +94,7 @@ int pickLabel(const Kind<Cell, Record>& k, int8_t& busy, const std::string& prom
         for (size_t i = 0; i < k.zellen.size(); ++i) {
             const Cell& c = k.zellen[i];
             const int owner = c.*k.besitzer;
-            if (!k.gueltig(owner)) continue;
+            if (!k.gueltig(owner) || (k.waehlbar && !k.waehlbar(owner))) continue;
             const int w = plat::textWidth(kLabelFont, labelText(k, owner));
             if (x >= c.labelX - 5 && x <= c.labelX - 4 + w && y >= c.labelY + k.labelVon &&
                 y <= c.labelY + k.labelBis) {

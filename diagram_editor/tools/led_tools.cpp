@@ -76,6 +76,7 @@ const cellobjects::Kind<LedCell, LedDaten>& kind() {
         LedMarkierungEntfernenPr,
         LedBezeichnerVerschiebenPr,
         [](int) { LedZelleVerschiebenPr(); },
+        ledValid,
     };
     return k;
 }

@@ -1,6 +1,6 @@
 // Free text labels of the diagram: placing new texts, moving, copying and deleting texts, their
-// font and colour, and the defaults for new texts. A text's vertical flag is kept in memory only;
-// the diagram file has no field for it.
+// font and colour, and the defaults for new texts. Texts are horizontal: the diagram file, which
+// the desk and the server read, has no field for a vertical text, so none is offered.
 #include <cmath>
 
 #include "common/shared_preferences.h"
@@ -33,11 +33,11 @@ bool validIndex(int i) {
     return i >= 0 && i < static_cast<int>(TextListe.size());
 }
 
-void preview(int x, int y, const std::string& text, bool senkrecht, bool gespeichert, const TextDaten* t) {
+void preview(int x, int y, const std::string& text, bool gespeichert, const TextDaten* t) {
     refreshDrawingArea();
     if (t) loadTextFont(*t);
     OverlayPass pass;
-    if (pass) TextZeichnenPr(x, y, text, senkrecht ? 3 : 4, gespeichert ? 14 : 15, 0, kMessFont);
+    if (pass) TextZeichnenPr(x, y, text, 4, gespeichert ? 14 : 15, 0, kMessFont);
 }
 
 // The "§" separates the fields of a text line in the diagram file.
@@ -122,8 +122,8 @@ void TextPlatzierenPr(int32_t text) {
         }
         hidePointer(true);
         confinePointer(true);
-        // A right click turns a moved text: only Esc ends its placing. A new text's placing ends
-        // with either.
+        // A moved text's placing ends with Esc only (a right click is not taken: there is no
+        // vertical text to turn it to). A new text's placing ends with either.
         const WaitHint hinweis(neuModus ? kToolWaitHint : kEscWaitHint);
         int mx = neuModus ? toolMouseX() : TextListe[index].x;
         int my = neuModus ? toolMouseY() : TextListe[index].y;
@@ -134,13 +134,10 @@ void TextPlatzierenPr(int32_t text) {
                 break;
             }
             const plat::Event e = plat::currentEvent();
-            // A new text is previewed as the current text element stands (horizontal without one).
-            const int element = neuModus ? TextAktuell : index;
-            const bool senkrecht = validIndex(element) && TextListe[element].vertical();
             if (drawingAreaEvent(e, plat::EtMouseMove)) {
                 mx = toolMouseX();
                 my = toolMouseY();
-                preview(mx, my, zeigen, senkrecht, !neuModus, neuModus ? nullptr : &TextListe[index]);
+                preview(mx, my, zeigen, !neuModus, neuModus ? nullptr : &TextListe[index]);
             } else if (drawingAreaEvent(e, plat::EtLeftClick)) {
                 if (!neuModus) {
                     TextListe[index].x = mx;
@@ -165,11 +162,6 @@ void TextPlatzierenPr(int32_t text) {
             } else if (neuModus && drawingAreaEvent(e, plat::EtRightClick)) {
                 editorRedraw();
                 ende = passEnde = true;
-            } else if (drawingAreaEvent(e, plat::EtRightClick)) {
-                {
-                    TextListe[index].setVertical(!TextListe[index].vertical());
-                    preview(mx, my, zeigen, TextListe[index].vertical(), true, &TextListe[index]);
-                }
             } else if (escDown(e)) {
                 editorRedraw();
                 passEnde = true;

@@ -29,6 +29,10 @@ void BlockBezeichnerPlatzierenPr(int32_t a, int32_t b, int32_t block);
 void BlockBezeichnerLoeschenPr(int8_t pick);
 void BlockPfeilPlatzierenPr(int32_t a, int32_t b, int32_t block);
 void WeicheBefehlPr(int8_t pick, int32_t aktion, int32_t nummer);
+// A turnout deleted whole, however it goes (its own command, its segment or its block deleted):
+// its record is cleared and the turnout coupled to it no longer names it. The signal that
+// names it stays its dependent signal, as a fresh read would give it.
+void turnoutRecordCleared(int32_t weiche);
 void SignalBefehlPr(int32_t aktion, int32_t nummer);
 void TasterBefehlPr(int32_t aktion, int32_t nummer);
 void LedBefehlPr(int32_t aktion, int32_t nummer);

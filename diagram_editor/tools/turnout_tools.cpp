@@ -339,12 +339,7 @@ void deleteTurnout(int w) {
     const celltools::Removal r =
         celltools::askRemoval(277, objtools::withTexts(295, objtools::numberAndName(w, d.name)),
                               withNumbers(296, w, d.zellenAnzahl), d.zellenAnzahl);
-    if (r == celltools::Removal::Whole) {
-        if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
-        const int16_t signal = d.abhaengigesSignal;
-        d = WeicheDaten{};
-        d.abhaengigesSignal = signal;
-    }
+    if (r == celltools::Removal::Whole) turnoutRecordCleared(w);
     WeicheMarkierungEntfernenPr();
     if (r != celltools::Removal::None) {
         celltools::removeCells(WeicheZellenListe, WeicheZelleAktuell, &TurnoutCell::weiche, w, r, zelle);
@@ -567,4 +562,14 @@ void WeichenSuchenPr() {
         }
     }
     infoBox(221, t(291));
+}
+
+void turnoutRecordCleared(int32_t w) {
+    if (!turnoutValid(w)) return;
+    WeicheDaten& d = WeicheTabelle[w];
+    if (turnoutValid(d.gekoppelteWeiche) && WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche == w)
+        WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
+    const int16_t signal = d.abhaengigesSignal;
+    d = WeicheDaten{};
+    d.abhaengigesSignal = signal;
 }

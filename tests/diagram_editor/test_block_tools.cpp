@@ -54,6 +54,13 @@ class BlockTools : public EditorTest {
         QTest::mouseClick(drawingArea(), b, Qt::NoModifier, QPoint(x, y));
     }
     void press(Qt::Key k) { QTest::keyClick(plat::windowWidget(kEditorFenster), k); }
+    // The delete window of the block under the mouse answered with one of its buttons.
+    void deleteThroughWindow(int block, int segment, int button) {
+        MausTreffer.Block = block;
+        MausTreffer.BlockSegment = segment;
+        script({[button] { clickGadget(button); }});
+        BlockLoeschenPr(0);
+    }
 
     // A block straight from segments, as the file reader leaves it.
     static void makeBlock(int n, std::vector<std::array<int, 4>> segmente, int bus = 0, int adresse = 0,
@@ -432,10 +439,7 @@ TEST_F(BlockTools, ASegmentDeletedAloneTakesTheTurnoutsStandingOnIt) {
     turnout(2, 15, 10, 41, 1);   // on the short one
     WeicheZellenSortierenPr();
     GleisbildZellenAufbauenPr();
-    MausTreffer.Block = 1;
-    MausTreffer.BlockSegment = 1;  // the long one
-    script({[] { clickGadget(438); }});
-    BlockLoeschenPr(0);
+    deleteThroughWindow(1, 1, 438);  // the long segment
     ASSERT_EQ(BlockTabelle[1].segmentAnzahl, 1);
     EXPECT_EQ(WeicheTabelle[1].zellenAnzahl, 0);
     EXPECT_EQ(WeicheTabelle[1].block, 0);
@@ -519,6 +523,37 @@ TEST_F(BlockTools, RemovingABlockTakesItsTurnoutsAndTheirAddressesOnly) {
     forEachAddressEntry(0, 33, 0, [&](const AdressEintragDaten& e) { signal = signal || e.nummer == 10; });
     EXPECT_FALSE(signal);
     EXPECT_EQ(SignalTabelle[10].adresse, 0);
+}
+
+// A block deleted through its window leaves nothing naming it or its turnouts: the turnout
+// coupled to one of them on another block is uncoupled, and the signals that stay no longer
+// guard its number (a new block of that number would be guarded unasked).
+TEST_F(BlockTools, ADeletedBlockIsNamedByNoTurnoutOrSignalLeft) {
+    makeBlock(6, {{100, 100, 150, 100}});
+    makeBlock(8, {{100, 200, 300, 200}});
+    const auto turnout = [](int w, int block, int x, int y, int gekoppelt) {
+        WeicheTabelle[w].block = static_cast<int16_t>(block);
+        WeicheTabelle[w].gekoppelteWeiche = static_cast<int16_t>(gekoppelt);
+        TurnoutCell c;
+        c.symbol = 1, c.x = static_cast<int16_t>(x), c.y = static_cast<int16_t>(y);
+        c.weiche = static_cast<int16_t>(w), c.block = static_cast<int16_t>(block);
+        WeicheZellenListe.push_back(c);
+    };
+    turnout(5, 6, 121, 101, 9);
+    turnout(9, 8, 201, 201, 5);
+    turnout(7, 8, 251, 201, 0);
+    WeicheZellenSortierenPr();
+    SignalTabelle[3].ersterBlock = 6, SignalTabelle[3].zweiterBlock = 8;
+    SignalTabelle[4].ersterBlock = 8, SignalTabelle[4].zweiterBlock = 6;
+    deleteThroughWindow(6, 1, 436);
+    ASSERT_EQ(BlockTabelle[6].segmentAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[9].gekoppelteWeiche, 0);
+    EXPECT_EQ(WeicheTabelle[9].block, 8);
+    EXPECT_EQ(SignalTabelle[3].ersterBlock, 0);
+    EXPECT_EQ(SignalTabelle[3].zweiterBlock, 8);
+    EXPECT_EQ(SignalTabelle[4].ersterBlock, 8);
+    EXPECT_EQ(SignalTabelle[4].zweiterBlock, 0);
 }
 
 TEST_F(BlockTools, MarkedBlocksDeletionWithAllBoxesClearedKeepsTheObjects) {

@@ -528,6 +528,60 @@ TEST_F(ButtonLedTools, ACancelledPickEndsTheCommandWithThePointerFreeAndTheStatu
     }
 }
 
+// The push-button picks (dialog, delete, move) take the diagram's push-buttons only: a click on
+// a turntable's control button or a barrier's switch is ignored and the pick waits on.
+TEST_F(ButtonLedTools, PushButtonPicksPassOverTurntableButtonsAndBarrierSwitches) {
+    const auto cell = [](int n, int x, int y) {
+        ButtonCell b;
+        b.x = x, b.y = y, b.taster = static_cast<int16_t>(n), b.labelX = b.labelY = 0;
+        TasterZellenListe.push_back(b);
+        TasterTabelle[n].adresse = 40;
+    };
+    for (int befehl : {516, 514, 518}) {
+        SCOPED_TRACE(befehl);
+        TasterZellenListe.clear();
+        cell(9503, 100, 100);  // turntable 1's third control button
+        cell(9524, 200, 100);  // barrier 2's switch
+        TasterZellenSortierenPr();
+        GleisbildZellenAufbauenPr();
+        editorRedraw();
+        const std::vector<ButtonCell> zellen = TasterZellenListe;
+        calls_.clear();
+        bool wartet = true;
+        then([] { return AktuelleMeldung.find(T(445)) != std::string::npos; },
+             [this] {
+                 moveOnArea(101, 101);
+                 clickOnArea(101, 101);
+             });
+        then([] { return true; }, [this] { moveOnArea(201, 101); });
+        then([] { return true; }, [this] { clickOnArea(201, 101); });
+        then([] { return true; },
+             [this, &wartet] {
+                 wartet = AktuelleMeldung.find(T(445)) != std::string::npos && !plat::windowExists(46);
+                 clickOnArea(5, 5, Qt::RightButton);
+             });
+        // Whatever a wrong pick started is ended, so that the command returns.
+        for (int i = 0; i < 3; ++i)
+            then([] { return true; },
+                 [this] {
+                     if (plat::windowExists(46)) plat::windowWidget(46)->close();
+                     QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+                     clickOnArea(5, 5, Qt::RightButton);
+                 });
+        GleisbildMenueAuswertenPr(befehl);
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+        EXPECT_TRUE(wartet);
+        EXPECT_TRUE(messages().empty());
+        ASSERT_EQ(TasterZellenListe.size(), zellen.size());
+        for (size_t i = 0; i < zellen.size(); ++i) {
+            EXPECT_EQ(TasterZellenListe[i].taster, zellen[i].taster);
+            EXPECT_EQ(TasterZellenListe[i].x, zellen[i].x);
+        }
+        EXPECT_EQ(TasterTabelle[9503].adresse, 40);
+        EXPECT_EQ(TasterTabelle[9524].adresse, 40);
+    }
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

@@ -197,6 +197,36 @@ TEST_F(Import, RecordsOnPagesBeyondTheGridAreSkipped) {
     EXPECT_EQ(DrehscheibeTabelle[1].mitteX, 0);
 }
 
+// An older object without a label (0, 0) on a later page keeps none: its page's offset goes to
+// labels that are placed, never to a label that is not there.
+TEST_F(Import, ObjectsWithoutALabelOnALaterPageKeepNone) {
+    emptyDiagram();
+    SeitenLayout = 7;
+    writeFile(path("ohne.BWS"),
+              "1235, 2, 2, 20, 1, 0, 1, 0, 1, 0,W2, 4, 20, 13, 0, 0, 0\n"
+              "1236, 2, 3, 30, 1, 1, 1, 0, 0,S3, 2, 15, 11, 0, 0, 0, 0, 0\n"
+              "1239, 2, 5, 40, 40, 12632256, 0, 0, 0\n"
+              "1239, 2, 6, 40, 60, 12632256, 0, 200, 200\n"
+              "1248, 3, 3, 50, 50, 0, 65280, 0, 0\n"
+              "1243, 2, 2, 100, 200, 0, 0, 0, 0\n");
+    ASSERT_TRUE(GleisbildV2LesenPr(path("ohne.BWS")));
+    ASSERT_EQ(WeicheZellenListe.size() + SignalZellenListe.size() + LedZellenListe.size() +
+                  VAnzeigeZellenListe.size() + TasterZellenListe.size(),
+              6u);
+    const ButtonCell& ohne = TasterZellenListe[TasterTabelle[5].ersteZelle];
+    const struct {
+        const char* what;
+        long x, y;
+    } labels[] = {{"turnout", WeicheZellenListe[0].labelX, WeicheZellenListe[0].labelY},
+                  {"signal", SignalZellenListe[0].labelX, SignalZellenListe[0].labelY},
+                  {"push-button", ohne.labelX, ohne.labelY},
+                  {"LED", LedZellenListe[0].labelX, LedZellenListe[0].labelY},
+                  {"display", VAnzeigeZellenListe[0].labelX, VAnzeigeZellenListe[0].labelY}};
+    for (const auto& l : labels) EXPECT_TRUE(l.x == 0 && l.y == 0) << l.what << " " << l.x << "," << l.y;
+    // A placed label is moved with its page.
+    EXPECT_EQ(TasterZellenListe[TasterTabelle[6].ersteZelle].labelX, 200 + 5 * 188);
+}
+
 TEST_F(Import, RouteConversionKeepsAnExistingFileAsItsBackupAfterAsking) {
     GleisbildDateiName = path("neu.bws");
     writeFile(path("NEU.FS"), "alt");

@@ -72,6 +72,63 @@ TEST_F(EditorProgram, CtrlHeldOrAnEmptyStartFileOpensTheRequester) {
     EXPECT_EQ(requesters(plat::RequesterKind::OpenFile), 1);
 }
 
+// A start that reads nothing keeps the initial name: the title never names the start diagram,
+// and Save never writes the start diagram's file with the empty diagram in memory, nor a file
+// of the initial name that the user never saw read.
+TEST_F(EditorProgram, AStartThatReadsNothingLeavesTheStartDiagramAlone) {
+    enum Way { Cancelled, AutoLoadOff, EmptyFile, SignatureRefused, Unreadable };
+    for (Way way : {Cancelled, AutoLoadOff, EmptyFile, SignatureRefused, Unreadable}) {
+        SCOPED_TRACE(way);
+        TearDown();
+        SetUp();
+        const std::string bahnhof = readFile("Stellwerk/Bahnhof.bws");
+        if (way == EmptyFile) writeFile("Stellwerk/Bahnhof.bws", "");
+        if (way == SignatureRefused) writeFile("Stellwerk/Bahnhof.bws", "RXV-GB-V2\r\n" + bahnhof.substr(11));
+        if (way == Unreadable) testfiles::makeUnreadable("Stellwerk/Bahnhof.bws");
+        if (way == AutoLoadOff) {
+            std::string pref = readFile("RX_PREF_Alle_Client_V3.pref");
+            pref.replace(pref.find("AutoLoadGP = 1"), 14, "AutoLoadGP = 0");
+            writeFile("RX_PREF_Alle_Client_V3.pref", pref);
+        }
+        writeFile("Stellwerk/Noname.bws", "an earlier diagram");
+        // (A file that cannot be read is kept as the link that stands for it.)
+        const auto bahnhofNow = [way] {
+            return way == Unreadable ? std::filesystem::read_symlink("Stellwerk/Bahnhof.bws").string()
+                                     : readFile("Stellwerk/Bahnhof.bws");
+        };
+        const std::string vorher = bahnhofNow();
+        // The requester is cancelled, the signature question answered No.
+        answer = [](const plat::RequesterCall& c) {
+            return c.kind == plat::RequesterKind::Message ? plat::IdNo : plat::IdCancel;
+        };
+        if (way == Cancelled) {
+            QWidget probe;
+            QTest::keyPress(&probe, Qt::Key_Control, Qt::ControlModifier);
+            ASSERT_TRUE(start());
+            QTest::keyRelease(&probe, Qt::Key_Control);
+        } else {
+            ASSERT_TRUE(start());
+        }
+        // The start diagram was only the requester's default.
+        for (const plat::RequesterCall& c : calls_)
+            if (c.kind == plat::RequesterKind::OpenFile) EXPECT_EQ(c.text, "Stellwerk\\Bahnhof.bws");
+        EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Noname.bws");
+        loop();
+        EXPECT_EQ(plat::windowTitle(kEditorFenster).find("Bahnhof"), std::string::npos);
+        // Save with every question answered Yes: the requester asks for the name (and is
+        // cancelled), and no file is written.
+        answer = [](const plat::RequesterCall& c) {
+            return c.kind == plat::RequesterKind::Message ? plat::IdYes : plat::IdCancel;
+        };
+        calls_.clear();
+        GleisbildMenueAuswertenPr(9);
+        loop();
+        EXPECT_EQ(requesters(plat::RequesterKind::SaveFile), 1);
+        EXPECT_EQ(bahnhofNow(), vorher);
+        EXPECT_EQ(readFile("Stellwerk/Noname.bws"), "an earlier diagram");
+    }
+}
+
 TEST_F(EditorProgram, PreferenceFileAsATable) {
     struct Fall {
         const char* file;

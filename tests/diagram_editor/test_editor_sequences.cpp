@@ -27,11 +27,15 @@
 #include <set>
 #include <sstream>
 
+#include "common/shared_preferences.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/editor_views.h"
 #include "diagram_editor/files.h"
+#include "diagram_editor/import_v2.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
+#include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/diagram_writer.h"
 #include "platform/gui_test_access.h"
@@ -42,6 +46,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
 #include "tests/support/typing.h"
+#include "tests/support/view_coverage.h"
 
 namespace {
 
@@ -139,7 +144,7 @@ void typeInto(int gadget, const std::string& text) {
     if (!edit) return;
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, QString::fromStdString(text));
+    guitest::typeText(edit, QString::fromStdString(text));
 }
 void press(int gadget) {
     if (QWidget* w = plat::gadgetWidget(gadget))
@@ -287,7 +292,41 @@ void settleEvents() {
     editorViewsFollow();
 }
 
+// A window title that shows no table: made of the language file's texts alone (with blanks
+// and punctuation between them), never of a name or number from the tables.
+bool fixedTitle(const std::string& title) {
+    static std::vector<std::string> texte;
+    static int sprache = -1;
+    if (sprache != Sprache) {
+        sprache = Sprache;
+        texte.clear();
+        for (int n = 1; n <= 1100; ++n)
+            if (T(n).size() > 1) texte.push_back(T(n));
+        std::sort(texte.begin(), texte.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+    std::string rest = title;
+    for (const std::string& t : texte)
+        for (size_t at; (at = rest.find(t)) != std::string::npos;) rest.replace(at, t.size(), " ");
+    return std::all_of(rest.begin(), rest.end(), [](char c) {
+        return c == ' ' || c == '-' || c == ':' || c == '(' || c == ')' || c == '/' || c == '.';
+    });
+}
+
+// The windows seen open after a step: the sequences must open every window a view fills.
+std::set<int> seenWindows;
+
 void checkInvariants(const Model& m) {
+    for (const int w : plat::openWindows()) seenWindows.insert(w);
+    // A coupled turnout names a turnout on the diagram that names it back.
+    for (int w = 1; w <= 9; ++w) {
+        const int k = WeicheTabelle[w].gekoppelteWeiche;
+        if (k == 0) continue;
+        if (k < 1 || k >= static_cast<int>(WeicheTabelle.size()) || WeicheTabelle[k].gekoppelteWeiche != w ||
+            WeicheTabelle[k].zellenAnzahl <= 0 || WeicheTabelle[w].zellenAnzahl <= 0)
+            RC_FAIL("turnout " + std::to_string(w) + " coupled to " + std::to_string(k) +
+                    ", which is not on the diagram coupled back");
+    }
     for (const BlockSegmentEntry& s : BlockSegmentListe) {
         const int dx = std::abs(s.x2 - s.x1), dy = std::abs(s.y2 - s.y1);
         RC_ASSERT(s.x1 >= 0 && s.y1 >= 0 && s.x2 >= 0 && s.y2 >= 0);
@@ -377,9 +416,14 @@ void checkInvariants(const Model& m) {
             RC_FAIL("turntable " + std::to_string(n) + " has " + std::to_string(eintraege) +
                     " bits in the address index, " + std::to_string(soll) + " expected");
     }
-    // Every open view shows what opening it anew would show.
+    // Every open view shows what opening it anew would show, and every list, combo and title
+    // on screen that shows a table is one of them.
     const std::string veraltet = listviews::staleView();
     if (!veraltet.empty()) RC_FAIL("stale view: " + veraltet);
+    std::string ohneView;
+    for (const std::string& z : viewcheck::unviewed(fixedTitle)) ohneView += "\n" + z;
+    if (!ohneView.empty()) RC_FAIL("on screen without a view:" + ohneView);
+    if (!diagramPictureCurrent()) RC_FAIL("the picture is older than the diagram's tables");
     // The index kept while editing is the one the saved file gives read again.
     const std::string index =
         indextest::indexDifference(indextest::liveIndex(), indextest::indexOfTheFileReadAgain(probeFolder));
@@ -739,14 +783,32 @@ void DeleteObject::installAnswers() {
 // Signal cell `cell` moved with the mouse to `target`.
 // A new display cell: its place, its dialog (a number in use joins that display: the user
 // leaves its data as the dialog shows it), its label.
+// What a field of `limit` characters keeps of `text` typed into it: no character the field
+// refuses (the file's separator), no more than its limit, and no blanks around it.
+std::string typedInto(const std::string& text, int limit, const std::string& refused) {
+    QString kept;
+    for (const QChar c : QString::fromStdString(text))
+        if (!QString::fromStdString(refused).contains(c)) kept += c;
+    kept.truncate(limit);
+    return plat::trimSpaces(kept.toStdString());
+}
+
 struct PlaceDisplay : Cmd {
     std::pair<int, int> p = *point();
     int number = *rc::gen::inRange(1, 5);
-    std::string name = *rc::gen::element<std::string>("Ost", "West", "", "Gl 3");
-    std::string text = *rc::gen::element<std::string>("Zug", "", "Halt");
-    int timer = *rc::gen::inRange(0, 9);
+    // Each field at its limits: the widest its data holds and beyond its typing limit, empty,
+    // blanks, the file's separators, letters where digits belong.
+    std::string name = *rc::gen::element<std::string>("Ost", "West", "", "Gl 3", "Gleis7", "Gleis 12", " ",
+                                                      "a,b", "Süd;%§", "€€€€€€");
+    std::string text =
+        *rc::gen::element<std::string>("Zug", "", "Halt", std::string(40, 'W'), std::string(45, 'x'),
+                                       "Zug, 17:05", "a;b%c§d", "  Halt  ", "Ü €ß ÄÖ", ",");
+    std::string timerText =
+        *rc::gen::element<std::string>("0", "7", "255", "999", "1234", "", "x", "5a", "a5");
+    int timer() const { return static_cast<int>(plat::parseIntPrefix(typedInto(timerText, 3, ""))); }
     void apply(Model& m) const override {
-        if (!m.displays.count(number)) m.displays[number] = {name, text, timer};
+        if (!m.displays.count(number))
+            m.displays[number] = {typedInto(name, 6, ","), typedInto(text, 40, ","), timer()};
     }
     void run(const Model& m, Sut&) const override {
         Feeder f;
@@ -754,7 +816,7 @@ struct PlaceDisplay : Cmd {
         f.then([this] { moveTo(p.first, p.second); });
         f.then([this] { clickAt(p.first, p.second); });
         std::vector<std::pair<int, std::string>> fields = {{797, std::to_string(number)}};
-        if (isNew) fields.insert(fields.end(), {{798, name}, {799, text}, {800, std::to_string(timer)}});
+        if (isNew) fields.insert(fields.end(), {{798, name}, {799, text}, {800, timerText}});
         answerDialog(f, 48, fields, 829, 830);
         f.when([] { return !shown(48); }, [this] { moveTo(p.first, p.second - 12); });
         f.then([this] { clickAt(p.first, p.second - 12); });
@@ -763,8 +825,8 @@ struct PlaceDisplay : Cmd {
         runStep(after, f, [] { VAnzeigeModusStartenPr(); });
     }
     void show(std::ostream& os) const override {
-        os << "PlaceDisplay " << number << " \"" << name << "\" \"" << text << "\" " << timer << " at "
-           << p.first << "," << p.second;
+        os << "PlaceDisplay " << number << " \"" << name << "\" \"" << text << "\" \"" << timerText
+           << "\" at " << p.first << "," << p.second;
     }
 };
 
@@ -1009,6 +1071,7 @@ struct DeleteBlock : Cmd {
         } else {
             f.when([] { return shown(30); }, [] { press(436); });
         }
+        const bool da = BlockTabelle[block].segmentAnzahl > 0;
         runStep(m, f, [this] {
             if (BlockTabelle[block].segmentAnzahl < 1) return;
             if (marked) {
@@ -1019,6 +1082,12 @@ struct DeleteBlock : Cmd {
                 BlockLoeschenPr(0);
             }
         });
+        // Nothing left names the deleted block: a new block of its number is nobody's.
+        if (!da || BlockTabelle[block].segmentAnzahl > 0) return;
+        for (size_t s = 1; s < SignalTabelle.size() && s <= 9; ++s)
+            if (SignalTabelle[s].ersterBlock == block || SignalTabelle[s].zweiterBlock == block)
+                RC_FAIL("signal " + std::to_string(s) + " still names deleted block " +
+                        std::to_string(block));
     }
     void show(std::ostream& os) const override {
         os << "DeleteBlock " << block << (marked ? " marked" : " window");
@@ -1422,6 +1491,8 @@ struct EditObject : Cmd {
     BusAddress adresse = *anAddress();
     bool renumber = *rc::gen::element(false, false, true);
     int partner = *rc::gen::inRange(0, 7);
+    // A signal's first and second block: none, or one of the blocks' numbers.
+    int ersterBlock = *rc::gen::inRange(0, 10), zweiterBlock = *rc::gen::inRange(0, 10);
     PlaceOfKind place;
     mutable int was = 0, to = 0;  // for the printed sequence
     void run(const Model& m, Sut& s) const override {
@@ -1449,7 +1520,11 @@ struct EditObject : Cmd {
         std::vector<std::pair<int, std::string>> felder = addressFields(adresse, a.bus, a.adresse, a.bit);
         felder.insert(felder.begin(), {a.nummer, std::to_string(to)});
         felder.push_back({a.name, name});
-        if (kind == 1) felder.push_back({749, std::to_string(partner)});
+        if (kind == 1) {
+            felder.push_back({749, std::to_string(partner)});
+            felder.push_back({739, std::to_string(ersterBlock)});
+            felder.push_back({740, std::to_string(zweiterBlock)});
+        }
         Feeder f;
         answerDialog(f, a.fenster, felder, a.ok, a.abbrechen);
         runStep(m, f, [this] {
@@ -1476,7 +1551,7 @@ struct EditObject : Cmd {
         place.show(kind, os) << "Edit " << kKinds[kind] << " "
                              << (was ? std::to_string(was) : "#" + std::to_string(pick)) << " as "
                              << (to ? to : was) << " \"" << name << "\" on " << adresse.text();
-        if (kind == 1) os << " partner " << partner;
+        if (kind == 1) os << " partner " << partner << " blocks " << ersterBlock << ", " << zweiterBlock;
     }
 };
 
@@ -1738,6 +1813,393 @@ struct DeleteBarrier : Cmd {
     }
 };
 
+// The editor started anew where the start reads nothing: Ctrl held, or the start diagram not
+// loaded by itself, and the requester cancelled. Save (every question answered Yes, a requester
+// cancelled) then writes no file the user did not see read or choose: the start diagram keeps
+// its bytes.
+struct StartThenSave : Cmd {
+    bool ctrl = *rc::gen::arbitrary<bool>();
+    void apply(Model& m) const override { m.displays.clear(); }
+    void run(const Model& m, Sut&) const override {
+        Model after = m;
+        apply(after);
+        const std::string start = plat::resolvePath(AutoLoadBWS);
+        const std::string vorher = readFile(start);
+        Feeder f;
+        runStep(after, f, [this, &start, &vorher] {
+            bool speichern = false;
+            plat::setRequesterAnswerHook([&speichern](const plat::RequesterCall& c) {
+                plat::RequesterAnswer a;
+                if (c.kind == plat::RequesterKind::Message)
+                    a.code = (c.flags & plat::MbYesNo) ? (speichern ? plat::IdYes : plat::IdNo) : plat::IdOk;
+                return a;
+            });
+            const int8_t autoLaden = AutoLoadGP;
+            initialDiagramName();
+            emptyDiagram();
+            if (ctrl) {
+                QWidget probe;
+                QTest::keyPress(&probe, Qt::Key_Control, Qt::ControlModifier);
+                openStartDiagram();
+                QTest::keyRelease(&probe, Qt::Key_Control);
+            } else {
+                AutoLoadGP = 0;
+                openStartDiagram();
+                AutoLoadGP = autoLaden;
+            }
+            GleisbildZellenAufbauenPr();
+            editorRedraw();
+            RC_ASSERT(GleisbildDateiName == std::string("Stellwerk\\Noname.bws"));
+            speichern = true;
+            GleisbildMenueAuswertenPr(9);
+            DeleteObject::installAnswers();
+            RC_ASSERT(readFile(start) == vorher);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "StartThenSave, the start's requester cancelled" << (ctrl ? " (Ctrl held)" : "");
+    }
+};
+
+// An older diagram imported: a block on each page it uses, and on those pages turnouts on its
+// track, push-buttons, LEDs and displays, each with a label or without one (0, 0). Saved under
+// the name the user gives. An object without a label has none after the import, on every page.
+struct ImportOlder : Cmd {
+    struct Objekt {
+        int art = 0;  // turnout, push-button, LED, display
+        int seite = 1;
+        bool bezeichner = false;
+    };
+    std::vector<Objekt> objekte = *rc::gen::nonEmpty(rc::gen::container<std::vector<Objekt>>(rc::gen::map(
+        rc::gen::tuple(rc::gen::inRange(0, 4), rc::gen::inRange(1, 5), rc::gen::arbitrary<bool>()),
+        [](const std::tuple<int, int, bool>& t) {
+            return Objekt{std::get<0>(t), std::get<1>(t), std::get<2>(t)};
+        })));
+    // Display n is the n-th display of the list, named after it.
+    std::map<int, DisplayData> displays() const {
+        std::map<int, DisplayData> d;
+        int n = 0;
+        for (const Objekt& o : objekte)
+            if (o.art == 3 && n < 4) ++n, d[n] = {"A" + std::to_string(n), "T" + std::to_string(n), 0};
+        return d;
+    }
+    void apply(Model& m) const override { m.displays = displays(); }
+    std::string file() const {
+        std::string s;
+        std::set<int> seiten;
+        for (const Objekt& o : objekte) seiten.insert(o.seite);
+        for (int p : seiten)
+            s += "1234, " + std::to_string(p) + ", " + std::to_string(p) + ", " + std::to_string(10 + p) +
+                 ", 1, 0, 40, 0, 0, 0, 0, 0, 0,B" + std::to_string(p) + "\r\n 10, 20: 100, 20;\r\n";
+        int zaehler[4] = {0, 0, 0, 0};
+        for (const Objekt& o : objekte) {
+            const int n = ++zaehler[o.art];
+            const std::string p = std::to_string(o.seite), nr = std::to_string(n);
+            const int gx = 10 + 8 * n;
+            const std::string lx = o.bezeichner ? std::to_string(5 * gx) : "0",
+                              ly = o.bezeichner ? std::to_string(5 * 30) : "0";
+            switch (o.art) {
+                case 0:
+                    if (n > 7) break;
+                    s += "1235, " + p + ", " + nr + ", 0, 0, 0, " + p + ", 0, 1, 0,W" + nr + ", 4, " +
+                         std::to_string(gx + 1) + ", 21, " + lx + ", " + ly + ", 0\r\n";
+                    break;
+                case 1:
+                    s += "1239, " + p + ", " + nr + ", " + std::to_string(gx) + ", 40, 12632256, 255, " + lx +
+                         ", " + ly + "\r\n";
+                    break;
+                case 2:
+                    s += "1248, " + p + ", " + nr + ", " + std::to_string(gx) + ", 50, 0, 65280, " + lx +
+                         ", " + ly + "\r\n";
+                    break;
+                default:
+                    if (n > 4) break;
+                    s += "1243, " + p + ", " + nr + ", " + std::to_string(5 * gx) + ", 300, 0, " + lx + ", " +
+                         ly + ", 0\r\n1246, " + nr + ",A" + nr + "\r\n1245, " + nr + ",T" + nr + "\r\n";
+                    break;
+            }
+        }
+        return s;
+    }
+    void run(const Model& m, Sut&) const override {
+        Model after = m;
+        apply(after);
+        const std::string alt = probeFolder + "/Stellwerk/ALT.BWS";
+        editortest::writeFile(alt, file());
+        Feeder f;
+        f.when([] { return shown(kImportFenster); }, [] { press(367); });
+        runStep(after, f, [&alt] {
+            plat::setRequesterAnswerHook([&alt](const plat::RequesterCall& c) {
+                plat::RequesterAnswer a;
+                if (c.kind == plat::RequesterKind::Message)
+                    a.code = (c.flags & plat::MbYesNo) ? plat::IdYes : plat::IdOk;
+                if (c.kind == plat::RequesterKind::OpenFile) a.code = plat::IdOk, a.text = alt;
+                if (c.kind == plat::RequesterKind::SaveFile)
+                    a.code = plat::IdOk, a.text = "Stellwerk/Folge.bws";
+                return a;
+            });
+            GleisbildV2ImportierenPr();
+            DeleteObject::installAnswers();
+        });
+        RC_ASSERT(GleisbildDateiName == plat::toProgramPath("Stellwerk/Folge.bws"));
+        int zaehler[4] = {0, 0, 0, 0};
+        for (const Objekt& o : objekte) {
+            const int n = ++zaehler[o.art];
+            if (o.bezeichner) continue;
+            long x = -1, y = -1;
+            if (o.art == 0 && n <= 7 && WeicheTabelle[n].zellenAnzahl > 0)
+                x = WeicheZellenListe[WeicheTabelle[n].ersteZelle - 1].labelX,
+                y = WeicheZellenListe[WeicheTabelle[n].ersteZelle - 1].labelY;
+            if (o.art == 1 && TasterTabelle[n].zellenAnzahl > 0)
+                x = TasterZellenListe[TasterTabelle[n].ersteZelle].labelX,
+                y = TasterZellenListe[TasterTabelle[n].ersteZelle].labelY;
+            if (o.art == 2 && LedTabelle[n].zellenAnzahl > 0)
+                x = LedZellenListe[LedTabelle[n].ersteZelle].labelX,
+                y = LedZellenListe[LedTabelle[n].ersteZelle].labelY;
+            if (o.art == 3 && n <= 4)
+                for (const DisplayCell& c : VAnzeigeZellenListe)
+                    if (c.anzeige == n) x = c.labelX, y = c.labelY;
+            if (x == -1 && y == -1) continue;
+            if (x != 0 || y != 0)
+                RC_FAIL("object " + std::to_string(n) + " of kind " + std::to_string(o.art) +
+                        " without a label has one at " + std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"turnout", "push-button", "LED", "display"};
+        os << "ImportOlder";
+        for (const Objekt& o : objekte)
+            os << " " << kKinds[o.art] << "@" << o.seite << (o.bezeichner ? "" : " (no label)");
+    }
+};
+
+// Two turnouts coupled with the turnout menu's command, the second picked with a click; then,
+// mostly, the first one's block deleted through its window, its turnouts with it.
+struct CoupleTurnouts : Cmd {
+    int first = *rc::gen::inRange(0, 1000), second = *rc::gen::inRange(0, 1000);
+    bool deleteBlock = *rc::gen::element(false, true, true);
+    PlaceTurnout place;
+    mutable int w1 = 0, w2 = 0;
+    void run(const Model& m, Sut& s) const override {
+        std::vector<int> da;
+        for (int round = 0; round < 3; ++round) {
+            da.clear();
+            for (int n = 1; n <= 9; ++n)
+                if (WeicheTabelle[n].zellenAnzahl > 0 && WeicheTabelle[n].gekoppelteWeiche == 0)
+                    da.push_back(n);
+            if (da.size() >= 2) break;
+            PlaceTurnout p = place;
+            p.number = static_cast<int>(da.empty() ? 1 : da[0] % 7 + 1);
+            p.p = {5 * (20 + 30 * round), kRows[round]};
+            p.run(m, s);
+        }
+        if (da.size() < 2) return;
+        w1 = da[static_cast<size_t>(first) % da.size()];
+        da.erase(std::find(da.begin(), da.end(), w1));
+        w2 = da[static_cast<size_t>(second) % da.size()];
+        int cx = -1, cy = -1;
+        for (int x = 0; x <= 300 && cx < 0; ++x)
+            for (int y = 0; y <= 200 && cx < 0; ++y)
+                if (const GridCell* z = gridCell(x, y); z && z->art == ObjektTypWeiche && z->nummer == w2)
+                    cx = x, cy = y;
+        if (cx < 0) return;
+        Feeder f;
+        f.when([] { return AktuelleMeldung.find(T(163)) != std::string::npos; },
+               [cx, cy] { clickAt(5 * cx + 2, 5 * cy + 2); });
+        f.then([] {
+            if (AktuelleMeldung.find(T(163)) != std::string::npos) escape();
+        });
+        runStep(m, f, [this] {
+            MausTreffer.WeicheTeil = 0;
+            WeicheBefehlPr(0, 3, w1);
+        });
+        if (!deleteBlock || WeicheTabelle[w1].block == WeicheTabelle[w2].block) return;
+        DeleteBlock d;
+        d.block = WeicheTabelle[w1].block;
+        d.marked = false;
+        d.run(m, s);
+    }
+    void show(std::ostream& os) const override {
+        os << "CoupleTurnouts " << w1 << " and " << w2
+           << (deleteBlock ? ", the first one's block deleted" : "");
+    }
+};
+
+// A signal given two of the blocks as its first and second block in its dialog, then one of
+// them deleted, through its window or marked.
+struct SignalBlocksThenBlockDeleted : Cmd {
+    int pick1 = *rc::gen::inRange(0, 1000), pick2 = *rc::gen::inRange(0, 1000);
+    bool second = *rc::gen::arbitrary<bool>();
+    bool marked = *rc::gen::arbitrary<bool>();
+    EditObject edit;
+    mutable int b1 = 0, b2 = 0;
+    void run(const Model& m, Sut& s) const override {
+        std::vector<int> bloecke;
+        for (int b = 1; b <= 9; ++b)
+            if (BlockTabelle[b].segmentAnzahl > 0) bloecke.push_back(b);
+        if (bloecke.empty()) return;
+        b1 = bloecke[static_cast<size_t>(pick1) % bloecke.size()];
+        b2 = bloecke[static_cast<size_t>(pick2) % bloecke.size()];
+        // The first signal on the diagram keeps its address and partner: only its blocks change.
+        edit.place.run(1, m, s);
+        int signal = 0;
+        for (int n = 9; n >= 1; --n)
+            if (SignalTabelle[n].zellenAnzahl > 0) signal = n;
+        if (signal == 0) return;
+        const SignalDaten& sd = SignalTabelle[signal];
+        EditObject e = edit;
+        e.kind = 1;
+        e.pick = 0;
+        e.renumber = false;
+        e.adresse = {sd.bus, sd.adresse, sd.bit};
+        e.partner = sd.ersterPartner;
+        e.ersterBlock = b1;
+        e.zweiterBlock = b2;
+        e.run(m, s);
+        DeleteBlock d;
+        d.block = second ? b2 : b1;
+        d.marked = marked;
+        d.run(m, s);
+    }
+    void show(std::ostream& os) const override {
+        os << "SignalBlocksThenBlockDeleted: a signal given blocks " << b1 << " and " << b2 << ", block "
+           << (second ? b2 : b1) << " deleted" << (marked ? " marked" : " through its window");
+    }
+};
+
+// The turntables' control buttons and the barriers' switches as they stand: the push-button,
+// LED, turnout and signal commands leave them alone.
+std::string buttonsOfOtherTools() {
+    std::ostringstream o;
+    for (const ButtonCell& c : TasterZellenListe)
+        if (c.taster > kMaxDiagramButton) o << c.taster << "@" << c.x << "," << c.y << " ";
+    for (int n = kMaxDiagramButton + 1; n < static_cast<int>(TasterTabelle.size()); ++n)
+        if (TasterTabelle[n].zellenAnzahl > 0) o << n << ":" << TasterTabelle[n].adresse << " ";
+    for (const BarrierCell& c : SchrankeZellenListe)
+        o << c.schranke << "s" << c.wert7 << "," << c.wert8 << " ";
+    return o.str();
+}
+
+// A pick command of the turnout, signal, push-button or LED menu, and a click on a cell of any
+// kind, a turntable's control button and a barrier's switch among them (one is placed first
+// now and then). What opens is confirmed as it stands, a move put down where the pointer is,
+// questions answered Yes; then the pick is ended.
+struct PickOnCell : Cmd {
+    int command = *rc::gen::element(474, 476, 480, 494, 496, 514, 516, 518, 520, 522, 529, 533, 535, 514, 516,
+                                    518, 514, 516, 518);
+    int target = *rc::gen::inRange(0, 1000);
+    int first = *rc::gen::element(0, 1, 1, 2, 2);  // nothing, a turntable, a barrier with its switch first
+    bool special = *rc::gen::element(false, true, true);  // a turntable's button or a barrier's switch
+    PlaceTurntable turntable;
+    PlaceBarrier barrier;
+    mutable int art = 0, nummer = 0;
+    void run(const Model& m, Sut& s) const override {
+        if (first == 1 && DrehscheibeTabelle[1].mitteX <= 0) turntable.run(m, s);
+        if (first == 2 && DeleteBarrier::barriers().empty()) {
+            PlaceBarrier b = barrier;
+            b.schalter = true;
+            b.run(m, s);
+        }
+        std::vector<std::pair<int, int>> zellen;
+        std::set<std::pair<int, int>> objekte;
+        for (int x = 0; x <= 300; ++x)
+            for (int y = 0; y <= 200; ++y)
+                if (const GridCell* z = gridCell(x, y);
+                    z && z->art >= 1 && z->nummer > 0 && objekte.insert({z->art, z->nummer}).second)
+                    zellen.push_back({x, y});
+        std::vector<std::pair<int, int>> besondere;
+        for (const auto& [x, y] : zellen)
+            if (gridCell(x, y)->art == ObjektTypTaster && gridCell(x, y)->nummer > kMaxDiagramButton)
+                besondere.push_back({x, y});
+        if (special && !besondere.empty()) zellen = besondere;
+        if (zellen.empty()) return;
+        const auto [cx, cy] = zellen[static_cast<size_t>(target) % zellen.size()];
+        art = gridCell(cx, cy)->art;
+        nummer = gridCell(cx, cy)->nummer;
+        const std::string vorher = buttonsOfOtherTools();
+        Feeder f;
+        f.when([] { return AktuelleMeldung.find(T(163)) != std::string::npos; },
+               [cx = cx, cy = cy] {
+                   moveTo(5 * cx + 2, 5 * cy + 2);
+                   clickAt(5 * cx + 2, 5 * cy + 2);
+               });
+        f.then([] {
+            for (const auto& [w, ok] : {std::pair{39, 706}, {40, 751}, {46, 823}, {47, 826}})
+                if (shown(w)) press(ok);
+        });
+        f.then([] {
+            for (const auto& [w, cancel] : {std::pair{39, 707}, {40, 752}, {46, 824}, {47, 827}})
+                if (shown(w)) press(cancel);
+        });
+        f.then([] { moveTo(400, 420); });
+        f.then([] { clickAt(400, 420); });
+        f.then([] { clickAt(3, 440, Qt::RightButton); });
+        f.then([] { escape(); });
+        runStep(m, f, [this] {
+            MausTreffer = MausTrefferDaten{};
+            GleisbildMenueAuswertenPr(command);
+        });
+        if (buttonsOfOtherTools() != vorher)
+            RC_FAIL("command " + std::to_string(command) +
+                    " changed a turntable's button or a barrier's switch:\n" + vorher + "\n" +
+                    buttonsOfOtherTools());
+    }
+    void show(std::ostream& os) const override {
+        os << (first == 1   ? "(a turntable placed) "
+               : first == 2 ? "(a barrier with switch placed) "
+                            : "")
+           << "PickOnCell " << command << " on kind " << art << " number " << nummer;
+    }
+};
+
+// A window opened and left open while the user goes on, now and then across a language switch:
+// a palette with its tool chosen, the bus change window of one kind.
+struct LeaveOpen : Cmd {
+    int which = *rc::gen::element(0, 1, 2);  // the turnout palette, the signal palette, the bus change window
+    int kind = *anyOf(0, 5);
+    bool switchLanguage = *rc::gen::arbitrary<bool>();
+    void run(const Model& m, Sut&) const override {
+        static const int kItems[5] = {470, 490, 509, 526, 543};
+        Feeder f;
+        runStep(m, f, [this] {
+            if (which < 2) {
+                if (QAction* a = plat::toolBarAction(kEditorToolbar, which == 0 ? 17 : 18)) a->trigger();
+            } else {
+                GleisbildMenueAuswertenPr(kItems[kind]);
+            }
+            settleEvents();
+            if (switchLanguage) GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kWhich[] = {"the turnout palette", "the signal palette", "the bus change window"};
+        os << "LeaveOpen " << kWhich[which];
+        if (which == 2) os << " of kind " << kind;
+        if (switchLanguage) os << ", language switched";
+    }
+};
+
+// The settings window opened: left open, confirmed, cancelled, or left open across a
+// language switch.
+struct OpenSettings : Cmd {
+    int how = *anyOf(0, 4);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [this] {
+            if (!plat::windowExists(kEinstellungenFenster)) GleisbildMenueAuswertenPr(27);
+            settleEvents();
+            if (how == 1) press(118);
+            if (how == 2) press(119);
+            if (how == 3) GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+            settleEvents();
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kHow[] = {"left open", "OK", "cancelled", "left open, language switched"};
+        os << "OpenSettings " << kHow[how];
+    }
+};
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class EditorSequences : public editortest::EditorTest {
@@ -1814,12 +2276,22 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, DeleteObject, DeleteObject, PlaceTurnout,
                         PlaceSignal, PlaceTurnout, PlaceSignal, SwitchLanguage, SwitchLanguage,
-                        ReaddressThenDelete, ReaddressThenDelete, ReaddressThenDelete>()));
+                        ReaddressThenDelete, ReaddressThenDelete, ReaddressThenDelete, StartThenSave,
+                        ImportOlder, CoupleTurnouts, CoupleTurnouts, PickOnCell, PickOnCell, PickOnCell,
+                        OpenSettings, PlaceDisplay, DeleteBlock, LeaveOpen, LeaveOpen, LeaveOpen, LeaveOpen,
+                        ImportOlder, SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
     });
     EXPECT_TRUE(held);
+    // The sequences reach every window a view fills.
+    for (int w = 0; w <= 100; ++w)
+        for (int g = -1; g <= 1000; ++g)
+            if (views::shownByView(w, g)) {
+                EXPECT_TRUE(seenWindows.count(w)) << "window " << w << " was never open after a step";
+                break;
+            }
 }
 
 }  // namespace

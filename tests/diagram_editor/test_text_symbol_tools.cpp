@@ -122,33 +122,31 @@ TEST_F(DecorTools, WaysOutOfAToolEndItOrSayWhatEndsIt) {
     EXPECT_EQ(AktuelleMeldung, T(31));
 }
 
-// The preview of a new text stands as the current text element does: upright after a vertical
-// one, flat after a horizontal one.
-TEST_F(DecorTools, NewTextPreviewFollowsTheCurrentElementsOrientation) {
-    for (const int senkrecht : {1, 0}) {
-        SCOPED_TRACE(senkrecht);
-        TextListe = {text(50, 50, "A")};
-        TextListe[0].behaltenerWert = static_cast<int16_t>(senkrecht);
-        TextAktuell = 0;
-        TextVorgabe = "Bahnhof Nord";
-        TextFarbe = 0x0000FF;  // seen on the black layer
-        TextModusAktiv = 21;
-        auto box = std::make_shared<QRect>();
-        script({[&] { moveTo(300 - 50 * senkrecht, 300); },
-                [box] {
-                    const QImage layer = plat::imageCopyRect(kVorschauBild, QRect(0, 0, 600, 600));
-                    for (int y = 0; y < layer.height(); ++y)
-                        for (int x = 0; x < layer.width(); ++x)
-                            if ((layer.pixel(x, y) & 0xFFFFFF) != 0) *box |= QRect(x, y, 1, 1);
-                },
-                [&] { press(Qt::Key_Escape); }});
-        TextPlatzierenPr(0);
-        ASSERT_FALSE(box->isEmpty());
-        if (senkrecht)
-            EXPECT_GT(box->height(), 2 * box->width());
-        else
-            EXPECT_GT(box->width(), 2 * box->height());
-    }
+// A text is horizontal: the file keeps no orientation, so a right click while a text is moved
+// turns nothing (what the user set would be lost at the next reading, and the desk never shows
+// it); the preview stays flat and the move goes on to its click.
+TEST_F(DecorTools, ARightClickWhileATextIsMovedTurnsNothing) {
+    answerWith({}, 0, "");
+    TextListe = {text(100, 100, "Bahnhof Nord")};
+    TextListe[0].farbe = 0x0000FF;  // seen on the black layer
+    MausTreffer.TextIndex = 0;
+    auto box = std::make_shared<QRect>();
+    script({[&] { moveTo(290, 300); }, [&] { clickAt(290, 300, Qt::RightButton); }, [&] { moveTo(300, 300); },
+            [box] {
+                const QImage layer = plat::imageCopyRect(kVorschauBild, QRect(0, 0, 600, 600));
+                for (int y = 0; y < layer.height(); ++y)
+                    for (int x = 0; x < layer.width(); ++x)
+                        if ((layer.pixel(x, y) & 0xFFFFFF) != 0) *box |= QRect(x, y, 1, 1);
+            },
+            [&] { clickAt(300, 300); }});
+    afterMs(5000, [] {
+        if (QWidget* w = plat::windowWidget(kEditorFenster)) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    GleisbildMenueAuswertenPr(547);
+    EXPECT_FALSE(TextListe[0].vertical());
+    EXPECT_EQ(TextListe[0].x, 300);
+    ASSERT_FALSE(box->isEmpty());
+    EXPECT_GT(box->width(), 2 * box->height());
 }
 
 TEST_F(DecorTools, PopupMoveOfTheFirstTextMovesItWithoutAPick) {
