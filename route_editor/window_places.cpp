@@ -40,6 +40,19 @@ int frameOf(int window) {
     return std::max(plat::windowFrameLeft(window), kCommonFrame);
 }
 
+// A place left on another screen is brought onto this one, the whole window with its frame: a
+// place made for a larger screen would leave part of the window, and its buttons, out of reach.
+void bringOntoThisScreen(FensterGeometrieDaten& g, int window) {
+    const ScreenMetrics screen = screenMetrics();
+    moveOntoScreen(g, screen);
+    const int border = frameOf(window);
+    const int caption = std::max(plat::windowFrameCaption(window), 3 * kCommonFrame);
+    const WindowPlace place =
+        keptOnScreen({g.x, g.y}, g.width, g.height, 2 * border, caption + border, screen);
+    g.x = place.x;
+    g.y = place.y;
+}
+
 // Outer width of a window from its inner width.
 int outerWidth(int window) {
     return plat::windowWidth(window) + 2 * frameOf(window);
@@ -127,7 +140,7 @@ FensterGeometrieDaten diagramWindowOpening() {
     FensterGeometrieDaten g = windowPlacesKept ? diagramWindowPlace : FensterGeometrieTabelle[0];
     if (g.width <= 0) g.width = 800;
     if (g.height <= 0) g.height = 600;
-    if (windowPlacesKept && !sameScreenAsKept()) moveOntoScreen(g, screenMetrics());
+    if (windowPlacesKept && !sameScreenAsKept()) bringOntoThisScreen(g, kDiagrammFenster);
     return g;
 }
 
@@ -144,7 +157,7 @@ void placeWindowsAtStart() {
     FensterGeometrieDaten g = routeWindowPlace;
     g.width = plat::windowWidth(kFahrstrasseFenster);
     g.height = plat::windowHeight(kFahrstrasseFenster) + plat::windowMenuBarHeight(kFahrstrasseFenster);
-    if (!sameScreenAsKept()) moveOntoScreen(g, screenMetrics());
+    if (!sameScreenAsKept()) bringOntoThisScreen(g, kFahrstrasseFenster);
     plat::moveWindow(kFahrstrasseFenster, g.x, g.y);
 }
 
