@@ -40,6 +40,7 @@ enum ConversionText {
     kBackupOf = 226,
     kFileCannotBeCreated = 227,
     kOutOfMemory = 228,
+    kV17NotConverted = 240,
 };
 const std::string& st(int n) {
     return SetupTextTabelle[n];
@@ -102,6 +103,18 @@ bool convertV17(const std::string& folder, std::string& bytes, LoadResult& resul
 std::string v17Title() {
     SetupSpracheLesenPr();
     return st(kV17Title);
+}
+
+void tellV17NotConverted(const std::string& fileName) {
+    const std::string title = v17Title();  // reads the texts
+    std::string text = st(kV17NotConverted);
+    const size_t mark = text.find('#');
+    if (mark != std::string::npos) text.replace(mark, 1, fileName);
+    showMessageBox(title, text);
+}
+
+bool isV17Size(int64_t size) {
+    return !countsAsWholeRecords(size, kRecordSize) && countsAsWholeRecords(size, kV17RecordSize);
 }
 
 std::string v17Question(int64_t count) {
@@ -195,10 +208,14 @@ LoadResult loadDatabase(const std::string& folder) {
             return missing;
         }
     }
-    const int64_t size = static_cast<int64_t>(bytes.size());
-    if (!countsAsWholeRecords(size, kRecordSize) && countsAsWholeRecords(size, kV17RecordSize))
-        convertV17(folder, bytes, result);
-    // Whatever form the file has, only whole 1024-byte records are read.
+    if (isV17Size(static_cast<int64_t>(bytes.size())) && !convertV17(folder, bytes, result)) {
+        tellV17NotConverted(kFileName);
+        LoadResult old;
+        old.unconverted = true;
+        old.error = result.error;
+        return old;
+    }
+    // A file of neither form is read as whole 1024-byte records.
     LoadResult decoded = decodeDatabase(bytes);
     decoded.error = result.error;
     return decoded;

@@ -81,10 +81,19 @@ std::string convertRecords(const std::string& old, int recordSize, int64_t count
 // file, and the question for `count` records (ask for the title first: it reads the texts).
 std::string v17Title();
 std::string v17Question(int64_t count);
+// Tells the user that the version-1.7 file `fileName` was not converted: no loco is read from
+// it, and it stays as it is.
+void tellV17NotConverted(const std::string& fileName);
+// True when `size` bytes are a version-1.7 file: not whole 1024-byte records, but whole 605-byte
+// ones.
+bool isV17Size(int64_t size);
 
 // The result of reading the database folder.
 struct LoadResult {
-    bool opened = false;              // "LokDB_V4.dat" could be read
+    bool opened = false;  // "LokDB_V4.dat" could be read as the current form
+    // The file is a version-1.7 one that was not converted (the user declined, or the conversion
+    // failed): nothing was read, the user was told, and the file stays as it is.
+    bool unconverted = false;
     int64_t recordCount = 0;          // records read (rows of the speed table are 0..recordCount)
     std::vector<LocoRecord> records;  // every record read, in file order (inUse tells)
     std::string error;                // a conversion that failed, as shown to the user
@@ -92,7 +101,8 @@ struct LoadResult {
 
 // Reads "LokDB_V4.dat" in `folder` ("" = current folder), converting a "LokDB_V3.dat" or a
 // version-1.7 file first when the user agrees. A failed conversion leaves every file as it
-// was, shows its message and loads what can be loaded.
+// was and shows its message; an old file that stays unconverted is never read as records of
+// the current form, whose fields would lie across two old records.
 LoadResult loadDatabase(const std::string& folder = std::string());
 
 // Decodes a database image already in memory: whole 1024-byte records only, no conversion.

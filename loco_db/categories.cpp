@@ -27,6 +27,18 @@ bool versionTwoFolder(std::string& folder) {
     return false;
 }
 
+// Button 1245: the name typed goes into the list's row; the table takes the list when the window
+// closes.
+void takeCategoryName() {
+    const int64_t row = plat::parseIntPrefix(plat::gadgetText(1244)) - 1;
+    if (row >= 0 && row < 50) {
+        takenNames[static_cast<int>(row)] = plat::gadgetText(1243);
+        plat::setGadgetItemText(1242, static_cast<int>(row), plat::gadgetText(1243), 1);
+    }
+    plat::setGadgetText(1244, "");
+    plat::setGadgetText(1243, "");
+}
+
 }  // namespace
 
 void readCategories() {
@@ -97,15 +109,21 @@ bool categoryWindowEvent(int event, int gadget) {
             plat::setGadgetText(1243, plat::gadgetItemText(1242, row, 1));
         }
     } else if (gadget == 1245) {
-        const int64_t row = plat::parseIntPrefix(plat::gadgetText(1244)) - 1;
-        if (row >= 0 && row < 50) {
-            takenNames[static_cast<int>(row)] = plat::gadgetText(1243);
-            plat::setGadgetItemText(1242, static_cast<int>(row), plat::gadgetText(1243), 1);
-        }
-        plat::setGadgetText(1244, "");
-        plat::setGadgetText(1243, "");
+        takeCategoryName();
     }
     return true;
+}
+
+bool categoryNameMayEnd() {
+    if (!plat::windowExists(kCategoryWindow)) return true;
+    // A name typed for a row and not taken (the take empties both fields).
+    const int64_t row = plat::parseIntPrefix(plat::gadgetText(1244)) - 1;
+    if (row < 0 || row >= 50 ||
+        plat::gadgetText(1243) == plat::gadgetItemText(1242, static_cast<int>(row), 1))
+        return true;
+    const int answer = askAtEnd(lokDbText(300), withHashes(lokDbText(579), {plat::gadgetText(1243)}), 581);
+    if (answer == plat::IdYes) takeCategoryName();
+    return answer != plat::IdCancel;
 }
 
 void LokDbV2ImportPr() {
@@ -130,12 +148,21 @@ void LokDbV2ImportPr() {
                                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
         return;
     const std::string kept = LokDbDateiName;
+    std::vector<LokDbEintragDaten> keptList = LokDbListe;
+    std::vector<std::array<float, 32>> keptSpeeds = GeschwindigkeitTabelle;
     LokDbDateiName = chosen;
     LokDbListe.clear();
     LokDbImportFlag = 1;
     LokDbEinlesenPr(lokDbText(229));
-    sortLokDbListe();
     LokDbImportFlag = 0;
+    if (lokDbReadUnconverted) {
+        // An old file the user did not convert is not imported: the database stays as it was.
+        LokDbDateiName = kept;
+        LokDbListe.swap(keptList);
+        GeschwindigkeitTabelle.swap(keptSpeeds);
+        return;
+    }
+    sortLokDbListe();
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
     // The form still shows a loco of the replaced list: a save must not write it over an
     // imported one.

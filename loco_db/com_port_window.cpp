@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
+#include "common/views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -36,10 +37,12 @@ const std::string& setupText(int n) {
     return n >= 0 && n < kSetupTextCount ? SetupTextTabelle[n] : none;
 }
 
+// The ports 1 to 8 to choose from, and the interfaces and rates the program knows: no table's.
 void portCombo(int gadget, int x, int y, int port) {
     plat::comboGadget(gadget, x, y, 50, 21);
     for (int p = 1; p <= 8; ++p) plat::addGadgetItem(gadget, -1, std::to_string(p));
     plat::setGadgetState(gadget, port >= 1 && port <= 8 ? port - 1 : -1);
+    views::showsNoTable(gadget);
 }
 
 void portLine() {
@@ -100,6 +103,8 @@ void portTab() {
         for (int32_t baud : interfaceBaudRates(row + 1))
             plat::addGadgetItem(202 + n, -1, std::to_string(baud));
         plat::setGadgetState(202 + n, c.baud);
+        views::showsNoTable(194 + n);
+        views::showsNoTable(202 + n);
         plat::setGadgetToolTip(202 + n, setupText(86) + " " + nr + setupText(85));
     }
     portLine();
@@ -140,11 +145,8 @@ void ComPortFensterPr() {
 }
 
 WindowContents takeComPortWindow() {
-    WindowContents c;
-    if (!plat::windowExists(kComPortFenster)) return c;
-    c.open = true;
-    c.x = plat::windowX(kComPortFenster);
-    c.y = plat::windowY(kComPortFenster);
+    WindowContents c = placeOfWindow(kComPortFenster);
+    if (!c.open) return c;
     // The tab shown, then the ports (use box, interface, baud rate) and the buses (port, use,
     // second bus), in the order they are put back.
     c.states.emplace_back(117, plat::gadgetState(117));
@@ -166,6 +168,35 @@ void reopenComPortWindow(const WindowContents& c) {
         if (nr >= 195 && nr <= 202 && state >= 0) lokdb::fillBaudCombo(nr + 8, state + 1);
     }
     plat::moveWindow(kComPortFenster, c.x, c.y);
+}
+
+namespace {
+
+// The settings window 13 shows that differ from the tables it was opened from (and that its
+// button 118 takes into them).
+bool comPortSettingsChanged() {
+    const auto portRow = [](int port) { return port >= 1 && port <= 8 ? port - 1 : -1; };
+    for (int n = 1; n <= 8; ++n) {
+        const ComPortDaten& c = ComPortTabelle[n];
+        const int type = c.typ >= 0 && c.typ < kInterfaceRows ? c.typ : 0;
+        if (plat::gadgetState(165 + n) != (c.used ? 1 : 0) || plat::gadgetState(194 + n) != type ||
+            plat::gadgetState(202 + n) != c.baud)
+            return true;
+        const BusAssignment& b = BusZuordnungTabelle[n];
+        if (plat::gadgetState(210 + n) != portRow(b.port) ||
+            plat::gadgetState(218 + n) != (b.aktiv ? 1 : 0) || plat::gadgetState(246 + n) != (b.sx1 ? 1 : 0))
+            return true;
+    }
+    return plat::gadgetState(227) != portRow(BusZuordnungTabelle[0].port);
+}
+
+}  // namespace
+
+bool comPortSettingsMayEnd() {
+    if (!plat::windowExists(kComPortFenster) || !comPortSettingsChanged()) return true;
+    const int answer = askAtEnd("   RX-VELON " + setupText(1), lokDbText(580), 581);
+    if (answer == plat::IdYes) comPortSettingsTaken();
+    return answer != plat::IdCancel;
 }
 
 bool kcuPortIsType5() {

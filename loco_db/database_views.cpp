@@ -2,6 +2,7 @@
 // the loco list, the category names, and the windows bound to the loco the form shows.
 #include "loco_db/database_views.h"
 
+#include "common/language.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/gui.h"
@@ -25,6 +26,8 @@ views::View itemsView(std::string name, int window, int gadget, std::function<vi
 views::View fieldView(std::string name, int window, int gadget, std::function<std::string()> text) {
     views::View v;
     v.name = std::move(name);
+    v.window = window;
+    v.gadgets = {gadget};
     v.isOpen = [window, gadget] { return plat::windowExists(window) && plat::gadgetExists(gadget); };
     v.refresh = [gadget, text] {
         const std::string want = text();
@@ -71,6 +74,8 @@ void boundLocoRenamed(const std::string& from, const std::string& to) {
 void registerDatabaseViews() {
     views::View list;
     list.name = "loco list";
+    list.window = kLokListeFenster;
+    list.gadgets = {1188};
     list.isOpen = [] { return plat::windowExists(kLokListeFenster) && plat::gadgetExists(1188); };
     list.refresh = refreshLocoList;
     list.diff = [] { return views::rowsDiff(1188, locoListRows()); };
@@ -78,6 +83,8 @@ void registerDatabaseViews() {
 
     views::View names;
     names.name = "loco names";
+    names.window = kLokDbFenster;
+    names.gadgets = {1000};
     names.isOpen = [] { return plat::windowExists(kLokDbFenster) && plat::gadgetExists(1000); };
     names.refresh = refreshLocoNameCombo;
     names.diff = locoNameComboDiff;
@@ -91,12 +98,23 @@ void registerDatabaseViews() {
     }));
     views::add(itemsView("category names", kLokDbFenster, 1014, categoryNames));
     views::add(itemsView("category window", kKategorienFenster, 1242, categoryWindowRows));
+    // The decoder systems the decoder-system file names, and the parameters or CVs of the
+    // form's system (language texts, offered by the system the form shows).
+    views::add(views::comboView("decoder systems", kLokDbFenster, 1003, false, decoderSystemNames));
+    views::add(views::skippingWhileSame(
+        views::comboView("parameter choices", kLokDbFenster, 1248, false,
+                         [] { return parameterChoices(AktuellesDecoderSystem); }),
+        [] { return std::to_string(AktuellesDecoderSystem.load()) + "/" + std::to_string(Sprache); }, 1248));
+    views::add(itemsView("duplicate pair", kDoppeltFenster, 1282, duplicatePairRows));
 
     // The programming lists share gadget 1264: each is open while its window holds it.
     const auto programmingList = [](std::string name, int window, std::function<void()> follows,
                                     std::function<std::string()> diff) {
         views::View v;
         v.name = std::move(name);
+        v.window = window;
+        v.gadgets = {1264};
+        v.title = window == 26;  // the parameter list's names the decoder type
         v.isOpen = [window] { return plat::windowExists(window) && plat::gadgetWindow(1264) == window; };
         v.refresh = std::move(follows);
         v.diff = std::move(diff);
@@ -105,8 +123,24 @@ void registerDatabaseViews() {
     views::add(programmingList("parameter list", 26, parameterListFollows, parameterListDiff));
     views::add(programmingList("CV list", 29, cvListFollows, cvListDiff));
 
+    views::View mapping;
+    mapping.name = "function mapping";
+    mapping.window = 27;
+    mapping.gadgets = {1275};
+    mapping.title = true;
+    mapping.isOpen = functionMappingOpen;
+    mapping.refresh = functionMappingFollows;
+    mapping.diff = functionMappingDiff;
+    views::add(mapping);
+
+    // The test controller drives the form's loco (it follows it when the form shows another);
+    // its title names the format it drives it in.
+    views::add(views::titleView("test controller", 24, testControllerTitle));
+
     views::View measurement;
     measurement.name = "measurement window";
+    measurement.window = 22;
+    measurement.gadgets = {1193, 1194, 1202};
     measurement.isOpen = measurementWindowOpen;
     measurement.refresh = measurementWindowFollows;
     measurement.diff = measurementWindowDiff;

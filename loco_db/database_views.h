@@ -35,6 +35,17 @@ void refreshLocoList();
 // The category window (25): the table's names with those taken in the window and not yet applied.
 views::Rows categoryWindowRows();
 
+// The duplicate window (30): the two locos of one name, row by row.
+views::Rows duplicatePairRows();
+
+// The test controller (24): its title, which names the system format it drives its loco in.
+std::string testControllerTitle();
+
+// The function mapping (27): its title by where its values came from, and its rows' labels.
+bool functionMappingOpen();
+void functionMappingFollows();
+std::string functionMappingDiff();
+
 // The name box 1000: its items follow the names of the locos; what is typed in it stays.
 void refreshLocoNameCombo();
 std::string locoNameComboDiff();

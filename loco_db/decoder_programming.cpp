@@ -482,20 +482,25 @@ bool trackPowerOff() {
 
 }  // namespace
 
-void DecoderProgrammierenPr(int operation, int flag) {
+bool programmingPossible(bool checkTrackPower) {
     if (!SchnittstelleLaeuft) {
         plat::messageRequester(progText(470), lokDbText(335));
-        return;
+        return false;
     }
     if (!lokdb::KcuVorhanden) {
         plat::messageRequester(progText(470), lokDbText(433));
-        return;
+        return false;
     }
-    if (operation != DecoderProgParameterSchreiben && !trackPowerOff()) return;
+    if (checkTrackPower && !trackPowerOff()) return false;
     if (plat::windowExists(24)) {
         plat::messageRequester(progText(470), progText(376));
-        return;
+        return false;
     }
+    return true;
+}
+
+void DecoderProgrammierenPr(int operation, int flag) {
+    if (!programmingPossible(operation != DecoderProgParameterSchreiben)) return;
     const DecoderSystemWerte s = decoderSystemValues(plat::gadgetState(1003));
     switch (operation) {
         case DecoderProgAdresseLesen:

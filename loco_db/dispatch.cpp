@@ -28,7 +28,9 @@ void stopController() {
     ReglerSendenPr(0);
 }
 
-void comPortTaken() {
+}  // namespace
+
+void comPortSettingsTaken() {
     stopInterfaceThread(true);
     ComPortUebernehmenPr(1);
     AlleEinstellungenSchreibenPr();
@@ -36,8 +38,6 @@ void comPortTaken() {
     PufferZuruecksetzenPr();
     startInterfaceThread();
 }
-
-}  // namespace
 
 void programmingGadgetEvent(int gadget, int type) {
     const bool change = type == plat::EtChange || type == plat::EtComboSelect;
@@ -205,7 +205,7 @@ void programmingGadgetEvent(int gadget, int type) {
             comPortDeviceList();
             return;
         case 118:
-            comPortTaken();
+            comPortSettingsTaken();
             return;
         case 119:
             comPortWindowClosed();
@@ -269,6 +269,15 @@ void testControllerWindowClosed() {
     // Only the controller's own slot goes back: a search by the address would find, and free,
     // the slot of another loco with the same address bytes, and ask about a full KCU.
     testControllerLetGo();
+}
+
+WindowContents placeOfWindow(int window) {
+    WindowContents c;
+    if (!plat::windowExists(window)) return c;
+    c.open = true;
+    c.x = plat::windowX(window);
+    c.y = plat::windowY(window);
+    return c;
 }
 
 void comPortWindowClosed() {

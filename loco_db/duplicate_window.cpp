@@ -1,4 +1,5 @@
 // Window 30: two locos of the same name side by side, the rows that differ in red.
+#include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/gui.h"
@@ -98,7 +99,18 @@ std::vector<Row> rows(const LokDbEintragDaten& a, const LokDbEintragDaten& b) {
     return r;
 }
 
+// The pair window 30 shows, by their places in the list.
+size_t pairA = 0, pairB = 0;
+
 }  // namespace
+
+views::Rows duplicatePairRows() {
+    views::Rows r;
+    if (pairA >= LokDbListe.size() || pairB >= LokDbListe.size()) return r;
+    for (const Row& row : rows(LokDbListe[pairA], LokDbListe[pairB]))
+        r.rows.push_back(row.label + "\n" + row.a + "\n" + row.b);
+    return r;
+}
 
 void showDuplicateWindow(size_t a, size_t b) {
     const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 620) / 2;
@@ -106,6 +118,8 @@ void showDuplicateWindow(size_t a, size_t b) {
     if (!plat::openWindow(kDoppeltFenster, x, y, 620, 600, lokDbText(456), plat::WinTitleBar, kLokDbFenster))
         return;
     plat::useGadgetList(kDoppeltFenster);
+    pairA = a;
+    pairB = b;
     const std::string pa = std::to_string(a), pb = std::to_string(b);
     plat::listViewGadget(1282, 5, 5, 610, 540, lokDbText(457), 200, plat::GfGridLines);
     plat::addListColumn(1282, 1, lokDbText(458) + pa, 192);

@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/loco_pictures.h"
+#include "common/views.h"
 #include "loco_db/database_views.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -118,9 +119,11 @@ void showFunctionBoxes(bool show) {
     for (int nr : {1034, 1035, 1036, 1037}) plat::hideGadget(nr, !show);
 }
 
+// A combo of the choices a table of the language file offers (no record's).
 void comboFromTable(int gadget, const std::string* table, int count) {
     for (int i = 0; i < count; ++i)
         if (!plat::trimBlanks(table[i]).empty()) plat::addGadgetItem(gadget, -1, table[i]);
+    views::showsNoTable(gadget);
 }
 
 // The names the combo was last filled from, in the list's order: the same names in the same
@@ -169,6 +172,11 @@ void noteClearedNameAndAddress() {
 }  // namespace
 
 bool keepTypedName = false;
+
+std::string shownNumber169(const LokDbEintragDaten& e) {
+    // A negative number is shown as well: an empty field would hide what the record holds.
+    return plat::parseIntPrefix(e.number169) != 0 ? e.number169 : std::string();
+}
 
 void noteFormAsShown() {
     shownForm = ShownForm{};
@@ -352,6 +360,7 @@ void FormularGadgetsErstellenPr() {
     // All six units, an empty one too: the item's index is the unit stored with the loco.
     for (int i = 0; i <= 5; ++i) plat::addGadgetItem(1246, -1, AuswahlTabelle1246[i]);
     plat::setGadgetState(1246, 0);
+    views::showsNoTable(1246);
     plat::stringGadget(1023, 399, 36, 125, 20, "");
     tip(1023, 32);
     plat::buttonGadget(1024, 399, 60, 60, 20, lokDbText(33));
@@ -618,8 +627,29 @@ void ParameterGadgetsZeigenPr(bool hide, int system) {
     }
 }
 
+std::vector<std::string> parameterChoices(int system) {
+    std::vector<std::string> items;
+    if (system == 1) {
+        for (int n = 1; n <= 106; ++n)
+            items.push_back("Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle[n][0]);
+        for (int n = 311; n <= 373; ++n)
+            items.push_back("Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle3[n][2]);
+        for (int n = 900; n <= 965; ++n)
+            if (!plat::trimBlanks(ParTextTabelle9[n][0]).empty())
+                items.push_back("Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle9[n][0]);
+    } else if ((system >= 2 && system <= 6) || system == 9) {
+        for (int n = 1; n <= 999; ++n) {
+            std::string item = "CV " + plat::zeroPad(n, 3) + ":  ";
+            if (n < 60 && !plat::trimBlanks(CvTextTabelle[n][0]).empty()) item += CvTextTabelle[n][0];
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
 void SystemFormularPr(int system) {
     plat::clearGadgetItems(1248);
+    for (const std::string& item : parameterChoices(system)) plat::addGadgetItem(1248, -1, item);
     if (system == 0) {
         Sx1GadgetsZeigenPr(false);
         ParameterGadgetsZeigenPr(true, system);
@@ -629,24 +659,12 @@ void SystemFormularPr(int system) {
         Sx1GadgetsZeigenPr(true);
         ParameterGadgetsZeigenPr(false, system);
         FahrstufenBeschriftenPr(system);
-        for (int n = 1; n <= 106; ++n)
-            plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle[n][0]);
-        for (int n = 311; n <= 373; ++n)
-            plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle3[n][2]);
-        for (int n = 900; n <= 965; ++n)
-            if (!plat::trimBlanks(ParTextTabelle9[n][0]).empty())
-                plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle9[n][0]);
         tip(1248, 326);
     } else if ((system >= 2 && system <= 6) || system == 9) {
         plat::setGadgetText(1247, lokDbText(348));
         Sx1GadgetsZeigenPr(true);
         ParameterGadgetsZeigenPr(false, system);
         FahrstufenBeschriftenPr(system);
-        for (int n = 1; n <= 999; ++n) {
-            std::string item = "CV " + plat::zeroPad(n, 3) + ":  ";
-            if (n < 60 && !plat::trimBlanks(CvTextTabelle[n][0]).empty()) item += CvTextTabelle[n][0];
-            plat::addGadgetItem(1248, -1, item);
-        }
         tip(1248, 360);
     } else if (system == 7 || system == 8) {
         plat::setGadgetText(1247, lokDbText(349));
@@ -694,8 +712,7 @@ void LokZeigenPr(int setName) {
     plat::setGadgetText(1009, e->text49);
     plat::setGadgetText(1010, e->text99);
     plat::setGadgetText(1011, e->text119);
-    // A negative number is shown as well: an empty field would hide what the record holds.
-    plat::setGadgetText(1013, plat::parseIntPrefix(e->number169) != 0 ? e->number169 : "");
+    plat::setGadgetText(1013, shownNumber169(*e));
     plat::setGadgetText(1014, e->category >= 1 && e->category <= 20
                                   ? plat::zeroPad(e->category, 2) + "  " + KategorienTabelle[e->category]
                                   : lokDbText(288));
@@ -839,6 +856,29 @@ bool formMayBeLeft() {
     // Saved, the form shows the loco as the file holds it; a refused save keeps the input.
     LokDbSpeichernPr(1);
     return !formHasUnsavedInput();
+}
+
+int askAtEnd(const std::string& title, const std::string& text, int question) {
+    const int answer = plat::messageRequester(title, text + "\n\n" + lokDbText(question),
+                                              plat::MbYesNoCancel | plat::MbIconQuestion);
+    return answer == plat::IdYes || answer == plat::IdNo ? answer : plat::IdCancel;
+}
+
+bool formMayEnd() {
+    const bool input = formHasUnsavedInput();
+    std::string values;
+    for (const std::string& loco : locosNotSaved()) values += (values.empty() ? "" : ", ") + loco;
+    if (!input && values.empty()) return true;
+    std::string text = input ? withHashes(lokDbText(481), {inputIsFor()}) : std::string();
+    if (!values.empty()) text += (text.empty() ? "" : "\n") + withHashes(lokDbText(578), {values});
+    const int answer = askAtEnd(lokDbText(480), text, 482);
+    if (answer != plat::IdYes) return answer == plat::IdNo;
+    // The form's save writes every loco of the list as it stands too; a refused one keeps both.
+    if (input)
+        LokDbSpeichernPr(1);
+    else
+        saveListAsItIs();
+    return !formHasUnsavedInput() && locosNotSaved().empty();
 }
 
 bool formMayBeDropped() {

@@ -271,7 +271,8 @@ void compareImage(int port, const StatusBlock& block, uint64_t now) {
             if (a == 110) {
                 const std::string name = kcuModeName(v0);
                 setStatusField(0, lokDbText(464) + name);
-                if (controllerOpen)
+                // A controller that drives no loco shows no format (its title is its name alone).
+                if (controllerOpen && plat::windowTitle(24) != lokDbText(236))
                     plat::setWindowTitle(24, plat::utf8Left(plat::windowTitle(24), 20) + "        " + name);
             }
             if (controllerOpen && a == reglerSx1Adresse.load()) {
@@ -1315,6 +1316,24 @@ void leaveProgrammingOrStopBus(const plat::MsStamp& start) {
     auto lock = takeFirstLockPumping();
     queueBusWriteLocked(0, 106, 0);
     queueBusWriteLocked(0, 106, 0);
+}
+
+namespace {
+
+// True while a write or slot command waits for the interface thread (or its lists are busy).
+bool deviceTalkPending() {
+    moveWaitingBusWrites();
+    std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
+    if (!first.owns_lock() || !BusSchreibListe.empty() || !BusSchreibWarteListe.empty()) return true;
+    std::unique_lock<std::recursive_mutex> second(lokDbZweiteSperre, std::try_to_lock);
+    return !second.owns_lock() || !KcuSlotKommandoListe.empty();
+}
+
+}  // namespace
+
+void finishDeviceTalk(const plat::MsStamp& start, int limitMs) {
+    if (!interfaceThreadExists()) return;
+    while (deviceTalkPending() && start.age() < static_cast<uint64_t>(limitMs)) pauseKeepingInput(2);
 }
 
 int PufferZuruecksetzenPr() {

@@ -190,8 +190,12 @@ ProgResult progRequestCancel(uint32_t id);
 bool progRequestWait(uint32_t id, int limitMs);
 
 // Exit step 2: leave programming mode within 700 ms of `start`, or write 0 twice to bus 0,
-// address 106.
+// address 106. The interface thread runs meanwhile: it is what carries either to the unit.
 void leaveProgrammingOrStopBus(const plat::MsStamp& start);
+// Waits, the windows kept alive, until the interface thread has taken every bus write and KCU
+// slot command queued (sent, or dropped at a closed port), or `limitMs` after `start` have
+// passed; at once when no thread runs.
+void finishDeviceTalk(const plat::MsStamp& start, int limitMs);
 
 // Called where a port would be opened; it opens none.
 int PufferZuruecksetzenPr();

@@ -2,6 +2,7 @@
 // tables.
 #include "common/language.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -176,13 +177,27 @@ std::string kcuModeName(int value) {
     return f < 13 ? KcuBetriebsartTabelle[f] : std::string();
 }
 
+namespace {
+
+// How many systems the last reading of the first decoder-system file named.
+size_t decoderSystemsRead = 0;
+
+}  // namespace
+
+std::vector<std::string> decoderSystemNames() {
+    return std::vector<std::string>(DecoderSystemTabelle.name,
+                                    DecoderSystemTabelle.name + decoderSystemsRead);
+}
+
 void DecoderSystemeLesenPr() {
     if (plat::windowExists(20)) plat::clearGadgetItems(1003);
     std::vector<std::string> lines;
+    decoderSystemsRead = 0;
     if (plat::readLines(kDecoderFile1, lines) != plat::FileStatus::Ok) {
         notFound(std::string("Language file not found:   ") + kDecoderFile1 + "      ");
         return;
     }
+    decoderSystemsRead = std::min<size_t>(10, lines.size());
     for (size_t s = 0; s < 10 && s < lines.size(); ++s) {
         const std::vector<std::string> f = fields(lines[s]);
         DecoderSystemTabelle.name[s] = field(f, 1);

@@ -71,11 +71,6 @@ std::string systemName(const LokDbEintragDaten& e) {
     return e.decoderSystem <= 9 ? DecoderSystemTabelle.name[e.decoderSystem] : std::string();
 }
 
-// The number of field 169, empty when it is not above 0 (an empty field reads as 0).
-std::string numberText(const LokDbEintragDaten& e) {
-    return plat::parseIntPrefix(e.number169) > 0 ? e.number169 : std::string();
-}
-
 bool limitReached(const LokDbEintragDaten& e) {
     return e.runningTime > 0 && e.runningTimeLimit > 0 && e.runningTime / 60 >= e.runningTimeLimit;
 }
@@ -168,7 +163,7 @@ void printList() {
         const int yy = py(y);
         plat::printText(px(0.6f), yy, e.name);
         plat::printText(px(2.9f), yy, e.text119);
-        plat::printText(px(9.5f), yy, numberText(e));
+        plat::printText(px(9.5f), yy, shownNumber169(e));
         std::string word = "SX1";
         int address = e.sxAddress;
         if (e.addressAt97) {
@@ -231,7 +226,7 @@ int markedRow = -1;
 std::string locoRowText(const LokDbEintragDaten& e) {
     const std::string cols[kListColumns] = {e.name,
                                             e.text119,
-                                            numberText(e),
+                                            shownNumber169(e),
                                             e.decoderSystem == 0 ? std::to_string(e.sxAddress) : " - ",
                                             e.decoderSystem != 0 ? std::to_string(e.secondAddress) : " - ",
                                             systemName(e),
@@ -475,7 +470,7 @@ void datenblattDruckenPr() {
     line(107, e.text49);
     line(109, e.text99);
     line(110, e.text119);
-    if (plat::parseIntPrefix(e.number169) > 0) line(111, e.number169);
+    if (!shownNumber169(e).empty()) line(111, shownNumber169(e));
     line(27, e.flag1017 ? yes : no);
     line(117, e.text172);
     line(118, e.text192);

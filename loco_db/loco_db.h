@@ -46,6 +46,12 @@ std::string shownDatabasePath();
 // Set when converting an older database failed (after its message): the program ends at once
 // and never writes the database file.
 extern bool lokDbConversionFailed;
+// Set when the database file is a version-1.7 one that was not converted (declined, or failed):
+// nothing was read from it, and no save writes over it. Life: from the start's reading to the
+// end of the run.
+extern bool lokDbFileUnconverted;
+// Set by each reading that met a version-1.7 file and left it unconverted (nothing was read).
+extern bool lokDbReadUnconverted;
 
 // The interface thread reads only this snapshot of the current loco, never the list a save
 // rebuilds.
@@ -108,6 +114,10 @@ bool lokDbLanguageInstalled(int language);
 // A UI text by number ("" outside the table).
 const std::string& lokDbText(int number);
 
+// The number of field 169 as the form, the list and the printouts show it: empty for 0 (an empty
+// field stores 0), a negative number too.
+std::string shownNumber169(const LokDbEintragDaten& e);
+
 // Reading and writing the database.
 int LokDbEinlesenPr(const std::string& message);
 // Sorts by name; the current loco stays current.
@@ -143,6 +153,13 @@ void stableSortLokDbListe(KeyOf keyOf) {
 // Writes every element as a used record; false (after its message) when the file could not
 // be written. An empty list writes an empty file.
 bool writeLokDbFile();
+// The locos the program holds otherwise than the file does (decoder values taken over, a save
+// or deletion whose write failed, an import not saved), as the questions name them ("the loco
+// Alpha"): the list's locos first, in its order, then those only the file holds.
+std::vector<std::string> locosNotSaved();
+// Writes the list as it stands and shows the form's loco again; false when the file was not
+// written.
+bool saveListAsItIs();
 void LokDbSpeichernPr(int mode);
 int LokDoppeltPruefenPr(int mode);
 void LokLoeschenPr();
@@ -150,6 +167,9 @@ void LokLoeschenPr();
 // Language files, preferences, decoder tables.
 void SpracheLadenPr(int rebuild);
 void DecoderSystemeLesenPr();
+// The names of the decoder systems the last reading of "LokDB_DecoderSystem_1.dat" gave, which
+// combo 1003 offers.
+std::vector<std::string> decoderSystemNames();
 void decoderSystemStepsRead();
 void DecoderTexteZerlegenPr();
 void EinstellungenLesenPr();

@@ -34,6 +34,8 @@ void fillLocoNameCombo();
 void LokZeigenPr(int setName);
 void FormularLeerenPr(int mode);
 void SystemFormularPr(int system);
+// The items of combo 1248 for a decoder system: the SX2 parameters, the CVs, or none.
+std::vector<std::string> parameterChoices(int system);
 void ParameterGadgetsZeigenPr(bool hide, int system);
 void Sx1GadgetsZeigenPr(bool hide);
 void FahrstufenBeschriftenPr(int system);
@@ -77,6 +79,19 @@ int locoNamed(const std::string& name);
 // Before the form is given another loco or cleared: true when no typed input is lost by it.
 // With unsaved input it asks: Yes saves it first, No drops it, Cancel keeps it (false).
 bool formMayBeLeft();
+// A question of the program's end about what the user entered and has not stored, `text` followed
+// by the question text `question`: Yes and No let the end go on (storing, dropping), Cancel keeps
+// the program running. Returns the answer.
+int askAtEnd(const std::string& title, const std::string& text, int question);
+// The end's question about the form's input and the decoder values taken over and not saved:
+// true when the end may go on (saved, or dropped as the user says).
+bool formMayEnd();
+// The same for the programming lists (values read and not taken over, a function mapping not
+// written, a CV list's values), the category window (a name typed and not taken) and the
+// interface settings window (settings changed and not taken).
+bool programmingListsMayEnd();
+bool categoryNameMayEnd();
+bool comPortSettingsMayEnd();
 // The name box's question when a typed name would show another loco or clear the form: Yes
 // drops the input (true), No keeps it and the name typed then belongs to the form's loco.
 bool formMayBeDropped();

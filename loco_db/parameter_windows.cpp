@@ -554,6 +554,39 @@ void functionWrite(const DecoderSystemWerte& s) {
 
 }  // namespace
 
+namespace {
+
+std::string mappingTitle() {
+    return progText(500) + lokDbText(FunktionsQuelleGespeichert ? 472 : 473);
+}
+
+}  // namespace
+
+bool functionMappingOpen() {
+    return plat::windowExists(27) && plat::gadgetExists(1275);
+}
+
+void functionMappingFollows() {
+    if (plat::windowTitle(27) != mappingTitle()) plat::setWindowTitle(27, mappingTitle());
+    for (int i = 0; i < 14 && i < plat::countGadgetItems(1275); ++i)
+        if (plat::gadgetItemText(1275, i, 0) != progText(510 + i))
+            plat::setGadgetItemText(1275, i, progText(510 + i), 0);
+}
+
+std::string functionMappingDiff() {
+    if (plat::windowTitle(27) != mappingTitle())
+        return "titled '" + plat::windowTitle(27) + "', its values are " +
+               lokDbText(FunktionsQuelleGespeichert ? 472 : 473);
+    if (plat::countGadgetItems(1275) != 14)
+        return std::to_string(plat::countGadgetItems(1275)) + " rows, not 14";
+    for (int i = 0; i < 14; ++i)
+        if (plat::gadgetItemText(1275, i, 0) != progText(510 + i))
+            return "row " + std::to_string(i) + " is labelled '" + plat::gadgetItemText(1275, i, 0) + "'";
+    // The values are the user's grid until written; only a parameter list of the loco holds them.
+    if (!(plat::windowExists(26) && plat::gadgetWindow(1264) == 26)) return "open without its parameter list";
+    return "";
+}
+
 void FunktionsZuordnungKlickPr(int window, int message, int64_t wParam, int64_t lParam) {
     if (window != 27 || message != plat::WmNotify || wParam != plat::NmClick || (lParam & 0xFFFF) != 1275 ||
         !plat::gadgetExists(1275))
@@ -801,8 +834,9 @@ bool readValuesNotTakenOver() {
 }
 
 // The read values into the entry of the loco the list was for, as its take-over stores them; the
-// table of stored values is the loco's the form shows now and stays as it is.
-void takeOverInto(const BoundLoco& loco) {
+// table of stored values is the loco's the form shows now and stays as it is. `tell`: the note
+// that only a save stores them (the end asks about that itself).
+void takeOverInto(const BoundLoco& loco, bool tell = true) {
     const int at = locoNamed(loco.name);
     if (at < 0) return;
     LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(at)];
@@ -817,7 +851,7 @@ void takeOverInto(const BoundLoco& loco) {
         else if (n >= 900 && n <= 965)
             e.params900[static_cast<size_t>(n - 900)] = byte;
     }
-    plat::messageRequester(progText(490), progText(496) + "\n" + progText(497));
+    if (tell) plat::messageRequester(progText(490), progText(496) + "\n" + progText(497));
 }
 
 bool mappingChanged() {
@@ -827,6 +861,14 @@ bool mappingChanged() {
             plat::numberInText(mappingSource[i]))
             return true;
     return false;
+}
+
+// The mapping written to the SX2 decoder of window 26 as button 1273 writes it, after the
+// programming's refusals; false when it refused.
+bool mappingWritten() {
+    if (!programmingPossible()) return false;
+    functionWrite(decoderSystemValues(1));
+    return true;
 }
 
 bool asked(const std::string& text, const std::string& question, const std::string& loco) {
@@ -846,6 +888,33 @@ void storedColumnFollows() {
 
 }  // namespace
 
+bool programmingListsMayEnd() {
+    if (plat::windowExists(26) && plat::gadgetWindow(1264) == 26) {
+        if (mappingChanged()) {
+            const int a = askAtEnd(progText(490), withHashes(lokDbText(572), {listLoco.described()}), 582);
+            if (a == plat::IdCancel) return false;
+            // A write the programming refuses (no interface, the controller open) keeps the program
+            // running, the mapping with it.
+            if (a == plat::IdYes && !mappingWritten()) return false;
+        }
+        if (listLoco.shown && locoNamed(listLoco.name) >= 0 && readValuesNotTakenOver()) {
+            const int a = askAtEnd(progText(490), withHashes(lokDbText(570), {listLoco.described()}), 581);
+            if (a == plat::IdYes) takeOverInto(listLoco, false);
+            if (a != plat::IdYes && a != plat::IdNo) return false;
+        }
+    }
+    if (plat::windowExists(29) && plat::gadgetWindow(1264) == 29) {
+        bool values = false;
+        for (int r = 0; r < plat::countGadgetItems(1264) && !values; ++r) values = !cell(r, 2).empty();
+        if (values) {
+            const int a = askAtEnd(progText(469), lokDbText(574), 583);
+            if (a == plat::IdYes) exportList();
+            if (a != plat::IdYes && a != plat::IdNo) return false;
+        }
+    }
+    return true;
+}
+
 void parameterListFollows() {
     const BoundLoco now = formLoco();
     const bool sx2 = AktuellesDecoderSystem == 1;
@@ -856,8 +925,7 @@ void parameterListFollows() {
         return;
     }
     // The function mapping writes against the list's columns: it is asked about first.
-    if (mappingChanged() && asked(lokDbText(572), lokDbText(573), listLoco.described()))
-        functionWrite(decoderSystemValues(1));
+    if (mappingChanged() && asked(lokDbText(572), lokDbText(573), listLoco.described())) mappingWritten();
     // Values read for a loco of the list go into it or are dropped, as the user says; values read
     // while the form showed none (or for a loco since deleted) stay with the decoder they came
     // from, for the loco shown now.

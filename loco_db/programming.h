@@ -15,6 +15,10 @@ struct Event;
 }
 
 void DecoderProgrammierenPr(int operation, int flag = 0);
+// The refusals every decoder programming operation starts with: no running interface, no KCU,
+// the track power not switched off (with `checkTrackPower`), the test controller open. False
+// after the refusal's message.
+bool programmingPossible(bool checkTrackPower = true);
 void Sx1ProgrammierenPr(int operation);
 void ReglerFensterPr();
 void ReglerSendenPr(int item);
@@ -60,7 +64,7 @@ void testControllerTypedStep(int64_t typed);
 void testControllerShowStep(int step);
 void comPortWindowClosed();
 
-// What window 13 or 22 holds and where it stands, taken before a language switch ends the
+// What window 13, 22 or 24 holds and where it stands, taken before a language switch ends the
 // window, and put back when it opens again in the new language.
 struct WindowContents {
     bool open = false;
@@ -69,10 +73,16 @@ struct WindowContents {
     std::vector<std::pair<int, int>> states;
     std::vector<std::vector<std::string>> rows;  // of a list
 };
+// Whether window `window` is open, and where it stands (nothing else taken yet).
+WindowContents placeOfWindow(int window);
 WindowContents takeComPortWindow();
 void reopenComPortWindow(const WindowContents& contents);
 WindowContents takeMeasurementWindow();
 void reopenMeasurementWindow(const WindowContents& contents);
+// The test controller (window 24) the same way: it opens again for the form's loco, where it
+// stood, with its function keys shown as they were.
+WindowContents takeTestControllerWindow();
+void reopenTestControllerWindow(const WindowContents& contents);
 // The parameter list (with its function mapping) or the CV list, taken with what they hold
 // before a language switch ends them, and opened again with it afterwards.
 void takeProgrammingWindows();
@@ -83,6 +93,8 @@ extern int messLokAdresse;       // the measured loco's address (window 22)
 extern int8_t messFensterOffen;  // window 22 open
 extern int8_t comPortWindowOpen;
 void ComPortUebernehmenPr(int mode);
+// Button 118: the settings of window 13 taken, the interface thread started again on them.
+void comPortSettingsTaken();
 bool kcuPortIsType5();
 void comPortBusQuestion(int port);
 int AdressePruefenPr(int address, int protocol);

@@ -212,6 +212,24 @@ void rereadAndShow(const std::string& keptName) {
     showSaved(keptName);
 }
 
+// Steps 9 to 14: pairs settled, the list sorted and written, then read back with `keptName`
+// shown; false when the file was not written.
+bool writeListAndShow(const std::string& keptName) {
+    // Every pair of equal names (an import brings them) is settled before the file is written.
+    bool deleted = false;
+    while (LokDoppeltPruefenPr(0) == 5) deleted = true;
+    if (deleted) FormularLeerenPr(0);
+    sortLokDbListe();
+    // A failed write keeps the edits in memory instead of reading the old file over them; the
+    // saved loco (a new one too) is then shown as a loco of the list, so the next save updates it.
+    if (!writeLokDbFile()) {
+        showSaved(keptName);
+        return false;
+    }
+    rereadAndShow(keptName);
+    return true;
+}
+
 }  // namespace
 
 void LokDbSpeichernPr(int mode) {
@@ -257,18 +275,13 @@ void LokDbSpeichernPr(int mode) {
                 GeschwindigkeitTabelle[row][static_cast<size_t>(k)] = points[static_cast<size_t>(k)];
         keptName = name;
     }
-    // Every pair of equal names (an import brings them) is settled before the file is written.
-    bool deleted = false;
-    while (LokDoppeltPruefenPr(0) == 5) deleted = true;
-    if (deleted) FormularLeerenPr(0);
-    sortLokDbListe();
-    // A failed write keeps the edits in memory instead of reading the old file over them; the
-    // saved loco (a new one too) is then shown as a loco of the list, so the next save updates it.
-    if (!writeLokDbFile()) {
-        showSaved(keptName);
-        return;
-    }
-    rereadAndShow(keptName);
+    writeListAndShow(keptName);
+}
+
+bool saveListAsItIs() {
+    // The form's loco, shown again as the file holds it once written.
+    const bool shown = LokAngezeigt && currentRecordNumber() >= 0;
+    return writeListAndShow(shown ? LokDbListe[static_cast<size_t>(LokDbAktuell)].name : std::string());
 }
 
 int LokDoppeltPruefenPr(int mode) {

@@ -187,6 +187,7 @@ void openMeasurementWindow() {
         numberField(1205, 330, 60, 3);
         plat::comboGadget(1210, 330, 85, 50, 21);
         for (int b = 0; b <= 8; ++b) plat::addGadgetItem(1210, -1, std::to_string(b));
+        views::showsNoTable(1210);  // the buses 0 to 8
         label(390, 64, 110, 30, lokDbText(176));
         numberField(1206, 510, 60, 1);
         label(580, 64, 110, 30, lokDbText(177));
@@ -227,6 +228,7 @@ void openMeasurementWindow() {
         messLokAdresse = static_cast<int>(plat::gadgetNumber(1002));
         measuredLoco = formLoco();
         for (const char* s : kScales) plat::addGadgetItem(1195, -1, s);
+        views::showsNoTable(1195);  // the program's scales
         if (!plat::trimBlanks(m.massstab).empty()) {
             for (int i = 0; i < 8; ++i)
                 if (m.massstab == kScales[i]) plat::setGadgetState(1195, i);
@@ -251,11 +253,8 @@ void openMeasurementWindow() {
 }
 
 WindowContents takeMeasurementWindow() {
-    WindowContents c;
-    if (!plat::windowExists(kMessFenster)) return c;
-    c.open = true;
-    c.x = plat::windowX(kMessFenster);
-    c.y = plat::windowY(kMessFenster);
+    WindowContents c = placeOfWindow(kMessFenster);
+    if (!c.open) return c;
     c.states = {{1195, plat::gadgetState(1195)}, {1210, plat::gadgetState(1210)}};
     for (int nr : {1193, 1194, 1195, 1196, 1197, 1198, 1200, 1205, 1206, 1207, 1208, 1209})
         c.texts.emplace_back(nr, plat::gadgetText(nr));

@@ -321,8 +321,8 @@ void showStatusMessage(const StatusMessage& m) {
 struct ReopenedWindows {
     bool list = false, categories = false;
     int listX = 0, listY = 0, categoriesX = 0, categoriesY = 0;
-    std::string categoryRow, categoryName;  // taken but not yet applied
-    WindowContents comPort, measurement;    // with what was entered
+    std::string categoryRow, categoryName;            // taken but not yet applied
+    WindowContents comPort, measurement, controller;  // with what was entered
 };
 // Noted by the switch's rebuild, opened once the form shows again what it showed (window 22
 // shows the form's loco).
@@ -332,6 +332,7 @@ ReopenedWindows closeOwnedWindows() {
     ReopenedWindows r;
     r.comPort = takeComPortWindow();
     r.measurement = takeMeasurementWindow();
+    r.controller = takeTestControllerWindow();
     if (plat::windowExists(kLokListeFenster)) {
         r.list = true;
         r.listX = plat::windowX(kLokListeFenster);
@@ -369,6 +370,8 @@ void reopenWindows(const ReopenedWindows& r) {
     // top, where a later one would hide them whole.
     reopenMeasurementWindow(r.measurement);
     reopenProgrammingWindows();
+    // The controller drives the form's loco on: it comes back over the lists, where it stood.
+    reopenTestControllerWindow(r.controller);
     reopenComPortWindow(r.comPort);
 }
 
@@ -489,6 +492,7 @@ bool lokDbStartUp(const std::string& argument) {
     SymbolleisteLadenPr();
     LokDbListe.clear();
     lokDbConversionFailed = false;
+    lokDbFileUnconverted = false;
     LokDbEinlesenPr(lokDbText(229));
     if (lokDbConversionFailed) {
         // A failed conversion ends the program at once, without the launcher and without
@@ -598,14 +602,22 @@ int waitForOwnEvent(const std::function<bool(const plat::Event&)>& wanted, int t
 
 void ProgrammBeendenPr() {
     if (lokDbEnded) return;
-    // Typed input is saved or dropped as the user says, or the program goes on.
-    if (plat::windowExists(kLokDbFenster) && !formMayBeLeft()) return;
+    // Everything the user entered and has not stored is stored or dropped as the user says, or
+    // the program goes on: values read into a list, a function mapping, a category name, the
+    // interface settings, and last the form with the values taken over, which one save stores.
+    if (plat::windowExists(kLokDbFenster) &&
+        !(programmingListsMayEnd() && categoryNameMayEnd() && comPortSettingsMayEnd() && formMayEnd()))
+        return;
     const plat::MsStamp start = plat::MsStamp::now();
-    stopInterfaceThread(false);
+    // The program's own talk with the devices ends while the interface thread still carries it:
+    // the controller gives its loco's slot back, and the central leaves programming mode (or its
+    // command register is set to 0); only then is the thread stopped.
+    if (plat::windowExists(24)) testControllerWindowClosed();
     leaveProgrammingOrStopBus(start);
-    handleEventsFor(200);
+    finishDeviceTalk(start, 900);
+    // The unit's answer to the last frame comes in before its port closes.
+    if (interfaceThreadExists()) handleEventsFor(200);
     stopInterfaceThread(true);
-    handleEventsFor(200);
     EinstellungenSchreibenPr();
     lokdb::ComPortSchliessenPr(0);
     // An open category window hands its list to the table first, as its close box does.

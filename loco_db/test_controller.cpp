@@ -2,6 +2,7 @@
 // byte on bus 0, a loco of another decoder system through KCU slot commands.
 #include <algorithm>
 
+#include "loco_db/database_views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -199,7 +200,6 @@ void releaseLoggedIn() {
 // Makes the form's loco the controller's: on the KCU path its log-in, otherwise its SX1 address.
 void bindFormLoco() {
     const int system = decoderSystem();
-    const std::string title = plat::utf8Left(lokDbText(236), 20) + "        " + systemFormatName();
     if (kcuPath()) {
         lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
         const int protocol = KcuProtokollCodePr(system);
@@ -219,17 +219,14 @@ void bindFormLoco() {
                                               static_cast<uint8_t>(protocol)}
                                   .packed();
             controllerLocoChecked = true;
-            plat::setWindowTitle(kRegler, title);
-        } else {
-            plat::setWindowTitle(kRegler, lokDbText(236));
         }
     } else {
-        plat::setWindowTitle(kRegler, title);
         // An SX1 loco has no slot: one left from before is never this controller's to give back.
         ReglerSlot = kNoSlot;
         reglerSx1Adresse = formAddress();
         Sx1AdressbereichFehlerPr();
     }
+    plat::setWindowTitle(kRegler, testControllerTitle());
 }
 
 }  // namespace
@@ -269,6 +266,12 @@ int AdressePruefenPr(int a, int protocol) {
     return 1;
 }
 
+std::string testControllerTitle() {
+    // The format is named while the controller drives a loco: an SX1 one, or one logged in.
+    const bool drives = !systemUnsuitable && (!kcuPath() || loggedIn.set);
+    return drives ? plat::utf8Left(lokDbText(236), 20) + "        " + systemFormatName() : lokDbText(236);
+}
+
 void testControllerForgetHighlight() {
     const int cell = highlightedCell.exchange(0);
     if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
@@ -296,7 +299,7 @@ void testControllerFollowsForm(const std::string& name, bool locoShown, bool sta
         reglerSx1Adresse = -1;
         boundAddress = formAddress();
         plat::setGadgetText(infoLabel >= 0 ? infoLabel : 1213, lokDbText(404));
-        plat::setWindowTitle(kRegler, lokDbText(236));
+        plat::setWindowTitle(kRegler, testControllerTitle());
         return;
     }
     if (infoLabel >= 0) plat::setGadgetText(infoLabel, infoText(system));
@@ -353,26 +356,10 @@ void testControllerHold() {
     holdUntil = plat::DueTime::after(100).lineMs() + 1;
 }
 
-void ReglerFensterPr() {
-    if (plat::windowExists(kRegler)) return;
-    // A shown loco whose name was emptied is edited, not a new one; a new loco's input would give
-    // way to the loco its made-up name finds. Either input is saved, dropped (the loco as read is
-    // the one tested) or kept as the user says before the name is made up.
-    if (plat::trimBlanks(plat::gadgetText(1000)).empty() &&
-        (LokAngezeigt || locoNamed(plat::trimBlanks(lokDbText(419) + plat::gadgetText(1002))) >= 0)) {
-        if (!formMayBeLeft()) return;
-        if (LokAngezeigt && LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty())
-            LokZeigenPr(1);
-    }
-    if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
-        plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
-        if (LokDbSuchenPr()) {
-            LokZeigenPr(0);
-        } else if (LokAngezeigt) {
-            FormularLeerenPr(1);
-            LokBildZeigenPr();
-        }
-    }
+namespace {
+
+// Steps 3 to 8 of the opening: the refusals, then the window bound to the form's loco.
+void openTestControllerWindow() {
     if (!SchnittstelleLaeuft) {
         plat::messageRequester(lokDbText(235), lokDbText(345));
         return;
@@ -435,6 +422,53 @@ void ReglerFensterPr() {
     bindFormLoco();
     plat::setGadgetText(1213, plat::gadgetText(1000));
     ReglerAnzeigenPr(1);
+}
+
+}  // namespace
+
+void ReglerFensterPr() {
+    if (plat::windowExists(kRegler)) return;
+    // A shown loco whose name was emptied is edited, not a new one; a new loco's input would give
+    // way to the loco its made-up name finds. Either input is saved, dropped (the loco as read is
+    // the one tested) or kept as the user says before the name is made up.
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty() &&
+        (LokAngezeigt || locoNamed(plat::trimBlanks(lokDbText(419) + plat::gadgetText(1002))) >= 0)) {
+        if (!formMayBeLeft()) return;
+        if (LokAngezeigt && LokDbAktuell >= 0 && plat::trimBlanks(plat::gadgetText(1000)).empty())
+            LokZeigenPr(1);
+    }
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
+        plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
+        if (LokDbSuchenPr()) {
+            LokZeigenPr(0);
+        } else if (LokAngezeigt) {
+            FormularLeerenPr(1);
+            LokBildZeigenPr();
+        }
+    }
+    openTestControllerWindow();
+}
+
+WindowContents takeTestControllerWindow() {
+    WindowContents c = placeOfWindow(kRegler);
+    if (!c.open) return c;
+    c.states.emplace_back(1214, plat::gadgetState(1214));
+    c.texts.emplace_back(1213, plat::gadgetText(1213));
+    return c;
+}
+
+void reopenTestControllerWindow(const WindowContents& c) {
+    if (!c.open) return;
+    // The name the form holds stays as typed: the window opens for the form's loco as it stands.
+    openTestControllerWindow();
+    if (!plat::windowExists(kRegler)) return;
+    for (const auto& [nr, state] : c.states)
+        if (nr == 1214 && state) {
+            plat::setGadgetState(1214, 1);
+            FunktionsFensterPr();
+        }
+    for (const auto& [nr, text] : c.texts) plat::setGadgetText(nr, text);
+    plat::moveWindow(kRegler, c.x, c.y);
 }
 
 void ReglerSendenPr(int what) {

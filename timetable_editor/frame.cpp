@@ -65,7 +65,8 @@ void loadLocoList() {
     LokListe.clear();
     const locodb::LoadResult result = locodb::loadDatabase();
     if (!result.opened) {
-        showMessageBox(fahrplanText(55), fahrplanText(120));
+        // An old file left unconverted was told of by the reading already.
+        if (!result.unconverted) showMessageBox(fahrplanText(55), fahrplanText(120));
         return;
     }
     for (const locodb::LocoRecord& r : result.records) {

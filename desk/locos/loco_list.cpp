@@ -74,7 +74,8 @@ int LokDbLadenPr(const std::string& statusText) {
     std::vector<LokAuswahlDaten> auswahl;
     std::vector<std::array<float, 32>> speeds;
     if (!r.opened) {
-        if (!statusText.empty()) showMessageBox("RX-VELON", statusText);
+        // An old file left unconverted was told of by the reading already.
+        if (!statusText.empty() && !r.unconverted) showMessageBox("RX-VELON", statusText);
         speeds.assign(6, std::array<float, 32>{});
     } else {
         speeds.assign(static_cast<size_t>(r.recordCount) + 1, std::array<float, 32>{});

@@ -173,23 +173,47 @@ TEST(LocoDbFile, Version17FileIsConvertedWithBackupWhenTheUserAgrees) {
     EXPECT_EQ(r.records[1].decoderSystem, 0);
 }
 
-TEST(LocoDbFile, DeclinedVersion17AndSizesOfNeitherFormReadWholeRecordsOnly) {
+// A version-1.7 file that stays unconverted (declined, or its backup cannot be written) is not
+// read as records of the current form, each of which would lie across two old ones: nothing is
+// read, the user is told, and the file stays as it is.
+TEST(LocoDbFile, AVersion17FileLeftUnconvertedIsNotReadAndStaysAsItIs) {
     TempFolder tmp;
-    const std::string two = record("A", "1").substr(0, 605) + record("B", "2").substr(0, 605);
-    TempFolder::write(locodb::kFileName, two);
-    {
-        Questions q(false);
+    std::string old;
+    for (const char* name : {"A", "B"}) old += record(name, "1").substr(0, locodb::kV17RecordSize);
+    for (const bool backupFails : {false, true}) {
+        SCOPED_TRACE(backupFails ? "backup fails" : "declined");
+        TempFolder::write(locodb::kFileName, old);
+        if (backupFails) std::filesystem::create_directory(locodb::kV17BackupName);
+        Questions q(backupFails);
+        std::vector<std::string> told;
+        services.messageBox = [&told](const std::string& caption, const std::string& text, bool) {
+            told.push_back(caption + "|" + text);
+        };
         const locodb::LoadResult r = locodb::loadDatabase();
         EXPECT_EQ(q.asked.size(), 1u);
-        EXPECT_EQ(r.recordCount, 1);  // 1210 bytes hold one whole 1024-byte record
-        EXPECT_EQ(std::filesystem::file_size(locodb::kFileName), 1210u);  // nothing changed
-        EXPECT_FALSE(std::filesystem::exists(locodb::kV17BackupName));
+        EXPECT_FALSE(r.opened);
+        EXPECT_TRUE(r.unconverted);
+        EXPECT_TRUE(r.records.empty());
+        EXPECT_EQ(r.error.empty(), !backupFails);
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told.back().find("LokDB der V1.7|Die Lok-Datenbank LokDB_V4.dat ist noch in der Form der "
+                                   "Version 1.7 und wurde nicht übertragen"),
+                  std::string::npos)
+            << told.back();
+        EXPECT_EQ(TempFolder::read(locodb::kFileName), old);
+        EXPECT_FALSE(std::filesystem::is_regular_file(locodb::kV17BackupName));
     }
-    // 1024 + 700 fits neither form: no question, one record, nothing read past the end.
+}
+
+// A size that fits neither form is read as whole 1024-byte records, without a question and
+// without reading past the end.
+TEST(LocoDbFile, ASizeOfNeitherFormReadsWholeRecordsOnly) {
+    TempFolder tmp;
     TempFolder::write(locodb::kFileName, record("A", "1") + std::string(700, 'x'));
     Questions q(true);
     const locodb::LoadResult r = locodb::loadDatabase();
     EXPECT_TRUE(q.asked.empty());
+    EXPECT_TRUE(r.opened);
     EXPECT_EQ(r.recordCount, 1);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -501,6 +502,24 @@ TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
     EXPECT_EQ(boxes, std::vector<std::string>{"keine Datenbank"});
     EXPECT_EQ(GeschwindigkeitTabelle.size(), 6u);
     EXPECT_TRUE(LokListe.empty());
+}
+
+// A version-1.7 database the user does not convert is not read: no loco is made of parts of two
+// old records, the user is told once (not that the database is missing), and the file stays.
+TEST_F(LocoControl, AnOldDatabaseLeftUnconvertedIsNotRead) {
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);  // no question is answered Yes
+    std::ifstream in(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat", std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(locodb::kFileName, std::ios::binary) << old;
+    clearLocoList();
+    LokDbLadenPr("keine Datenbank");
+    EXPECT_TRUE(LokListe.empty());
+    EXPECT_TRUE(LokAuswahlListe.empty());
+    ASSERT_EQ(boxes.size(), 2u);  // the question, then what became of the file
+    EXPECT_NE(boxes[1].find("LokDB_V4.dat"), std::string::npos) << boxes[1];
+    std::ifstream now(locodb::kFileName, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(now)), std::istreambuf_iterator<char>()), old);
 }
 
 // A double click on a row of the loco list leaves the row showing its loco.

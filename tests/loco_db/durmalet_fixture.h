@@ -17,6 +17,7 @@
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
+#include "common/views.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -24,6 +25,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/printing.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/view_coverage.h"
 
 namespace durmalettest {
 
@@ -41,6 +43,27 @@ inline std::optional<locodb::LocoEntry> savedLoco(const std::string& name) {
         if (e.name == name) return e;
     }
     return std::nullopt;
+}
+
+// A title that shows no table: the main window's, or one of the program's texts (with the
+// blanks and the program's name some titles put around it).
+inline bool fixedTitle(const std::string& title) {
+    if (title == FensterTitelPr()) return true;
+    std::string t = plat::trimBlanks(title);
+    if (t.rfind("RX-VELON ", 0) == 0) t = plat::trimBlanks(t.substr(9));
+    return viewcheck::isTextOf(t, {{LokDbTextTabelle, kLokDbTextCount},
+                                   {ProgTextTabelle, kProgTextCount},
+                                   {SetupTextTabelle, kSetupTextCount}});
+}
+
+// Every open view shows a fresh fill of itself (or, with `only`, the views whose name starts so:
+// a window waiting for its own buttons, during an operation the others follow after), and every
+// list, combo and title on screen belongs to a view: "" when so, else the first that does not.
+inline std::string viewProblem(const std::string& only = std::string()) {
+    for (const std::string& stale : views::differences())
+        if (stale.rfind(only, 0) == 0) return stale;
+    const std::vector<std::string> unviewed = viewcheck::unviewed(fixedTitle);
+    return unviewed.empty() ? std::string() : unviewed.front();
 }
 
 inline locodb::LocoEntry loco(const std::string& name, int address, int system = 0) {

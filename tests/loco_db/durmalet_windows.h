@@ -131,6 +131,18 @@ inline std::vector<wincheck::WindowOpening> durmaletWindows() {
                     .afterClosing([] { wincheck::closeBox(29); })
                     .afterClosing(noInterface));
     r.push_back(WindowOpening("import requester", -1).opens(menu(9)));
+    // The end's question about the form's input and a loco the program holds otherwise than the
+    // file (as after a take-over), kept with its Cancel.
+    r.push_back(WindowOpening("end question", -1)
+                    .opens([] {
+                        LokDbListe.back().params0[1] ^= 1;
+                        plat::setGadgetText(1008, "Neu");
+                    })
+                    .then(menu(11))
+                    .afterClosing([] {
+                        LokDbListe.back().params0[1] ^= 1;
+                        FormularLeerenPr(0);
+                    }));
     return r;
 }
 

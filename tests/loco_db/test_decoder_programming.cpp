@@ -342,6 +342,122 @@ TEST_F(Programming, SingleReadOfCv1WithLongAddressShowsTheNote) {
     EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + U(397)});
 }
 
+// The end finishes its talk with the KCU before it stops the interface thread that carries it:
+// in programming mode the KCU is told to leave it, otherwise the central's command register is
+// written 0 twice; both reach the unit.
+TEST_F(Programming, TheEndTellsTheKcuBeforeItStopsTheThread) {
+    for (const bool programmingMode : {true, false}) {
+        SCOPED_TRACE(programmingMode ? "in programming mode" : "in operation");
+        start(loco("E 10", 10, 1));
+        if (programmingMode) {
+            peer.set(0xC2, 5, 77);
+            plat::setGadgetState(1248, 4);
+            click(1252);
+            ASSERT_EQ(plat::gadgetText(1254), "77");
+            ASSERT_EQ(ProgModus, 1);
+        }
+        peer.clear();
+        ProgrammBeendenPr();
+        EXPECT_TRUE(lokDbEnded);
+        EXPECT_FALSE(interfaceThreadExists());
+        const std::vector<decoderpeer::Served> served = peer.served();
+        if (programmingMode) {
+            EXPECT_EQ(served.size(), 1u);
+            EXPECT_TRUE(!served.empty() && served[0].command == 0);  // 0x83 0 0 0 0: leave programming mode
+            EXPECT_EQ(ProgModus, 0);
+            EXPECT_TRUE(peer.commands().empty());
+        } else {
+            EXPECT_TRUE(served.empty());
+            EXPECT_EQ(peer.commands(), (std::vector<int>{0, 0}));
+        }
+        EXPECT_TRUE(BusSchreibListe.empty());
+        decoderpeer::disconnectKcu();
+    }
+}
+
+// The end asks about every value the user got and has not stored: values taken over (which only
+// a save stores), values read and not taken over, a function mapping not written. Yes stores
+// them, No drops them, Cancel keeps the program running with all of them (the next end asks
+// again).
+TEST_F(Programming, TheEndAsksAboutValuesNotStoredAndStoresThem) {
+    enum { kList, kSave };  // the questions' titles: the programming list's, the form's
+    struct End {
+        std::vector<int> answers;  // in the order the end asks
+        std::vector<int> titles;
+    };
+    const struct {
+        const char* what;
+        bool takenOver, mapped;
+        std::vector<End> ends;  // the last one ends the program
+        int stored;             // parameter 5 in the file
+    } cases[] = {
+        {"taken over: kept, then saved",
+         true,
+         false,
+         {{{plat::IdCancel}, {kSave}}, {{plat::IdYes}, {kSave}}},
+         17},
+        {"read: kept, then dropped", false, false, {{{plat::IdCancel}, {kList}}, {{plat::IdNo}, {kList}}}, 0},
+        {"read: taken over and saved", false, false, {{{plat::IdYes, plat::IdYes}, {kList, kSave}}}, 17},
+        {"mapped: written, the values taken over dropped",
+         true,
+         true,
+         {{{plat::IdYes, plat::IdNo}, {kList, kSave}}},
+         0},
+    };
+    std::vector<std::string> titles;
+    std::vector<int> answers;
+    size_t next = 0;
+    bool ending = false;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& q) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;  // the notes before the end
+        if (!ending) return a;
+        titles.push_back(q.title);
+        // The form's question names the loco whose values wait, once.
+        const std::string loco = lokDbText(484) + "E 10";
+        if (q.title == lokDbText(480)) EXPECT_EQ(q.text.find(loco), q.text.rfind(loco)) << q.text;
+        a.code = next < answers.size() ? answers[next++] : plat::IdOk;
+        return a;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ending = false;
+        start(loco("E 10", 10, 1, "SD18A"));
+        click(1255);
+        plat::setGadgetItemText(1264, rowOf("Par 005"), "017", 3);  // as read
+        if (c.takenOver) click(1268);
+        if (c.mapped) {
+            click(1269);
+            clickCell(1275, 0, 9);
+        }
+        peer.clear();
+        for (size_t e = 0; e < c.ends.size(); ++e) {
+            const bool last = e + 1 == c.ends.size();
+            titles.clear();
+            answers = c.ends[e].answers;
+            next = 0;
+            ending = true;
+            ProgrammBeendenPr();
+            ending = false;
+            std::vector<std::string> expected;
+            for (int t : c.ends[e].titles) expected.push_back(t == kList ? P(490) : lokDbText(480));
+            EXPECT_EQ(titles, expected) << "end " << e;
+            EXPECT_EQ(lokDbEnded.load(), last) << "end " << e;
+            if (!last) {
+                // Kept: the list still holds what was read.
+                EXPECT_TRUE(plat::windowExists(26));
+                EXPECT_EQ(cell(rowOf("Par 005"), 3), "017");
+            }
+        }
+        const std::string bytes = readFile(locodb::kFileName);
+        ASSERT_EQ(bytes.size(), size_t(locodb::kRecordSize));
+        EXPECT_EQ(locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()), 0).params0[5],
+                  c.stored);
+        if (c.mapped) EXPECT_EQ(writes().size(), 1u) << "the mapping written to the decoder";
+        decoderpeer::disconnectKcu();
+    }
+}
+
 TEST_F(Programming, CancelWithdrawsTheRequest) {
     start(loco("E 10", 10, 1));
     peer.silent = true;

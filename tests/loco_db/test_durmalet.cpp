@@ -29,6 +29,7 @@
 #include "platform/image.h"
 #include "platform/printing.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "tests/loco_db/durmalet_fixture.h"
 #include "tests/loco_db/durmalet_windows.h"
 #include "tests/support/gui_test_main.h"
@@ -745,6 +746,39 @@ TEST_F(Durmalet, TheListFillsEighteenRowsAndSortsByColumn) {
     EXPECT_EQ(names(), read);
 }
 
+// The number of field 169 stands in the list and in its printout as the form shows it: a
+// negative one too, none for 0.
+TEST_F(Durmalet, TheNumberOfField169ShowsInTheListAndItsPrintoutAsInTheForm) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"-5", "-5"}, {"-128", "-128"}, {"0", ""}, {"7", "7"}};
+    std::vector<locodb::LocoEntry> locos;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        locos.push_back(loco("Lok " + std::to_string(i), 10 + static_cast<int>(i)));
+        locos.back().number169 = cases[i].first;
+    }
+    start(locos);
+    openLocoListWindow();
+    const std::string pdf = folder_ + "/liste.pdf";
+    plat::setPrintToPdf(pdf, 210, 297);
+    LokDbListeFensterPr(1);
+    ASSERT_EQ(std::system(("pdftotext -layout " + pdf + " " + folder_ + "/out.txt").c_str()), 0);
+    const std::string printed = readFile(folder_ + "/out.txt");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "Lok " + std::to_string(i), want = cases[i].second;
+        SCOPED_TRACE(name);
+        type(1000, name);
+        EXPECT_EQ(plat::gadgetText(1013), want);
+        EXPECT_EQ(plat::gadgetItemText(1188, static_cast<int>(i), 2), want);
+        std::istringstream in(printed.substr(printed.find(name) + name.size()));
+        std::string first, line;
+        std::getline(in, line);
+        std::istringstream words(line);
+        words >> first;
+        EXPECT_EQ(first, want.empty() ? std::to_string(10 + i) : want) << line;
+        plat::setGadgetText(1000, "");
+    }
+}
+
 TEST_F(Durmalet, SixtyLocosPrintFiftyTwoOnPageOne) {
     std::vector<locodb::LocoEntry> locos;
     for (int i = 0; i < 60; ++i) {
@@ -926,6 +960,53 @@ TEST_F(Durmalet, AVersion17DatabaseIsConvertedAtStartWhenTheUserAgrees) {
     EXPECT_EQ(plat::countGadgetItems(1000), 2);
 }
 
+// A version-1.7 database the user does not convert is not read as records of the current form
+// (each would be one old record and part of the next): the user is told, no loco is shown, and
+// no save writes over the old file, which the next start offers to convert again.
+TEST_F(Durmalet, AVersion17DatabaseLeftUnconvertedIsNeitherReadNorWrittenOver) {
+    const std::string old = readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat");
+    answerFor = [](const plat::RequesterCall& c) {
+        return c.text.find("1.7") != std::string::npos ? plat::IdNo : plat::IdYes;
+    };
+    startWithFile(old);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_NE(asked[1].find("LokDB_V4.dat"), std::string::npos) << asked[1];
+    EXPECT_TRUE(LokDbListe.empty());
+    EXPECT_EQ(plat::countGadgetItems(1000), 0);
+    EXPECT_EQ(plat::gadgetText(1068), "0");
+    click(1038);  // a new loco
+    type(1000, "Neu");
+    type(1002, "7");
+    type(1004, "5");
+    asked.clear();
+    click(1062);
+    EXPECT_EQ(readFile(locodb::kFileName), old);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), locodb::v17Title() + "|" + lokDbText(576) + "\n\n" + lokDbText(577));
+    EXPECT_FALSE(std::filesystem::exists(locodb::kV17BackupName));
+}
+
+// The import of a version-1.7 file the user does not convert imports nothing: the database as
+// it was stays in the program and in its file.
+TEST_F(Durmalet, AnImportOfAVersion17FileLeftUnconvertedKeepsTheDatabase) {
+    start({loco("Bisher", 3)}, "Bisher");
+    const std::string before = readFile(locodb::kFileName);
+    const std::string altDatei = folder_ + "/RX_LokDB.dat";
+    const std::string old = readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat");
+    std::ofstream(altDatei, std::ios::binary) << old;
+    fileAnswer = altDatei;
+    answerFor = [](const plat::RequesterCall& c) {
+        return c.text.find("1.7") != std::string::npos ? plat::IdNo : plat::IdYes;
+    };
+    plat::menuItemAction(kLokDbMenue, 9)->trigger();
+    loop();
+    ASSERT_EQ(LokDbListe.size(), 1u);
+    EXPECT_EQ(LokDbListe[0].name, "Bisher");
+    EXPECT_EQ(plat::gadgetText(1000), "Bisher");
+    EXPECT_EQ(readFile(locodb::kFileName), before);
+    EXPECT_EQ(readFile(altDatei), old);
+}
+
 TEST_F(Durmalet, AVersion2DatabaseIsImportedThroughTheMenu) {
     start({loco("Bleibt nicht", 3)});
     // There is no registry of an old installation: the requester asks for its file.
@@ -993,10 +1074,47 @@ TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
     for (std::string l; std::getline(f, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines[32], " 33, Museum\r");
-    // Exit step 2 without programming mode: two writes of 0 to bus 0, address 106.
-    ASSERT_GE(BusSchreibListe.size(), 2u);
-    EXPECT_EQ(BusSchreibListe.back().address, 106);
-    BusSchreibListe.clear();
+    // The two writes of 0 to bus 0, address 106, went out before the thread stopped (here, with
+    // no port open, they were dropped as the thread drops every write to a closed port).
+    EXPECT_TRUE(BusSchreibListe.empty());
+    for (std::string& k : KategorienTabelle) k.clear();
+}
+
+// The end asks about a category name typed and not taken, and about interface settings changed
+// and not taken: Yes takes them, No drops them, Cancel keeps the program running.
+TEST_F(Durmalet, TheEndAsksAboutACategoryNameAndInterfaceSettingsNotTaken) {
+    start({loco("Alpha", 1)});
+    wincheck::chooseMenuItem(kLokDbMenue, 8);
+    loop();
+    clickRow(1242, "   07");
+    type(1243, "Bauzug");  // not taken with its button
+    wincheck::chooseMenuItem(kLokDbMenue, 10);
+    loop();
+    ASSERT_TRUE(plat::windowExists(13));
+    const int used = plat::gadgetState(166);
+    click(166);  // port 1 used or not: not taken either
+    const std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+    std::vector<int> answers = {plat::IdYes, plat::IdCancel};
+    answerFor = [&answers](const plat::RequesterCall&) {
+        const int a = answers.empty() ? plat::IdNo : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return a;
+    };
+    asked.clear();
+    ProgrammBeendenPr();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0],
+              lokDbText(300) + "|" + withHashes(lokDbText(579), {"Bauzug"}) + "\n\n" + lokDbText(581));
+    EXPECT_NE(asked[1].find(lokDbText(580)), std::string::npos) << asked[1];
+    EXPECT_FALSE(lokDbEnded) << "kept";
+    EXPECT_EQ(plat::gadgetItemText(1242, 6, 1), "Bauzug");  // taken by the first answer
+    EXPECT_NE(plat::gadgetState(166), used);
+    asked.clear();
+    ProgrammBeendenPr();  // now dropped
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(lokDbEnded);
+    EXPECT_NE(readFile("LokKategorien.dat").find(" 07, Bauzug\r\n"), std::string::npos);
+    EXPECT_EQ(readFile("RX_PREF_Alle_Client_V3.pref"), prefs);
     for (std::string& k : KategorienTabelle) k.clear();
 }
 
@@ -1039,6 +1157,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"upperTitle"},
         {"statusLine", 0, {"loco_db/sx1_programming.cpp"}},
         {"button", 4, {"loco_db/parameter_windows.cpp"}},
+        {"askAtEnd", 2},
     };
     ui.tables = {
         {"loco_db/list_print.cpp", "heads", {1}},
@@ -1064,6 +1183,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/form.cpp", "67+2*i", "range 66-73"},
         {"loco_db/form.cpp", "text", "the label and tip helpers' callers"},
         {"loco_db/form.cpp", "title", "the refuse helper's callers"},
+        {"loco_db/form.cpp", "question", "askAtEnd callers"},
         {"loco_db/duplicate_window.cpp", "51+2*i", "range 51-60"},
         {"loco_db/duplicate_window.cpp", "labelText", "the row helpers' callers"},
         {"loco_db/list_print.cpp", "51+2*i", "range 51-60"},
@@ -1617,6 +1737,43 @@ TEST_F(DurmaletWindows, ALanguageSwitchEndsTheOwnedWindowsAsTheirCloseDoes) {
     EXPECT_EQ(standsAt(kLokListeFenster), where);
     EXPECT_EQ(plat::windowTitle(kLokListeFenster), lokDbText(156));
     EXPECT_EQ(plat::gadgetItemText(1188, 1, 0), "Beta");
+}
+
+// The test controller ends at a switch as its close ends it and opens again over the loco it
+// drove, where it stood, with its function keys shown: the loco runs on under a controller.
+TEST_F(DurmaletWindows, ALanguageSwitchReopensTheTestControllerOverItsLoco) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    locodb::LocoEntry alpha = loco("Alpha", 5);
+    alpha.functions1 = 1;  // its SX1 function keys F1-F8
+    start({alpha, loco("Beta", 6)}, "Alpha");
+    SchnittstelleLaeuft = 1;
+    lokDbSetBusValue(0, 110, 11);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    QWidget* slider = plat::gadgetWidget(1212);
+    slider->setFocus();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(slider, Qt::Key_Right);
+    loop();
+    click(1214);
+    ASSERT_TRUE(plat::gadgetExists(1223));
+    ASSERT_EQ(lokDbBusValue(0, 5) & 0x1F, 5);
+    const QPoint where = dragWindow(24, 40, 20);
+
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_EQ(standsAt(24), where);
+    EXPECT_EQ(plat::windowTitle(24).rfind(plat::utf8Left(lokDbText(236), 20), 0), 0u)
+        << plat::windowTitle(24);
+    EXPECT_EQ(plat::gadgetText(1213), "Alpha");
+    EXPECT_EQ(plat::gadgetState(1212), 5);
+    EXPECT_EQ(plat::gadgetText(1215), "5");
+    EXPECT_EQ(plat::gadgetState(1214), 1);
+    EXPECT_TRUE(plat::gadgetExists(1223));
+    EXPECT_EQ(lokDbBusValue(0, 5) & 0x1F, 5) << "the loco runs on";
+    plat::closeWindow(24);
+    SchnittstelleLaeuft = 0;
 }
 
 // The rebuilt window stands where the user left it and shows what a start shows: with a KCU its

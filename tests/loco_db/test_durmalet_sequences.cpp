@@ -6,10 +6,18 @@
 // saving and starting again; a decoder system of long addresses with its longest address typed
 // and then a shorter system chosen; the parameter or CV list opened for the form's loco, values
 // read into it (the decoder's answer put where a read puts it), taken over, the function mapping
-// changed; the measurement window opened and closed; and typing into the form while the value
-// window waits for its own buttons. After every step:
+// changed; the measurement window opened and closed; typing into the form while the value
+// window waits for its own buttons; the test controller and the interface settings opened and
+// closed (a box ticked there and not taken); the program ended (from the menu, its button or its
+// close box) while input, values taken over or values read wait unstored, and started again; the
+// database file replaced by one of version 1.7, whose conversion is agreed to or declined at the
+// next start. After every step:
 // - every open view shows what opening it anew would show, and every window bound to a loco is
-//   bound to the loco the form shows;
+//   bound to the loco the form shows; every list, combo and title on screen belongs to a view
+//   (or shows no table), as read from the windows open, not from the program's list of views;
+//   the count and the shown loco's position show the list's;
+// - the end asks about everything the user entered and has not stored, and what it saves is in
+//   the file; an old file left unconverted is not read, and stays as it is;
 // - no typed input is gone without a question: the form still shows it, or the user was asked;
 // - a save writes the loco as the form showed it (fields not edited as read), leaves every other
 //   loco as it was and adds a loco only for a new one; or it said why not and wrote nothing;
@@ -29,8 +37,10 @@
 #include "platform/gui_test_access.h"
 #include "platform/text.h"
 #include "tests/loco_db/durmalet_fixture.h"
+#include "tests/loco_db/durmalet_windows.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
+#include "tests/support/view_coverage.h"
 #include "tests/support/window_check.h"
 
 // A check of the sequence: a failure names what broke, in the user's terms.
@@ -72,6 +82,10 @@ enum class Kind {
     Mapping,       // the function mapping opened or closed, and one of its bits clicked
     Measure,       // the measurement window opened, or closed by its close box
     InPause,       // a letter typed into the timer correction while the value window waits
+    Controller,    // the test controller opened (the interface stands in as running) or closed
+    ComPort,       // the interface settings opened (a port's box ticked, not taken) or closed
+    End,           // the program ended by menu, button or close box, then started again
+    OldFile,       // the file replaced by a version-1.7 one and the program started again
 };
 
 const char* kindName(Kind k) {
@@ -128,6 +142,14 @@ const char* kindName(Kind k) {
             return "Measure";
         case Kind::InPause:
             return "InPause";
+        case Kind::Controller:
+            return "Controller";
+        case Kind::ComPort:
+            return "ComPort";
+        case Kind::End:
+            return "End";
+        case Kind::OldFile:
+            return "OldFile";
     }
     return "?";
 }
@@ -279,7 +301,7 @@ rc::Gen<Step> stepGen() {
         {2, make(Kind::BrowseKey, inRange(0, 4), inRange(0, 2))},
         {3, make(Kind::Search, inRange(0, 6), rc::gen::just(0))},
         {1, make(Kind::Picture, inRange(0, 2), rc::gen::just(0))},
-        {1, make(Kind::CategoryEdit, inRange(0, 3), rc::gen::just(0))},
+        {2, make(Kind::CategoryEdit, inRange(0, 3), inRange(0, 3))},
         {6, make(Kind::Language, rc::gen::just(0), rc::gen::just(0))},
         {10, make(Kind::Save, rc::gen::just(0), rc::gen::just(0))},
         {1, make(Kind::Reopen, rc::gen::just(0), rc::gen::just(0))},
@@ -289,10 +311,14 @@ rc::Gen<Step> stepGen() {
         {3, make(Kind::SystemDigits, inRange(0, 4), inRange(0, 6))},
         {8, make(Kind::Programming, rc::gen::just(0), rc::gen::just(0))},
         {3, make(Kind::DecoderRead, inRange(0, 200), inRange(0, 256))},
-        {2, make(Kind::TakeOver, rc::gen::just(0), rc::gen::just(0))},
-        {1, make(Kind::Mapping, inRange(0, 14), inRange(2, 10))},
+        {3, make(Kind::TakeOver, inRange(0, 100), inRange(0, 256))},
+        {3, make(Kind::Mapping, inRange(0, 14), inRange(2, 10))},
         {3, make(Kind::Measure, inRange(0, 3), rc::gen::just(0))},
-        {1, make(Kind::InPause, rc::gen::just(0), rc::gen::just(0))},
+        {2, make(Kind::InPause, rc::gen::just(0), rc::gen::just(0))},
+        {5, make(Kind::Controller, rc::gen::just(0), rc::gen::just(0))},
+        {2, make(Kind::ComPort, inRange(0, 8), rc::gen::just(0))},
+        {5, make(Kind::End, inRange(0, 3), inRange(0, 3))},
+        {2, make(Kind::OldFile, rc::gen::just(0), rc::gen::just(0))},
     });
 }
 
@@ -337,6 +363,8 @@ struct FileLoco {
 
 std::vector<FileLoco> fileLocosOf(const std::string& bytes) {
     std::vector<FileLoco> out;
+    // A version-1.7 file holds no record of the current form (it is converted or not read).
+    if (locodb::isV17Size(static_cast<int64_t>(bytes.size()))) return out;
     for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
         FileLoco f;
         const auto* r = reinterpret_cast<const uint8_t*>(bytes.data()) + i;
@@ -376,6 +404,36 @@ bool sameFields(const locodb::LocoEntry& a, float pa, const locodb::LocoEntry& b
     return describe(a, pa) == describe(b, pb);
 }
 
+// ---- what the screen shows -------------------------------------------------------------------
+
+// The windows the sequences of this run had open at a check (or, for those that wait for their
+// own buttons, while they waited).
+std::set<int>& windowsSeen() {
+    static std::set<int> seen;
+    return seen;
+}
+void noteOpenWindows() {
+    for (int w : plat::openWindows()) windowsSeen().insert(w);
+}
+
+// The decoder parameters of every loco, by name (those a take-over gives a loco).
+using LocoParams = std::map<std::string, std::string>;
+std::string paramsOf(const locodb::LocoEntry& e) {
+    return std::string(e.params0.begin(), e.params0.end()) +
+           std::string(e.params311.begin(), e.params311.end()) +
+           std::string(e.params900.begin(), e.params900.end());
+}
+LocoParams memoryParams() {
+    LocoParams p;
+    for (const LokDbEintragDaten& e : LokDbListe) p[e.name] = paramsOf(e);
+    return p;
+}
+LocoParams fileParams(const std::vector<FileLoco>& file) {
+    LocoParams p;
+    for (const FileLoco& f : file) p[f.e.name] = paramsOf(f.e);
+    return p;
+}
+
 // ---- the sequence test ------------------------------------------------------------------------
 
 class DurmaletSequences : public Durmalet {
@@ -387,10 +445,13 @@ class DurmaletSequences : public Durmalet {
         std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
         minPasses = 2;
         answerFor = [this](const plat::RequesterCall& c) { return answerTo(c); };
-        // Window 30 waits for a button: the earlier entry of each pair is deleted.
-        QObject::connect(&pairGuard, &QTimer::timeout, [] {
-            if (plat::windowExists(kDoppeltFenster))
-                QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
+        // Window 30 waits for a button: the earlier entry of each pair is deleted, once the
+        // window's views have been checked as those of every window are after a step.
+        QObject::connect(&pairGuard, &QTimer::timeout, [this] {
+            if (!plat::windowExists(kDoppeltFenster)) return;
+            noteOpenWindows();
+            if (pairWindowProblem.empty()) pairWindowProblem = viewProblem("duplicate pair");
+            QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
         });
         pairGuard.start(10);
     }
@@ -409,6 +470,18 @@ class DurmaletSequences : public Durmalet {
     int answerTo(const plat::RequesterCall& c) {
         const std::string& t = c.title;
         if (c.kind != plat::RequesterKind::Message) return plat::IdCancel;
+        const int buttons = c.flags & 0xF;
+        // The end's questions about what waits unstored, but the form's (below): the step's
+        // answer; a function mapping is never written (no decoder is there).
+        if (buttons == plat::MbYesNoCancel && t != lokDbText(480)) {
+            endQuestions.push_back(c.text);
+            if (step.answer == 0) return plat::IdCancel;
+            return step.answer == 2 && c.text.find(lokDbText(572)) == std::string::npos ? plat::IdYes
+                                                                                        : plat::IdNo;
+        }
+        // The version-1.7 question at a start: converted or not as the step says.
+        if (t == locodb::v17Title() && buttons == plat::MbYesNo)
+            return step.answer == 2 ? plat::IdYes : plat::IdNo;
         // The programming windows' own questions and notes: the values read go into the loco they
         // were read for as the step's answer says; nothing is written to a decoder (none is there).
         if (t == progText(490) || t == progText(469)) {
@@ -437,6 +510,9 @@ class DurmaletSequences : public Durmalet {
         lokDbEnded = false;
         RC_ASSERT(lokDbStartUp(argument));
         stopInterfaceThread(true);
+        // The command station's format drives every decoder system: the test controller opens.
+        lokDbSetBusValue(0, 110, 11);
+        SchnittstelleLaeuft = 0;
         loop();
         noteAsShown();
     }
@@ -560,11 +636,21 @@ class DurmaletSequences : public Durmalet {
         std::map<int, std::string> fields;  // what each field showed
         std::set<int> windows;              // the windows open beside the form
         std::vector<std::string> values;    // the values read into the open parameter or CV list
+        bool valuesNotSaved = false;        // a loco holds decoder values the file does not
+        LocoParams params;                  // every loco's decoder values in the program
+        bool readNotTakenOver = false;      // the open parameter list holds values not taken over
+        bool oldFile = false;               // the file is a version-1.7 one, left unconverted
     };
+    std::map<int, std::string> typedBefore;  // `typed` before the step
+    // What waited unstored as the step's end began (after the values it read or took over).
+    struct AtEnd {
+        bool valuesNotSaved = false, readNotTakenOver = false;
+        LocoParams params;
+    } atEnd;
     // The windows open beside the form, and the values read into the open programming list.
     static std::set<int> openWindows() {
         std::set<int> open;
-        for (int w : {13, 21, 22, 25, 26, 27, 29})
+        for (int w : {13, 21, 22, 24, 25, 26, 27, 29})
             if (plat::windowExists(w)) open.insert(w);
         return open;
     }
@@ -600,12 +686,22 @@ class DurmaletSequences : public Durmalet {
                 return anyTextField(s.a);
             case Kind::SystemDigits:
                 return 1003;
+            case Kind::Mapping:
+            case Kind::TakeOver:
+                // The SX2 loco's name typed to show it (a name typed after a rename is the loco's).
+                return mappingTypesName() ? 1000 : 0;
+            case Kind::End:
+                return s.b > 0 && mappingTypesName() ? 1000 : 0;
+            case Kind::Controller:
+                // Opened over an empty name, the controller makes one up of a word and the address.
+                return !plat::windowExists(24) && plat::trimBlanks(plat::gadgetText(1000)).empty() ? 1000 : 0;
             case Kind::InPause: {
                 // Only where a list is open or its button opens one for the form's system.
                 const int system = AktuellesDecoderSystem;
                 const bool list = plat::windowExists(26) || plat::windowExists(29) || system == 1 ||
                                   (system >= 2 && system <= 6) || system == 9;
-                return list ? 1016 : 0;
+                // Programming refuses while the test controller is open.
+                return list && !plat::windowExists(24) ? 1016 : 0;
             }
             default:
                 return 0;
@@ -674,11 +770,11 @@ class DurmaletSequences : public Durmalet {
 
     // The form's text fields a user can type into now, from its gadget table (the name box
     // searches as typed: its own steps type into it).
-    static std::vector<int> textFields() {
+    static std::vector<int> textFields(bool shownOnly = true) {
         std::vector<int> fields;
         for (int g : plat::windowGadgets(kLokDbFenster)) {
             QWidget* w = plat::gadgetWidget(g);
-            if (g == 1000 || !w || !w->isVisible() || !w->isEnabled()) continue;
+            if (g == 1000 || !w || (shownOnly && (!w->isVisible() || !w->isEnabled()))) continue;
             if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly()) fields.push_back(g);
             if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) fields.push_back(g);
         }
@@ -715,10 +811,11 @@ class DurmaletSequences : public Durmalet {
     // The programming commands run only with an interface and a KCU, which the step stands in
     // for while it gives them (no request reaches a decoder in these steps).
     static void withInterface(const std::function<void()>& command) {
+        const int8_t running = SchnittstelleLaeuft;
         SchnittstelleLaeuft = 1;
         lokdb::KcuVorhanden = 1;
         command();
-        SchnittstelleLaeuft = 0;
+        SchnittstelleLaeuft = running;
         lokdb::KcuVorhanden = 0;
     }
 
@@ -737,6 +834,9 @@ class DurmaletSequences : public Durmalet {
         typed.clear();
         asShown.clear();
         for (int g : trackedFields()) asShown[g] = shown(g);
+        // Every other text field of the form too, whatever AnyText types into it.
+        for (int g : textFields(false))
+            if (!asShown.count(g)) asShown[g] = shown(g);
         if (shownLoco() < 0) {
             asShown[1000].clear();
             asShown[1002].clear();
@@ -752,7 +852,48 @@ class DurmaletSequences : public Durmalet {
             typed[g] = value;
     }
 
+    // A value read into the parameter list (as a read of the decoder puts it there) unless one
+    // waits there already, and taken over with `take`; over the list the step opens first when it
+    // must.
+    void takeOver(int row, int value, bool take) {
+        openParameterList();
+        if (!plat::windowExists(26)) return;
+        if (!readValuesWaiting() && !plat::gadgetItemText(1264, row % 100, 1).empty())
+            plat::setGadgetItemText(1264, row % 100, plat::zeroPad(value % 256, 3), 3);
+        if (take) withInterface([this] { click(1268); });
+    }
+
+    // The parameter list opened for the SX2 loco (shown first when nothing typed would give way
+    // to it), unless a programming list is open.
+    void openParameterList() {
+        if (plat::windowExists(26) || plat::windowExists(29)) return;
+        if (mappingTypesName()) retype(1000, "Sigma");
+        if (AktuellesDecoderSystem == 1) withInterface([this] { click(1255); });
+    }
+
+    // Such a step types the SX2 loco's name first: no programming list open, the form on
+    // another system, nothing typed that would give way.
+    bool mappingTypesName() const {
+        return !plat::windowExists(26) && !plat::windowExists(29) && AktuellesDecoderSystem != 1 &&
+               typed.empty() && locoNamed("Sigma") >= 0;
+    }
+
+    // Values read into the parameter list (column 3) that its stored values (column 2) do not hold.
+    static bool readValuesWaiting() {
+        if (!plat::windowExists(26) || plat::gadgetWindow(1264) != 26) return false;
+        for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
+            const std::string v = plat::gadgetItemText(1264, r, 3);
+            if (!v.empty() && v != lokDbText(429) &&
+                plat::zeroPad(plat::numberInText(v), 3) != plat::gadgetItemText(1264, r, 2))
+                return true;
+        }
+        return false;
+    }
+
     QTimer pairGuard;
+    std::string pairWindowProblem;          // what the check of window 30's views found, while it waited
+    std::vector<std::string> endQuestions;  // the end's questions but the form's, this step
+    bool ended = false;                     // the step ended the program (it started again)
     std::map<int, std::string> asShown;
     Step step;
     std::vector<std::string> boxes;    // the titles of the message boxes shown this step
@@ -844,6 +985,7 @@ void DurmaletSequences::take(const Step& s) {
             return;
         }
         case Kind::CategoryEdit: {
+            // A name typed and taken, the window closed; or left open, the name taken or not.
             menu(8);
             if (!plat::windowExists(kKategorienFenster)) return;
             clickRow(1242, "   0" + std::to_string(s.a + 1));
@@ -851,7 +993,9 @@ void DurmaletSequences::take(const Step& s) {
             field->setFocus();
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             type(1243, "Kat " + std::to_string(s.a));
+            if (s.b == 2) return;
             click(1245);
+            if (s.b == 1) return;
             plat::windowWidget(kKategorienFenster)->close();
             loop();
             return;
@@ -927,9 +1071,10 @@ void DurmaletSequences::take(const Step& s) {
             return;
         }
         case Kind::TakeOver:
-            if (plat::windowExists(26)) withInterface([this] { click(1268); });
+            takeOver(s.a, s.b, true);
             return;
         case Kind::Mapping:
+            openParameterList();
             if (!plat::windowExists(26)) return;
             if (!plat::windowExists(27)) withInterface([this] { click(1269); });
             if (plat::windowExists(27) && s.b < 10) {
@@ -954,6 +1099,7 @@ void DurmaletSequences::take(const Step& s) {
             if (!plat::gadgetExists(1264) || plat::countGadgetItems(1264) == 0) return;
             plat::setGadgetState(1264, 0);
             QTimer::singleShot(0, [] {
+                noteOpenWindows();
                 QWidget* field = plat::gadgetWidget(1016);
                 QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(field, Qt::Key_Delete);
@@ -961,6 +1107,60 @@ void DurmaletSequences::take(const Step& s) {
                 if (QWidget* cancel = plat::gadgetWidget(1279)) QTest::mouseClick(cancel, Qt::LeftButton);
             });
             withInterface([this] { click(1271); });
+            return;
+        }
+        case Kind::Controller:
+            // It drives the form's loco while open, the interface standing in as running.
+            if (plat::windowExists(24)) {
+                wincheck::closeBox(24);
+                loop();
+                SchnittstelleLaeuft = 0;
+                return;
+            }
+            SchnittstelleLaeuft = 1;
+            click(1211);
+            if (!plat::windowExists(24)) SchnittstelleLaeuft = 0;
+            return;
+        case Kind::ComPort:
+            if (plat::windowExists(13) && s.a >= 4) {
+                wincheck::closeBox(13);
+                loop();
+                return;
+            }
+            if (!plat::windowExists(13)) menu(10);
+            if (!plat::windowExists(13) || s.a >= 4) return;
+            // A port's box ticked on the ports' tab, not taken.
+            wincheck::chooseTab(117, 1);
+            loop();
+            click(166 + s.a);
+            return;
+        case Kind::End:
+            // Values read (1) or taken over (2) first, as the user who ends at once has them.
+            if (s.b > 0) takeOver(s.b * 37, s.b * 61, s.b == 2);
+            // What waits unstored as the end begins.
+            atEnd.params = memoryParams();
+            atEnd.valuesNotSaved = atEnd.params != fileParams(fileLocosOf(readFile(locodb::kFileName)));
+            atEnd.readNotTakenOver = readValuesWaiting() && shownLoco() >= 0;
+            if (s.a == 0)
+                menu(11);
+            else if (s.a == 1)
+                click(1066);
+            else
+                wincheck::closeBox(kLokDbFenster);
+            loop();
+            ended = lokDbEnded;
+            if (!ended) return;
+            startProgram();
+            reopened = true;
+            return;
+        case Kind::OldFile: {
+            // As a start after another program put the file there: what the form held is gone.
+            plat::closeWindow(kLokDbFenster);
+            loop();
+            std::ofstream(locodb::kFileName, std::ios::binary)
+                << readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat");
+            startProgram();
+            reopened = true;
             return;
         }
     }
@@ -976,9 +1176,21 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
         SEQ_ASSERT(openWindows() == b.windows, where + ": the windows open are not those open before");
         SEQ_ASSERT(listValues() == b.values, where + ": the values read into the list are gone");
     }
-    // Every open view shows what opening it anew would show.
-    const std::vector<std::string> stale = views::differences();
-    SEQ_ASSERT(stale.empty(), where + ": " + (stale.empty() ? "" : stale.front()));
+    // Every open view shows what opening it anew would show, and every list, combo and title on
+    // screen is a view's (the windows as they are open now, not the program's list of views).
+    noteOpenWindows();
+    const std::string viewed = viewProblem();
+    SEQ_ASSERT(viewed.empty(), where + ": " + viewed);
+    SEQ_ASSERT(pairWindowProblem.empty(), where + ", window 30 while it waited: " + pairWindowProblem);
+    // The count and the position of the loco shown are the list's.
+    SEQ_ASSERT(plat::gadgetText(1068) == std::to_string(LokDbListe.size()),
+               where + ": the count shows " + plat::gadgetText(1068) + " of " +
+                   std::to_string(LokDbListe.size()) + " locos");
+    std::string position;
+    for (size_t i = 0; i < LokDbListe.size(); ++i)
+        if (static_cast<int>(LokDbListe[i].recordNumber) == shownLoco()) position = std::to_string(i + 1);
+    SEQ_ASSERT(plat::gadgetText(1281) == position, where + ": the position shows '" + plat::gadgetText(1281) +
+                                                       "', the shown loco is at '" + position + "'");
     // What a field shows is what its record can hold: no letter outside the file's code page,
     // and a timer correction that is a whole number or on its way to one.
     for (const RecordTextField& f : kRecordTextFields) {
@@ -1033,8 +1245,67 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
     for (const FileLoco& f : b.file) namesBefore.insert(f.e.name);
     const bool pairsBefore = namesBefore.size() != b.file.size();
 
+    if (s.kind == Kind::End) {
+        // An end that came asked about everything the user entered and has not stored (one that
+        // was kept may stop at the first question); what it saved is in the file, and nothing
+        // else was written.
+        const bool formAsked = !questions.empty() || !ended;
+        std::string typedFields;
+        for (const auto& [g, t] : typedBefore) typedFields += " " + std::to_string(g) + "='" + t + "'";
+        SEQ_ASSERT(!b.typed || formAsked,
+                   where + ": the end dropped the form's input, asking nothing:" + typedFields);
+        SEQ_ASSERT(!atEnd.valuesNotSaved || formAsked,
+                   where + ": the end dropped decoder values taken over and not saved, asking nothing");
+        bool readAsked = false;
+        for (const std::string& q : endQuestions)
+            readAsked = readAsked || q.find(withHashes(lokDbText(570), {""}).substr(0, 20)) == 0;
+        SEQ_ASSERT(!ended || !atEnd.readNotTakenOver || readAsked,
+                   where + ": the end dropped values read and not taken over, asking nothing");
+        SEQ_ASSERT(ended || !questions.empty() || !endQuestions.empty(),
+                   where + ": the program did not end, asking nothing");
+        if (ended && saveOffered && !atEnd.readNotTakenOver && !b.oldFile) {
+            const LocoParams now = fileParams(after);
+            for (const auto& [name, params] : atEnd.params)
+                SEQ_ASSERT(now.count(name) == 0 || now.at(name) == params,
+                           where + ": the decoder values of " + name + " the end saved are not in the file");
+        }
+        if (ended && !saveOffered && !b.oldFile)
+            SEQ_ASSERT(afterBytes == b.bytes, where + ": the end wrote the database, nobody said save");
+    }
+    if (reopened && (s.kind == Kind::OldFile || b.oldFile)) {
+        // The old file the step put in place, or found at the start it made: converted as the
+        // user agreed, or not read and kept.
+        const std::string now = readFile(locodb::kFileName);
+        if (step.answer == 2) {
+            SEQ_ASSERT(now.size() == 2u * locodb::kRecordSize && LokDbListe.size() == 2,
+                       where + ": the old file converted into " + std::to_string(now.size()) + " bytes, " +
+                           std::to_string(LokDbListe.size()) + " locos");
+        } else {
+            SEQ_ASSERT(now == readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat"),
+                       where + ": the old file left unconverted changed");
+            SEQ_ASSERT(LokDbListe.empty(), where + ": " + std::to_string(LokDbListe.size()) +
+                                               " locos read from an old file left unconverted");
+        }
+        noteAsShown();
+        return;
+    }
+    // An old file left unconverted is never read as locos, nor written over.
+    if (b.oldFile && !reopened)
+        SEQ_ASSERT(afterBytes == b.bytes, where + ": the old file left unconverted was written over");
+    if (reopened && locodb::isV17Size(static_cast<int64_t>(afterBytes.size())))
+        SEQ_ASSERT(LokDbListe.empty(), where + ": " + std::to_string(LokDbListe.size()) +
+                                           " locos read from an old file left unconverted");
+
     if (written) SEQ_ASSERT(names.size() == after.size(), where + ": a name stands twice in the file");
-    if (written && !deleted) {
+    if (written && s.kind == Kind::End && !b.typed) {
+        // The end saved the list as the program held it: every loco as it was but for its
+        // decoder values (compared above).
+        std::multiset<std::string> old, now;
+        for (const FileLoco& f : b.file) old.insert(f.bytes);
+        for (const FileLoco& f : after) now.insert(f.bytes);
+        if (!pairsBefore)
+            SEQ_ASSERT(now == old, where + ": the end's save changed a loco, or lost or added one");
+    } else if (written && !deleted) {
         // A save: the loco as the form showed it, every other loco as it was, one more only for
         // a new loco.
         auto saved = std::find_if(after.begin(), after.end(),
@@ -1119,7 +1390,10 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
         rowClicked = false;
         boxes.clear();
         questions.clear();
+        endQuestions.clear();
+        pairWindowProblem.clear();
         reopened = false;
+        ended = false;
         Before b;
         b.bytes = readFile(locodb::kFileName);
         b.file = fileLocosOf(b.bytes);
@@ -1127,18 +1401,42 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
         b.newLoco = shownLoco() < 0 || plat::gadgetState(1001);
         b.shown = shownLoco();
         b.typed = !typed.empty();
+        typedBefore = typed;
         b.nameOnly = typed.size() == 1 && typed.count(1000);
         b.typedNow = typedGadget(s);
         if (s.kind == Kind::SystemDigits) b.typedAlso = 1002;
         b.refusedLetters = plat::refusedCharacterCount();
         b.windows = openWindows();
         b.values = listValues();
+        b.params = memoryParams();
+        b.valuesNotSaved = b.params != fileParams(b.file);
+        b.readNotTakenOver = readValuesWaiting() && shownLoco() >= 0;
+        b.oldFile = locodb::isV17Size(static_cast<int64_t>(b.bytes.size()));
         for (int g : trackedFields()) b.fields[g] = shown(g);
         if (b.typedNow) b.fields[b.typedNow] = shown(b.typedNow);
         take(s);
+        if (std::getenv("DSEQ_TRACE")) {
+            std::ostringstream o;
+            o << s;
+            std::string w;
+            for (int x : plat::openWindows()) w += " " + std::to_string(x);
+            std::fprintf(stderr, "STEP %s windows%s\n", o.str().c_str(), w.c_str());
+        }
+        // The settings window's take starts the interface thread: the sequences do without it.
+        stopInterfaceThread(true);
         noteWhatWasTyped(s, b);
         check(s, b);
     }
+}
+
+// The sequences of this run had every window of the program's window table open at a check, or
+// while it waited for its own buttons (the progress window 23 is the programming sequences', the
+// start notice 68 is open at every start): the generator reaches every view.
+TEST_F(DurmaletSequences, TheSequencesOpenedEveryWindow) {
+    if (windowsSeen().empty()) GTEST_SKIP() << "the sequences did not run in this process";
+    for (const wincheck::WindowOpening& w : durmaletWindows())
+        if (w.window > 0 && w.window != 23 && w.window != kStartFenster)
+            EXPECT_TRUE(windowsSeen().count(w.window)) << w.name << " (window " << w.window << ")";
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 // - the KCU, which answered every poll, still runs: nothing counted it silent;
 // - window 23 showed its cancel button whole and its titles as the request cycle gives them;
 // - the central's command 160 went out only after the central had acknowledged;
-// - a step limit typed is refused naming the step, or runs as typed.
+// - a step limit typed is refused naming the step, or runs as typed;
+// - every open view shows what opening it anew would show, and every list, combo and title on
+//   screen belongs to a view (read from the windows open, not from the program's list of views).
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -175,6 +177,16 @@ std::string P(int n) {
 }
 std::string failure(const std::string& text) {
     return plat::toUpperAscii(U(49)) + "|" + text;
+}
+
+// Whether the sequences of this run started, and had the progress window open at some moment.
+bool& sequencesRan() {
+    static bool ran = false;
+    return ran;
+}
+bool& progressWindowSeen() {
+    static bool seen = false;
+    return seen;
 }
 
 // ---- the sequence test ---------------------------------------------------------------------------
@@ -392,6 +404,7 @@ class ProgrammingSequences : public durmalettest::Durmalet {
     // Window 23 as the user sees it, while it stands.
     void noteWindow23() {
         if (!plat::windowExists(23)) return;
+        progressWindowSeen() = true;
         if (plat::gadgetExists(1276) &&
             (plat::gadgetY(1276) != 56 ||
              plat::gadgetY(1276) + plat::gadgetHeight(1276) > plat::windowHeight(23)))
@@ -662,6 +675,8 @@ class ProgrammingSequences : public durmalettest::Durmalet {
                    where + ": the KCU, which answered every poll, was counted silent (" +
                        (silentNoted ? "between two blocks" : "at the step's end") + ", port state " +
                        std::to_string(PortTabelle[1].zustand.load()) + ")");
+        const std::string viewed = durmalettest::viewProblem();
+        SEQ_ASSERT(viewed.empty(), where + ": " + viewed);
         SEQ_ASSERT(!neverSent,
                    where + ": a request stayed pending while the KCU answered, and was never sent");
         SEQ_ASSERT(progSelector() == 0, where + ": a request is left pending");
@@ -859,10 +874,18 @@ RC_GTEST_FIXTURE_PROP(ProgrammingSequences, EveryRequestEndsAsTheUserAndTheDecod
                                rc::gen::container<std::vector<Step>>(rc::gen::resize(100, stepGen())));
     });
     startProgram();
+    sequencesRan() = true;
     for (size_t i = 0; i < steps.size(); ++i) {
         take(steps[i]);
         check(steps[i], i);
     }
+}
+
+// The progress window, which only these sequences open of the program's windows, was open in
+// them: the generator reaches its view.
+TEST(ProgrammingSequencesWindows, TheSequencesOpenedTheProgressWindow) {
+    if (!sequencesRan()) GTEST_SKIP() << "the sequences did not run in this process";
+    EXPECT_TRUE(progressWindowSeen());
 }
 
 }  // namespace

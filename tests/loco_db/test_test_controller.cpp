@@ -441,8 +441,9 @@ TEST_F(TestController, FunctionKeysFollowTheDecoderSystem) {
 }
 
 // A language switch builds the main window anew: the controller it owns ends as its close box
-// ends it, giving the loco's KCU slot back, rather than vanishing with its loco still driven.
-TEST_F(TestController, ALanguageSwitchReleasesTheControllersSlot) {
+// ends it, giving the loco's KCU slot back, and opens again over the same loco, which it logs in
+// anew, rather than vanishing with its loco still driven.
+TEST_F(TestController, ALanguageSwitchReleasesTheControllersSlotAndLogsItsLocoInAgain) {
     for (const char* f : {"LokDB_V4.Lang_EN", "LokDB_Prog_V4.Lang_EN", "Setup_V4.Lang_EN"})
         std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
     start(3, 3, true);
@@ -453,10 +454,11 @@ TEST_F(TestController, ALanguageSwitchReleasesTheControllersSlot) {
     plat::menuItemAction(kLokDbMenue, 5)->trigger();  // English
     loop();
     ASSERT_EQ(Sprache, 2);
-    EXPECT_FALSE(plat::windowExists(24));
-    EXPECT_EQ(ReglerSlot.load(), 255);
-    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}}));
-    EXPECT_EQ(KcuSlotKommandoListe.back().slot, 4);
+    EXPECT_TRUE(plat::windowExists(24));
+    EXPECT_EQ(ReglerSlot.load(), 255);  // until the new log-in's answer
+    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}}));
+    EXPECT_EQ(KcuSlotKommandoListe.front().slot, 4);
+    EXPECT_EQ(KcuSlotKommandoListe.front().address, 3);
     EXPECT_EQ(KcuSlotKommandoListe.back().address, 3);
 }
 

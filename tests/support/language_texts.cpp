@@ -341,7 +341,8 @@ class Collector {
         std::set<int> values;
         for (const SourceFile& f : files_) {
             std::smatch m;
-            if (!std::regex_search(f.code, m, definition)) continue;
+            // A file without the name cannot define it: the search is spared there.
+            if (f.code.find(name) == std::string::npos || !std::regex_search(f.code, m, definition)) continue;
             const size_t open = static_cast<size_t>(m.position(0) + m.length(0) - 1);
             size_t end = 0;
             const std::string body = bracketed(f.code, open, end);
@@ -411,13 +412,33 @@ class Collector {
         return std::regex_search(before, type);
     }
 
+    // The next call of `name` at or after `from`: the name not preceded by a word character, '.',
+    // '>' or ':' (a character the previous call took does not count), then blanks and `open`.
+    // Returns where the match starts (its preceding character, or 0 at the file's start) and sets
+    // `bracket` to the opening bracket; npos when none is left. A hand search: a regular
+    // expression tried at every position of every source was most of the collector's time.
+    static size_t nextCall(const std::string& code, const std::string& name, char open, size_t from,
+                           size_t& bracket) {
+        const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        for (size_t at = code.find(name, from); at != std::string::npos; at = code.find(name, at + 1)) {
+            if (at == 0 ? from != 0 : at - 1 < from) continue;
+            const char before = at == 0 ? ' ' : code[at - 1];
+            if (word(before) || before == '.' || before == '>' || before == ':') continue;
+            size_t after = at + name.size();
+            while (after < code.size() && std::isspace(static_cast<unsigned char>(code[after]))) ++after;
+            if (after == code.size() || code[after] != open) continue;
+            bracket = after;
+            return at == 0 ? 0 : at - 1;
+        }
+        return std::string::npos;
+    }
+
     void scanCalls(const SourceFile& f, const TextFunction& fn) {
-        const std::regex call("(^|[^\\w.>:])" + fn.name + (fn.subscript ? R"(\s*\[)" : R"(\s*\()"));
         const std::string& code = f.code;
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator();
-             ++it) {
-            const size_t open = static_cast<size_t>(it->position(0) + it->length(0) - 1);
-            if (fn.subscript && declaredHere(code, static_cast<size_t>(it->position(0)))) continue;
+        size_t open = 0;
+        for (size_t at = nextCall(code, fn.name, fn.subscript ? '[' : '(', 0, open); at != std::string::npos;
+             at = nextCall(code, fn.name, fn.subscript ? '[' : '(', open + 1, open)) {
+            if (fn.subscript && declaredHere(code, at)) continue;
             size_t end = 0;
             const std::string inside = bracketed(code, open, end);
             if (end == std::string::npos) continue;
