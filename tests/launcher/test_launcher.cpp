@@ -70,6 +70,18 @@ class Launcher : public LauncherTest {
         ASSERT_TRUE(QTest::qWaitFor([field] { return field->isVisible(); }, 5000));
     }
 
+    // The settings spin `gadget` on its tab with the focus and its text selected, as a user about to
+    // type over it leaves it; `edit` is its text field.
+    void selectSettingsSpin(int gadget, QWidget*& edit) {
+        QWidget* spin = plat::gadgetWidget(gadget);
+        ASSERT_NE(spin, nullptr);
+        ASSERT_NO_FATAL_FAILURE(showSettingsTabOf(spin));
+        spin->window()->activateWindow();
+        spin->setFocus();
+        edit = spin->focusWidget() ? spin->focusWidget() : spin;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    }
+
     // Cancel, Esc, the close box and the settings button again: the settings window left without
     // taking what it holds.
     std::vector<std::pair<const char*, std::function<void()>>> waysToLeaveTheSettingsUnconfirmed() {
@@ -336,6 +348,50 @@ TEST_F(Launcher, EveryWayTheSettingsWindowClosesLeavesTheStartKeysWorking) {
     EXPECT_EQ(started[0].rfind("Ostravel.obx|", 0), 0u) << started[0];
 }
 
+// The launcher's end, and a program start after which it ends, ask about a width typed in the
+// settings window and not taken over: Cancel keeps the launcher running with the input and starts
+// nothing; Yes takes the width over and writes it.
+TEST_F(Launcher, EndingAndProgramStartsAskAboutSettingsNotTakenOver) {
+    launchertest::writeRecordingProgram("Ostravel.obx");
+    ASSERT_TRUE(start());
+    int asked = 0, reply = plat::IdCancel;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        if (c.kind == plat::RequesterKind::Message && c.text == SetupTextTabelle[232]) {
+            ++asked;
+            a.code = reply;
+        }
+        return a;
+    });
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    ASSERT_FALSE(SetupTextTabelle[232].empty());
+    ASSERT_NE(BlockDicke, 12);
+    QWidget* edit = nullptr;
+    ASSERT_NO_FATAL_FAILURE(selectSettingsSpin(145, edit));
+    QTest::keyClicks(edit, "12");
+    handleQueued();
+    for (int button : {2, 12}) {  // the control desk's button, the end button
+        SCOPED_TRACE(button);
+        const int before = asked;
+        clickButton(button);
+        EXPECT_EQ(asked, before + 1);
+        EXPECT_FALSE(launcherEnded.load());
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        EXPECT_EQ(plat::gadgetText(145), "12");
+    }
+    EXPECT_FALSE(std::filesystem::exists("started.log"));
+    reply = plat::IdYes;
+    clickButton(12);
+    loopUntilEnded();
+    EXPECT_TRUE(launcherEnded.load());
+    EXPECT_EQ(BlockDicke, 12);
+    BlockDicke = 0;
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(BlockDicke, 12);
+}
+
 TEST_F(Launcher, LanguageMenuReloadsTextsAndMovesTheCheckMark) {
     ASSERT_TRUE(start());
     const std::string deutsch = plat::gadgetText(2);
@@ -426,13 +482,8 @@ TEST_F(Launcher, NumberSpinsOfTheSettingsTakeAnUnfinishedEntry) {
     ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
     for (const auto& [gadget, keys] : {std::pair{145, widthKeys}, {146, widthKeys}, {155, timerKeys}}) {
         SCOPED_TRACE(gadget);
-        QWidget* spin = plat::gadgetWidget(gadget);
-        ASSERT_NE(spin, nullptr);
-        ASSERT_NO_FATAL_FAILURE(showSettingsTabOf(spin));
-        spin->window()->activateWindow();
-        spin->setFocus();
-        QWidget* edit = spin->focusWidget() ? spin->focusWidget() : spin;
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QWidget* edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(selectSettingsSpin(gadget, edit));
         for (const Key& k : keys) {
             QTest::keyClick(edit, k.key);
             handleQueued();
