@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "common/desk_preferences.h"
@@ -389,22 +390,50 @@ void tabEnd() {
 // same was not touched by the user, and a take-over keeps its stored value. A field narrower than
 // its stored value (120 in a two-digit field), a spin field whose range cuts it or a list that has
 // no item for it (a push-button size of 7) would otherwise store what it shows.
-std::map<int, std::string> shownAtOpening;
+// With the states of its boxes and choices, they also tell whether the user changed anything.
+struct Shown {
+    std::string text;  // of fields, spins and combos only: a box's text is its caption
+    int state;
+};
+std::map<int, Shown> shownAtOpening;
 
 void rememberShownTexts() {
     shownAtOpening.clear();
     for (int nr = 0; nr < 20000; ++nr) {
         if (plat::gadgetWindow(nr) != kSettingsWindow) continue;
         const plat::GadgetKind kind = plat::gadgetKind(nr);
-        if (kind == plat::GadgetKind::String || kind == plat::GadgetKind::Spin ||
-            kind == plat::GadgetKind::Combo)
-            shownAtOpening[nr] = plat::gadgetText(nr);
+        const bool hasText = kind == plat::GadgetKind::String || kind == plat::GadgetKind::Spin ||
+                             kind == plat::GadgetKind::Combo;
+        if (hasText || kind == plat::GadgetKind::CheckBox || kind == plat::GadgetKind::Option ||
+            kind == plat::GadgetKind::TrackBar)
+            shownAtOpening[nr] = {hasText ? plat::gadgetText(nr) : "", plat::gadgetState(nr)};
     }
 }
 
 bool untouched(int gadget) {
     const auto it = shownAtOpening.find(gadget);
-    return it != shownAtOpening.end() && it->second == plat::gadgetText(gadget);
+    return it != shownAtOpening.end() && it->second.text == plat::gadgetText(gadget);
+}
+
+// A language switch rebuilds the window with a decimal as it was shown, with the other language's
+// separator: the same value.
+bool sameEntry(const std::string& a, const std::string& b) {
+    return a == b || (decimalText(a) && decimalText(b) && withSeparator(a, '.') == withSeparator(b, '.'));
+}
+
+// Input the window holds that no one took over: a field, box or choice other than it was shown,
+// or a colour its buttons changed.
+bool inputChanged() {
+    if (FarbTabelle != coloursAtOpen) return true;
+    for (const auto& [nr, shown] : shownAtOpening) {
+        if (plat::gadgetWindow(nr) != kSettingsWindow) continue;
+        const plat::GadgetKind kind = plat::gadgetKind(nr);
+        const bool hasText = kind == plat::GadgetKind::String || kind == plat::GadgetKind::Spin ||
+                             kind == plat::GadgetKind::Combo;
+        if (plat::gadgetState(nr) != shown.state || (hasText && !sameEntry(plat::gadgetText(nr), shown.text)))
+            return true;
+    }
+    return false;
 }
 
 // Where a rebuilt window comes back: the outer corner it had.
@@ -658,6 +687,16 @@ void takeOverSettingsValues(float sigZeit) {
 void closeSettingsWindow() {
     closeWindow();
     releaseButton();
+}
+
+bool settingsEndQuestion(const std::string& caption, const std::function<bool()>& confirm) {
+    if (!plat::windowExists(kSettingsWindow) || !inputChanged()) return true;
+    const int antwort = plat::messageRequester(caption, st(232), plat::MbYesNoCancel | plat::MbIconQuestion);
+    if (antwort == plat::IdCancel) return false;
+    // A value the confirm refused keeps the program running with the window open, to correct it.
+    if (antwort == plat::IdYes && !confirm()) return false;
+    if (plat::windowExists(kSettingsWindow)) closeSettingsWindow();
+    return true;
 }
 
 namespace {

@@ -71,6 +71,11 @@ void takeOverSettingsValues(float sigZeit);
 // Like every close but a confirm's, it gives back the colours the colour buttons changed (and
 // redraws the diagram in them).
 void closeSettingsWindow();
+// A program's end, while the window is open and holds input not taken over since it opened:
+// asks whether to take it over. Yes runs `confirm`, the program's own OK (false: a value was
+// refused and the window stays open), No drops the input. The window is closed unless the
+// program keeps running (Cancel, or a refused value): then it returns false.
+bool settingsEndQuestion(const std::string& caption, const std::function<bool()>& confirm);
 // After a language switch: the open window is built anew in the language now chosen, at its
 // place, with what was entered and not yet taken over (a port's interface chosen before gets
 // that interface's rates). Nothing happens while it is closed.

@@ -279,3 +279,6 @@ std::string drmHinweis();
 
 // ---- the settings take-over as the editor connects it (editors/) ------------------------
 void connectEditorSettingsWindow();
+// The settings window's OK: takes its values over and writes the shared file; false when a value
+// was refused (the window stays open).
+bool confirmEditorSettings();

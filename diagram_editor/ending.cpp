@@ -51,6 +51,7 @@ int GleisbildFensterNummerPr(int64_t handle) {
 }
 
 void GleisbildBeendenPr() {
+    if (!settingsEndQuestion("RX-VELON", confirmEditorSettings)) return;
     // Ticks set in the open detector list and not yet confirmed are the user's input: he says
     // whether they are taken over, dropped, or the editor keeps running.
     if (detectorListHoldsChanges()) {

@@ -107,11 +107,7 @@ void gadgetEvent(int gadget, int type) {
     }
     switch (gadget) {
         case 118:
-            // A confirm refused for a value takes nothing: the file keeps what it holds, and the
-            // window stays open with its colour previews until a confirm or a close.
-            if (EinstellungenUebernehmenPr(1) != 0) break;
-            AlleEinstellungenSchreibenPr();
-            ComPortSchliessenPr(0);
+            confirmEditorSettings();
             break;
         case 119:
             EinstellungenUebernehmenPr(0);

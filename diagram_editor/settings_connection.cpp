@@ -1,7 +1,9 @@
 // The shared settings window as the editor uses it: its gadget numbers, its button 27, the
 // editor's take-over and the diagram redrawn in the new colours.
 #include "common/geometry.h"
+#include "common/interface_table.h"
 #include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/editor.h"
 #include "editors/settings_takeover.h"
 #include "layout/draw_diagram.h"
@@ -9,6 +11,15 @@
 #include "layout/pages.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
+
+bool confirmEditorSettings() {
+    // A confirm refused for a value takes nothing: the file keeps what it holds, and the
+    // window stays open with its colour previews until a confirm or a close.
+    if (EinstellungenUebernehmenPr(1) != 0) return false;
+    AlleEinstellungenSchreibenPr();
+    ComPortSchliessenPr(0);
+    return true;
+}
 
 void connectEditorSettingsWindow() {
     setSettingsNumbers(kEditorSettingsNumbers);

@@ -121,6 +121,9 @@ void placePanelWindows(bool atStart);
 // Closes the windows window 0 owns, each through its own close, so that every table of open
 // windows forgets them: opening window 0 anew or closing it would take them along.
 void closeOwnedWindows();
+// The settings window's values taken over and written, as its OK does before window 0 is built
+// anew; false when a value was refused (the window stays open).
+bool takeOverLauncherSettings();
 
 // ---- program starts (program_start.cpp) -------------------------------------------------------
 // Single-instance check; false when this start ends (the user answered No).

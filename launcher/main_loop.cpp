@@ -21,6 +21,18 @@
 #include "platform/image.h"
 #include "platform/text.h"
 
+bool takeOverLauncherSettings() {
+    ThreadStopp = true;
+    plat::sleepMs(200);
+    ThreadStopp = false;
+    const int r = EinstellungenUebernehmenPr(1);
+    if (r != 0 && r != 10) return false;
+    AlleEinstellungenSchreibenPr();
+    LauncherZozuriridSchreibenPr();
+    ComPortSchliessenPr(0);
+    return true;
+}
+
 namespace {
 
 constexpr int kBlockLinienBreite = 145;
@@ -73,14 +85,7 @@ void interfaceTypeChosen(int gadget) {
 }
 
 void confirmSettings() {
-    ThreadStopp = true;
-    plat::sleepMs(200);
-    ThreadStopp = false;
-    const int r = EinstellungenUebernehmenPr(1);
-    if (r != 0 && r != 10) return;
-    AlleEinstellungenSchreibenPr();
-    LauncherZozuriridSchreibenPr();
-    ComPortSchliessenPr(0);
+    if (!takeOverLauncherSettings()) return;
     // The rebuild closes the window (and forgets it as open) before window 0 is built anew.
     // Without window 0 or the panel there is nothing left to run: the program ends.
     if (!launcherReinitialise(ReinitLanguage::Kept)) launcherEnded = true;

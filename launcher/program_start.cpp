@@ -19,8 +19,10 @@
 namespace {
 constexpr const char* kInstanzName = "RX-VELON-Fenwarly";
 
-// Runs the file without waiting; a start that fails is reported and the launcher stays.
+// Runs the file without waiting; a start that fails is reported and the launcher stays. The
+// launcher ends once the program runs: the settings it holds unconfirmed are asked about first.
 bool runProgram(int entry) {
+    if (!settingsEndQuestion("RX-VELON", takeOverLauncherSettings)) return false;
     const std::string& datei = ProgrammTabelle[entry];
     if (plat::startProgram(datei, StartParameterPr(entry), false) != 0) return true;
     plat::messageRequester(languageFileText(221),

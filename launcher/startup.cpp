@@ -309,6 +309,7 @@ int MenueStartPr() {
 }
 
 void LauncherBeendenPr(int) {
+    if (launcherEnded.load() || !settingsEndQuestion("RX-VELON", takeOverLauncherSettings)) return;
     if (launcherEnded.exchange(true)) return;
     ComPortStoppenPr();
     MenueEinstellungenSchreibenPr();

@@ -4,6 +4,7 @@
 
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
+#include "common/language.h"
 #include "common/message_log.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
@@ -22,7 +23,14 @@ std::function<void(int exitCode)> exitProcessAction = [](int exitCode) {
 };
 
 void ProgrammEndePr(int8_t mode) {
-    if (mode != 1 || programEnded.exchange(true)) return;
+    if (mode != 1 || programEnded.load()) return;
+    // Asked before anything stops: Cancel, or a value the confirm refuses, keeps the desk running.
+    if (!settingsEndQuestion(languageFileText(672), [] {
+            EinstellungenUebernehmenPr(1);
+            return !plat::windowExists(kSettingsWindow);
+        }))
+        return;
+    if (programEnded.exchange(true)) return;
     Stoppflag = true;
     // The worker is asked to stop and waited for; it is never killed, so it leaves no lock
     // held and no file half written.

@@ -51,7 +51,7 @@ class DeskSettings : public ::testing::Test {
         for (const char* line : {"  1 Einstellungen", "  2 Übernehmen", "  3 Werte übernehmen",
                                  "  4 Schließen", " 78 Freie Ports:", " 97 Name oder Adresse des Servers",
                                  "101 Signalzeit falsch: ", "102  korrigieren", "103 Startseite falsch",
-                                 "157 Geräte", "158 Fahrplan läuft"})
+                                 "157 Geräte", "158 Fahrplan läuft", "232 Nicht übernommen. Übernehmen?"})
             lang << plat::utf8ToCp1252(line) << "\r\n";
         lang.close();
         desktest::resetDeskState();
@@ -65,7 +65,7 @@ class DeskSettings : public ::testing::Test {
                 a.code = colour_ < 0 ? plat::IdCancel : plat::IdOk;
                 a.colour = static_cast<plat::Colour>(colour_);
             } else {
-                a.code = plat::IdOk;
+                a.code = answer_;
             }
             return a;
         });
@@ -162,6 +162,7 @@ class DeskSettings : public ::testing::Test {
     std::string folder_;
     std::vector<plat::RequesterCall> calls_;
     int64_t colour_ = -1;
+    int answer_ = plat::IdOk;  // to message boxes
     testpeer::DevicePeer com1_, com2_, com3_;
 };
 
@@ -480,6 +481,74 @@ TEST_F(DeskSettings, EndingWithTheWindowOpenStoresNoUnconfirmedColour) {
     EXPECT_NE(file.find("Hintergrund = " + std::to_string(before)), std::string::npos) << file;
     EXPECT_EQ(file.find("Hintergrund = " + std::to_string(static_cast<int32_t>(kBack))), std::string::npos);
 }
+
+// The desk ended through its close box with the settings window open asks about what was typed
+// there and not taken over: Yes takes it over as OK does (a value OK refuses keeps the desk
+// running with the window), No drops it, Cancel keeps the desk running with the input as typed.
+// Nothing typed, nothing asked. A language switch in between rebuilds the window with what was
+// typed: that is still asked about, and a window rebuilt with nothing typed is not.
+struct EndRow {
+    const char* name;
+    const char* width;       // typed into the block width, or nothing typed
+    const char* signalTime;  // typed into the signal time
+    bool switchLanguage;
+    int answer;
+    bool asked, ends, takenOver;
+};
+
+class DeskSettingsEnd : public DeskSettings, public ::testing::WithParamInterface<EndRow> {};
+
+TEST_P(DeskSettingsEnd, EndingAsksAboutTheInputNotTakenOver) {
+    const EndRow& row = GetParam();
+    const int stored = BlockDicke;
+    ASSERT_NE(stored, 12);
+    clickToolbar(kMenueEinstellungen);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    if (row.width != nullptr) type(145, row.width);
+    if (row.signalTime != nullptr) type(153, row.signalTime);
+    if (row.switchLanguage) {
+        ASSERT_TRUE(languageFileInstalled(SprachDateiTabelle[2][0]));
+        HauptMenueAuswertenPr(kMenueSpracheErste + 1);
+        steps();
+        ASSERT_EQ(Sprache, 2);
+        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    }
+    answer_ = row.answer;
+    wincheck::closeBox(kHauptFenster);
+    steps();
+
+    ASSERT_FALSE(SetupTextTabelle[232].empty());
+    int asked = 0;
+    for (const plat::RequesterCall& c : calls_) {
+        if (c.kind != plat::RequesterKind::Message || c.text != SetupTextTabelle[232]) continue;
+        ++asked;
+        EXPECT_EQ(c.title, languageFileText(672));
+        EXPECT_EQ(c.flags & 0xF, plat::MbYesNoCancel);
+    }
+    EXPECT_EQ(asked, row.asked ? 1 : 0);
+    EXPECT_EQ(programEnded.load(), row.ends);
+    EXPECT_EQ(plat::windowExists(kSettingsWindow), !row.ends);
+    EXPECT_EQ(BlockDicke, row.takenOver ? 12 : stored);
+    if (row.ends) {
+        const std::string file = desktest::readFile("RX_PREF_Alle_Client_V3.pref");
+        EXPECT_NE(file.find("\nDicke = " + std::to_string(row.takenOver ? 12 : stored) + "\r"),
+                  std::string::npos);
+    } else {
+        EXPECT_EQ(plat::gadgetText(145), "12");  // the input stays as typed
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DeskSettingsEnd,
+    ::testing::Values(
+        EndRow{"Yes", "12", nullptr, false, plat::IdYes, true, true, true},
+        EndRow{"YesRefusedSignalTime", "12", "x", false, plat::IdYes, true, false, false},
+        EndRow{"No", "12", nullptr, false, plat::IdNo, true, true, false},
+        EndRow{"Cancel", "12", nullptr, false, plat::IdCancel, true, false, false},
+        EndRow{"NothingTyped", nullptr, nullptr, false, plat::IdYes, false, true, false},
+        EndRow{"TypedBeforeALanguageSwitch", "12", nullptr, true, plat::IdCancel, true, false, false},
+        EndRow{"NothingTypedBeforeALanguageSwitch", nullptr, nullptr, true, plat::IdYes, false, true, false}),
+    [](const ::testing::TestParamInfo<EndRow>& info) { return std::string(info.param.name); });
 
 TEST_F(DeskSettings, TooltipsAreBalloonTips) {
     clickToolbar(kMenueEinstellungen);

@@ -1,5 +1,6 @@
 // Every window of the track-diagram editor as a user sees it, in German and English, with the
 // sample layout open; Esc in the settings window closes it without taking its values.
+#include <QLineEdit>
 #include <QTest>
 #include <fstream>
 #include <functional>
@@ -168,6 +169,45 @@ TEST_F(EditorWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
     loop();
     EXPECT_FALSE(plat::windowExists(kSettingsWindow));
     EXPECT_TRUE(exits_.empty());
+}
+
+// The editor ended with a width typed in the settings window and not taken over asks about it
+// first: Cancel keeps the editor running with the input, Yes takes it over and writes it.
+TEST_F(EditorWindows, EndingAsksAboutSettingsNotTakenOver) {
+    startIn(1);
+    int asked = 0, reply = plat::IdCancel;
+    answer = [&](const plat::RequesterCall& c) {
+        if (c.kind != plat::RequesterKind::Message) return int(plat::IdCancel);
+        if (c.text != SetupTextTabelle[232]) return int(plat::IdOk);
+        ++asked;
+        return reply;
+    };
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    ASSERT_FALSE(SetupTextTabelle[232].empty());
+    ASSERT_NE(BlockDicke, 12);
+    showTabOf(145);
+    QLineEdit* edit = plat::gadgetWidget(145)->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "12");
+    loop();
+    wincheck::chooseMenuItem(kEditorMenue, 84);
+    loop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(exits_.empty());
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(plat::gadgetText(145), "12");
+    reply = plat::IdYes;
+    wincheck::chooseMenuItem(kEditorMenue, 84);
+    loop();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(exits_.size(), 1u);
+    BlockDicke = 0;
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(BlockDicke, 12);
 }
 
 // The tab of the settings window that holds `gadget`, chosen as a user chooses it.

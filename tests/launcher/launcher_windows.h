@@ -1,10 +1,13 @@
 // The launcher's windows as a user opens them: one row each (tests/support/window_check.h).
 #pragma once
+#include <QLineEdit>
+#include <QTest>
 #include <vector>
 
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "launcher/launcher.h"
+#include "platform/gui_test_access.h"
 #include "tests/support/settings_window_rows.h"
 #include "tests/support/window_check.h"
 
@@ -30,6 +33,18 @@ inline std::vector<wincheck::WindowOpening> rows() {
         wincheck::chooseMenuItem(kHauptMenue, 5);
     }));
     r.push_back(WindowOpening("program file missing", -1).opens([] { wincheck::clickGadget(2); }));
+    // The end asks about a settings field typed and not taken over; the box's Cancel (its close)
+    // keeps the launcher running with the window open.
+    r.push_back(WindowOpening("end question about settings not taken over", -1)
+                    .opens([] { wincheck::clickGadget(11); })
+                    .then([] {
+                        QLineEdit* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(188));
+                        if (edit == nullptr) return;
+                        edit->setFocus();
+                        QTest::keyClick(edit, Qt::Key_End);
+                        QTest::keyClick(edit, Qt::Key_X);
+                    })
+                    .then([] { wincheck::clickGadget(12); }));
     return r;
 }
 

@@ -351,6 +351,50 @@ TEST_F(Launcher, EveryWayTheSettingsWindowClosesLeavesTheStartKeysWorking) {
     EXPECT_EQ(started[0].rfind("Ostravel.obx|", 0), 0u) << started[0];
 }
 
+// The launcher's end, and a program start after which it ends, ask about a width typed in the
+// settings window and not taken over: Cancel keeps the launcher running with the input and starts
+// nothing; Yes takes the width over and writes it.
+TEST_F(Launcher, EndingAndProgramStartsAskAboutSettingsNotTakenOver) {
+    launchertest::writeRecordingProgram("Ostravel.obx");
+    ASSERT_TRUE(start());
+    int asked = 0, reply = plat::IdCancel;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        if (c.kind == plat::RequesterKind::Message && c.text == SetupTextTabelle[232]) {
+            ++asked;
+            a.code = reply;
+        }
+        return a;
+    });
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    ASSERT_FALSE(SetupTextTabelle[232].empty());
+    ASSERT_NE(BlockDicke, 12);
+    QWidget* edit = selectSettingsSpin(145);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "12");
+    handleQueued();
+    for (int button : {2, 12}) {  // the control desk's button, the end button
+        SCOPED_TRACE(button);
+        const int before = asked;
+        clickButton(button);
+        EXPECT_EQ(asked, before + 1);
+        EXPECT_FALSE(launcherEnded.load());
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        EXPECT_EQ(plat::gadgetText(145), "12");
+    }
+    EXPECT_FALSE(std::filesystem::exists("started.log"));
+    reply = plat::IdYes;
+    clickButton(12);
+    loopUntilEnded();
+    EXPECT_TRUE(launcherEnded.load());
+    EXPECT_EQ(BlockDicke, 12);
+    BlockDicke = 0;
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(BlockDicke, 12);
+}
+
 TEST_F(Launcher, LanguageMenuReloadsTextsAndMovesTheCheckMark) {
     ASSERT_TRUE(start());
     const std::string deutsch = plat::gadgetText(2);
