@@ -2271,7 +2271,8 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         // Twice as likely: a block drawn in the sequence and then cut or copied
                         // one segment at a time, a block renumbered onto a taken address, and a
                         // turntable deleted. Three times: what gives objects their addresses and
-                        // takes them away, in every dialog and deletion.
+                        // takes them away, in every dialog and deletion. Four times: a signal
+                        // given blocks and one of them deleted, which needs three steps in a row.
                         PlaceBlock, RenumberBlock, DeleteTurntable, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, DeleteObject, DeleteObject, PlaceTurnout,
@@ -2279,7 +2280,8 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         ReaddressThenDelete, ReaddressThenDelete, ReaddressThenDelete, StartThenSave,
                         ImportOlder, CoupleTurnouts, CoupleTurnouts, PickOnCell, PickOnCell, PickOnCell,
                         OpenSettings, PlaceDisplay, DeleteBlock, LeaveOpen, LeaveOpen, LeaveOpen, LeaveOpen,
-                        ImportOlder, SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted>()));
+                        ImportOlder, SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted,
+                        SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
