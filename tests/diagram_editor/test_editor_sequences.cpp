@@ -1850,10 +1850,15 @@ struct StartThenSave : Cmd {
             GleisbildZellenAufbauenPr();
             editorRedraw();
             RC_ASSERT(GleisbildDateiName == std::string("Stellwerk\\Noname.bws"));
+            // A file under the initial name, which was neither read nor chosen, is not written
+            // over: Save asks for the name (the requester is cancelled).
+            const std::string noname = plat::resolvePath(GleisbildDateiName);
+            editortest::writeFile(noname, "an earlier diagram");
             speichern = true;
             GleisbildMenueAuswertenPr(9);
             DeleteObject::installAnswers();
             RC_ASSERT(readFile(start) == vorher);
+            RC_ASSERT(readFile(noname) == std::string("an earlier diagram"));
         });
     }
     void show(std::ostream& os) const override {
