@@ -31,15 +31,10 @@ inline std::multiset<AddressEntry> liveIndex() {
     return alle;
 }
 
-// Everything a read of a diagram file replaces, set aside while a file is read in its place.
-class TablesAside {
+// Everything a read of a diagram file replaces, held apart from the editor's tables.
+class TableStore {
   public:
-    TablesAside() { swapAll(); }
-    ~TablesAside() { swapAll(); }
-    TablesAside(const TablesAside&) = delete;
-    TablesAside& operator=(const TablesAside&) = delete;
-
-  private:
+    // The editor's tables and the ones held here change places.
     void swapAll() {
         BlockTabelle.swap(bloecke_);
         WeicheTabelle.swap(weichen_);
@@ -89,6 +84,8 @@ class TablesAside {
         swapArray(&Drm1Tabelle[0][0][0], drm1_, sizeof Drm1Tabelle);
         swapArray(&Drm2Tabelle[0][0], drm2_, sizeof Drm2Tabelle);
     }
+
+  private:
     template <class T>
     static void swapArray(T* tabelle, std::vector<T>& ablage, size_t n) {
         if (ablage.empty()) ablage.assign(n, T{});
@@ -138,24 +135,54 @@ class TablesAside {
     std::vector<uint8_t> drm1_, drm2_;
 };
 
+// The editor's tables set aside while a file is read in their place: into empty tables, or into
+// a store kept from an earlier read, whose tables a read fills again without allocating anew.
+class TablesAside {
+  public:
+    TablesAside() : store_(own_) { store_.swapAll(); }
+    explicit TablesAside(TableStore& kept) : store_(kept) { store_.swapAll(); }
+    ~TablesAside() { store_.swapAll(); }
+    TablesAside(const TablesAside&) = delete;
+    TablesAside& operator=(const TablesAside&) = delete;
+
+  private:
+    TableStore own_;
+    TableStore& store_;
+};
+
 // The index the diagram as it would be saved now builds when it is read again; `folder` is where
-// the files are written (a test's own folder).
+// the files are written (a test's own folder). A read depends on the files' lines alone, so the
+// lines read last time give their index again without a read; a sequence test asks after every
+// step, and most steps change nothing that is saved.
 inline std::multiset<AddressEntry> indexOfTheFileReadAgain(const std::string& folder) {
+    static std::vector<std::string> linienZuletzt, melderZuletzt;
+    static std::multiset<AddressEntry> gelesenZuletzt;
+    static std::string ordnerZuletzt;
+    std::vector<std::string> linien = diagramFileLines(), melder = detectorFileLines();
+    if (folder == ordnerZuletzt && linien == linienZuletzt && melder == melderZuletzt) return gelesenZuletzt;
     const std::string bws = folder + "/IndexProbe.bws";
-    plat::writeLines(bws, diagramFileLines());
-    plat::writeLines(folder + "/IndexProbe.drm", detectorFileLines());
+    plat::writeLines(bws, linien);
+    plat::writeLines(folder + "/IndexProbe.drm", melder);
     // The editor's closing steps of a read sort its cells and mark its detector list: the tables
     // read aside need neither.
     const auto schritte = diagramIndexLastSteps;
     diagramIndexLastSteps = nullptr;
     std::multiset<AddressEntry> gelesen;
     {
-        TablesAside aside;
+        // A read clears every table it fills, so the last read's tables serve again: some twenty
+        // thousand records allocated and freed per step made this check the sequence test's
+        // costliest.
+        static TableStore& gelesenesLager = *new TableStore;
+        TablesAside aside(gelesenesLager);
         GleisbildDateiName = bws;
         GleisbildDateiLesenPr();
         gelesen = liveIndex();
     }
     diagramIndexLastSteps = schritte;
+    ordnerZuletzt = folder;
+    linienZuletzt = std::move(linien);
+    melderZuletzt = std::move(melder);
+    gelesenZuletzt = gelesen;
     return gelesen;
 }
 

@@ -1850,10 +1850,15 @@ struct StartThenSave : Cmd {
             GleisbildZellenAufbauenPr();
             editorRedraw();
             RC_ASSERT(GleisbildDateiName == std::string("Stellwerk\\Noname.bws"));
+            // A file under the initial name, which was neither read nor chosen, is not written
+            // over: Save asks for the name (the requester is cancelled).
+            const std::string noname = plat::resolvePath(GleisbildDateiName);
+            editortest::writeFile(noname, "an earlier diagram");
             speichern = true;
             GleisbildMenueAuswertenPr(9);
             DeleteObject::installAnswers();
             RC_ASSERT(readFile(start) == vorher);
+            RC_ASSERT(readFile(noname) == std::string("an earlier diagram"));
         });
     }
     void show(std::ostream& os) const override {
@@ -2271,7 +2276,8 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         // Twice as likely: a block drawn in the sequence and then cut or copied
                         // one segment at a time, a block renumbered onto a taken address, and a
                         // turntable deleted. Three times: what gives objects their addresses and
-                        // takes them away, in every dialog and deletion.
+                        // takes them away, in every dialog and deletion. Four times: a signal
+                        // given blocks and one of them deleted, which needs three steps in a row.
                         PlaceBlock, RenumberBlock, DeleteTurntable, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, PlaceCell, EditObject, BusChange,
                         PlaceBarrier, DeleteBarrier, DetectorsOk, DeleteObject, DeleteObject, PlaceTurnout,
@@ -2279,7 +2285,8 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         ReaddressThenDelete, ReaddressThenDelete, ReaddressThenDelete, StartThenSave,
                         ImportOlder, CoupleTurnouts, CoupleTurnouts, PickOnCell, PickOnCell, PickOnCell,
                         OpenSettings, PlaceDisplay, DeleteBlock, LeaveOpen, LeaveOpen, LeaveOpen, LeaveOpen,
-                        ImportOlder, SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted>()));
+                        ImportOlder, SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted,
+                        SignalBlocksThenBlockDeleted, SignalBlocksThenBlockDeleted>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
