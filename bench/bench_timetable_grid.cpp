@@ -10,6 +10,7 @@
 // same step made later, whose ratio is judged.
 #include <benchmark/benchmark.h>
 
+#include <QLineEdit>
 #include <QString>
 #include <QtGlobal>
 #include <cstdlib>
@@ -266,22 +267,22 @@ BENCHMARK(BM_FirstTypedCharacter)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The reference of the typed character: a value checked and shown as plainly as it gets. The
 // row's cells stand in a table of short strings and the command's limits in a map by its two
-// letters; the value is read as a number against them, written back with its name, and taken
-// into the shown text as a Qt string (a conversion, a copy and a prefix of it).
+// letters; the value is read as a number against them, written back with its name, and set into
+// a plain line edit on screen, as the grid sets it into its cell's editor: Qt's own work there
+// (the text laid out anew) is most of the figure's time, and load slows the two alike only when
+// both do it.
 struct PlainTable {
     std::map<std::pair<char, char>, std::vector<std::string>> commands;
     std::vector<std::vector<std::string>> rows;
-    std::vector<QString> shown;
+    QLineEdit edit;
 };
 
-PlainTable plainTable(int rows) {
-    PlainTable t;
+void plainTable(PlainTable& t, int rows) {
     for (char c = 'A'; c <= 'Z'; ++c)
         for (char d = 'A'; d <= 'Z'; d += 5)
             t.commands[{c, d}] = {"Weiche stellen", "0", "1599", "Weichenzustand"};
     t.rows.assign(static_cast<std::size_t>(rows), std::vector<std::string>(14, "Bahnhof Nord Gleis"));
-    t.shown.assign(static_cast<std::size_t>(rows), QString());
-    return t;
+    t.edit.show();
 }
 
 void plainValueCheck(PlainTable& t, int row, const std::string& value) {
@@ -293,11 +294,9 @@ void plainValueCheck(PlainTable& t, int row, const std::string& value) {
                     v <= std::strtol(command[2].c_str(), nullptr, 10);
     if (cells[6] != value) cells[6] = value;
     cells[4] = name;
-    QString& shown = t.shown[static_cast<std::size_t>(row)];
-    shown = QString::fromStdString(value);
-    const QString head = shown.left(static_cast<int>(shown.size()) - 1);
+    t.edit.setText(QString::fromStdString(value));
     bench::keep(static_cast<std::size_t>(ok) + cells[6].size() + name.size() +
-                static_cast<std::size_t>(head.size()));
+                static_cast<std::size_t>(t.edit.text().size()));
 }
 
 void ratios() {
@@ -311,14 +310,14 @@ void ratios() {
     //   the other cores busy. Limit 1.6, below 1.7, twice the middle of those. (It was 6 while
     //   the turns ran after the benchmarks and with the window, which gave 0.65 to 13 by what
     //   came before.)
-    // - the typed character: 7.5-10.1 when not pinned (the line edit's own work in Qt moves
-    //   more than the plain check does), 7.9-10.1 loaded; on a second machine, alone on its
-    //   core with the other cores busy, 10.8-13.1, and 14.8-16.2 once the insert above left
-    //   the sequence as it was. Limit 20.5, a quarter over the highest seen, below 21.6, twice
-    //   the second machine's lowest.
+    // - the typed character over the same value checked in a plain table and set into a plain
+    //   line edit: 4.5-4.6 quiet, 3.9-5.0 pinned to two cores shared with two busy loops and a
+    //   memory-bound copy. (Over a plain check of about 100 ns alone it drifted from 7.5 to 28
+    //   with the load: the line edit's work in Qt moved with it, the plain check did not.)
+    //   Limit 9, about twice the middle of those: it catches a check that takes twice as long.
     constexpr double kShownLimit = 6.0;
     constexpr double kInsertLimit = 1.6;
-    constexpr double kTypedLimit = 20.5;
+    constexpr double kTypedLimit = 9.0;
     if (!startEditor()) {
         for (const char* name : {"FullSequenceShown", "ShownAfterInsert", "TypedCharacterChecked"})
             bench::printFailed(name, "editor not started");
@@ -367,7 +366,8 @@ void ratios() {
     const std::string value = timetableAction(1, row + 1)->wert1Text;
     AktionsGitterZeile = row;
     EingabeGitterZelleSetzenPr(kActionGrid, row, 6, 0);
-    PlainTable plain = plainTable(rows);
+    PlainTable plain;
+    plainTable(plain, rows);
     const char* refused = nullptr;
     const bench::InTurns typed = bench::timedInTurns(
         [&] {

@@ -28,16 +28,9 @@ std::string t(int n) {
     return languageText(n);
 }
 
-// A fingerprint of both files as they would be written now.
-size_t savedContentHash() {
-    size_t h = 0;
-    const std::hash<std::string> hash;
-    for (const std::string& l : diagramFileLines()) h = h * 1000003u ^ hash(l);
-    for (const std::string& l : detectorFileLines()) h = h * 1000003u ^ hash(l);
-    return h;
-}
-
-size_t gespeicherterStand = 0;
+// The fingerprint of both files as last opened or saved (diagramFilesFingerprint): a command changed
+// the diagram when the files it would write now differ from those.
+uint64_t gespeicherterStand = 0;
 // The title of a diagram made new names the program's version as the new command gives it;
 // opening or saving gives the program title again.
 bool titelNachNeu = false;
@@ -101,11 +94,11 @@ void connectEditorFileServices() {
 }
 
 void rememberSavedDiagram() {
-    gespeicherterStand = savedContentHash();
+    gespeicherterStand = diagramFilesFingerprint();
 }
 
 void noteDiagramChanges() {
-    if (!GleisbildGeaendert && savedContentHash() != gespeicherterStand) GleisbildGeaendert = true;
+    if (!GleisbildGeaendert && diagramFilesFingerprint() != gespeicherterStand) GleisbildGeaendert = true;
 }
 
 bool changesMayBeDropped() {

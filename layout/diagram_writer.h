@@ -3,6 +3,7 @@
 // tables. No widget code: the overwrite question and the error box go through the program's
 // services (layout/services.h).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ bool DrmDateiSchreibenPr();
 // (UTF-8 here; cp1252 on disk).
 std::vector<std::string> diagramFileLines();
 std::vector<std::string> detectorFileLines();
+// A fingerprint of both files' lines, taken without building them: two fingerprints are alike
+// exactly when the lines read alike (up to a collision of a 64-bit hash).
+uint64_t diagramFilesFingerprint();
 
 // "name.drm" beside "name.bws" (".bws" of the file name replaced ignoring case); where a file of that name
 // exists in another letter case, that file's name, so no twin is created.

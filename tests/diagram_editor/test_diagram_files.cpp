@@ -173,6 +173,61 @@ TEST_F(EditorFiles, SampleDiagramIsWrittenBackByteForByteAndReadToTheSameTables)
     EXPECT_EQ(tableSnapshot(), first);
 }
 
+// The changed mark after a command: set by an edit of anything either file holds, not by an
+// edit undone or one the files write alike, and still set by an edit after such an undo.
+TEST_F(EditorFiles, ChangedMarkFollowsWhatTheFilesWouldHold) {
+    ASSERT_TRUE(readDiagram(samplePath()));
+    rememberSavedDiagram();
+    GleisbildGeaendert = false;
+    noteDiagramChanges();
+    EXPECT_FALSE(GleisbildGeaendert);
+    struct Edit {
+        const char* name;
+        std::function<void(bool)> apply;  // true: edited, false: as read
+    };
+    const std::string weiche = WeicheTabelle[2].name;
+    const int32_t segmentX = BlockSegmentListe[BlockTabelle[2].ersterSegment].x1;
+    const double groesse = TextListe.front().groesse;
+    const std::vector<Edit> edits = {
+        // One letter of a name, the length kept.
+        {"turnout name",
+         [&](bool on) { WeicheTabelle[2].name = on ? weiche.substr(0, weiche.size() - 1) + "#" : weiche; }},
+        {"block segment",
+         [&](bool on) { BlockSegmentListe[BlockTabelle[2].ersterSegment].x1 = segmentX + (on ? 5 : 0); }},
+        {"text size", [&](bool on) { TextListe.front().groesse = groesse + (on ? 0.25 : 0); }},
+        // The detector file's second half only.
+        {"detector watch", [](bool on) { Drm2Tabelle[1][9] = on; }},
+    };
+    ASSERT_FALSE(Drm2Tabelle[1][9]);
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        for (int round = 0; round < 2; ++round) {
+            e.apply(true);
+            noteDiagramChanges();
+            EXPECT_TRUE(GleisbildGeaendert);
+            GleisbildGeaendert = false;
+            e.apply(false);
+            noteDiagramChanges();
+            EXPECT_FALSE(GleisbildGeaendert);
+        }
+    }
+    // A size the file writes with two decimals, moved below the second, is no change of the file;
+    // a later edit still is.
+    TextListe.front().groesse = groesse + 0.001;
+    noteDiagramChanges();
+    EXPECT_FALSE(GleisbildGeaendert);
+    WeicheTabelle[2].name = weiche + "x";
+    noteDiagramChanges();
+    EXPECT_TRUE(GleisbildGeaendert);
+    // A comma in a name is written as a space: no change of the file either.
+    WeicheTabelle[2].name = "Nord West";
+    rememberSavedDiagram();
+    GleisbildGeaendert = false;
+    WeicheTabelle[2].name = "Nord,West";
+    noteDiagramChanges();
+    EXPECT_FALSE(GleisbildGeaendert);
+}
+
 std::vector<std::string> fileLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::istringstream in(bytes);
