@@ -490,7 +490,8 @@ int BlockEigenschaftenPr(int32_t block) {
     // The label and arrow placing after OK show their own prompts: what stood before the dialog
     // comes back from here, not from the previous message.
     const std::string vorher = AktuelleMeldung;
-    StatusMeldungPr(T(174));
+    // "Enter the new block's properties" only for a chain that becomes a new block.
+    if (block <= 0) StatusMeldungPr(T(174));
     const WaitHint hinweis(kWindowWaitHint);
     int ergebnis = 0;
     for (;;) {

@@ -567,8 +567,10 @@ void WeichenSuchenPr() {
 void turnoutRecordCleared(int32_t w) {
     if (!turnoutValid(w)) return;
     WeicheDaten& d = WeicheTabelle[w];
-    if (turnoutValid(d.gekoppelteWeiche) && WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche == w)
-        WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
+    // Every coupling that names the turnout goes with it, a one-way one read from a file too:
+    // a turnout placed later under that number would be switched with its partner.
+    for (int other = 1; other < static_cast<int>(WeicheTabelle.size()) && other <= kMaxTurnouts; ++other)
+        if (WeicheTabelle[other].gekoppelteWeiche == w) WeicheTabelle[other].gekoppelteWeiche = 0;
     const int16_t signal = d.abhaengigesSignal;
     d = WeicheDaten{};
     d.abhaengigesSignal = signal;

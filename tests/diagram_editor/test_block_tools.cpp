@@ -340,8 +340,15 @@ TEST_F(BlockTools, ANumberInUseTakesTheBandAndIgnoresTheOtherEntries) {
 TEST_F(BlockTools, ChangedAddressInUseIsRefusedAndNothingStored) {
     makeBlock(2, {{50, 50, 100, 50}}, 1, 10, 1);
     makeBlock(4, {{50, 100, 100, 100}}, 1, 11, 1);
-    script({[] { typeInto(657, "10"); }, [] { clickGadget(668); }, [] { clickGadget(669); }});
+    // The dialog of a block that exists does not ask for a new block's properties.
+    std::string status;
+    script({[&] {
+                status = AktuelleMeldung;
+                typeInto(657, "10");
+            },
+            [] { clickGadget(668); }, [] { clickGadget(669); }});
     EXPECT_EQ(BlockEigenschaftenPr(4), 0);
+    EXPECT_NE(status, T(174));
     ASSERT_EQ(messageTexts().size(), 1u);
     EXPECT_EQ(messageTexts()[0], meldungText(787, {"1:10:1", T(146) + " 2"}));
     EXPECT_EQ(BlockTabelle[4].adresse, 11);
@@ -525,9 +532,9 @@ TEST_F(BlockTools, RemovingABlockTakesItsTurnoutsAndTheirAddressesOnly) {
     EXPECT_EQ(SignalTabelle[10].adresse, 0);
 }
 
-// A block deleted through its window leaves nothing naming it or its turnouts: the turnout
-// coupled to one of them on another block is uncoupled, and the signals that stay no longer
-// guard its number (a new block of that number would be guarded unasked).
+// A block deleted through its window leaves nothing naming it or its turnouts: the turnouts
+// coupled to one of them on another block are uncoupled (one coupled one way too), and the signals that stay
+// no longer guard its number (a new block of that number would be guarded unasked).
 TEST_F(BlockTools, ADeletedBlockIsNamedByNoTurnoutOrSignalLeft) {
     makeBlock(6, {{100, 100, 150, 100}});
     makeBlock(8, {{100, 200, 300, 200}});
@@ -541,7 +548,7 @@ TEST_F(BlockTools, ADeletedBlockIsNamedByNoTurnoutOrSignalLeft) {
     };
     turnout(5, 6, 121, 101, 9);
     turnout(9, 8, 201, 201, 5);
-    turnout(7, 8, 251, 201, 0);
+    turnout(7, 8, 251, 201, 5);  // one way, as a file may hold it
     WeicheZellenSortierenPr();
     SignalTabelle[3].ersterBlock = 6, SignalTabelle[3].zweiterBlock = 8;
     SignalTabelle[4].ersterBlock = 8, SignalTabelle[4].zweiterBlock = 6;
@@ -549,6 +556,7 @@ TEST_F(BlockTools, ADeletedBlockIsNamedByNoTurnoutOrSignalLeft) {
     ASSERT_EQ(BlockTabelle[6].segmentAnzahl, 0);
     EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 0);
     EXPECT_EQ(WeicheTabelle[9].gekoppelteWeiche, 0);
+    EXPECT_EQ(WeicheTabelle[7].gekoppelteWeiche, 0);
     EXPECT_EQ(WeicheTabelle[9].block, 8);
     EXPECT_EQ(SignalTabelle[3].ersterBlock, 0);
     EXPECT_EQ(SignalTabelle[3].zweiterBlock, 8);
