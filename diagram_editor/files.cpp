@@ -105,7 +105,8 @@ bool changesMayBeDropped() {
     if (!detectorTicksMayBeDropped()) return false;
     noteDiagramChanges();
     if (!GleisbildGeaendert) return true;
-    return plat::messageRequester("RX-VELON", t(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) ==
+    // Opening or importing drops the changes; the end's question (text 18) asks about ending.
+    return plat::messageRequester("RX-VELON", t(1011) + "     ", plat::MbYesNo | plat::MbIconQuestion) ==
            plat::IdYes;
 }
 

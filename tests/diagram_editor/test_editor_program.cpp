@@ -465,6 +465,12 @@ TEST_F(EditorProgram, EndAsksOnlyAboutChangesAndUnwatchedDetectors) {
     EXPECT_TRUE(exits_.empty());
     EXPECT_EQ(messagesContaining(T(18)), 1);
 
+    // Opening or importing another diagram asks about dropping the changes, not about ending.
+    calls_.clear();
+    EXPECT_FALSE(changesMayBeDropped());
+    EXPECT_EQ(messagesContaining(T(1011)), 1);
+    EXPECT_EQ(messagesContaining(T(18)), 0);
+
     // A change the main loop has not compared yet (a tool's loop ends straight into the end) is
     // asked about all the same.
     GleisbildGeaendert = 0;
