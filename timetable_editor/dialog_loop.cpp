@@ -14,6 +14,10 @@ namespace {
 
 DialogEvent answer(int event, int okButton, int cancelButton, int& gadget) {
     if (event == plat::EventCloseWindow) return DialogEvent::Cancel;
+    // Esc cancels a dialog as its close box does.
+    if (event == plat::EventKey && plat::eventType() == plat::WmKeyDown &&
+        plat::eventwParam() == plat::VkEscape)
+        return DialogEvent::Cancel;
     if (event != plat::EventGadget) return DialogEvent::None;
     gadget = plat::eventGadget();
     if (gadget == okButton) return DialogEvent::Ok;

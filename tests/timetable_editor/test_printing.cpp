@@ -170,6 +170,12 @@ TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_FALSE(plat::windowExists(57));
     EXPECT_TRUE(plat::windowExists(kEditorWindow));
+    // Esc cancels it as the other dialogs' Esc does.
+    inDialog(57, {[] { QTest::keyClick(plat::windowWidget(57), Qt::Key_Escape); },
+                  [] { QTest::mouseClick(plat::gadgetWidget(480), Qt::LeftButton); }});
+    FahrplanDruckenPr(1);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(plat::windowExists(57));
     choose({{479, "0"}}, {478});
     FahrplanDruckenPr(1);
     EXPECT_FALSE(std::filesystem::exists(pdf));
