@@ -22,13 +22,18 @@ constexpr const char* kInstanzName = "RX-VELON-Fenwarly";
 // Runs the file without waiting; a start that fails is reported and the launcher stays. The
 // launcher ends once the program runs: the settings it holds unconfirmed are asked about first.
 bool runProgram(int entry) {
-    if (!settingsEndQuestion("RX-VELON", takeOverLauncherSettings)) return false;
     const std::string& datei = ProgrammTabelle[entry];
+    const auto notStarted = [&datei] {
+        plat::messageRequester(languageFileText(221),
+                               languageFileText(319) + " \n\n" + datei + "\n\n" + languageFileText(93),
+                               plat::MbOk | plat::MbIconError);
+        return false;
+    };
+    // A program that is not there is said before the settings are asked about: the launcher stays.
+    if (!plat::fileExists(datei)) return notStarted();
+    if (!settingsEndQuestion("RX-VELON", takeOverLauncherSettings)) return false;
     if (plat::startProgram(datei, StartParameterPr(entry), false) != 0) return true;
-    plat::messageRequester(languageFileText(221),
-                           languageFileText(319) + " \n\n" + datei + "\n\n" + languageFileText(93),
-                           plat::MbOk | plat::MbIconError);
-    return false;
+    return notStarted();
 }
 }  // namespace
 

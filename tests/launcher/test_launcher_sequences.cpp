@@ -187,6 +187,14 @@ class Sut : public LauncherTest {
 
     bool ended() const { return launcherEnded.load(); }
 
+    // The end's question about settings not taken over, asked since `before` of them.
+    int settingsQuestions() const { return messagesContaining(SetupTextTabelle[232]); }
+    void noteSettingsQuestion(int before, bool settingsOpen) const {
+        if (settingsQuestions() == before) return;
+        RC_ASSERT(settingsOpen);
+        windowsOpened().insert("end question about settings not taken over");
+    }
+
     // The boxes of the window table said so far.
     void noteBoxesShown() const {
         for (const auto& [name, text] : kBoxTexts)
@@ -323,7 +331,10 @@ struct Action : Cmd {
 
 // The launcher has ended (a program started, or quit): its file holds the language and the backup
 // folder; it is started again, in that language.
+// The end with the settings window open asks about what it holds changed, answered Yes: its
+// values are taken over as by its OK.
 void endedAndStartedAgain(Model& m) {
+    if (m.settingsOpen && m.windowStandard) m.ownColour = false;
     m.fileLang = m.lang;
     m.settingsOpen = false;
     m.windowStandard = false;
@@ -756,12 +767,14 @@ struct StartButton : Action {
     void apply(Model& m) const override {
         if (!missing) endedAndStartedAgain(m);
     }
-    void act(const Model&, const Model& after, Sut& s) const override {
+    void act(const Model& before, const Model& after, Sut& s) const override {
         const std::string file = ProgrammTabelle[entry];
         const std::string away = file + ".away";
         if (missing) std::filesystem::rename(file, away);
         const int said = s.messagesContaining(file);
+        const int asked = s.settingsQuestions();
         s.clickButton(entry + 1);
+        s.noteSettingsQuestion(asked, before.settingsOpen);
         if (missing) {
             std::filesystem::rename(away, file);
             RC_ASSERT(!s.ended());
@@ -790,6 +803,7 @@ struct Quit : Action {
         if (quits(m)) endedAndStartedAgain(m);
     }
     void act(const Model& before, const Model& after, Sut& s) const override {
+        const int asked = s.settingsQuestions();
         if (by == QuitBy::KeyX) {
             s.releaseKey(Qt::Key_X);
         } else if (by == QuitBy::Button) {
@@ -798,6 +812,7 @@ struct Quit : Action {
             wincheck::closeBox(kHauptFenster);
             s.handleQueued();
         }
+        s.noteSettingsQuestion(asked, before.settingsOpen);
         if (!quits(before)) {
             RC_ASSERT(!s.ended());
             return;
@@ -842,8 +857,11 @@ RC_GTEST_FIXTURE_PROP(Sut, LauncherSequences, ()) {
     rc::state::runAll(sequence, m, *this);
     Model last = m;
     for (const auto& step : sequence) step->apply(last);
-    // At the end the launcher's file holds the language and the backup folder in use.
+    // At the end the launcher's file holds the language and the backup folder in use (what the
+    // settings window holds changed is asked about and taken over).
+    const int asked = settingsQuestions();
     clickButton(12);
+    noteSettingsQuestion(asked, last.settingsOpen);
     loopUntilEnded();
     RC_ASSERT(ended());
     RC_ASSERT(fileLanguage() == last.lang);
