@@ -10,8 +10,6 @@
 // same step made later, whose ratio is judged.
 #include <benchmark/benchmark.h>
 
-#include <QLineEdit>
-#include <QString>
 #include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
@@ -268,21 +266,26 @@ BENCHMARK(BM_FirstTypedCharacter)->Iterations(3)->Unit(benchmark::kMillisecond);
 // The reference of the typed character: a value checked and shown as plainly as it gets. The
 // row's cells stand in a table of short strings and the command's limits in a map by its two
 // letters; the value is read as a number against them, written back with its name, and set into
-// a plain line edit on screen, as the grid sets it into its cell's editor: Qt's own work there
+// a plain text field of a window on screen, as the grid sets it into its cell's editor: Qt's own work there
 // (the text laid out anew) is most of the figure's time, and load slows the two alike only when
 // both do it.
 struct PlainTable {
     std::map<std::pair<char, char>, std::vector<std::string>> commands;
     std::vector<std::vector<std::string>> rows;
-    QLineEdit edit;
 };
+// A window of its own with one text field: no program window or gadget has these numbers.
+constexpr int kPlainWindow = 240;
+constexpr int kPlainField = 29990;
 
 void plainTable(PlainTable& t, int rows) {
     for (char c = 'A'; c <= 'Z'; ++c)
         for (char d = 'A'; d <= 'Z'; d += 5)
             t.commands[{c, d}] = {"Weiche stellen", "0", "1599", "Weichenzustand"};
     t.rows.assign(static_cast<std::size_t>(rows), std::vector<std::string>(14, "Bahnhof Nord Gleis"));
-    t.edit.show();
+    const int gadgetsOf = plat::currentGadgetListWindow();
+    plat::openWindow(kPlainWindow, 10, 10, 300, 40, "reference", plat::WinTitleBar);
+    plat::stringGadget(kPlainField, 5, 5, 280, 22, "");
+    plat::useGadgetList(gadgetsOf);
 }
 
 void plainValueCheck(PlainTable& t, int row, const std::string& value) {
@@ -294,9 +297,9 @@ void plainValueCheck(PlainTable& t, int row, const std::string& value) {
                     v <= std::strtol(command[2].c_str(), nullptr, 10);
     if (cells[6] != value) cells[6] = value;
     cells[4] = name;
-    t.edit.setText(QString::fromStdString(value));
+    plat::setGadgetText(kPlainField, value);
     bench::keep(static_cast<std::size_t>(ok) + cells[6].size() + name.size() +
-                static_cast<std::size_t>(t.edit.text().size()));
+                plat::gadgetText(kPlainField).size());
 }
 
 void ratios() {

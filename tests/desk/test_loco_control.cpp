@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
-#include <QStyle>
-#include <QStyleOption>
 #include <QTest>
 #include <algorithm>
 #include <chrono>

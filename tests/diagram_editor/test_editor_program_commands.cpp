@@ -2,14 +2,13 @@
 // the palettes, keys and shortcuts, the guard of an unfinished rubber band, the diagram shift
 // and the take-over of the settings window.
 
-#include <QMenu>
-
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
 #include "layout/draw_settings.h"
 #include "layout/pages.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"

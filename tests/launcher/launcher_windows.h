@@ -1,6 +1,5 @@
 // The launcher's windows as a user opens them: one row each (tests/support/window_check.h).
 #pragma once
-#include <QLineEdit>
 #include <QTest>
 #include <vector>
 
