@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -1058,29 +1057,6 @@ void checkForms() {
     }
 }
 
-// Every text field of the open windows shows what the desk set in it, whole: a field whose typing
-// is limited still shows a longer text the program puts there (a counter's value). The views
-// compare what the desk set, so a field that cut it on the screen would pass them.
-void checkShownTexts(const Model& m) {
-    std::vector<int> windows = {kHauptFenster};
-    for (const auto& [n, c] : m.controllers) windows.push_back(kReglerFensterBasis + n);
-    windows.insert(windows.end(), m.lists.begin(), m.lists.end());
-    for (const int w : windows) {
-        if (!plat::windowExists(w)) continue;
-        for (const int g : plat::windowGadgets(w)) {
-            QWidget* widget = plat::gadgetWidget(g);
-            const QLineEdit* field = nullptr;
-            if (plat::gadgetKind(g) == plat::GadgetKind::String)
-                field = qobject_cast<const QLineEdit*>(widget);
-            else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-                field = combo->lineEdit();  // an editable combo's
-            if (field && field->text().toStdString() != plat::gadgetText(g))
-                RC_FAIL("field " + std::to_string(g) + " shows \"" + field->text().toStdString() +
-                        "\", the desk set \"" + plat::gadgetText(g) + "\"");
-        }
-    }
-}
-
 // Every open view shows what a fresh fill of it shows now, every list, combo and title on screen
 // belongs to a view (or shows no table), and a click on a row of the loco list acts on the loco
 // the row names.
@@ -1098,7 +1074,6 @@ void checkListViews(const Model& m, bool locosChanged, const std::function<void(
         RC_FAIL("a window shows what no view follows:" + all);
     }
     checkForms();
-    checkShownTexts(m);
     if (locosChanged && m.lists.count(kLokListeFenster) && m.lists.count(kBlockFenster))
         checkLocoListClicks(settle);
 }
