@@ -27,6 +27,9 @@
 //
 // The model is a plain struct and each action a command class of its own (Step below), so that
 // further actions and checks slot in beside these.
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -1852,6 +1855,38 @@ struct PickBlock : Step {
     void show(std::ostream& os) const override { os << "PickBlock(" << block << ")"; }
 };
 
+// The user names an address in a row of the open bit setter (its address list opened, the
+// address chosen): the row, switched off, shows that address's bits, which the bus image alone
+// keeps right from then on (no registration follows them), so a later change of the address
+// shows whether the bit setter's view follows it.
+struct NameBitSetterAddress : Step {
+    int row = *rc::gen::inRange(1, 5);
+    int address =
+        *rc::gen::elementOf(std::vector<int>(std::begin(kOutsideAddresses), std::end(kOutsideAddresses)));
+    explicit NameBitSetterAddress(const Model& m) { RC_PRE(m.lists.count(kStellerFenster) != 0); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.lists.count(kStellerFenster) != 0); }
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk) const override {
+        const int list = kStellerZeileErster + 3 + row;
+        auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(list));
+        RC_ASSERT(combo != nullptr);
+        QTest::mouseClick(combo, Qt::LeftButton);
+        desk.settle();
+        // The list's first address, then down to the one named, and Return.
+        RC_ASSERT(QApplication::activePopupWidget() != nullptr);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home);
+        for (int k = 0; k < address; ++k) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        desk.settle();
+        if (plat::gadgetText(list) != std::to_string(address))
+            RC_FAIL("row " + std::to_string(row) + "'s address list shows \"" + plat::gadgetText(list) +
+                    "\"");
+    }
+    void show(std::ostream& os) const override {
+        os << "NameBitSetterAddress(" << row << ", " << address << ")";
+    }
+};
+
 // A timetable's counter or flag command sets a counter or a flag, as the command engine does it
 // on the worker (a counter tells the window thread).
 struct CounterOrFlagCommand : Step {
@@ -2306,42 +2341,44 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
         // for the window to be open within CI's count, and is answered while it is.
         const size_t nameWaits = m.nameWait == 0 ? 3 : 0, nameAnswers = m.nameWait == 1 ? 3 : 0;
         return rc::gen::resize(
-            rc::kNominalSize, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
-                                  {routeViews, G(execOneOfWithArgs<OpenLayout>()(m))},
-                                  {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
-                                  {1, G(execOneOfWithArgs<ClickButton>()(m))},
-                                  {open({kBlockFenster}) ? 4u : 2u, G(execOneOfWithArgs<OutsideChange>()(m))},
-                                  {locoViews, G(execOneOfWithArgs<DatabaseArrives>()(m))},
-                                  {4, G(execOneOfWithArgs<Jump>()(m))},
-                                  {2, G(execOneOfWithArgs<SwitchLanguage>()(m))},
-                                  {1, G(execOneOfWithArgs<OpenController>()(m))},
-                                  {1, G(execOneOfWithArgs<AssignLoco>()(m))},
-                                  {3, G(execOneOfWithArgs<Speed>()(m))},
-                                  {1, G(execOneOfWithArgs<RampTo>()(m))},
-                                  {1, G(execOneOfWithArgs<CloseController>()(m))},
-                                  {1, G(execOneOfWithArgs<MoveController>()(m))},
-                                  {3, G(execOneOfWithArgs<EchoLoco>()(m))},
-                                  {3, G(execOneOfWithArgs<ClickSignal>()(m))},
-                                  {2, G(execOneOfWithArgs<ServerAspect>()(m))},
-                                  {timetableViews, G(execOneOfWithArgs<LoadTimetable>()(m))},
-                                  {nameWaits, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
-                                  {nameAnswers, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
-                                  {1, G(execOneOfWithArgs<TypeIntoField>()(m))},
-                                  {10, G(execOneOfWithArgs<ToggleListWindow>()(m))},
-                                  {detectorViews, G(execOneOfWithArgs<DetectorReport>()(m))},
-                                  {2, G(execOneOfWithArgs<PickBlock>()(m))},
-                                  {tableCommands, G(execOneOfWithArgs<CounterOrFlagCommand>()(m))},
-                                  {1, G(execOneOfWithArgs<ClickFlag>()(m))},
-                                  {1, G(execOneOfWithArgs<StopController>()(m))},
-                                  {3, G(execOneOfWithArgs<TypeSpeed>()(m))},
-                                  {1, G(execOneOfWithArgs<TypeDelay>()(m))},
-                                  {3, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
-                                  {1, G(execOneOfWithArgs<ClickBehindADatabase>()(m))},
-                                  {2, G(execOneOfWithArgs<SlotLocoAcrossADatabase>()(m))},
-                                  {2, G(execOneOfWithArgs<KeypadFunction>()(m))},
-                                  {open({kDoppeltraktionFenster}) ? 3u : 1u,
-                                   G(execOneOfWithArgs<TakeOverMultipleTraction>()(m))},
-                              }));
+            rc::kNominalSize,
+            rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
+                {routeViews, G(execOneOfWithArgs<OpenLayout>()(m))},
+                {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
+                {1, G(execOneOfWithArgs<ClickButton>()(m))},
+                {open({kBlockFenster, kStellerFenster}) ? 4u : 2u, G(execOneOfWithArgs<OutsideChange>()(m))},
+                {locoViews, G(execOneOfWithArgs<DatabaseArrives>()(m))},
+                {4, G(execOneOfWithArgs<Jump>()(m))},
+                {2, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+                {1, G(execOneOfWithArgs<OpenController>()(m))},
+                {1, G(execOneOfWithArgs<AssignLoco>()(m))},
+                {3, G(execOneOfWithArgs<Speed>()(m))},
+                {1, G(execOneOfWithArgs<RampTo>()(m))},
+                {1, G(execOneOfWithArgs<CloseController>()(m))},
+                {1, G(execOneOfWithArgs<MoveController>()(m))},
+                {3, G(execOneOfWithArgs<EchoLoco>()(m))},
+                {3, G(execOneOfWithArgs<ClickSignal>()(m))},
+                {2, G(execOneOfWithArgs<ServerAspect>()(m))},
+                {timetableViews, G(execOneOfWithArgs<LoadTimetable>()(m))},
+                {nameWaits, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
+                {nameAnswers, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
+                {1, G(execOneOfWithArgs<TypeIntoField>()(m))},
+                {10, G(execOneOfWithArgs<ToggleListWindow>()(m))},
+                {detectorViews, G(execOneOfWithArgs<DetectorReport>()(m))},
+                {2, G(execOneOfWithArgs<PickBlock>()(m))},
+                {tableCommands, G(execOneOfWithArgs<CounterOrFlagCommand>()(m))},
+                {1, G(execOneOfWithArgs<ClickFlag>()(m))},
+                {open({kStellerFenster}) ? 3u : 0u, G(execOneOfWithArgs<NameBitSetterAddress>()(m))},
+                {1, G(execOneOfWithArgs<StopController>()(m))},
+                {3, G(execOneOfWithArgs<TypeSpeed>()(m))},
+                {1, G(execOneOfWithArgs<TypeDelay>()(m))},
+                {3, G(execOneOfWithArgs<ActWhileTheWorkerLags>()(m))},
+                {1, G(execOneOfWithArgs<ClickBehindADatabase>()(m))},
+                {2, G(execOneOfWithArgs<SlotLocoAcrossADatabase>()(m))},
+                {2, G(execOneOfWithArgs<KeypadFunction>()(m))},
+                {open({kDoppeltraktionFenster}) ? 3u : 1u,
+                 G(execOneOfWithArgs<TakeOverMultipleTraction>()(m))},
+            }));
     };
 }
 
