@@ -3,6 +3,8 @@
 // started through its own start-up in a temporary installation folder, offscreen.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
@@ -71,6 +73,20 @@ bool runUntil(const std::function<bool()>& done, int ms) {
 
 void passes(int n) {
     for (int i = 0; i < n; ++i) mainLoopStep(5);
+}
+
+// A click as the window system delivers it: queued behind what the worker queued for the
+// screen before it (a direct send would overtake those writes, which no user's click can).
+void queuedClick(int nr) {
+    QWidget* w = plat::gadgetWidget(nr);
+    ASSERT_NE(w, nullptr) << nr;
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+    passes(3);
 }
 
 void clickGadget(int nr) {
@@ -1112,7 +1128,7 @@ TEST_F(BitSetter, RowOnBitPressServerValueAndReopening) {
     // Bit button "3" of row 2 while the address holds 0: 4 goes to the server.
     const size_t from = peer_.receivedCount();
     passes(3);  // the worker's showing of the row's bits reaches the buttons first
-    clickGadget(kStellerBitErster + 8 + 2);
+    queuedClick(kStellerBitErster + 8 + 2);
     ASSERT_EQ(plat::gadgetState(kStellerBitErster + 8 + 2), 1);
     ASSERT_TRUE(runUntil([] { return busByte(1, 40) == 4; })) << busByte(1, 40);
     const int i = peer_.waitFor(

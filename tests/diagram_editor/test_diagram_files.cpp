@@ -613,7 +613,7 @@ TEST_F(EditorFiles, OpeningChangesNothingWhenTheFileDoesNotOpenOrTheUserSaysNo) 
     GleisbildEditorLadenPr(path("andere.bws"));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].title, "RX-VELON");
-    EXPECT_EQ(calls[0].text, "t18     ");
+    EXPECT_EQ(calls[0].text, "t1011     ");
     GleisbildGeaendert = false;
 
     // A file that does not open.

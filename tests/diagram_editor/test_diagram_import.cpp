@@ -131,7 +131,7 @@ TEST_F(Import, CancellingTheWindowOrUnsavedChangesKeepTheDiagram) {
     answerCode(plat::IdNo);
     GleisbildV2ImportierenPr();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, "t18     ");
+    EXPECT_EQ(calls[0].text, "t1011     ");
     EXPECT_EQ(BlockTabelle[3].name, "Gleis 2");
 }
 
