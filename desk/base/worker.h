@@ -185,6 +185,9 @@ void clearCommandLists();
 size_t commandListLength();
 // The commands parked in the waiting list (read from any thread).
 size_t waitingCommandCount();
+// True while a command `match` accepts is queued or running (or the worker holds the list just
+// now); never waits for the worker.
+bool commandWaits(const std::function<bool(const AuftragDaten&)>& match);
 
 // ---------------------------------------------------------------------------------------------
 // Worker thread (desk/worker/worker_cycle.cpp). The subsystems below the worker stop it around

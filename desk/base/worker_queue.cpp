@@ -165,6 +165,21 @@ size_t commandListLength() {
     return AuftragsListe.size();
 }
 
+bool commandWaits(const std::function<bool(const AuftragDaten&)>& match) {
+    {
+        std::lock_guard<std::mutex> w(waitingListLock);
+        for (const AuftragDaten& a : AuftragsWarteListe)
+            if (match(a)) return true;
+    }
+    // The worker keeps a command in the list until it has run; while it holds the list, its
+    // commands count as waiting (the caller looks again at its next pass).
+    std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
+    if (!q.owns_lock()) return true;
+    for (const AuftragDaten& a : AuftragsListe)
+        if (match(a)) return true;
+    return false;
+}
+
 size_t waitingCommandCount() {
     std::lock_guard<std::mutex> w(waitingListLock);
     return AuftragsWarteListe.size();

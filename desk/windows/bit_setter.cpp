@@ -93,6 +93,10 @@ std::string boxesApartFromImage(bool fix) {
     for (int r = 1; r <= 4; ++r) {
         int bus = 0, address = 0;
         if (!listedAddress(r, bus, address)) continue;
+        // A bit the user pressed shows his press until the worker has written it into the bus
+        // image; the image before it would take the press back for as long as the worker lags.
+        if (commandWaits([r](const AuftragDaten& a) { return a.code == AuftragStellerBit && a.a2 == r; }))
+            continue;
         const int wert = busByte(bus, address);
         for (int k = 0; k < 8; ++k) {
             const int bit = (wert >> k) & 1;

@@ -27,8 +27,6 @@
 //
 // The model is a plain struct and each action a command class of its own (Step below), so that
 // further actions and checks slot in beside these.
-#include <QApplication>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QTest>
 #include <algorithm>

@@ -1189,6 +1189,21 @@ TEST_F(BitSetter, ANewAddressInASwitchedOnRowShowsItsBitsAndTheNextSwitchCounts)
     EXPECT_EQ(plat::gadgetState(444), 1);
 }
 
+// A bit pressed while the worker lags shows the press: the boxes follow the bus image again only
+// once the worker has written the bit into it.
+TEST_F(BitSetter, ABitPressedWhileTheWorkerLagsStaysPressed) {
+    switchRow2OnAt40();
+    stopWorker();
+    passes(3);
+    clickGadget(kStellerBitErster + 8 + 2);
+    passes(10);  // the main loop's refreshes while the command waits
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 8 + 2), 1);
+    startWorker();
+    ASSERT_TRUE(runUntil([] { return allRun() && busByte(1, 40) == 4; })) << busByte(1, 40);
+    passes(3);
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 8 + 2), 1);
+}
+
 bool idle() {
     return plat::pendingEvents() == 0 && allRun();
 }
