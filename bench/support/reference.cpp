@@ -45,16 +45,33 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The turns' figures and references, each the median of its turns, and their ratio the median of
+// the turns' own ratios.
+struct Turns {
+    std::vector<double> figure, reference, ratio;
+    void add(double a, double b) {
+        figure.push_back(a);
+        reference.push_back(b);
+        if (b > 0) ratio.push_back(a / b);
+    }
+    InTurns result() const {
+        InTurns r;
+        r.figureMs = median(figure);
+        r.referenceMs = median(reference);
+        if (!ratio.empty()) r.ratio = median(ratio);
+        return r;
+    }
+};
+
 }  // namespace
 
 InTurns timedInTurns(const std::function<void()>& figure, const std::function<void()>& reference, int turns,
                      Clock clock) {
-    InTurns r;
     figure();  // warm: first-use work (caches, fonts, allocations) is not the figure
     reference();
     const int nf = repeatFor(figure, clock);
     const int nr = repeatFor(reference, clock);
-    std::vector<double> f, ref, ratio;
+    Turns all;
     for (int t = 0; t < std::max(1, turns); ++t) {
         // The order alternates, so that neither side always follows the other's cache state.
         double a, b;
@@ -65,14 +82,9 @@ InTurns timedInTurns(const std::function<void()>& figure, const std::function<vo
             b = timeOf(reference, nr, clock) / nr;
             a = timeOf(figure, nf, clock) / nf;
         }
-        f.push_back(a);
-        ref.push_back(b);
-        if (b > 0) ratio.push_back(a / b);
+        all.add(a, b);
     }
-    r.figureMs = median(f);
-    r.referenceMs = median(ref);
-    if (!ratio.empty()) r.ratio = median(ratio);
-    return r;
+    return all.result();
 }
 
 double threadCpuMs() {
@@ -85,22 +97,16 @@ double elapsedMs(const std::function<void()>& f, Clock clock) {
 
 InTurns firstAndLater(const std::function<void()>& prepare, const std::function<double()>& step,
                       const std::function<void()>& tidy, int turns) {
-    InTurns r;
-    std::vector<double> first, later, ratio;
+    Turns all;
     for (int t = 0; t < std::max(1, turns); ++t) {
         prepare();
         const double a = step();
         tidy();
         const double b = step();
         tidy();
-        first.push_back(a);
-        later.push_back(b);
-        if (b > 0) ratio.push_back(a / b);
+        all.add(a, b);
     }
-    r.figureMs = median(first);
-    r.referenceMs = median(later);
-    if (!ratio.empty()) r.ratio = median(ratio);
-    return r;
+    return all.result();
 }
 
 void printRatio(const std::string& name, const InTurns& t, double limit, const std::string& against) {
