@@ -3,6 +3,7 @@
 // picture has a drawn form so that no file is needed.
 #include "common/icons.h"
 
+#include <QImage>
 #include <map>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <QImage>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdarg>

@@ -1,6 +1,7 @@
 // The editor's tools: entering and leaving them, the two symbol palettes, the previews that
 // follow the mouse on the preview layer, the select tool's click and marking rectangle, and
 // the dot grid switch.
+#include <QImage>
 #include <algorithm>
 
 #include "common/geometry.h"

@@ -2,6 +2,7 @@
 // diagrams, the popup menus, the status bar, the tool bar with its radio group of tools and
 // drop-down arrows, and the drawing surface with its preview layer.
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <cctype>
 #include <map>

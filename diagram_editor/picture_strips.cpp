@@ -1,5 +1,8 @@
 #include "diagram_editor/picture_strips.h"
 
+#include <QImage>
+#include <QRect>
+#include <QSize>
 #include <algorithm>
 
 #include "layout/draw_diagram.h"

@@ -1,5 +1,7 @@
 #include "editors/window_title.h"
 
+#include <QImage>
+
 #include "common/icons.h"
 #include "editors/diagram_open.h"
 #include "layout/draw_diagram.h"

@@ -7,6 +7,8 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include <QImage>
+
 #include "launcher/launcher.h"
 #include "platform/files.h"
 #include "platform/image.h"

@@ -6,6 +6,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <QImage>
+#include <QRect>
 #include <algorithm>
 #include <atomic>
 #include <cstring>

@@ -1,5 +1,6 @@
 // Durmalet's instances of the track-diagram editor's shared procedures: the window title,
 // the program's pictures and the printer set-up with its length scaling.
+#include <QImage>
 #include <cmath>
 
 #include "common/icons.h"

@@ -1,4 +1,5 @@
 // Durmalet's entry, start-up, main window 20 with its menu, the event loop and the exit.
+#include <QImage>
 #include <functional>
 #include <mutex>
 #include <thread>

@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QString>

@@ -1,5 +1,6 @@
 // The route window 61 (menu bar, toolbar, gadgets), the connection of the shared layout opener
 // and the view centring of the route editor.
+#include <QImage>
 #include <string>
 #include <vector>
 

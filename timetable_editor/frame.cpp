@@ -2,6 +2,7 @@
 // end, which always hands back to the launcher.
 #include "timetable_editor/frame.h"
 
+#include <QImage>
 #include <algorithm>
 #include <set>
 

@@ -1,5 +1,6 @@
 #include "desk/base/main_window.h"
 
+#include <QImage>
 #include <algorithm>
 
 #include "common/geometry.h"

@@ -1,5 +1,7 @@
 #include "desk/locos/controller_commands.h"
 
+#include <QImage>
+
 #include "common/language.h"
 #include "common/message_log.h"
 #include "desk/base/desk_numbers.h"

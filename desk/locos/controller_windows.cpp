@@ -1,5 +1,6 @@
 #include "desk/locos/controller_windows.h"
 
+#include <QImage>
 #include <algorithm>
 #include <fstream>
 #include <mutex>

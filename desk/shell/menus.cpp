@@ -1,5 +1,7 @@
 // The main window's menu bar, picture toolbar with the route combo, diagram area and
 // seven-field status bar with its popups; the language switch that rebuilds them.
+#include <QImage>
+
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/icons.h"

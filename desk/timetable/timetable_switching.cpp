@@ -1,5 +1,7 @@
 #include "desk/timetable/timetable_switching.h"
 
+#include <QFont>
+#include <QImage>
 #include <QRect>
 #include <algorithm>
 #include <iterator>

@@ -2,6 +2,8 @@
 // is programmed through the system addresses.
 #include "desk/worker/track_power.h"
 
+#include <QImage>
+
 #include "common/icons.h"
 #include "common/language.h"
 #include "common/message_log.h"
