@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QRect>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -5,6 +5,7 @@
 // push buttons (single and multi-bit), LEDs and the locos of 60 open controllers.
 #include <benchmark/benchmark.h>
 
+#include <QRect>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>

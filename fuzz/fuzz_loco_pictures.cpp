@@ -1,4 +1,5 @@
 // The loco picture decoders (JPEG, PNG, TIFF) on the fuzz bytes.
+#include <QImage>
 #include <string>
 
 #include "common/loco_pictures.h"

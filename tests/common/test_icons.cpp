@@ -2,6 +2,8 @@
 // every picture is there without files, and the toolbar strip's mask follows the pictures.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QSize>
 #include <filesystem>
 #include <set>
 

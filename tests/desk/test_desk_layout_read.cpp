@@ -1,6 +1,7 @@
 // What a layout read leaves of the layout before it: a push-button hold in progress still ends
 // on time on the bus; a push-button group's switch-off and a redraw waiting for the old layout
 // never act on the new one.
+#include <QImage>
 #include <QTest>
 #include <string>
 

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>

@@ -2,6 +2,8 @@
 // layout open; the keys that close a menu or the settings window ask nothing.
 #include <sys/stat.h>
 
+#include <QPoint>
+#include <QRect>
 #include <QTest>
 #include <filesystem>
 #include <fstream>

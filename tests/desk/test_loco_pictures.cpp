@@ -1,6 +1,8 @@
 // The loco picture decoders on small fixture pictures and on damaged bytes.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QSize>
 #include <fstream>
 #include <iterator>
 

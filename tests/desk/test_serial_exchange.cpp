@@ -3,6 +3,7 @@
 // interface behind it; time runs on the manual clock.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 #include <memory>
 

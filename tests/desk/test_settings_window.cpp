@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QTest>
 #include <filesystem>
 #include <fstream>

@@ -2,6 +2,7 @@
 // button 5, the server's own reports, and the format command refused while the power is on.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <filesystem>
 

@@ -2,6 +2,8 @@
 // band as a new block with its label and arrow placed at once and saving it, renumbering, the
 // delete window, removing blocks, moving, copying and the step-through.
 
+#include <QFont>
+#include <QPoint>
 #include <QTimer>
 #include <array>
 

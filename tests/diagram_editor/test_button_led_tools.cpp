@@ -1,5 +1,8 @@
 // Push-buttons and LEDs: their dialogs typed into as the user does, the checks they make, and
 // what they write into the tables, the cells and the address index.
+#include <QImage>
+#include <QRect>
+
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/view.h"
 #include "platform/gui_test_access.h"

@@ -1,5 +1,7 @@
 // The editor's tool windows that change many objects: the bus change dialog and the detector
 // list, driven through their gadgets as the user does.
+#include <QPoint>
+#include <QRect>
 #include <QTest>
 
 #include "common/views.h"

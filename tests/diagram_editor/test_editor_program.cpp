@@ -1,6 +1,7 @@
 // The editor's start-up, its preferences and language, the furniture of its main window, the
 // status line and clock, and its end.
 #include <QAction>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTimer>
 

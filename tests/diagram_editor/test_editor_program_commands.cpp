@@ -2,6 +2,10 @@
 // the palettes, keys and shortcuts, the guard of an unfinished rubber band, the diagram shift
 // and the take-over of the settings window.
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"

@@ -1,5 +1,7 @@
 // The editor's view: the hit test on the sample diagram by real clicks in the select tool, the
 // marker patches, the editors' drawers by pixels, the arrow glyphs and the dot grid.
+#include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 // The editor's views follow their tables at its one refresh point: a list window, the address
 // overview and the drawing show, after the event that changed a table, what opening them anew
 // would show, whichever command made the change.
+#include <QImage>
+#include <QRect>
 #include <QTest>
 #include <memory>
 

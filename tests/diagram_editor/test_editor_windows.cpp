@@ -1,5 +1,7 @@
 // Every window of the track-diagram editor as a user sees it, in German and English, with the
 // sample layout open; Esc in the settings window closes it without taking its values.
+#include <QImage>
+#include <QRect>
 #include <QTest>
 #include <fstream>
 #include <functional>

@@ -2,6 +2,8 @@
 // step-through, cell sorting with the block chains of turnouts, and the block-mark grid.
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPoint>
 #include <QTimer>
 #include <set>
 

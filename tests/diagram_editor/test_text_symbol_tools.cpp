@@ -1,6 +1,9 @@
 // Free texts, graphic symbols and the label and arrow positions of blocks, driven by real mouse
 // and key events on the editor's window.
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QTimer>
 #include <memory>
 

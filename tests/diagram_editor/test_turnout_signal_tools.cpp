@@ -1,5 +1,7 @@
 // Turnouts and signals placed and edited as the user does it: tools, palettes, clicks on the
 // diagram, the dialogs typed into; and what the desk's reader finds in the saved file.
+#include <QImage>
+#include <QSize>
 #include <array>
 
 #include "diagram_editor/tools/object_dialogs.h"

@@ -1,5 +1,7 @@
 // The launcher's start-up, main window and panel, its program starts by button and key, the
 // language menu, and its ends.
+#include <QImage>
+#include <QPoint>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // which files changed, the log, and the failures that keep their ticks.
 #include <QDir>
 #include <QFileSystemModel>
+#include <QRect>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>

@@ -13,6 +13,8 @@
 // copies from the folder its tree shows, offering the database where that folder has its folder.
 // At the end the launcher's file holds the language and the backup folder. A test after the
 // sequences checks that they opened every window of the launcher's window table.
+#include <QImage>
+#include <QPoint>
 #include <array>
 #include <filesystem>
 #include <iostream>

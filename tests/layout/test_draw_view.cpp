@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPaintEvent>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <thread>
 
 #include "layout/draw_diagram.h"

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <QPointer>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>

@@ -22,6 +22,7 @@
 // - a save writes the loco as the form showed it (fields not edited as read), leaves every other
 //   loco as it was and adds a loco only for a new one; or it said why not and wrote nothing;
 // - the file never holds two locos of one name, and a start reads what the file holds.
+#include <QRect>
 #include <QTimer>
 #include <array>
 #include <cstring>

@@ -18,6 +18,7 @@
 // - a step limit typed is refused naming the step, or runs as typed;
 // - every open view shows what opening it anew would show, and every list, combo and title on
 //   screen belongs to a view (read from the windows open, not from the program's list of views).
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <atomic>

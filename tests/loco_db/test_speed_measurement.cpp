@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
 #include <QTest>
 #include <QTimer>
 #include <atomic>

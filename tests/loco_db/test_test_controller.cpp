@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QImage>
+#include <QPoint>
 #include <QTest>
 #include <QTimer>
 #include <chrono>

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>

@@ -3,10 +3,15 @@
 #include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
+#include <QFont>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>

@@ -1,5 +1,7 @@
 // Editing routes on the diagram: the hit test, the state dialog in element and row mode, the
 // click lock, the turnout markers of a block and removing elements.
+#include <QImage>
+#include <QRect>
 #include <QTimer>
 #include <algorithm>
 

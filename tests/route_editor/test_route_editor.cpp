@@ -2,6 +2,9 @@
 // its end.
 #include <QAction>
 #include <QIcon>
+#include <QImage>
+#include <QRect>
+#include <QSize>
 #include <filesystem>
 #include <functional>
 

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPoint>
+#include <QRect>
 #include <QTest>
 #include <fstream>
 #include <functional>

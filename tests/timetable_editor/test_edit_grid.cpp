@@ -1,6 +1,8 @@
 // The editable grid on its own, driven by real keys and clicks, with an owner that records
 // what it is asked and answers as each test sets it.
 #include <QFontInfo>
+#include <QPoint>
+#include <QRect>
 #include <QTest>
 #include <map>
 

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QImage>
+#include <QSize>
 #include <filesystem>
 
 #include "common/language.h"
