@@ -5,6 +5,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/marker_patch.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/draw_diagram.h"

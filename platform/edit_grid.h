@@ -3,7 +3,6 @@
 // one editor of that kind over the current cell. Everything that depends on the content is
 // asked of the owner through numbered events. GUI thread only.
 #pragma once
-#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "platform/image.h"
 
+class QRect;
 class QWidget;
 
 namespace plat {

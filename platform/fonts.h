@@ -2,8 +2,9 @@
 // sizes convert at 96 dpi, so text widths come out as the layout's measurements expect.
 // Glyphs are drawn without anti-aliasing. Safe to use from any thread (needs a QGuiApplication).
 #pragma once
-#include <QFont>
 #include <string>
+
+class QFont;
 
 namespace plat {
 

@@ -19,8 +19,6 @@
 //
 // Colours are 0x00BBGGRR (plat::Colour of image.h).
 #pragma once
-#include <QFont>
-#include <QImage>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +26,8 @@
 
 #include "platform/image.h"
 
+class QFont;
+class QImage;
 class QKeyEvent;
 
 namespace plat {
@@ -614,10 +614,12 @@ void freeMenu(int menuNr);
 bool menuExists(int menuNr);
 // Building the current menu.
 void menuTitle(const std::string& title);
-void menuItem(int itemNr, const std::string& text, const QImage& picture = QImage());
+void menuItem(int itemNr, const std::string& text);
+void menuItem(int itemNr, const std::string& text, const QImage& picture);
 void menuItemImageNr(int itemNr, const std::string& text, int imageNr);
 void menuBar();  // separator
-void openSubMenu(const std::string& text, const QImage& picture = QImage());
+void openSubMenu(const std::string& text);
+void openSubMenu(const std::string& text, const QImage& picture);
 void closeSubMenu();
 // Run-time changes (menuNr = the menu holding the item).
 void setMenuItemState(int menuNr, int itemNr, bool checked);
@@ -652,7 +654,9 @@ int toolBarHeight(int nr);
 // Button `itemNr` showing cell `cellIndex` (cellW x cellH pixels, left to right) of the picture
 // strip; white pixels of `mask` (when given) are transparent.
 void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, int cellW, int cellH,
-                        int mode = TbNormal, const QImage& mask = QImage());
+                        int mode = TbNormal);
+void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, int cellW, int cellH,
+                        int mode, const QImage& mask);
 void toolBarImageButton(int nr, int itemNr, const QImage& picture, int mode = TbNormal);
 void toolBarSeparator(int nr);
 // Makes the toolbar wrap: from now on each separator starts a new row of buttons below the

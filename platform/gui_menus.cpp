@@ -323,6 +323,10 @@ void menuItem(int itemNr, const std::string& text, const QImage& picture) {
     runOnGuiThread([m, itemNr, text, picture] { addItem(m, itemNr, qs(text), iconOf(picture)); });
 }
 
+void menuItem(int itemNr, const std::string& text) {
+    menuItem(itemNr, text, QImage());
+}
+
 void menuItemImageNr(int itemNr, const std::string& text, int imageNr) {
     menuItem(itemNr, text, imageCopy(imageNr));
 }
@@ -333,6 +337,10 @@ void menuBar() {
     runOnGuiThread([m] {
         if (!m->building.empty()) m->building.back()->addSeparator();
     });
+}
+
+void openSubMenu(const std::string& text) {
+    openSubMenu(text, QImage());
 }
 
 void openSubMenu(const std::string& text, const QImage& picture) {
@@ -625,6 +633,11 @@ void addToolButton(const ToolBarPtr& t, int itemNr, const QImage& picture, int m
     });
 }
 }  // namespace
+
+void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, int cellW, int cellH,
+                        int mode) {
+    toolBarStripButton(nr, itemNr, strip, cellIndex, cellW, cellH, mode, QImage());
+}
 
 void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, int cellW, int cellH,
                         int mode, const QImage& mask) {

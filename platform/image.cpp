@@ -9,7 +9,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +28,9 @@
 #include "platform/memory.h"
 
 namespace plat {
+
+static_assert(std::is_same_v<Rgb, QRgb>, "image.h names QRgb as Rgb");
+
 namespace {
 
 constexpr int kMaxSide = 32767;

@@ -16,12 +16,13 @@
 //   border of that disc. Radius 0 is the single pixel.
 // - Every write is clipped at the image edge.
 #pragma once
-#include <QImage>
-#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+class QImage;
+class QRect;
 
 namespace plat {
 
@@ -39,11 +40,13 @@ constexpr int green(Colour c) {
 constexpr int blue(Colour c) {
     return int((c >> 16) & 0xFF);
 }
+// Qt's QRgb (0xAARRGGBB), named here without Qt's headers; it is unsigned int there too.
+using Rgb = unsigned int;
 // 0x00BBGGRR <-> QRgb (0xAARRGGBB, alpha forced to 255).
-constexpr QRgb toQRgb(Colour c) {
+constexpr Rgb toQRgb(Colour c) {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
-constexpr Colour fromQRgb(QRgb q) {
+constexpr Colour fromQRgb(Rgb q) {
     return ((q >> 16) & 0xFFu) | (q & 0xFF00u) | ((q & 0xFFu) << 16);
 }
 
@@ -186,7 +189,7 @@ struct RecordedDrawing {
         std::int32_t at;  // first of its `len` pixels in `pixels`
     };
     std::vector<Run> runs;
-    std::vector<QRgb> pixels;
+    std::vector<Rgb> pixels;
     int left = 0, top = 0, right = -1, bottom = -1;  // bounds relative to the anchor
 };
 // Runs `draw` with the anchor at (half, half) of a private area (2*half+1 pixels square) that

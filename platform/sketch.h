@@ -5,12 +5,13 @@
 // changed, as with a painter: a shape is outlined with the pen and filled with the fill.
 // Colours are 0x00BBGGRR (image.h) and opaque.
 #pragma once
-#include <QImage>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/image.h"
+
+class QImage;
 
 namespace plat {
 

@@ -4,6 +4,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/marker_patch.h"
 #include "diagram_editor/tools/tools.h"
 #include "editors/editor_drawers.h"
 #include "layout/cell_grid.h"

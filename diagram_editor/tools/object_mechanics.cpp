@@ -2,6 +2,7 @@
 // picture patches they cover, the step-through of all objects of a kind, moving a label with the
 // mouse, the has-cell tests, the cell-list sorting, the block-mark grid and message texts with
 // values.
+#include <QRect>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/settings_window.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/marker_patch.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/draw_diagram.h"

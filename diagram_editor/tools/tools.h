@@ -111,16 +111,6 @@ void SchrankeTasterPlatzierenPr(int32_t schranke);
 
 // ---- common mechanics of the object tools (object_mechanics.cpp) -----------------------------
 
-// A red-circle marker: the 50 x 50 patch of the diagram picture it covers, whose top-left
-// corner is (x - 25, y - 25), and the marked cell's position in its cell list.
-struct MarkerDaten {
-    QImage fleck;
-    int32_t x = 0, y = 0;
-    int32_t index = 0;
-};
-extern std::vector<MarkerDaten> BezeichnerMarkerListe;
-extern std::vector<MarkerDaten> PfeilMarkerListe;
-
 // The current element of each cell list (0-based; picks, has-cell tests and sorting move it).
 extern int32_t WeicheZelleAktuell;
 extern int32_t SignalZelleAktuell;
@@ -240,12 +230,6 @@ class OverlayPass {
     bool ok_;
     int vorher_;
 };
-
-// Saves the patch of a marker (top-left corner x - 25, y - 25) into the list and draws red
-// circles of radius r1..r2 around (cx, cy) on the picture.
-void markerSetzen(std::vector<MarkerDaten>& liste, int x, int y, int index, int cx, int cy, int r1, int r2);
-// Puts the saved patches back, last first, shows the picture and empties the list.
-void markerEntfernen(std::vector<MarkerDaten>& liste);
 
 int WeicheAnklickenPr(const std::string& prompt);
 int SignalAnklickenPr(const std::string& prompt);

@@ -9,6 +9,7 @@
 
 #include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/tools/marker_patch.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_settings.h"
