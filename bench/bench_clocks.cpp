@@ -2,6 +2,8 @@
 // seven-segment digits of the large digital clock and the station clock) with model time.
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -3,6 +3,8 @@
 // from the server reaching an open controller window through the evaluation.
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <array>
 #include <atomic>
 #include <chrono>

@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <array>
 #include <atomic>
 #include <chrono>

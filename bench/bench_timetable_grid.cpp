@@ -10,6 +10,7 @@
 // same step made later, whose ratio is judged.
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
