@@ -1630,15 +1630,35 @@ void checkLocoNameWait(const Model& m) {
                 std::to_string(LoknameTastaturSequenz.load()));
 }
 
-// The user loads a timetable by the menu.
+// The user loads a timetable by the menu. At times the runnable sequences were opened first and
+// are looked at after the load (their boxes offer the sequences of the new timetable, and the two
+// differ in sequence 2), and closed again.
 struct LoadTimetable : Step {
     int timetable = *rc::gen::inRange(0, 2);
+    bool runnableFirst = *rc::gen::arbitrary<bool>();
     void apply(Model& m) const override { m.nameWait = 0; }
-    void act(const Model&, Desk& desk) const override {
+    bool opensRunnable(const Model& m) const {
+        return runnableFirst && !m.lists.count(kSequenzenAktivFenster);
+    }
+    void act(const Model& m, Desk& desk) const override {
+        if (opensRunnable(m)) {
+            Desk::openListWindow(kSequenzenAktivFenster);
+            desk.settle();
+        }
         desk.chooseTimetable(fs::absolute(kTimetables[timetable]).string());
         wincheck::chooseMenuItem(kHauptMenue, kMenueFahrplanLaden);
     }
-    void show(std::ostream& os) const override { os << "LoadTimetable(" << timetable << ")"; }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        if (opensRunnable(before)) {
+            Desk::closeListWindow(kSequenzenAktivFenster);
+            desk.settle();
+        }
+    }
+    void show(std::ostream& os) const override {
+        os << "LoadTimetable(" << timetable << (runnableFirst ? ", the runnable sequences looked at" : "")
+           << ")";
+    }
 };
 
 // Sequence 4's running command waits for a loco name typed at the keyboard, as the command
