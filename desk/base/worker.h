@@ -94,6 +94,7 @@ enum Auftrag : int32_t {
     AuftragServerBereit = 62,
     AuftragDoppeltraktionAnmelden = 63,
     AuftragLokDbAnfordern = 64,
+    AuftragReglerFarben = 65,  // a1: the controller whose step texts take their colours anew
 };
 
 // FensterMeldung (1166) sub-codes: what the other threads ask the window thread to do (31,

@@ -188,8 +188,10 @@ bool controllerWindowEvent(int window, int gadget, int type) {
                 r.rampe = 0;
                 queueCommand(AuftragRegler, plat::gadgetState(g + 3), n, 56);
             }
-            // The step texts take the ramp option's background at once.
-            controllerTextColours(n);
+            // The step texts take the ramp option's background at once, read with the worker's
+            // tables in hand (their steps are the worker's); while a long step holds the tables,
+            // the worker colours them.
+            if (!readWorkerTables([n] { controllerTextColours(n); })) queueCommand(AuftragReglerFarben, n);
             plat::redrawWindow(controllerWindow(n));
             break;
         case 12: {

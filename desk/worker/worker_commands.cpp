@@ -17,6 +17,7 @@
 #include "desk/interlocking/interlocking_signals.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_events.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/handhelds.h"
 #include "desk/locos/keypad.h"
@@ -389,6 +390,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},
     {AuftragDoppeltraktionAnmelden, logInMultipleTraction},
     {AuftragLokDbAnfordern, [](const AuftragDaten&) { requestServerFile(652, 1, false); }},
+    {AuftragReglerFarben, [](const AuftragDaten& a) { controllerTextColours(a.a1); }},
     {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, MessageText()); }},
     {kCommandTurntableButton, [](const AuftragDaten& a) { turntableButton(a.a1, a.a2 != 0); }},
     {kCommandSignalLog, [](const AuftragDaten& a) { SignalProtokollPr(a.a1); }},
