@@ -592,12 +592,12 @@ TEST_F(Evaluation, WorkerCommandsTakeEffectAndUnknownCodesAreLogged) {
     EXPECT_EQ(busMonitorBus.load(), 0);
     // The codes of parts built elsewhere reach their procedures and log nothing.
     for (int code : {7,  11, 12, 19, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 34, 36, 37,
-                     38, 41, 42, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 62, 63})
+                     38, 41, 42, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 62, 63, 65})
         run(code);
     EXPECT_FALSE(logged("unbekannt"));
-    for (int code : {10, 24, 33, 39, 48, 61, 65}) run(code);
+    for (int code : {10, 24, 33, 39, 48, 61, 66}) run(code);
     EXPECT_TRUE(logged("Auftrag 48 unbekannt, entfernt"));
-    EXPECT_TRUE(logged("Auftrag 65 unbekannt, entfernt"));
+    EXPECT_TRUE(logged("Auftrag 66 unbekannt, entfernt"));
     EXPECT_EQ(commandListLength(), 0u);
     AutofahrtListe.clear();
 }
