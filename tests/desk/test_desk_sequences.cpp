@@ -23,6 +23,7 @@
 //  - every job that came due has fired after a jump (a push-button's hold has ended, a coupling
 //    is switched off, a ramp moves on);
 //  - every controller window stays where the user put it;
+//  - the multiple-traction sets name the locos the user left in them, whatever database came;
 //  - every open window shows texts of the current language only.
 //
 // The model is a plain struct and each action a command class of its own (Step below), so that
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +63,7 @@
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/keypad.h"
 #include "desk/locos/loco_list.h"
+#include "desk/locos/multiple_traction.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "desk/shell/shell.h"
@@ -77,6 +80,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
+#include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
@@ -278,6 +282,14 @@ struct Model {
     // 10 while the database lacks the lead switches the set off, lacking the follower it stops
     // following.
     bool setActive = true, followerFollows = true;
+    // The locos the sets name (set 1 to 8, lead and coupled locos 1 to 3): a take-over changes
+    // only those the user chose in window 10, whatever the database lacks.
+    std::array<std::array<std::string, 5>, 9> setLocos = [] {
+        std::array<std::array<std::string, 5>, 9> s{};
+        s[1][1] = kLead;
+        s[1][2] = kFollower;
+        return s;
+    }();
 
     const LayoutDef& def() const { return kLayouts[layout]; }
     const TurnoutDef* turnout(int n) const {
@@ -587,6 +599,19 @@ class Desk {
         else
             wincheck::chooseMenuItem(kHauptMenue, menus.at(window));
     }
+    // The user opens a combo's list, goes to its first item and down to item `item`, and presses
+    // Return.
+    void chooseItem(int combo, int item) {
+        auto* box = qobject_cast<QComboBox*>(plat::gadgetWidget(combo));
+        RC_ASSERT(box != nullptr);
+        QTest::mouseClick(box, Qt::LeftButton);
+        settle();
+        RC_ASSERT(QApplication::activePopupWidget() != nullptr);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home);
+        for (int k = 0; k < item; ++k) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        settle();
+    }
     // The sequence number of the detector's next status (1 to 3, then 0 again).
     int nextDetectorSequence() { return detectorSequence_ = (detectorSequence_ + 1) & 3; }
     // The keyboard leaves the fields: the user clicks on the diagram.
@@ -880,6 +905,12 @@ void checkMultipleTraction(const Model& m) {
         RC_FAIL(std::string("the multiple traction is ") + (d.aktiv ? "on" : "off") + " with its follower " +
                 (d.folgt[2] ? "following" : "not following") + ", it was left " +
                 (m.setActive ? "on" : "off") + (m.followerFollows ? " with" : " without") + " its follower");
+    for (int n = 1; n <= 8; ++n)
+        for (int k = 1; k <= 4; ++k)
+            if (DoppeltraktionTabelle[n].lok[k] != m.setLocos[n][k])
+                RC_FAIL("set " + std::to_string(n) + " names \"" + DoppeltraktionTabelle[n].lok[k] +
+                        "\" as loco " + std::to_string(k) + ", the user left it \"" + m.setLocos[n][k] +
+                        "\"");
     const int lead = m.address(kLead);
     if (lead != 0 && d.fuehrungsAdresse != lead)
         RC_FAIL("the multiple traction follows its lead on address " + std::to_string(d.fuehrungsAdresse) +
@@ -1599,15 +1630,35 @@ void checkLocoNameWait(const Model& m) {
                 std::to_string(LoknameTastaturSequenz.load()));
 }
 
-// The user loads a timetable by the menu.
+// The user loads a timetable by the menu. At times the runnable sequences were opened first and
+// are looked at after the load (their boxes offer the sequences of the new timetable, and the two
+// differ in sequence 2), and closed again.
 struct LoadTimetable : Step {
     int timetable = *rc::gen::inRange(0, 2);
+    bool runnableFirst = *rc::gen::arbitrary<bool>();
     void apply(Model& m) const override { m.nameWait = 0; }
-    void act(const Model&, Desk& desk) const override {
+    bool opensRunnable(const Model& m) const {
+        return runnableFirst && !m.lists.count(kSequenzenAktivFenster);
+    }
+    void act(const Model& m, Desk& desk) const override {
+        if (opensRunnable(m)) {
+            Desk::openListWindow(kSequenzenAktivFenster);
+            desk.settle();
+        }
         desk.chooseTimetable(fs::absolute(kTimetables[timetable]).string());
         wincheck::chooseMenuItem(kHauptMenue, kMenueFahrplanLaden);
     }
-    void show(std::ostream& os) const override { os << "LoadTimetable(" << timetable << ")"; }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        if (opensRunnable(before)) {
+            Desk::closeListWindow(kSequenzenAktivFenster);
+            desk.settle();
+        }
+    }
+    void show(std::ostream& os) const override {
+        os << "LoadTimetable(" << timetable << (runnableFirst ? ", the runnable sequences looked at" : "")
+           << ")";
+    }
 };
 
 // Sequence 4's running command waits for a loco name typed at the keyboard, as the command
@@ -1866,16 +1917,7 @@ struct NameBitSetterAddress : Step {
     void apply(Model&) const override {}
     void act(const Model&, Desk& desk) const override {
         const int list = kStellerZeileErster + 3 + row;
-        auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(list));
-        RC_ASSERT(combo != nullptr);
-        QTest::mouseClick(combo, Qt::LeftButton);
-        desk.settle();
-        // The list's first address, then down to the one named, and Return.
-        RC_ASSERT(QApplication::activePopupWidget() != nullptr);
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home);
-        for (int k = 0; k < address; ++k) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
-        desk.settle();
+        desk.chooseItem(list, address);
         if (plat::gadgetText(list) != std::to_string(address))
             RC_FAIL("row " + std::to_string(row) + "'s address list shows \"" + plat::gadgetText(list) +
                     "\"");
@@ -2288,23 +2330,64 @@ struct KeypadFunction : Step {
 
 // The user takes window 10 over (opened first when it is closed): its sets are checked against
 // the database, and the window closes when nothing was wrong. A set whose lead the database lacks
-// is switched off; a follower it lacks stops following.
+// is switched off; a follower it lacks stops following. Before it, a database may arrive while
+// the window is open (mostly one that lacks the lead or the follower: the window cannot show
+// them), and the user may choose a loco for set 2: the take-over takes the loco chosen and keeps
+// every name the user left alone.
 struct TakeOverMultipleTraction : Step {
+    int arrival = *rc::gen::weightedElement<int>({{1, -1}, {1, 0}, {1, 1}, {3, 2}, {3, 3}, {1, 4}});
+    int combo = *rc::gen::inRange(0, 3);   // none, set 2's lead or its first coupled loco
+    int pick = *rc::gen::inRange(0, 100);  // which of the combo's items
+    // The combo's items are " " and the locos of the database the user sees.
+    const std::vector<LocoDef>& locos(const Model& m) const {
+        return kDatabases[arrival >= 0 ? arrival : m.database];
+    }
+    size_t item(const Model& m) const { return static_cast<size_t>(pick) % (locos(m).size() + 1); }
+    std::string chosen(const Model& m) const {
+        return item(m) == 0 ? std::string() : locos(m)[item(m) - 1].name;
+    }
     void apply(Model& m) const override {
+        if (combo > 0) m.setLocos[2][static_cast<size_t>(combo)] = chosen(m);
+        if (arrival >= 0) DatabaseArrivesApply(m, arrival);
         if (!m.loco(kLead)) m.setActive = false;
         if (!m.loco(kFollower)) m.followerFollows = false;
         m.lists.erase(kDoppeltraktionFenster);
     }
-    void allow(const Model&, Allowed& a) const override { a.slotLoco = true; }
+    void allow(const Model& m, Allowed& a) const override {
+        a.slotLoco = true;
+        if (arrival < 0) return;
+        Model after = m;
+        apply(after);
+        allowDatabaseArrival(after, a);
+    }
     void act(const Model& m, Desk& desk) const override {
         if (!m.lists.count(kDoppeltraktionFenster)) {
             Desk::openListWindow(kDoppeltraktionFenster);
             desk.settle();
         }
         RC_ASSERT(plat::windowExists(kDoppeltraktionFenster));
+        if (arrival >= 0) {
+            desk.sendDatabase(arrival);
+            desk.slotStopAt.clear();  // a database arrival ends the slot locos' holds
+            desk.settle();
+        }
+        if (combo > 0) {
+            const int gadget = multipleTractionLocoCombos()[static_cast<size_t>(4 + combo - 1)];
+            desk.chooseItem(gadget, static_cast<int>(item(m)));
+            if (plat::trimBlanks(plat::gadgetText(gadget)) != chosen(m))
+                RC_FAIL("set 2's combo shows \"" + plat::gadgetText(gadget) + "\", the user chose \"" +
+                        chosen(m) + "\"");
+        }
         wincheck::clickGadget(kDoppeltraktionUebernehmen);
     }
-    void show(std::ostream& os) const override { os << "TakeOverMultipleTraction"; }
+    bool changesLocos() const override { return arrival >= 0; }
+    void show(std::ostream& os) const override {
+        os << "TakeOverMultipleTraction(";
+        if (arrival >= 0) os << "database " << arrival << " arrives, ";
+        if (combo > 0)
+            os << "set 2's " << (combo == 1 ? "lead" : "loco 2") << " chosen (item " << pick << "), ";
+        os << "taken over)";
+    }
 };
 
 // The next action, weighted by what it leads to: holds and due times are set by the server's
@@ -2411,6 +2494,11 @@ RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
         *rc::gen::resize(kStepsAtMost, rc::state::gen::commands(Model(atStart), nextAction()));
     Model model(atStart);
     runningSteps.clear();
+    if (getenv("DESKSEQ_TRACE")) {
+        std::cerr << "sequence with the windows";
+        for (const int w : atStart) std::cerr << " " << w;
+        std::cerr << " open\n";
+    }
     try {
         rc::state::runAll(commands, model, desk);
     } catch (const rc::detail::CaseResult& r) {
