@@ -1,5 +1,6 @@
 // Numbered gadgets: creation, the getters' copy, setters marshalled to the GUI thread, and the
 // gadget events raised from user input.
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -737,6 +738,20 @@ std::string folderText(const QFileSystemModel* m, const QModelIndex& i) {
     return p;
 }
 
+// The folder tree lists folders only, yet its file model asks for the icon and type of every
+// entry of each folder it reads, and for a file that means reading the file to tell its kind
+// (a folder full of files took seconds): files get none, folders what the toolkit gives them.
+class FolderIcons : public QAbstractFileIconProvider {
+  public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        return info.isDir() ? QAbstractFileIconProvider::icon(info) : QIcon();
+    }
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QAbstractFileIconProvider::type(info) : QString();
+    }
+};
+
 void setFolderTreeText(int nr, const std::string& text) {
     auto g = findGadget(nr);
     if (!g) return;
@@ -750,6 +765,8 @@ bool folderTreeGadget(int nr, int x, int y, int w, int h, int flags) {
         nr, GadgetKind::FolderTree, x, y, w, h, flags, nullptr, [nr](QWidget* parent, GadgetRec&) {
             auto* v = new QTreeView(parent);
             auto* m = new QFileSystemModel(v);
+            static FolderIcons* const icons = new FolderIcons;  // shared by every tree, for good
+            m->setIconProvider(icons);
             m->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
             m->setRootPath("/");
             v->setModel(m);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QTemporaryDir>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +65,7 @@ class DrawFastPaths : public ::testing::Test {
 
     // The whole diagram cleared and drawn; `direct` forces every symbol through its drawer.
     // The button and LED states the pass leaves behind are put back, so both runs start alike.
-    static QImage drawWhole(bool direct) {
+    static void drawWhole(bool direct) {
         std::vector<int8_t> tasterZustand, ledZustand;
         for (const TasterDaten& t : TasterTabelle) tasterZustand.push_back(t.zustand);
         for (const LedDaten& l : LedTabelle) ledZustand.push_back(l.zustand);
@@ -73,7 +74,26 @@ class DrawFastPaths : public ::testing::Test {
         drawdetail::setDirectDrawing(false);
         for (size_t i = 0; i < TasterTabelle.size(); ++i) TasterTabelle[i].zustand = tasterZustand[i];
         for (size_t i = 0; i < LedTabelle.size(); ++i) LedTabelle[i].zustand = ledZustand[i];
-        return plat::imageCopy(kDiagramImage);
+    }
+
+    // The diagram image as it is now, copied into `into`, whose pixels are reused once it has
+    // the size: a fresh copy of the whole diagram for every pass was most of this test's time.
+    static void keep(QImage& into) {
+        ASSERT_TRUE(plat::withImage(kDiagramImage, [&](const QImage& live) {
+            if (into.size() != live.size() || into.format() != live.format())
+                into = QImage(live.size(), live.format());
+            std::memcpy(into.bits(), live.constBits(), static_cast<size_t>(live.sizeInBytes()));
+        }));
+    }
+
+    // Whether the diagram image as it is now equals `image`; `difference` tells where not.
+    static bool liveEquals(const QImage& image, std::string& difference) {
+        bool same = false;
+        EXPECT_TRUE(plat::withImage(kDiagramImage, [&](const QImage& live) {
+            same = image == live;
+            if (!same) difference = firstDifference(image, live);
+        }));
+        return same;
     }
 
     // Draws the diagram both ways in each bus state and with changed settings in between.
@@ -89,6 +109,7 @@ class DrawFastPaths : public ::testing::Test {
         const Case cases[] = {{0, 10, 0xC0C0C0, false},   {0xFF, 10, 0xC0C0C0, true},
                               {-1, 9, 0xC0C0C0, false},   {-1, 10, 0x204060, true},
                               {0x0F, 9, 0xFFFFFF, false}, {0xF0, 15, 0xFFFFFF, true}};
+        QImage direct;
         for (const Case& c : cases) {
             fillBus(c.bus);
             buttonSize = c.size;
@@ -96,11 +117,13 @@ class DrawFastPaths : public ::testing::Test {
             for (size_t i = 1; i < LedTabelle.size(); ++i)
                 LedTabelle[i].zustand = c.ledsOn ? (i % 3 != 0) : 0;
             for (size_t i = 1; i < TasterTabelle.size(); ++i) TasterTabelle[i].zustand = (i % 5 == 0);
-            const QImage direct = drawWhole(true);
-            const QImage fast = drawWhole(false);
+            drawWhole(true);
+            keep(direct);
             ASSERT_FALSE(direct.isNull());
-            EXPECT_TRUE(direct == fast)
-                << what << " bus " << c.bus << " size " << c.size << ": " << firstDifference(direct, fast);
+            drawWhole(false);
+            std::string difference;
+            EXPECT_TRUE(liveEquals(direct, difference))
+                << what << " bus " << c.bus << " size " << c.size << ": " << difference;
         }
     }
 };
@@ -126,16 +149,20 @@ TEST_F(DrawFastPaths, RenamedLabelsAreDrawnAnewInTheNextPass) {
     load(samplePath());
     ASSERT_GT(TasterZellenListe.size(), 0u);
     fillBus(0);
-    const QImage before = drawWhole(false);
+    QImage before, renamed;
+    drawWhole(false);
+    keep(before);
     drawWhole(false);  // every label now has its place from the pass before
     for (const ButtonCell& c : TasterZellenListe)
         if (c.taster > 0 && static_cast<size_t>(c.taster) < TasterTabelle.size())
             TasterTabelle[c.taster].name = "W" + std::to_string(c.taster * 3);
-    const QImage renamed = drawWhole(false);
+    drawWhole(false);
+    keep(renamed);
     drawdetail::labelCacheClear();
-    const QImage fresh = drawWhole(false);
+    drawWhole(false);
+    std::string difference;
     EXPECT_FALSE(before == renamed);
-    EXPECT_TRUE(renamed == fresh) << firstDifference(renamed, fresh);
+    EXPECT_TRUE(liveEquals(renamed, difference)) << difference;
 }
 
 // A label font replaced under its number, as the text pass does it when a text's font
@@ -144,17 +171,22 @@ TEST_F(DrawFastPaths, RenamedLabelsAreDrawnAnewInTheNextPass) {
 TEST_F(DrawFastPaths, LabelsFollowTheirFontReplacedUnderItsNumber) {
     load(samplePath());
     ASSERT_GT(TasterZellenListe.size(), 0u);
-    const QImage before = drawWhole(false);
+    QImage before, replaced;
+    std::string difference;
+    drawWhole(false);
+    keep(before);
     drawWhole(false);
     drawdetail::labelCacheClear({77});  // a font no label uses
-    EXPECT_TRUE(drawWhole(false) == before);
+    drawWhole(false);
+    EXPECT_TRUE(liveEquals(before, difference)) << difference;
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(plat::loadFont(4, "Arial", round == 0 ? 11 : 7));
         drawdetail::labelCacheClear({4});
-        const QImage replaced = drawWhole(false);
+        drawWhole(false);
+        keep(replaced);
         drawdetail::labelCacheClear();
-        const QImage fresh = drawWhole(false);
-        EXPECT_TRUE(replaced == fresh) << round << ": " << firstDifference(replaced, fresh);
+        drawWhole(false);
+        EXPECT_TRUE(liveEquals(replaced, difference)) << round << ": " << difference;
         EXPECT_EQ(round == 1, replaced == before) << round;
     }
 }

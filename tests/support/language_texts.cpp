@@ -6,7 +6,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace langtest {
@@ -111,6 +110,137 @@ int lineOf(const std::string& s, size_t pos) {
     return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<long>(pos), '\n'));
 }
 
+bool wordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+bool spaceChar(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+bool digitChar(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A cursor over `s` up to `end` that reads one fixed shape of code token by token, each step
+// moving on only when it matched. Plain scanning: regular expressions over every source were
+// most of the language-text tests' time in an instrumented build.
+struct Reader {
+    const std::string& s;
+    size_t i;
+    size_t end;
+    Reader(const std::string& text, size_t at, size_t stop = std::string::npos)
+        : s(text), i(at), end(std::min(stop, text.size())) {}
+
+    bool more() const { return i < end; }
+    char peek() const { return i < end ? s[i] : '\0'; }
+    size_t spaces() {
+        const size_t start = i;
+        while (i < end && spaceChar(s[i])) ++i;
+        return i - start;
+    }
+    bool character(char c) {
+        if (i >= end || s[i] != c) return false;
+        ++i;
+        return true;
+    }
+    bool literal(const std::string& text) {
+        if (end - i < text.size() || s.compare(i, text.size(), text) != 0) return false;
+        i += text.size();
+        return true;
+    }
+    // A literal followed by at least one blank, all taken; nothing taken otherwise.
+    bool keyword(const std::string& text) {
+        const size_t start = i;
+        if (literal(text) && spaces() > 0) return true;
+        i = start;
+        return false;
+    }
+    // [A-Za-z_]\w*
+    bool identifier(std::string* out = nullptr) {
+        if (i >= end || !(std::isalpha(static_cast<unsigned char>(s[i])) || s[i] == '_')) return false;
+        const size_t start = i;
+        while (i < end && wordChar(s[i])) ++i;
+        if (out) *out = s.substr(start, i - start);
+        return true;
+    }
+    // -?\d+
+    bool integer(std::string* out = nullptr) {
+        const size_t start = i;
+        character('-');
+        const size_t digits = i;
+        while (i < end && digitChar(s[i])) ++i;
+        if (i == digits) {
+            i = start;
+            return false;
+        }
+        if (out) *out = s.substr(start, i - start);
+        return true;
+    }
+    // The characters up to the next blank (or the end).
+    std::string word() const {
+        size_t k = i;
+        while (k < end && !spaceChar(s[k])) ++k;
+        return s.substr(i, k - i);
+    }
+};
+
+// "int32_t" for prefix "int": the prefix, one or more digits, then "_t", nothing else.
+bool sizedType(const std::string& t, const std::string& prefix) {
+    if (t.compare(0, prefix.size(), prefix) != 0 || t.size() < prefix.size() + 3) return false;
+    if (t.compare(t.size() - 2, 2, "_t") != 0) return false;
+    return std::all_of(t.begin() + static_cast<long>(prefix.size()), t.end() - 2, digitChar);
+}
+
+// The whole of `e` is an integer.
+bool isInteger(const std::string& e) {
+    Reader r(e, 0);
+    return r.integer() && !r.more();
+}
+
+// The whole of `e` is a name, maybe qualified ("Texts::kSaved"); `last` gets its last part.
+bool isName(const std::string& e, std::string& last) {
+    Reader r(e, 0);
+    while (r.identifier(&last)) {
+        if (!r.more()) return true;
+        if (!r.literal("::")) return false;
+    }
+    return false;
+}
+
+// The whole of `e` is a name and then a bracketed part that closes at the end: "f(...)" or
+// "Table[...]"; `name` gets the name.
+bool isNameThen(const std::string& e, char open, std::string& name) {
+    Reader r(e, 0);
+    if (!r.identifier(&name) || !r.character(open)) return false;
+    if (open == '(') return e.size() > r.i && e.back() == ')';
+    return e.find(']', r.i) == e.size() - 1;
+}
+
+// The whole of `e` is "a+b" or "a-b", each side a number or a (qualified) name.
+bool isSum(const std::string& e, std::string& a, char& op, std::string& b) {
+    const auto operand = [&](size_t from, bool toEnd, size_t& stop) {
+        size_t k = from;
+        if (k < e.size() && (std::isalpha(static_cast<unsigned char>(e[k])) || e[k] == '_')) {
+            while (k < e.size() && (wordChar(e[k]) || e[k] == ':')) ++k;
+        } else {
+            while (k < e.size() && digitChar(e[k])) ++k;
+        }
+        stop = k;
+        return k > from && (!toEnd || k == e.size());
+    };
+    size_t split = 0, stop = 0;
+    if (!operand(0, false, split) || split >= e.size() || (e[split] != '+' && e[split] != '-')) return false;
+    if (!operand(split + 1, true, stop)) return false;
+    a = e.substr(0, split);
+    op = e[split];
+    b = e.substr(split + 1);
+    return true;
+}
+
+// The end of the name at `at` borders no other word character on its left.
+bool startsWord(const std::string& s, size_t at, size_t from = 0) {
+    return at == from || !wordChar(s[at - 1]);
+}
+
 struct SourceFile {
     std::string path;  // relative to the source root
     std::string code;  // codeOnly
@@ -166,46 +296,110 @@ class Collector {
     // Named integer constants and enumerators of every file read; a name given several values
     // (in different files) stands for all of them.
     void gatherConstants() {
-        static const std::regex constant(
-            R"(\b(?:constexpr|const)\s+(?:static\s+)?(?:unsigned\s+)?(?:int|short|long|int8_t|int16_t|int32_t|int64_t|uint8_t|uint16_t|uint32_t|size_t|std::int\d+_t|std::uint\d+_t)\s+([A-Za-z_]\w*)\s*(?:=|\{)\s*(-?\d+)\s*\}?\s*;)");
-        static const std::regex enumerator(R"(\b([A-Za-z_]\w*)\s*=\s*(-?\d+)\b)");
         for (const SourceFile& f : files_) {
-            for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), constant);
-                 it != std::sregex_iterator(); ++it)
-                constants_[(*it)[1]].insert(std::stoi((*it)[2]));
-            // Enum bodies are found by hand: a regex over a long body recurses once per character
-            // and runs out of stack in an instrumented build.
             const std::string& code = f.code;
-            const auto wordChar = [&](size_t k) {
-                return k < code.size() &&
-                       (std::isalnum(static_cast<unsigned char>(code[k])) || code[k] == '_');
-            };
+            // "constexpr int kName = 12;", "const static unsigned short kName{12};"
+            for (size_t at = code.find("const"); at != std::string::npos;) {
+                Reader r(code, at);
+                std::string name, value;
+                if (startsWord(code, at) && readConstant(r, name, value)) {
+                    constants_[name].insert(std::stoi(value));
+                    at = code.find("const", r.i);
+                } else {
+                    at = code.find("const", at + 1);
+                }
+            }
             for (size_t at = code.find("enum"); at != std::string::npos; at = code.find("enum", at + 4)) {
-                if ((at > 0 && wordChar(at - 1)) || wordChar(at + 4)) continue;
+                if (!startsWord(code, at) || (at + 4 < code.size() && wordChar(code[at + 4]))) continue;
                 const size_t open = code.find_first_of("{;", at + 4);
                 if (open == std::string::npos || code[open] != '{') continue;
                 const size_t close = code.find('}', open);
                 if (close == std::string::npos) continue;
                 const std::string body = code.substr(open + 1, close - open - 1);
-                for (auto e = std::sregex_iterator(body.begin(), body.end(), enumerator);
-                     e != std::sregex_iterator(); ++e)
-                    constants_[(*e)[1]].insert(std::stoi((*e)[2]));
+                // "kName = 12" with the number ending at a word's end.
+                for (size_t k = 0; k < body.size();) {
+                    Reader r(body, k);
+                    std::string name, value;
+                    if (startsWord(body, k) && r.identifier(&name) && (r.spaces(), r.character('=')) &&
+                        (r.spaces(), r.integer(&value)) && !(r.more() && wordChar(r.peek()))) {
+                        constants_[name].insert(std::stoi(value));
+                        k = r.i;
+                    } else {
+                        ++k;
+                    }
+                }
                 at = close;
             }
         }
+    }
+
+    // A constant's declaration from "const" or "constexpr" on: its name and value.
+    static bool readConstant(Reader& r, std::string& name, std::string& value) {
+        static const std::set<std::string> types = {"int",      "short",    "long",    "int8_t",
+                                                    "int16_t",  "int32_t",  "int64_t", "uint8_t",
+                                                    "uint16_t", "uint32_t", "size_t"};
+        if (!r.keyword("constexpr") && !r.keyword("const")) return false;
+        r.keyword("static");
+        r.keyword("unsigned");
+        const std::string type = r.word();
+        if (!types.count(type) && !sizedType(type, "std::int") && !sizedType(type, "std::uint")) return false;
+        if (!r.keyword(type) || !r.identifier(&name)) return false;
+        r.spaces();
+        if (!r.character('=') && !r.character('{')) return false;
+        r.spaces();
+        if (!r.integer(&value)) return false;
+        r.spaces();
+        r.character('}');
+        r.spaces();
+        return r.character(';');
+    }
+
+    // The header of a counting loop over `name` from "for" on:
+    // "for (int n = first; n <= last;" with `op` "<=" or "<".
+    static bool readCountingLoop(Reader& r, const std::string& name, std::string& first, std::string& op,
+                                 std::string& last) {
+        const auto bound = [&](std::string& out) { return r.identifier(&out) || r.integer(&out); };
+        if (!r.literal("for") || (r.spaces(), !r.character('('))) return false;
+        r.spaces();
+        const std::string type = r.word();
+        if ((type != "int" && type != "auto" && type != "size_t") || !r.keyword(type)) return false;
+        if (!r.literal(name) || (r.spaces(), !r.character('=')) || (r.spaces(), !bound(first))) return false;
+        if ((r.spaces(), !r.character(';')) || (r.spaces(), !r.literal(name))) return false;
+        r.spaces();
+        if (r.literal("<="))
+            op = "<=";
+        else if (r.character('<'))
+            op = "<";
+        else
+            return false;
+        r.spaces();
+        return bound(last) && (r.spaces(), r.character(';'));
+    }
+
+    // The header of a loop over a braced list from "for" on: "for (const int n : {411, 233})";
+    // `items` gets what the braces hold.
+    static bool readListLoop(Reader& r, const std::string& name, std::string& items) {
+        if (!r.literal("for") || (r.spaces(), !r.character('('))) return false;
+        r.spaces();
+        r.keyword("const");
+        if (!r.literal("int") && !r.literal("auto")) return false;
+        r.spaces();
+        r.character('&');
+        r.spaces();
+        if (!r.literal(name) || (r.spaces(), !r.character(':')) || (r.spaces(), !r.character('{')))
+            return false;
+        const size_t open = r.i;
+        while (r.more() && r.peek() != '}') ++r.i;
+        if (!r.character('}')) return false;
+        items = r.s.substr(open, r.i - 1 - open);
+        r.spaces();
+        return r.character(')');
     }
 
     // The loop that gives `name` its values: the innermost loop over `name` whose header or
     // body holds `pos`, searched backwards within 6000 characters.
     bool loopValues(const std::string& code, size_t pos, const std::string& name, std::set<int>& out) const {
         const size_t from = pos > 6000 ? pos - 6000 : 0;
-        const std::regex counting("for\\s*\\(\\s*(?:int|auto|size_t)\\s+" + name +
-                                  R"(\s*=\s*([A-Za-z_]\w*|-?\d+)\s*;\s*)" + name +
-                                  R"(\s*(<=|<)\s*([A-Za-z_]\w*|-?\d+)\s*;)");
-        const std::regex listed("for\\s*\\(\\s*(?:const\\s+)?(?:int|auto)\\s*&?\\s*" + name +
-                                R"(\s*:\s*\{([^}]*)\}\s*\))");
-        const auto begin = code.begin() + static_cast<long>(from),
-                   stop = code.begin() + static_cast<long>(pos);
         // Where the statement of the loop starting at `at` ends.
         const auto scopeEnd = [&](size_t at) {
             size_t headerEnd = 0;
@@ -221,24 +415,32 @@ class Collector {
             return code.find(';', k);
         };
         size_t best = std::string::npos;
-        std::smatch chosen;
+        std::string first, op, last, items;
         bool chosenIsList = false;
         for (const bool isList : {false, true}) {
-            const std::regex& re = isList ? listed : counting;
-            for (auto it = std::sregex_iterator(begin, stop, re); it != std::sregex_iterator(); ++it) {
-                const size_t at = from + static_cast<size_t>(it->position(0));
+            // Loop headers that lie wholly before `pos`, each read from its end on.
+            for (size_t at = code.find("for", from); at != std::string::npos && at < pos;) {
+                Reader r(code, at, pos);
+                std::string a, o, b, list;
+                if (!(isList ? readListLoop(r, name, list) : readCountingLoop(r, name, a, o, b))) {
+                    at = code.find("for", at + 1);
+                    continue;
+                }
                 const size_t end = scopeEnd(at);
-                if (end == std::string::npos || end < pos) continue;
-                if (best == std::string::npos || at > best) {
+                if (end != std::string::npos && end >= pos && (best == std::string::npos || at > best)) {
                     best = at;
-                    chosen = *it;
+                    first = a;
+                    op = o;
+                    last = b;
+                    items = list;
                     chosenIsList = isList;
                 }
+                at = code.find("for", r.i);
             }
         }
         if (best == std::string::npos) return false;
         if (chosenIsList) {
-            for (const std::string& item : topLevelSplit(chosen[1])) {
+            for (const std::string& item : topLevelSplit(items)) {
                 std::set<int> v;
                 if (!evaluate(noBlanks(item), code, best, v)) return false;
                 out.insert(v.begin(), v.end());
@@ -246,10 +448,10 @@ class Collector {
             return true;
         }
         std::set<int> lo, hi;
-        if (!evaluate(chosen[1], code, best, lo) || !evaluate(chosen[3], code, best, hi) || lo.size() != 1 ||
+        if (!evaluate(first, code, best, lo) || !evaluate(last, code, best, hi) || lo.size() != 1 ||
             hi.size() != 1)
             return false;
-        const int top = *hi.begin() - (chosen[2] == "<" ? 1 : 0);
+        const int top = *hi.begin() - (op == "<" ? 1 : 0);
         if (top - *lo.begin() > 2000) return false;
         for (int n = *lo.begin(); n <= top; ++n) out.insert(n);
         return true;
@@ -291,11 +493,7 @@ class Collector {
                 return false;
             }
         }
-        static const std::regex number(R"(-?\d+)");
-        static const std::regex identifier(R"((?:[A-Za-z_]\w*::)*([A-Za-z_]\w*))");
-        static const std::regex sum(R"(([A-Za-z_][\w:]*|\d+)([+-])(\d+|[A-Za-z_][\w:]*))");
-        std::smatch m;
-        if (std::regex_match(e, number)) {
+        if (isInteger(e)) {
             out.insert(std::stoi(e));
             return true;
         }
@@ -304,25 +502,26 @@ class Collector {
                 if (!evaluate(item, code, pos, out)) return false;
             return true;
         }
-        if (std::regex_match(e, m, identifier)) {
-            if (loopValues(code, pos, m[1], out)) return true;
-            if (m[1] == e && assignedValues(code, pos, e, out)) return true;
-            const auto c = constants_.find(m[1]);
+        std::string name;
+        if (isName(e, name)) {
+            if (loopValues(code, pos, name, out)) return true;
+            if (name == e && assignedValues(code, pos, e, out)) return true;
+            const auto c = constants_.find(name);
             if (c == constants_.end()) return false;
             out.insert(c->second.begin(), c->second.end());
             return true;
         }
         // A call of a function of the sources that returns text numbers: every number it returns.
-        static const std::regex call(R"(([A-Za-z_]\w*)\(.*\))");
-        if (std::regex_match(e, m, call) && returnedValues(m[1], out)) return true;
+        if (isNameThen(e, '(', name) && returnedValues(name, out)) return true;
         // An element of a flat array of this file: every number it holds.
-        static const std::regex element(R"(([A-Za-z_]\w*)\[[^\]]*\])");
-        if (std::regex_match(e, m, element)) return flatTable(code, m[1], out);
-        if (std::regex_match(e, m, sum)) {
+        if (isNameThen(e, '[', name)) return flatTable(code, name, out);
+        std::string left, right;
+        char op = 0;
+        if (isSum(e, left, op, right)) {
             std::set<int> a, b;
-            if (!evaluate(m[1], code, pos, a) || !evaluate(m[3], code, pos, b)) return false;
+            if (!evaluate(left, code, pos, a) || !evaluate(right, code, pos, b)) return false;
             for (int x : a)
-                for (int y : b) out.insert(m[2] == "+" ? x + y : x - y);
+                for (int y : b) out.insert(op == '+' ? x + y : x - y);
             return true;
         }
         return false;
@@ -335,24 +534,30 @@ class Collector {
             --depth_;
             return false;
         }
-        const std::regex definition(R"(\b(?:int|int\d+_t|uint\d+_t|auto|short)\s+)" + name +
-                                    R"(\s*\([^;{)]*\)\s*(?:const\s*)?\{)");
         bool found = false, ok = true;
         std::set<int> values;
         for (const SourceFile& f : files_) {
-            std::smatch m;
-            // A file without the name cannot define it: the search is spared there.
-            if (f.code.find(name) == std::string::npos || !std::regex_search(f.code, m, definition)) continue;
-            const size_t open = static_cast<size_t>(m.position(0) + m.length(0) - 1);
+            const size_t open = definitionBody(f.code, name);
+            if (open == std::string::npos) continue;
             size_t end = 0;
             const std::string body = bracketed(f.code, open, end);
             if (end == std::string::npos) break;
-            static const std::regex ret(R"(\breturn\s+([^;]+);)");
-            for (auto it = std::sregex_iterator(body.begin(), body.end(), ret); it != std::sregex_iterator();
-                 ++it) {
+            // Every "return value;" of the body.
+            for (size_t at = body.find("return"); at != std::string::npos;) {
+                Reader r(body, at + 6);
+                const size_t blanks = r.spaces();
+                const size_t semicolon = body.find(';', r.i);
+                if (!startsWord(body, at) || blanks == 0 || semicolon == std::string::npos ||
+                    (semicolon == r.i && blanks < 2)) {
+                    at = body.find("return", at + 1);
+                    continue;
+                }
+                // With nothing before the ';', the last of two blanks is the value.
+                const size_t valueStart = semicolon == r.i ? r.i - 1 : r.i;
                 found = true;
-                const size_t at = open + 1 + static_cast<size_t>(it->position(0));
-                if (!evaluate((*it)[1], f.code, at, values)) ok = false;
+                if (!evaluate(body.substr(valueStart, semicolon - valueStart), f.code, open + 1 + at, values))
+                    ok = false;
+                at = body.find("return", semicolon + 1);
             }
             break;
         }
@@ -362,6 +567,31 @@ class Collector {
         return true;
     }
 
+    // The opening brace of the first definition of function `name` in `code` that returns an
+    // integer: "int name(...) const {"; npos when there is none.
+    static size_t definitionBody(const std::string& code, const std::string& name) {
+        for (size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+            size_t typeEnd = at;
+            while (typeEnd > 0 && spaceChar(code[typeEnd - 1])) --typeEnd;
+            if (typeEnd == at) continue;
+            size_t typeStart = typeEnd;
+            while (typeStart > 0 && wordChar(code[typeStart - 1])) --typeStart;
+            const std::string type = code.substr(typeStart, typeEnd - typeStart);
+            if (type != "int" && type != "auto" && type != "short" && !sizedType(type, "int") &&
+                !sizedType(type, "uint"))
+                continue;
+            Reader r(code, at + name.size());
+            r.spaces();
+            if (!r.character('(')) continue;
+            while (r.more() && r.peek() != ';' && r.peek() != '{' && r.peek() != ')') ++r.i;
+            if (!r.character(')')) continue;
+            r.spaces();
+            if (r.literal("const")) r.spaces();
+            if (r.peek() == '{') return r.i;
+        }
+        return std::string::npos;
+    }
+
     // A local variable given its values by assignments in the function that holds `pos` (from
     // the end of the function before it): every assigned value, when each can be read.
     bool assignedValues(const std::string& code, size_t pos, const std::string& name,
@@ -369,14 +599,32 @@ class Collector {
         const size_t start = code.rfind("\n}", pos);
         const size_t from = start == std::string::npos ? 0 : start;
         const std::string body = code.substr(from, pos - from);
-        const std::regex assignment("\\b" + name + R"(\s*=\s*([^=;][^;]*);)");
         std::set<int> values;
         bool any = false;
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), assignment);
-             it != std::sregex_iterator(); ++it) {
-            const std::vector<std::string> parts = topLevelSplit((*it)[1]);  // "int a = 0, b = 1;"
+        // Every "name = value;" that is no comparison.
+        for (size_t at = body.find(name); at != std::string::npos;) {
+            Reader r(body, at + name.size());
+            r.spaces();
+            const bool assigns = startsWord(body, at) && r.character('=');
+            const size_t afterSign = r.i;
+            r.spaces();
+            // The value starts at its first character that is no blank, or, when that is '='
+            // or ';', at the blank before it.
+            size_t valueStart = npos_;
+            if (r.more() && r.peek() != '=' && r.peek() != ';')
+                valueStart = r.i;
+            else if (r.i > afterSign)
+                valueStart = r.i - 1;
+            const size_t semicolon = valueStart == npos_ ? npos_ : body.find(';', valueStart + 1);
+            if (!assigns || semicolon == npos_) {
+                at = body.find(name, at + 1);
+                continue;
+            }
+            const std::vector<std::string> parts =
+                topLevelSplit(body.substr(valueStart, semicolon - valueStart));  // "int a = 0, b = 1;"
             if (parts.empty() || !evaluate(parts[0], code, pos, values)) return false;
             any = true;
+            at = body.find(name, semicolon + 1);
         }
         if (!any) return false;
         for (int v : values) out.insert(v);
@@ -385,10 +633,21 @@ class Collector {
 
     // The numbers of array `name`'s initializer when it is a flat list of numbers.
     bool flatTable(const std::string& code, const std::string& name, std::set<int>& out) const {
-        const std::regex start("\\b" + name + R"(\s*\[[^\]]*\]\s*=?\s*\{)");
-        std::smatch m;
-        if (!std::regex_search(code, m, start)) return false;
-        const size_t open = static_cast<size_t>(m.position(0) + m.length(0) - 1);
+        size_t open = npos_;
+        // The first "name[...] = {".
+        for (size_t at = code.find(name); at != std::string::npos && open == npos_;
+             at = code.find(name, at + 1)) {
+            Reader r(code, at + name.size());
+            r.spaces();
+            if (!startsWord(code, at) || !r.character('[')) continue;
+            while (r.more() && r.peek() != ']') ++r.i;
+            if (!r.character(']')) continue;
+            r.spaces();
+            r.character('=');
+            r.spaces();
+            if (r.peek() == '{') open = r.i;
+        }
+        if (open == npos_) return false;
         size_t end = 0;
         std::set<int> values;
         for (const std::string& item : topLevelSplit(bracketed(code, open, end))) {
@@ -407,9 +666,18 @@ class Collector {
         const size_t lineStart = code.rfind('\n', at);
         const std::string before = code.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
                                                at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1);
-        static const std::regex type(
-            R"((^|[\s;{(])(std::string|string|extern|static|const|int|auto)\s*[&*]?\s*$)");
-        return std::regex_search(before, type);
+        size_t k = before.size();
+        while (k > 0 && spaceChar(before[k - 1])) --k;
+        if (k > 0 && (before[k - 1] == '&' || before[k - 1] == '*')) --k;
+        while (k > 0 && spaceChar(before[k - 1])) --k;
+        for (const std::string type : {"std::string", "string", "extern", "static", "const", "int", "auto"}) {
+            if (k < type.size() || before.compare(k - type.size(), type.size(), type) != 0) continue;
+            const size_t start = k - type.size();
+            if (start == 0 || spaceChar(before[start - 1]) || before[start - 1] == ';' ||
+                before[start - 1] == '{' || before[start - 1] == '(')
+                return true;
+        }
+        return false;
     }
 
     // The next call of `name` at or after `from`: the name not preceded by a word character, '.',
@@ -433,6 +701,44 @@ class Collector {
         return std::string::npos;
     }
 
+    // The whole of `raw` declares a parameter or variable of an integer type: "const int n",
+    // "unsigned short &n = 3", "auto".
+    static bool isDeclaration(const std::string& raw) {
+        // After the type: an optional name (set off by a blank or '&'), then an optional
+        // "= default" on one line.
+        const auto rest = [&](size_t from) {
+            const auto ending = [&](Reader r) {
+                r.spaces();
+                if (!r.more()) return true;
+                if (!r.character('=')) return false;
+                return raw.find_first_of("\n\r", r.i) == std::string::npos;
+            };
+            Reader r(raw, from);
+            if (ending(r)) return true;
+            const size_t blanks = r.spaces();
+            const bool reference = r.character('&');
+            r.spaces();
+            return (blanks > 0 || reference) && r.identifier() && ending(r);
+        };
+        Reader r(raw, 0);
+        r.spaces();
+        r.keyword("const");
+        r.keyword("unsigned");
+        for (const std::string type : {"int", "short", "long", "size_t", "auto"}) {
+            Reader t = r;
+            if (t.literal(type) && rest(t.i)) return true;
+        }
+        // int\d+_t, uint\d+_t, std::int\d+_t: the prefix, digits, "_t".
+        for (const std::string prefix : {"int", "uint", "std::int"}) {
+            Reader t = r;
+            if (!t.literal(prefix)) continue;
+            const size_t digits = t.i;
+            while (t.more() && digitChar(t.peek())) ++t.i;
+            if (t.i > digits && t.literal("_t") && rest(t.i)) return true;
+        }
+        return false;
+    }
+
     void scanCalls(const SourceFile& f, const TextFunction& fn) {
         const std::string& code = f.code;
         size_t open = 0;
@@ -447,9 +753,7 @@ class Collector {
             const std::string& raw = args[static_cast<size_t>(fn.argument)];
             const std::string arg = noBlanks(raw);
             // A declaration or definition names a type, not a value.
-            static const std::regex declaration(
-                R"(\s*(const\s+)?(unsigned\s+)?(int|short|long|int\d+_t|uint\d+_t|std::int\d+_t|size_t|auto)((\s+&?|\s*&)\s*[A-Za-z_]\w*)?\s*(=.*)?)");
-            if (arg.empty() || std::regex_match(raw, declaration)) continue;
+            if (arg.empty() || isDeclaration(raw)) continue;
             std::set<int> values;
             const int line = lineOf(code, open);
             if (evaluate(arg, code, open, values)) {
@@ -468,15 +772,29 @@ class Collector {
             result_.problems.push_back("table " + t.name + ": file " + t.file + " is not among the sources");
             return;
         }
-        const std::regex start("\\b" + t.name + R"(\b\s*(\[[^\]]*\]\s*)*(=\s*)?\{)");
-        const size_t from = t.after.empty() ? 0 : f->code.find(t.after);
-        std::smatch m;
-        if (from == std::string::npos ||
-            !std::regex_search(f->code.cbegin() + static_cast<long>(from), f->code.cend(), m, start)) {
+        const std::string& code = f->code;
+        const size_t from = t.after.empty() ? 0 : code.find(t.after);
+        size_t open = npos_;
+        // The first "name[...][...] = {" at or after `from`, the name a whole word.
+        for (size_t at = from == npos_ ? npos_ : code.find(t.name, from); at != npos_ && open == npos_;
+             at = code.find(t.name, at + 1)) {
+            Reader r(code, at + t.name.size());
+            if (!startsWord(code, at, from) || (r.more() && wordChar(r.peek()))) continue;
+            r.spaces();
+            bool closed = true;
+            while (closed && r.character('[')) {
+                while (r.more() && r.peek() != ']') ++r.i;
+                closed = r.character(']');
+                r.spaces();
+            }
+            if (!closed) continue;
+            if (r.character('=')) r.spaces();
+            if (r.peek() == '{') open = r.i;
+        }
+        if (open == npos_) {
             result_.problems.push_back("table " + t.name + " not found in " + t.file);
             return;
         }
-        const size_t open = from + static_cast<size_t>(m.position(0) + m.length(0) - 1);
         size_t end = 0;
         const std::string body = bracketed(f->code, open, end);
         const std::string where = t.file + ":" + std::to_string(lineOf(f->code, open)) + " " + t.name;
@@ -517,6 +835,7 @@ class Collector {
         }
     }
 
+    static constexpr size_t npos_ = std::string::npos;
     const TextScan& scan_;
     std::vector<SourceFile> files_;
     std::map<std::string, std::set<int>> constants_;

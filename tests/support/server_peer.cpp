@@ -555,9 +555,10 @@ bool ServerPeer::awaitAnswer(Msg& out, const std::function<bool(const Msg&)>& wa
 void ServerPeer::run() {
     int64_t nextKeepAlive = 0;
     while (!stop_) {
-        // accept a new desk connection (a new one replaces the old, as a reconnect does)
+        // accept a new desk connection (a new one replaces the old, as a reconnect does); with
+        // no desk linked the loop waits here as it waits for messages below, instead of spinning
         pollfd lp{listenFd_, POLLIN, 0};
-        if (::poll(&lp, 1, 0) > 0) {
+        if (::poll(&lp, 1, client_.load() >= 0 ? 0 : 5) > 0) {
             const int fd = ::accept(listenFd_, nullptr, nullptr);
             if (fd >= 0) {
                 closeClient();
