@@ -70,6 +70,17 @@ class InterlockingClicks : public ::testing::Test {
         }
         return true;
     }
+    // As runUntil, for a condition on the desk's tables, which the worker writes: each time it is
+    // read with the worker stopped between two of its cycles.
+    bool runUntilRead(const std::function<bool()>& done, int ms = 3000) {
+        return runUntil(
+            [&done] {
+                bool yes = false;
+                withWorkerStopped([&] { yes = done(); });
+                return yes;
+            },
+            ms);
+    }
     void click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier, bool twice = false) {
         QWidget* w = plat::gadgetWidget(kGleisbildGadget);
@@ -131,7 +142,7 @@ TEST_F(InterlockingClicks, SignalPartsChooseTheAspect) {
     }
     SignalTabelle[1].invertiert = 0;
     click(kSignal1Part1);
-    EXPECT_TRUE(runUntil([] { return busByte(0, 30) == 1 && SignalTabelle[1].bild == 1; }));
+    EXPECT_TRUE(runUntilRead([] { return busByte(0, 30) == 1 && SignalTabelle[1].bild == 1; }));
 }
 
 // A push button queues its toggle carrying its log line; an LED its command 5.
@@ -198,7 +209,7 @@ TEST_F(InterlockingClicks, RouteSelectionByMouse) {
     EXPECT_EQ(FsMausStartblock, 1);
     EXPECT_EQ(FahrstrassenKandidatenListe, (std::vector<int32_t>{1, 2}));
     click(kBlock2);
-    EXPECT_TRUE(runUntil([] { return FahrstrasseTabelle[1].zustand == 1; }));
+    EXPECT_TRUE(runUntilRead([] { return FahrstrasseTabelle[1].zustand == 1; }));
     EXPECT_FALSE(FsMausFrist.isSet());
 
     stopWorker();
@@ -207,7 +218,7 @@ TEST_F(InterlockingClicks, RouteSelectionByMouse) {
     startWorker();
     click(kBlock1);
     click(kBlock2);
-    EXPECT_TRUE(runUntil([] { return FahrstrasseTabelle[1].zustand == 7; }));
+    EXPECT_TRUE(runUntilRead([] { return FahrstrasseTabelle[1].zustand == 7; }));
 
     // After the deadline the next click starts anew.
     click(kBlock1);
