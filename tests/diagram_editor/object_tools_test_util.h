@@ -65,6 +65,8 @@ class ObjectToolTest : public editortest::EditorTest {
         then([nr] { return plat::windowExists(nr) && plat::windowVisible(nr); }, std::move(what));
     }
     bool scriptDone() const { return steps_.empty(); }
+    // Steps whose condition never came are dropped, so that none acts in a later part of the test.
+    void dropScript() { steps_.clear(); }
     bool inputDue() const override { return EditorTest::inputDue() || !steps_.empty(); }
 
     void type(int gadget, const QString& text) {

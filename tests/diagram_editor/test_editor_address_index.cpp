@@ -201,9 +201,16 @@ TEST_F(EditorAddressIndex, ATwoBitSignalsSecondBitOnABlocksBitIsRefused) {
          [this] {
              if (plat::windowExists(40)) press(752);
          });
-    labelBelow(40, 300, 200);  // should the signal be taken
+    // Should the signal be taken after all, its label follows the pointer and is put down; a
+    // click meant for it while the signal is refused would place another signal on the tool.
+    then([] { return !plat::windowExists(40) && SignalTabelle[4].zellenAnzahl > 0; },
+         [this] {
+             moveOnArea(300, 230);
+             clickOnArea(300, 230);
+         });
     EXPECT_EQ(SignalPlatzierenPr(300, 200), 0);
     finish();
+    dropScript();
     EXPECT_EQ(SignalTabelle[4].zellenAnzahl, 0);
     ASSERT_FALSE(calls_.empty());
     EXPECT_TRUE(calls_.front().flags & plat::MbIconError);
