@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,16 @@
 extern int commandStationWaitMs;
 
 namespace desktest {
+
+// A condition on the desk's tables, which the worker writes, read with the worker stopped
+// between two of its cycles: the form a test's wait for them takes.
+inline std::function<bool()> readBetweenCycles(std::function<bool()> done) {
+    return [done = std::move(done)] {
+        bool yes = false;
+        withWorkerStopped([&] { yes = done(); });
+        return yes;
+    };
+}
 
 inline std::string readFile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);

@@ -160,13 +160,7 @@ class LiveServer : public ::testing::Test {
     // As runUntil, for a condition on the desk's tables, which the worker writes: each time it is
     // read with the worker stopped between two of its cycles.
     static bool runUntilRead(const std::function<bool()>& done, int ms = 10000) {
-        return runUntil(
-            [&done] {
-                bool yes = false;
-                withWorkerStopped([&] { yes = done(); });
-                return yes;
-            },
-            ms);
+        return runUntil(desktest::readBetweenCycles(done), ms);
     }
     // The server stops, and the user opens the layout from the menu meanwhile.
     void readLayoutInAnOutage() {

@@ -73,13 +73,7 @@ class InterlockingClicks : public ::testing::Test {
     // As runUntil, for a condition on the desk's tables, which the worker writes: each time it is
     // read with the worker stopped between two of its cycles.
     bool runUntilRead(const std::function<bool()>& done, int ms = 3000) {
-        return runUntil(
-            [&done] {
-                bool yes = false;
-                withWorkerStopped([&] { yes = done(); });
-                return yes;
-            },
-            ms);
+        return runUntil(desktest::readBetweenCycles(done), ms);
     }
     void click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier, bool twice = false) {
