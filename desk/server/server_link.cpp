@@ -682,6 +682,11 @@ std::mutex anzeigeLock;
 std::array<std::string, 128> gesendet;
 }  // namespace
 
+void forgetDisplayTextsSent() {
+    std::lock_guard<std::mutex> l(anzeigeLock);
+    for (std::string& t : gesendet) t.clear();
+}
+
 void displayTextFromServer(int display, const std::string& text) {
     std::lock_guard<std::mutex> l(anzeigeLock);
     if (display >= 1 && display <= 127) gesendet[static_cast<size_t>(display)] = text;

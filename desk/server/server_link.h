@@ -189,6 +189,8 @@ bool displayTextReported(int display, const std::string& text);
 void sendUnreportedDisplayTexts();
 // A display text the server sent: the drawing does not send it back.
 void displayTextFromServer(int display, const std::string& text);
+// A new run: no server has a display text from the desk nor has said one.
+void forgetDisplayTextsSent();
 // Code, b1, b2 of the last report asked for (the evaluation's repeat check).
 bool serverReportRepeats(int code, int b1, int b2);
 // The settings changed the server's name or port: the link to the old server is closed and the

@@ -77,6 +77,9 @@ inline void resetDeskState() {
     Sprache = 1;
     createGlobalTables();
     serverstate::newRun();
+    // The display texts an earlier test's server took: this test's server holds none of them, and
+    // a text equal to one would count as reported and never go out.
+    forgetDisplayTextsSent();
     clearServerLogIns();
     // A database check an earlier test's log-in armed would ask its question in this one.
     LokDbPruefZeit.clear();
