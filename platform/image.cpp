@@ -206,6 +206,21 @@ inline void span(Pass& p, int xa, int xb, int y, quint32 v) {
 // nothing from being read into them first and would only push out what is in use.
 constexpr long long kStreamFillFrom = 1LL << 21;
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RXV_THREAD_CHECKED 1
+// The thread checker's own entry for a write to a whole stretch of memory, as its memset takes.
+extern "C" void __tsan_write_range(void* addr, unsigned long size);
+#endif
+#endif
+
+// The fill itself goes unseen by the thread checker: an image being made is not yet in the
+// registry, so no other thread can reach it (the diagram's images are many megabytes, and their
+// stores checked 16 bytes at a time took most of a drawing test's time). A fill of an image
+// that is in use goes through sharedFill.
+#if defined(RXV_THREAD_CHECKED)
+__attribute__((no_sanitize("thread")))
+#endif
 void streamFill(quint32* d, size_t count, quint32 v) {
 #if defined(__SSE2__)
     size_t i = 0;
@@ -222,6 +237,15 @@ void streamFill(quint32* d, size_t count, quint32 v) {
 #else
     std::fill(d, d + count, v);
 #endif
+}
+
+// A fill of an image other threads may reach: under the thread checker it is checked as one
+// write of the whole stretch.
+void sharedFill(quint32* d, size_t count, quint32 v) {
+#if defined(RXV_THREAD_CHECKED)
+    __tsan_write_range(d, count * sizeof(quint32));
+#endif
+    streamFill(d, count, v);
 }
 
 inline void put(Pass& p, int x, int y, quint32 v) {
@@ -613,7 +637,7 @@ void box(int x, int y, int w, int h, Colour colour) {
     if (!p->xorMode && xa == 0 && xb == W - 1 && s.stride == W && ya <= yb &&
         (yb - ya + 1) * W >= kStreamFillFrom) {
         // Whole rows of a large image are one stretch of memory (the clear of the diagram).
-        streamFill(s.bits + qsizetype(ya) * s.stride, size_t(yb - ya + 1) * size_t(W), v);
+        sharedFill(s.bits + qsizetype(ya) * s.stride, size_t(yb - ya + 1) * size_t(W), v);
         touch(*p, 0, int(ya), int(W - 1), int(yb));
         return;
     }
