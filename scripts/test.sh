@@ -154,7 +154,7 @@ echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 # fuzzer's coverage hooks (no-ops outside a fuzz target; the tests' own code goes without them).
 # Its programs link with the system's default linker, as a plain build does: a program that
 # links only with lld fails here. Its test programs link with lld, told to fail on an archive
-# order that GNU ld could not link (tests/CMakeLists.txt).
+# order that GNU ld could not link (tests/CMakeLists.txt); its fuzz targets with lld too.
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
   -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"

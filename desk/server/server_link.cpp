@@ -564,7 +564,10 @@ void serverWatchPaused(uint64_t ms) {
     if (frist.isSet()) ServerWachhundZeit.store(plat::DueTime::at(frist.lineMs() + ms));
 }
 
-void serverAddressChanged() {
+namespace {
+// The link is closed and the watchdog logs in at its next step (no server named: the status bar
+// says so).
+void connectAnew() {
     serverDisconnect();
     setStatusText(1, "");
     setStatusPicture(2, 131);
@@ -581,6 +584,21 @@ void serverAddressChanged() {
     ServerNeuVerbinden = true;
 }
 
+// Another server holds nothing the old one took or said: the desk knows of it what it knows at a
+// new run, and the texts its displays show count as not reported, so the log-in sends them.
+void forgetTheOldServer() {
+    serverstate::newRun();
+    forgetDisplayTextsSent();
+    for (int d = 1; d <= kMaxDisplay && displayInCapacity(d); ++d)
+        VAnzeigeTabelle[static_cast<size_t>(d)].arbeitsTexte[1].clear();
+}
+}  // namespace
+
+void serverAddressChanged() {
+    forgetTheOldServer();
+    connectAnew();
+}
+
 void reconnectIfDown() {
     // A link whose server has gone counts as down before the watchdog says so: the connection
     // the server closed, or a watchdog time that passed before the worker's watchdog looked.
@@ -588,7 +606,8 @@ void reconnectIfDown() {
         std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
         if (ServerVerbindung.bytesWaiting() >= 0) return;
     }
-    serverAddressChanged();
+    // The same server: what it holds stays known.
+    connectAnew();
 }
 
 // ---- reports
@@ -677,10 +696,16 @@ int SignalAutomatikMeldenPr(int tell) {
 }
 
 namespace {
-// Per display the text the server holds: the last one sent or received.
+// Per display the text the server holds: the last one sent or received; forgotten at a new run
+// and a change of server.
 std::mutex anzeigeLock;
 std::array<std::string, 128> gesendet;
 }  // namespace
+
+void forgetDisplayTextsSent() {
+    std::lock_guard<std::mutex> l(anzeigeLock);
+    for (std::string& t : gesendet) t.clear();
+}
 
 void displayTextFromServer(int display, const std::string& text) {
     std::lock_guard<std::mutex> l(anzeigeLock);

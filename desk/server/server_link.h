@@ -189,10 +189,13 @@ bool displayTextReported(int display, const std::string& text);
 void sendUnreportedDisplayTexts();
 // A display text the server sent: the drawing does not send it back.
 void displayTextFromServer(int display, const std::string& text);
+// A new run: no server has a display text from the desk nor has said one.
+void forgetDisplayTextsSent();
 // Code, b1, b2 of the last report asked for (the evaluation's repeat check).
 bool serverReportRepeats(int code, int b1, int b2);
-// The settings changed the server's name or port: the link to the old server is closed and the
-// watchdog logs in to the new one (no server named: the status bar says so).
+// The settings changed the server's name or port (the worker stopped): the link to the old server
+// is closed, what that server held is forgotten as at a new run, and the watchdog logs in to the
+// new one, which is sent the texts the displays show (no server named: the status bar says so).
 void serverAddressChanged();
 // The settings were taken over with the same server: a link that is down is tried again at once
 // (and a failure said), a link that is up stays.

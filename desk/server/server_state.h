@@ -6,7 +6,7 @@
 // Life: each fetch of a log-in replaces its part (bus image, blocks, push buttons and LEDs), a
 // log-in forgets the signals (its answers hold none); a display text stays until the server says
 // another (the server keeps it across log-ins); kept across a lost link and across layout reads;
-// a new run starts empty. Written by whichever thread
+// a new run and a change of server start empty. Written by whichever thread
 // logs in and by the worker's receive step, read when the tables are filled: every access holds the store's
 // lock.
 #pragma once

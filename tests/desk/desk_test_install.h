@@ -77,6 +77,9 @@ inline void resetDeskState() {
     Sprache = 1;
     createGlobalTables();
     serverstate::newRun();
+    // The display texts an earlier test's server took: this test's server holds none of them, and
+    // a text equal to one would count as reported and never go out.
+    forgetDisplayTextsSent();
     clearServerLogIns();
     // A database check an earlier test's log-in armed would ask its question in this one.
     LokDbPruefZeit.clear();
@@ -113,17 +116,23 @@ inline void awaitEveryAnswer() {
     serverTimes.fetch = 120000;
 }
 
-// The server holds the installed sample layout, older than the local one (nothing is
-// downloaded), and the shared preferences name the server; the desk waits for its every answer
-// (a test of a server that does not answer sets its own times after this). False when the preference file
-// does not have the shipped [Client] group or the server does not start.
-inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
+// The server holds the installed sample layout, older than the local one, and is started; the
+// preferences do not name it (another server the user may name).
+inline bool startServingSample(testpeer::ServerPeer& peer) {
     testpeer::TextFile layout = installedSample("Bahnhof.bws"), route;
     route.name = "BAHNHOF.FS";
     layout.created = layout.modified = 1600000000;
     peer.setLayout(layout, route);
     peer.setStatus(0, 0, 0);
-    if (!peer.start()) return false;
+    return peer.start();
+}
+
+// The server holds the installed sample layout, older than the local one (nothing is
+// downloaded), and the shared preferences name the server; the desk waits for its every answer
+// (a test of a server that does not answer sets its own times after this). False when the preference file
+// does not have the shipped [Client] group or the server does not start.
+inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
+    if (!startServingSample(peer)) return false;
     std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
     const std::string client = "[Client]\r\nName = \r\nPort = 6666\r\n";
     const size_t at = prefs.find(client);

@@ -239,6 +239,43 @@ class LiveServer : public ::testing::Test {
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Right);
     }
+    // Replaces the text of a field of an open window as the user types it.
+    static void typeInto(int gadget, const std::string& text) {
+        desktyping::Field f;
+        f.gadget = gadget;
+        f.widget = plat::gadgetWidget(gadget);
+        ASSERT_NE(f.widget, nullptr) << gadget;
+        desktyping::clearField(f);
+        desktyping::typeText(QString::fromStdString(text));
+        runFor(50);
+    }
+    // The user writes `text` for display 1 in the display window and sets it.
+    static void writeDisplayText(const std::string& text) {
+        if (!plat::windowExists(kAnzeigeFenster)) {
+            wincheck::clickToolBarButton(kToolbar, kKnopfAnzeige);
+            ASSERT_TRUE(runUntil([] { return plat::windowExists(kAnzeigeFenster); }));
+        }
+        ASSERT_NO_FATAL_FAILURE(typeInto(kVAnzeigeNummer, "1"));
+        ASSERT_NO_FATAL_FAILURE(typeInto(kVAnzeigeText, text));
+        wincheck::clickGadget(kVAnzeigeSetzen);
+        ASSERT_TRUE(runUntilRead([] { return commandListLength() == 0; }));
+    }
+    // The user types `port` into the settings' port field (the server's name stays) and takes
+    // the settings over; with no port the settings are taken over as they are.
+    static void takeOverServerPort(int port = 0) {
+        wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+        ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+        if (port > 0) ASSERT_NO_FATAL_FAILURE(typeInto(185, std::to_string(port)));
+        wincheck::clickGadget(118);
+        ASSERT_TRUE(runUntil([] { return !plat::windowExists(kEinstellungenFenster); }));
+    }
+    // The display texts for display 1 that `peer` received from index `from` on.
+    static size_t displayTextsTo(const testpeer::ServerPeer& peer, size_t from = 0) {
+        const std::vector<Msg> all = peer.received();
+        return static_cast<size_t>(std::count_if(
+            all.begin() + static_cast<long>(std::min(from, all.size())), all.end(),
+            [](const Msg& m) { return static_cast<uint8_t>(m[0]) == 169 && m[1] == 1 && m[2] == 0; }));
+    }
     static bool isBus(const Msg& m, int bus, int address) {
         return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
     }
@@ -1191,6 +1228,67 @@ TEST_F(LiveServer, ADisplayTextWrittenInAnOutageGoesOutAtTheLogIn) {
     runFor(300);
     EXPECT_EQ(displayTexts(from), 1u);
     withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Umleitung"); });
+}
+
+// The user names another server in the settings: it holds none of the texts the old one took,
+// so the log-in sends it the text the display shows. Reconnecting to that server (the settings
+// taken over unchanged while its link is down) sends the text no second time.
+TEST_F(LiveServer, ANewServerIsToldTheDisplayTextTheOldOneTook) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(writeDisplayText("Umleitung"));
+    ASSERT_TRUE(runUntil([&] { return peer_.displayText(1) == "Umleitung"; }));
+    testpeer::ServerPeer other;
+    ASSERT_TRUE(desktest::startServingSample(other));
+    serverTimes.reconnect = 300;
+    ASSERT_NO_FATAL_FAILURE(takeOverServerPort(other.port()));
+    ASSERT_TRUE(runUntil([&] { return ServerVerbunden.load() && other.connections() == 1; }));
+    EXPECT_TRUE(runUntil([&] { return other.displayText(1) == "Umleitung"; }));
+
+    other.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const size_t from = other.receivedCount();
+    ASSERT_NO_FATAL_FAILURE(takeOverServerPort());
+    ASSERT_TRUE(other.restart());
+    ASSERT_TRUE(runUntil([&] { return ServerVerbunden.load() && other.connections() == 2; }));
+    runFor(300);
+    EXPECT_EQ(displayTextsTo(other, from), 0u);
+    EXPECT_EQ(displayTextsTo(peer_), 1u);
+    stopWorker();
+    serverDisconnect();
+}
+
+// The user names another server that cannot be reached yet and reads the layout meanwhile: it
+// shows nothing the old server said (a display text, a block's state). Once the new server is
+// there, the old server's display text written by the user goes to it.
+TEST_F(LiveServer, ALayoutReadBeforeANewServersLogInShowsNothingOfTheOldOne) {
+    peer_.setBlockState(5, 2, "ICE");
+    start();
+    const std::string fromFile = VAnzeigeTabelle[1].zweiterText;
+    ASSERT_NE(fromFile, "Gleis 3");
+    ASSERT_EQ(BlockTabelle[5].zustand, BlockZustandAngefordert);
+    peer_.sendDisplayText(1, "Gleis 3");
+    ASSERT_TRUE(runUntilRead([] { return VAnzeigeTabelle[1].zweiterText == "Gleis 3"; }));
+    testpeer::ServerPeer other;
+    ASSERT_TRUE(desktest::startServingSample(other));
+    other.stop();
+    serverTimes.reconnect = 300;
+    ASSERT_NO_FATAL_FAILURE(takeOverServerPort(other.port()));
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(300);
+    withWorkerStopped([&] {
+        EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, fromFile);
+        EXPECT_NE(BlockTabelle[5].zustand, BlockZustandAngefordert);
+        EXPECT_NE(BlockTabelle[5].angezeigteLok, "ICE");
+    });
+
+    ASSERT_TRUE(other.restart());
+    ASSERT_TRUE(runUntil([&] { return ServerVerbunden.load() && other.connections() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(writeDisplayText("Gleis 3"));
+    EXPECT_TRUE(runUntil([&] { return other.displayText(1) == "Gleis 3"; }));
+    stopWorker();
+    serverDisconnect();
 }
 
 // With no server named the desk works alone: a click acts on its own diagram, and no link is
