@@ -1,5 +1,7 @@
 // The address list of window 45: which bus addresses and bits the diagram's objects use, one
 // row per object and bit, for one bus or for all, built from the address index.
+#include <utility>
+
 #include "common/language.h"
 #include "common/views.h"
 #include "diagram_editor/calls_ahead.h"
@@ -110,7 +112,7 @@ void zelleAuflisten(std::vector<GleisbildAdressDaten>& liste, int bus, int adres
                 z.typText = T(art == 31 ? 759 : 760);
                 z.nummer = it->nummer;
                 z.name = blockKuerzel(it->nummer);
-                liste.push_back(z);
+                liste.push_back(std::move(z));
                 continue;
             }
         }
@@ -118,7 +120,7 @@ void zelleAuflisten(std::vector<GleisbildAdressDaten>& liste, int bus, int adres
         z.bus = static_cast<int8_t>(bus);
         z.adresse = static_cast<int16_t>(adresse);
         if (zeileFuellen(z, *it, bit) && drehscheibe) z.zweiterBitText = T(472);
-        liste.push_back(z);
+        liste.push_back(std::move(z));
         if (it->art == 10) {
             if (adresse == letzteMehrbitAdresse)
                 liste.pop_back();
@@ -145,8 +147,9 @@ int rowOfChosen(const std::vector<GleisbildAdressDaten>& liste, const GleisbildA
     return objekt;
 }
 
-std::vector<GleisbildAdressDaten> adressZeilen(int bus) {
-    std::vector<GleisbildAdressDaten> liste;
+// The rows of `bus` (10: all buses) into `liste`, whose memory is used again.
+void adressZeilen(int bus, std::vector<GleisbildAdressDaten>& liste) {
+    liste.clear();
     for (int b = 0; b < kBusCount; ++b) {
         if (bus != kAlleBusse && bus != b) continue;
         // Each bus keeps its own multi-bit row: a button on the same address of the next bus
@@ -158,7 +161,6 @@ std::vector<GleisbildAdressDaten> adressZeilen(int bus) {
                 zelleAuflisten(liste, b, a, bit, letzteMehrbitAdresse, adresseFertig);
         }
     }
-    return liste;
 }
 
 std::string zeilenText(const GleisbildAdressDaten& z) {
@@ -186,25 +188,26 @@ std::vector<std::string> gezeigteTexte;
 uint64_t gezeigterStand = 0;
 int gezeigteSprache = 0;
 
-std::string nameFuer(const AdressEintragDaten& e) {
+// The name an entry's row shows, read in place: the fingerprint takes it for every entry.
+const std::string& nameFuer(const AdressEintragDaten& e) {
+    static const std::string keiner;
     switch (e.art) {
         case 1:
         case 31:
         case 32:
-            return blockKuerzel(e.nummer);
+            return blockInCapacity(e.nummer) ? BlockTabelle[e.nummer].kuerzel : keiner;
         case 4:
         case 6:
-            return turnoutInCapacity(e.nummer) ? WeicheTabelle[e.nummer].name : std::string();
+            return turnoutInCapacity(e.nummer) ? WeicheTabelle[e.nummer].name : keiner;
         case 7:
-            return signalInCapacity(e.nummer) ? SignalTabelle[e.nummer].name : std::string();
+            return signalInCapacity(e.nummer) ? SignalTabelle[e.nummer].name : keiner;
         case 9:
         case 10:
-            return buttonInCapacity(e.nummer) ? TasterTabelle[e.nummer].name + TasterTabelle[e.nummer].muster1
-                                              : std::string();
+            return buttonInCapacity(e.nummer) ? TasterTabelle[e.nummer].name : keiner;
         case 12:
-            return ledInCapacity(e.nummer) ? LedTabelle[e.nummer].name : std::string();
+            return ledInCapacity(e.nummer) ? LedTabelle[e.nummer].name : keiner;
         default:
-            return std::string();
+            return keiner;
     }
 }
 
@@ -218,8 +221,11 @@ uint64_t quellenStand() {
                 if (zelle.anzahl <= 0 || !zelle.erster) continue;
                 f.add(b * 1000 + a * 10 + bit);
                 auto it = zelle.erster.it;
-                for (int i = 0; i < zelle.anzahl && it != AdressEintragListe.end(); ++i, ++it)
+                for (int i = 0; i < zelle.anzahl && it != AdressEintragListe.end(); ++i, ++it) {
                     f.add(it->art).add(it->nummer).add(nameFuer(*it));
+                    if ((it->art == 9 || it->art == 10) && buttonInCapacity(it->nummer))
+                        f.add(TasterTabelle[it->nummer].muster1);
+                }
             }
     // The detector entries name the block of the address below.
     for (int b = 1; b < static_cast<int>(BlockTabelle.size()); ++b)
@@ -242,30 +248,34 @@ void inNeuerSprache() {
     gemerkterBusText = plat::gadgetText(kBusCombo);
 }
 
-// The rows of `bus` shown; the chosen row stays on its object, wherever its row now lies: on the
-// same address and bit when the object still has it, else on the object's first row; none once
-// it is gone.
-void zeigeBus(int bus) {
+void anzeigen(uint64_t stand);
+
+// The rows of `bus` shown, made from what `stand` sums up; the chosen row stays on its object,
+// wherever its row now lies: on the same address and bit when the object still has it, else on
+// the object's first row; none once it is gone.
+void zeigeBus(int bus, uint64_t stand) {
     const int gewaehlt = plat::gadgetState(kAdressListe);
     const bool mitWahl = gewaehlt >= 0 && gewaehlt < static_cast<int>(GleisbildAdressListe.size());
     const GleisbildAdressDaten wahl =
         mitWahl ? GleisbildAdressListe[static_cast<size_t>(gewaehlt)] : GleisbildAdressDaten{};
     GleisbildAdressListeErstellenPr(bus);
-    AdressListeAnzeigenPr();
+    anzeigen(stand);
     if (mitWahl) plat::setGadgetState(kAdressListe, rowOfChosen(GleisbildAdressListe, wahl));
 }
 
 void adressListeFolgen() {
     if (gezeigteSprache != Sprache) inNeuerSprache();
-    if (quellenStand() == gezeigterStand) return;
+    const uint64_t stand = quellenStand();
+    if (stand == gezeigterStand) return;
     const int bus = busDerWahl(gemerkterBusText);
-    if (bus >= 0) zeigeBus(bus);
+    if (bus >= 0) zeigeBus(bus, stand);
 }
 
 std::string adressListeUnterschied() {
     const int bus = busDerWahl(gemerkterBusText);
     if (bus < 0) return "";
-    const std::vector<GleisbildAdressDaten> frisch = adressZeilen(bus);
+    std::vector<GleisbildAdressDaten> frisch;
+    adressZeilen(bus, frisch);
     views::Rows soll;
     for (const GleisbildAdressDaten& z : frisch) soll.rows.push_back(zeilenText(z));
     const int gewaehlt = plat::gadgetState(kAdressListe);
@@ -279,16 +289,24 @@ std::string adressListeUnterschied() {
 
 }  // namespace
 
-void GleisbildAdressListeErstellenPr(int bus) {
-    GleisbildAdressListe = adressZeilen(bus);
-}
+namespace {
 
-void AdressListeAnzeigenPr() {
+void anzeigen(uint64_t stand) {
     std::vector<std::string> texte;
     texte.reserve(GleisbildAdressListe.size());
     for (const GleisbildAdressDaten& z : GleisbildAdressListe) texte.push_back(zeilenText(z));
     showListRows(kAdressListe, gezeigteTexte, texte, 14811135, 14215660);
-    gezeigterStand = quellenStand();
+    gezeigterStand = stand;
+}
+
+}  // namespace
+
+void GleisbildAdressListeErstellenPr(int bus) {
+    adressZeilen(bus, GleisbildAdressListe);
+}
+
+void AdressListeAnzeigenPr() {
+    anzeigen(quellenStand());
 }
 
 void AdressListeBusWahlPr(int8_t erzwingen) {
@@ -296,7 +314,7 @@ void AdressListeBusWahlPr(int8_t erzwingen) {
     if (text == gemerkterBusText && !erzwingen) return;
     gemerkterBusText = text;
     const int bus = busDerWahl(text);
-    if (bus >= 0) zeigeBus(bus);
+    if (bus >= 0) zeigeBus(bus, quellenStand());
 }
 
 // A window opened anew starts from an empty list in the language in use.

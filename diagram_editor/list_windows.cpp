@@ -504,11 +504,18 @@ void kopfKlick(ListenArt& a, int spalte) {
 
 void showListRows(int gadget, std::vector<std::string>& gezeigt, const std::vector<std::string>& soll,
                   plat::Colour gerade, plat::Colour ungerade) {
-    // Painting waits until every row is in: the list shows once, filled.
-    plat::setGadgetRedraw(gadget, false);
     size_t alt = std::min(gezeigt.size(), static_cast<size_t>(std::max(0, plat::countGadgetItems(gadget))));
     gezeigt.resize(alt);
     const size_t n = soll.size();
+    // Painting waits until every row is in when many change: the list shows once, filled. A few
+    // rows changed in place repaint only themselves; turning painting back on repaints the
+    // whole window.
+    constexpr size_t kFewRows = 8;
+    size_t anders = alt > n ? alt - n : n - alt;
+    for (size_t i = 0; i < std::min(alt, n) && anders <= kFewRows; ++i)
+        if (soll[i] != gezeigt[i]) ++anders;
+    const bool angehalten = anders > kFewRows;
+    if (angehalten) plat::setGadgetRedraw(gadget, false);
     for (size_t i = 0; i < std::min(alt, n); ++i) {
         if (soll[i] == gezeigt[i]) continue;
         size_t von = 1;
@@ -530,7 +537,7 @@ void showListRows(int gadget, std::vector<std::string>& gezeigt, const std::vect
         plat::addGadgetItem(gadget, -1, soll[i]);
         plat::setGadgetItemBackColour(gadget, static_cast<int>(i), i % 2 == 0 ? gerade : ungerade);
     }
-    plat::setGadgetRedraw(gadget, true);
+    if (angehalten) plat::setGadgetRedraw(gadget, true);
 }
 
 void ringsOff() {

@@ -212,6 +212,9 @@ int drawEditorWholeDiagram() {
     if (!plat::imageExists(kDiagramImage)) return 0;
     loadDiagramFonts();
     createSignalPictures();
+    // The labels come in the same order at every whole drawing: each finds its pixels where
+    // the last drawing left them, without a look-up in the label cache.
+    const drawdetail::LabelPass labels;
     const int vorher = ZeichenDc;
     {
         plat::DrawPass pass(kDiagramImage);

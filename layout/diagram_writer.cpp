@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "layout/diagram_reader.h"
 #include "layout/file_names.h"
@@ -95,18 +96,24 @@ class SourceLines {
             return *this;
         }
         Line& field(const std::string& text, const std::string& separator) {
-            buffer_.clear();
-            appendFieldText(buffer_, text, separator);
-            mix(h_, buffer_.size());
+            // Most texts read as they are: only one with a line break or the separator is copied.
+            const std::string* shown = &text;
+            if (text.find_first_of("\r\n") != std::string::npos ||
+                (!separator.empty() && text.find(separator) != std::string::npos)) {
+                buffer_.clear();
+                appendFieldText(buffer_, text, separator);
+                shown = &buffer_;
+            }
+            mix(h_, shown->size());
             size_t i = 0;
-            for (; i + 8 <= buffer_.size(); i += 8) {
+            for (; i + 8 <= shown->size(); i += 8) {
                 uint64_t w;
-                std::memcpy(&w, buffer_.data() + i, 8);
+                std::memcpy(&w, shown->data() + i, 8);
                 mix(h_, w);
             }
-            if (i < buffer_.size()) {
+            if (i < shown->size()) {
                 uint64_t w = 0;
-                std::memcpy(&w, buffer_.data() + i, buffer_.size() - i);
+                std::memcpy(&w, shown->data() + i, shown->size() - i);
                 mix(h_, w);
             }
             return *this;
@@ -131,15 +138,39 @@ class SourceLines {
 };
 
 // Positions of the elements of a cell list per owner, in list order: one pass over the list
-// instead of one per object.
-template <class T, class Owner>
-std::vector<std::vector<size_t>> byOwner(const std::vector<T>& liste, size_t owners, Owner owner) {
-    std::vector<std::vector<size_t>> out(owners);
-    for (size_t i = 0; i < liste.size(); ++i) {
-        const int o = owner(liste[i]);
-        if (o >= 0 && static_cast<size_t>(o) < owners) out[o].push_back(i);
+// instead of one per object, and all owners' positions in one array (a list per owner made ten
+// thousand small allocations for the push buttons and LEDs at every save and change check).
+class ByOwner {
+  public:
+    struct Positions {
+        const uint32_t *from, *to;
+        const uint32_t* begin() const { return from; }
+        const uint32_t* end() const { return to; }
+        bool empty() const { return from == to; }
+    };
+    Positions operator[](size_t owner) const {
+        return {index_.data() + start_[owner], index_.data() + start_[owner + 1]};
     }
-    return out;
+
+    template <class T, class Owner>
+    ByOwner(const std::vector<T>& liste, size_t owners, Owner owner) : start_(owners + 1, 0) {
+        const auto valid = [owners](int o) { return o >= 0 && static_cast<size_t>(o) < owners; };
+        for (const T& c : liste)
+            if (valid(owner(c))) ++start_[static_cast<size_t>(owner(c)) + 1];
+        for (size_t o = 0; o < owners; ++o) start_[o + 1] += start_[o];
+        index_.resize(start_[owners]);
+        std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < liste.size(); ++i)
+            if (valid(owner(liste[i]))) index_[next[static_cast<size_t>(owner(liste[i]))]++] = uint32_t(i);
+    }
+
+  private:
+    std::vector<uint32_t> start_, index_;
+};
+
+template <class T, class Owner>
+ByOwner byOwner(const std::vector<T>& liste, size_t owners, Owner owner) {
+    return ByOwner(liste, owners, owner);
 }
 
 bool runInList(int32_t first, int32_t count, size_t size) {

@@ -20,10 +20,8 @@ thread_local bool inWholePass = false;
 // Sets the thread's whole-pass mark for the duration of the pass.
 struct WholePassMark {
     bool vorher;
-    WholePassMark() : vorher(inWholePass) {
-        if (!vorher) drawdetail::labelPassStart();
-        inWholePass = true;
-    }
+    drawdetail::LabelPass labels;
+    WholePassMark() : vorher(inWholePass) { inWholePass = true; }
     ~WholePassMark() { inWholePass = vorher; }
 };
 

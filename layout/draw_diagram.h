@@ -176,9 +176,19 @@ size_t utf8CharLength(const std::string& text, size_t at);
 // Renders the given (font, text) labels into that cache in batches where not there yet: the
 // same pixels as rendering each when first drawn, at a fraction of the cost.
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels);
-// Starts the calling thread's whole pass over the labels: each label it writes keeps a
-// handle to its cached pixels for the label at the same place in the next pass.
-void labelPassStart();
+// The calling thread's whole pass over the labels while one lives (the outermost counts): each
+// label it writes keeps a handle to its cached pixels for the label at the same place in the
+// next pass. The desk's whole pass and the editors' whole drawing hold one.
+class LabelPass {
+  public:
+    LabelPass();
+    ~LabelPass();
+    LabelPass(const LabelPass&) = delete;
+    LabelPass& operator=(const LabelPass&) = delete;
+
+  private:
+    bool outer_;
+};
 // Empties that cache; needed when a font the labels use is loaded anew.
 void labelCacheClear();
 // Drops the cached texts of the given font numbers only.

@@ -87,6 +87,7 @@ struct PassSlot {
 };
 thread_local std::vector<PassSlot> passSlots;
 thread_local size_t passIndex = 0;
+thread_local bool inLabelPass = false;
 
 // The first pixel from `x` on (before `end`) that is lit; `end` when none is. Most of a cell
 // is dark, so the dark stretches are passed over four pixels at a time.
@@ -156,7 +157,7 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
     if (text.empty() || !plat::fontExists(font)) return;
     PassSlot* slot = nullptr;
     const uint64_t gen = generation.load(std::memory_order_acquire);
-    if (inWholeImagePass() && passIndex < kMaxEntries) {
+    if (inLabelPass && passIndex < kMaxEntries) {
         if (passIndex >= passSlots.size()) passSlots.emplace_back();
         slot = &passSlots[passIndex++];
         if (slot->runs && slot->generation == gen && slot->font == font && slot->text == text) {
@@ -292,8 +293,13 @@ size_t utf8CharLength(const std::string& text, size_t at) {
     return len;
 }
 
-void labelPassStart() {
-    passIndex = 0;
+LabelPass::LabelPass() : outer_(!inLabelPass) {
+    if (outer_) passIndex = 0;
+    inLabelPass = true;
+}
+
+LabelPass::~LabelPass() {
+    if (outer_) inLabelPass = false;
 }
 
 void labelCacheClear(const std::vector<int>& fonts) {

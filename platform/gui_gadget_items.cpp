@@ -12,6 +12,9 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/gui_fill.h"
 #include "platform/gui_widgets.h"
@@ -545,9 +548,22 @@ void clearGadgetOverlay(int nr) {
     auto g = findGadget(nr);
     if (!g || g->overlayNr < 0) return;
     const int overlay = g->overlayNr;
-    if (imageExists(overlay)) {
-        DrawPass pass(overlay);
-        if (pass) box(0, 0, imageWidth(overlay), imageHeight(overlay), 0);
+    // A layer nothing was drawn into since it was last emptied stays as it is: emptying a layer
+    // the size of a whole diagram costs milliseconds. The outer pass keeps other threads from
+    // drawing between the emptying and reading its version.
+    static std::mutex lock;
+    static std::unordered_map<int, std::uint64_t> emptied;
+    DrawPass pass(overlay);
+    if (pass) {
+        std::lock_guard<std::mutex> l(lock);
+        std::uint64_t& leer = emptied[overlay];
+        if (imageVersion(overlay) != leer) {
+            {
+                DrawPass inner(overlay);
+                box(0, 0, imageWidth(overlay), imageHeight(overlay), 0);
+            }
+            leer = imageVersion(overlay);
+        }
     }
     applyGadget(nr, [](GadgetRec& g, QWidget* w) {
         if (g.kind == GadgetKind::Image) static_cast<ImageView*>(w)->overlayPlain = false;

@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QTransform>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -52,7 +53,8 @@ struct Slot {
     std::mutex dirtyLock;
     QRect dirty;
 
-    // Under passLock: bumped when a pass that changed pixels closes. The image's pixels other
+    // Under passLock and dirtyLock: renewed (from `versions`) when a pass that changed pixels
+    // closes, so no two pixel states of any images share one. The image's pixels other
     // than one transparent colour, as runs, kept for drawing it transparently again while the
     // pixels stay as they were.
     unsigned long long version = 0;
@@ -62,6 +64,8 @@ struct Slot {
 };
 
 using SlotPtr = std::shared_ptr<Slot>;
+
+std::atomic<unsigned long long> versions{0};
 
 std::mutex registryLock;
 std::unordered_map<int, SlotPtr> images;
@@ -93,6 +97,7 @@ SlotPtr makeSlot(QImage img) {
     s->height = s->img.height();
     s->stride = s->img.bytesPerLine() / 4;
     s->dirty = QRect(0, 0, s->width, s->height);
+    s->version = ++versions;
     return s;
 }
 
@@ -153,7 +158,7 @@ void closePass(std::vector<Pass>& v) {
         std::lock_guard<std::mutex> g(s.dirtyLock);
         s.dirty |= QRect(QPoint(p.x0, p.y0), QPoint(p.x1, p.y1));
         s.changed = true;
-        ++s.version;
+        s.version = ++versions;
     }
     if (--s.depth == 0) {
         if (s.painterActive) {
@@ -542,6 +547,13 @@ bool withImage(int nr, const std::function<void(const QImage&)>& use) {
     if (!pixels.owns_lock()) return false;
     use(s->img);
     return true;
+}
+
+std::uint64_t imageVersion(int nr) {
+    SlotPtr s = findSlot(nr);
+    if (!s) return 0;
+    std::lock_guard<std::mutex> g(s->dirtyLock);
+    return s->version;
 }
 
 QRect takeChangedRect(int nr) {

@@ -87,6 +87,10 @@ QImage imageCopyRect(int nr, const QRect& r);
 // call (use imageCopyRect for that).
 bool withImage(int nr, const std::function<void(const QImage&)>& use);
 
+// A number that changes whenever pixels of image `nr` may have changed: a pass that changed
+// pixels closed, or the image was created or replaced. 0 when the image does not exist.
+std::uint64_t imageVersion(int nr);
+
 // Changed rectangle: every primitive adds its bounds; takeChangedRect returns the union since the
 // last take and clears it (empty QRect when nothing changed).
 QRect takeChangedRect(int nr);

@@ -829,5 +829,25 @@ TEST_F(EditorView, MarkingAndUnmarkingOverlappingObjectsRestoresThePicture) {
     EXPECT_EQ(plat::imageCopy(kDiagrammBild), vorher);
 }
 
+// A whole drawing takes each label from where the drawing before it found it: labels renamed in
+// between are drawn as they are now, as a drawing after the label cache was emptied draws them.
+TEST_F(EditorView, AWholeRedrawDrawsRenamedLabelsAsTheyAreNow) {
+    ASSERT_FALSE(WeicheZellenListe.empty());
+    ASSERT_FALSE(TasterZellenListe.empty());
+    editorRedraw();
+    editorRedraw();  // every label now has its place from the drawing before
+    const QImage vorher = plat::imageCopy(kDiagrammBild);
+    for (const TurnoutCell& c : WeicheZellenListe)
+        if (turnoutInCapacity(c.weiche)) WeicheTabelle[c.weiche].name = "W" + std::to_string(c.weiche * 3);
+    for (const ButtonCell& c : TasterZellenListe)
+        if (buttonInCapacity(c.taster)) TasterTabelle[c.taster].name = "T" + std::to_string(c.taster * 3);
+    editorRedraw();
+    const QImage umbenannt = plat::imageCopy(kDiagrammBild);
+    drawdetail::labelCacheClear();
+    editorRedraw();
+    EXPECT_NE(umbenannt, vorher);
+    EXPECT_EQ(plat::imageCopy(kDiagrammBild), umbenannt);
+}
+
 }  // namespace
 RXV_GUI_TEST_MAIN

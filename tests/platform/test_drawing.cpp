@@ -429,8 +429,10 @@ TEST_F(Drawing, ChangedRectangleAndHook) {
         ++calls;
         lastNr = nr;
     });
+    const std::uint64_t version = imageVersion(kImg);
     { DrawPass pass(kImg); }
     EXPECT_EQ(calls, 0);  // a pass that changed nothing
+    EXPECT_EQ(imageVersion(kImg), version);
     {
         DrawPass pass(kImg);
         plot(3, 4, kBlack);
@@ -444,6 +446,13 @@ TEST_F(Drawing, ChangedRectangleAndHook) {
     EXPECT_EQ(lastNr, kImg);
     EXPECT_EQ(takeChangedRect(kImg), QRect(QPoint(3, 4), QPoint(19, 12)));
     setImageChangedHook({});
+    // Every change of the pixels gives a version no state of any image had.
+    const std::uint64_t drawn = imageVersion(kImg);
+    EXPECT_NE(drawn, version);
+    ASSERT_TRUE(createImage(kImg, 40, 30, kWhite));
+    EXPECT_NE(imageVersion(kImg), drawn);
+    EXPECT_NE(imageVersion(kImg), version);
+    EXPECT_EQ(imageVersion(kImg + 1000), 0u);
 }
 
 TEST_F(Drawing, TransparentPictureLeavesTheBackground) {

@@ -18,7 +18,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/gui_fit.h"
 #include "platform/gui_test_access.h"
@@ -1076,6 +1078,51 @@ TEST_F(GuiEvents, ImageGadgetClicksInImageCoordinatesAndRepaint) {
     QImage shot = img->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(15, 15)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(shot.pixel(35, 35)), QColor(255, 255, 255));
+}
+
+// The layer is empty after every emptying, whatever reached it since the one before: drawing in
+// a pass of its own or inside another, a drawing of another thread, the image made anew.
+TEST_F(GuiEvents, AnOverlayIsEmptiedWhateverReachedItSinceItWasLastEmptied) {
+    constexpr int kLayer = 51;
+    ASSERT_TRUE(createImage(kLayer, 400, 300, 0));
+    setGadgetOverlay(27, kLayer);
+    const auto empty = [] {
+        const QImage layer = imageCopy(kLayer);
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = 0; x < layer.width(); ++x)
+                if ((layer.pixel(x, y) & 0xFFFFFFu) != 0) return false;
+        return true;
+    };
+    const std::vector<std::function<void()>> drawings = {
+        [] {
+            DrawPass pass(kLayer);
+            setXorMode(true);
+            box(10, 10, 20, 20, rgb(255, 0, 0));
+        },
+        [] {
+            DrawPass outer(kLayer);
+            DrawPass inner(kLayer);
+            plot(399, 299, rgb(0, 0, 255));
+        },
+        [] {
+            std::thread t([] {
+                DrawPass pass(kLayer);
+                line(0, 0, 50, 50, rgb(0, 255, 0), 3);
+            });
+            t.join();
+        },
+        [] { createImage(kLayer, 400, 300, rgb(1, 2, 3)); },
+    };
+    for (const auto& draw : drawings) {
+        clearGadgetOverlay(27);
+        EXPECT_TRUE(empty());
+        draw();
+        EXPECT_FALSE(empty());
+        clearGadgetOverlay(27);
+        EXPECT_TRUE(empty());
+    }
+    setGadgetOverlay(27, -1);
+    freeImage(kLayer);
 }
 
 TEST_F(GuiEvents, TrackBarPanelAndEditor) {
