@@ -240,7 +240,7 @@ BENCHMARK(BM_FirstTurnoutDialogOk)
 // The first step after a load over a later one, in turns at the full size (the thread's CPU
 // time; the dialog's from the press). Limits from runs pinned to one core of a machine whose
 // other cores were busy: the click 1.03-1.04 (each click compares what would be saved with the
-// file while nothing has changed), limit 2.0; the dialog 1.41-1.43 (the first takes that
+// file while nothing has changed), limit 2.0; the dialog 1.11-1.17 (the first takes that
 // comparison, later ones find the diagram changed already), limit 2.5, below twice that.
 void ratios() {
     constexpr double kFirstClickLimit = 2.0;
