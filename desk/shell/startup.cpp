@@ -387,13 +387,17 @@ bool runStartUp() {
                 languageFileText(555),
                 languageFileText(556) + "\n\n" + languageFileText(557) + "\n" + languageFileText(558),
                 plat::MbYesNo) == plat::IdYes;
-    for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
-        DrehscheibeDaten& d = DrehscheibeTabelle[t];
-        if (d.mitteX <= 0 || !busAddressValid(d.bus, d.adresse)) continue;
-        d.arbeitsWerte3[2] = 1;
-        // The stop goes to the turntable through the server, as every write of the desk does.
-        writeBusLocally(d.bus, d.adresse, 240, 6, ObjektTypDrehscheibe);
-    }
+    // The worker runs already: the stops are written between two of its cycles, as its own
+    // writes and their evaluation are.
+    withWorkerStopped([] {
+        for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
+            DrehscheibeDaten& d = DrehscheibeTabelle[t];
+            if (d.mitteX <= 0 || !busAddressValid(d.bus, d.adresse)) continue;
+            d.arbeitsWerte3[2] = 1;
+            // The stop goes to the turntable through the server, as every write of the desk does.
+            writeBusLocally(d.bus, d.adresse, 240, 6, ObjektTypDrehscheibe);
+        }
+    });
     // The block plates show loco names, which the worker writes in operation.
     withWorkerStopped([] { BloeckeZeichnenPr(); });
     drawOnDiagram([] { WeichenZeichenPr(); });
