@@ -309,18 +309,21 @@ void ratios() {
     // more busy loop on one of the two):
     // - the whole sequence shown: 3.7-4.3 when not pinned, 2.5-4.6 loaded. Its limit 6 leaves
     //   room above 4.6 and stays below 7.4, twice the lowest unloaded ratio.
-    // - the insert: 0.65-0.71 for the pair that leaves the sequence as it was; timed before the
-    //   benchmarks with the jump-target window's display off, 0.74-0.97 pinned to one core with
-    //   the other cores busy. Limit 1.6, below 1.7, twice the middle of those. (It was 6 while
-    //   the turns ran after the benchmarks and with the window, which gave 0.65 to 13 by what
-    //   came before.)
+    // - the insert: 0.26-0.34 for the pair that leaves the sequence as it was, timed before the
+    //   benchmarks with the jump-target window's display off, pinned to one core with or without
+    //   a busy loop beside it and to two cores with a busy loop on each. Limit 0.6, below 0.62,
+    //   twice the middle of those. (It was 6 while the turns ran after the benchmarks and with
+    //   the window, which gave 0.65 to 13 by what came before; then 1.6 while each step's undo
+    //   took its copy of the sequence in fresh memory, which gave 0.65-1.6 and, in a few runs
+    //   in a hundred, 2-11, by whether the memory the reference's turn had given back had to be
+    //   faulted in again.)
     // - the typed character over the same value checked in a plain table and set into a plain
     //   line edit: 4.5-4.6 quiet, 3.9-5.0 pinned to two cores shared with two busy loops and a
     //   memory-bound copy. (Over a plain check of about 100 ns alone it drifted from 7.5 to 28
     //   with the load: the line edit's work in Qt moved with it, the plain check did not.)
     //   Limit 9, about twice the middle of those: it catches a check that takes twice as long.
     constexpr double kShownLimit = 6.0;
-    constexpr double kInsertLimit = 1.6;
+    constexpr double kInsertLimit = 0.6;
     constexpr double kTypedLimit = 9.0;
     if (!startEditor()) {
         for (const char* name : {"FullSequenceShown", "ShownAfterInsert", "TypedCharacterChecked"})
@@ -386,8 +389,10 @@ void ratios() {
 
     // The first step after the timetable was opened over the same step made later, each with the
     // views brought up to date. Limits from runs pinned to one core of a machine whose other
-    // cores were busy: the insert 1.97, limit 3.0; the typed character 1.07, limit 2.0.
-    constexpr double kFirstInsertLimit = 3.0;
+    // cores were busy: the insert 0.91-1.13, limit 2.0 (it was 1.85-4.05 with limit 3.0 while
+    // the first step after a load took its undo copy in fresh memory); the typed character 1.07,
+    // limit 2.0.
+    constexpr double kFirstInsertLimit = 2.0;
     constexpr double kFirstTypedLimit = 2.0;
     if (!openFull()) {
         bench::printFailed("FirstInsertShown", "timetable not opened");

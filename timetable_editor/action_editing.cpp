@@ -171,15 +171,21 @@ void removeRowAction(int zeile) {
     AktionsGitterZeile = zeile;
 }
 
-// The sequence's actions 0..2999 as they are now, by ascending number.
-std::vector<FahrplanAktionDaten> sequenceActions(int sequenz) {
-    std::vector<FahrplanAktionDaten> out;
+// The sequence's actions 0..2999 as they are now, by ascending number, copied over what `out`
+// held: its memory and its strings' are used again, so that a step on a long sequence does not
+// take and fault in a megabyte of fresh memory for its undo each time.
+void copySequenceActions(int sequenz, std::vector<FahrplanAktionDaten>& out) {
+    std::size_t k = 0;
     for (int n = 0; n < kTimetableIndexActions; ++n)
         if (const FahrplanAktionDaten* a = timetableAction(sequenz, n)) {
-            out.push_back(*a);
-            out.back().aktion = int16_t(n);
+            if (k < out.size())
+                out[k] = *a;
+            else
+                out.push_back(*a);
+            out[k].aktion = int16_t(n);
+            ++k;
         }
-    return out;
+    out.resize(k);
 }
 
 }  // namespace
@@ -375,7 +381,7 @@ int AktionZuruecksetzenPr() {
         if (now && !sameAction(*now, *before[size_t(n)])) copyFields(*now, *before[size_t(n)]);
     }
     const int row = std::clamp(u.zeile, 0, kActionCount - 1);
-    u = AktionUndoDaten{};
+    forgetUndo();
     AktionNeuKennung = 0;
     FahrplanGeaendert = 1;
     SequenzAnzeigenPr();
@@ -389,7 +395,7 @@ void rememberSequenceForUndo(int sequenz) {
     u.sequenz = sequenz;
     u.eintrag = -1;
     u.zeile = AktionsGitterZeile;
-    u.aktionen = sequenceActions(sequenz);
+    copySequenceActions(sequenz, u.aktionen);
 }
 
 int AktionMerkenPr(int aktion) {
@@ -415,7 +421,12 @@ void changeAction(ListenVerweis a, const std::function<void(FahrplanAktionDaten&
 }
 
 void forgetUndo() {
-    AktionUndoPuffer = AktionUndoDaten{};
+    // The actions' memory stays for the next step's copy (see copySequenceActions).
+    AktionUndoDaten& u = AktionUndoPuffer;
+    u.sequenz = 0;
+    u.eintrag = -1;
+    u.zeile = 0;
+    u.aktionen.clear();
 }
 
 int SprungzielAnzeigenPr(int delta) {

@@ -162,6 +162,20 @@ TEST_F(ActionUndo, UndoOfACutPutsBackTheJumpsToTheAction) {
     EXPECT_EQ(cell(0, 11), "2");
 }
 
+// The undo memory is used again from step to step: a step that remembers fewer actions than
+// the one before leaves none of the earlier ones in it for undo to bring back.
+TEST_F(ActionUndo, UndoAfterTwoCutsBringsBackOnlyTheSecond) {
+    runLoop();
+    click(1, 3);
+    key(Qt::Key_X, Qt::ControlModifier);
+    const auto afterFirst = sequence(1);
+    click(1, 3);
+    key(Qt::Key_X, Qt::ControlModifier);
+    ASSERT_NE(sequence(1), afterFirst);
+    undo();
+    EXPECT_EQ(sequence(1), afterFirst);
+}
+
 // A value typed into another row is a step of its own: undo takes back that value, not the
 // cut before i An action entered anew by letters and values goes as a whole.
 TEST_F(ActionUndo, UndoTakesBackTheLastChangeOfARowWhole) {
