@@ -11,11 +11,9 @@
 // is judged.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QWidget>
 #include <map>
 #include <string>
 
@@ -95,8 +93,8 @@ bool load(int divisor, bool again = false) {
         if (loadedDivisor == 0) GleisbildMenueAuswertenPr(item);
     editorViewsFollow();
     settle();
-    for (QWidget* fenster : QApplication::topLevelWidgets())
-        if (fenster->isVisible()) fenster->repaint();
+    plat::pauseKeepingEvents(50);  // the windows paint what the refresh changed
+    settle();
     loadedDivisor = divisor;
     return true;
 }
