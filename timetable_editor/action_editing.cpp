@@ -422,11 +422,10 @@ void changeAction(ListenVerweis a, const std::function<void(FahrplanAktionDaten&
 
 void forgetUndo() {
     // The actions' memory stays for the next step's copy (see copySequenceActions).
-    AktionUndoDaten& u = AktionUndoPuffer;
-    u.sequenz = 0;
-    u.eintrag = -1;
-    u.zeile = 0;
-    u.aktionen.clear();
+    std::vector<FahrplanAktionDaten> kept = std::move(AktionUndoPuffer.aktionen);
+    kept.clear();
+    AktionUndoPuffer = AktionUndoDaten{};
+    AktionUndoPuffer.aktionen = std::move(kept);
 }
 
 int SprungzielAnzeigenPr(int delta) {
