@@ -46,8 +46,14 @@ struct Slot {
 
     std::recursive_mutex passLock;  // held by the thread that has passes open on the image
     int depth = 0;                  // open passes of that thread
-    bool changed = false;           // a pixel changed during the open passes
-    QPainter painter;               // for text; begun lazily, ended with the outermost pass
+    // Under passLock: when `filled`, every pixel outside `painted` holds `fillValue`, the
+    // colour the whole image was last filled with (a large image only). Filling it whole
+    // again in that colour writes only what was painted since.
+    bool filled = false;
+    quint32 fillValue = 0;
+    QRect painted;
+    bool changed = false;  // a pixel changed during the open passes
+    QPainter painter;      // for text; begun lazily, ended with the outermost pass
     bool painterActive = false;
 
     std::mutex dirtyLock;
@@ -126,6 +132,12 @@ struct Pass {
     bool xorMode = false;
     // Bounds of what this pass changed (x0 > x1 means nothing yet).
     int x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    // What the pass changed before the image was last filled whole in it (the screen repaints
+    // it; the pixels hold the fill's colour), and room around text, whose glyphs may reach a
+    // little past the rectangle it reports.
+    QRect beforeFill;
+    QRect textRoom;
+    QRect bounds() const { return x0 > x1 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1)); }
 };
 
 void closePass(std::vector<Pass>& stack);
@@ -154,9 +166,11 @@ void closePass(std::vector<Pass>& v) {
     v.pop_back();
     Slot& s = *p.slot;
     bool notify = false;
-    if (p.x0 <= p.x1) {
+    const QRect drawn = p.bounds();
+    if (s.filled) s.painted |= drawn | p.textRoom;
+    if (!drawn.isEmpty() || !p.beforeFill.isEmpty()) {
         std::lock_guard<std::mutex> g(s.dirtyLock);
-        s.dirty |= QRect(QPoint(p.x0, p.y0), QPoint(p.x1, p.y1));
+        s.dirty |= drawn | p.beforeFill;
         s.changed = true;
         s.version = ++versions;
     }
@@ -251,6 +265,53 @@ void sharedFill(quint32* d, size_t count, quint32 v) {
     __tsan_write_range(d, count * sizeof(quint32));
 #endif
     streamFill(d, count, v);
+}
+
+// What may differ from the image's whole-fill colour: what closed passes painted since the
+// fill and what this thread's open passes on it have painted so far.
+QRect paintedSinceFill(const Slot& s) {
+    QRect r = s.painted;
+    for (const Pass& q : stack().passes)
+        if (q.slot.get() == &s) r |= q.bounds() | q.textRoom;
+    return r;
+}
+
+// Whole rows ya..yb of a large image in one colour (the clear of a diagram or of the layer
+// over it). When the image was last filled whole in the same colour, only what was painted
+// since is written: the rest holds that colour already.
+void fillRows(Pass& p, int ya, int yb, quint32 v) {
+    Slot& s = *p.slot;
+    const int W = s.width;
+    const QRect rows(0, ya, W, yb - ya + 1);
+    const bool sameFill = s.filled && s.fillValue == v;
+    if (sameFill) {
+        const QRect r = paintedSinceFill(s) & rows;
+        if (r.width() == W)
+            sharedFill(s.bits + qsizetype(r.top()) * s.stride, size_t(r.height()) * size_t(W), v);
+        else
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                sharedFill(s.bits + qsizetype(y) * s.stride + r.left(), size_t(r.width()), v);
+    } else {
+        sharedFill(s.bits + qsizetype(ya) * s.stride, size_t(yb - ya + 1) * size_t(W), v);
+    }
+    if (ya == 0 && yb == s.height - 1) {
+        // The whole image holds v now: what was painted before is gone. The passes keep it
+        // only as what the screen must repaint.
+        s.filled = true;
+        s.fillValue = v;
+        s.painted = QRect();
+        for (Pass& q : stack().passes)
+            if (q.slot.get() == &s) {
+                q.beforeFill |= q.bounds();
+                q.x0 = 1, q.y0 = 1, q.x1 = 0, q.y1 = 0;
+                q.textRoom = QRect();
+            }
+        p.beforeFill |= rows;
+    } else if (sameFill) {
+        p.beforeFill |= rows;  // repainted on screen; the pixels hold the fill's colour
+    } else {
+        touch(p, 0, ya, W - 1, yb);
+    }
 }
 
 inline void put(Pass& p, int x, int y, quint32 v) {
@@ -435,11 +496,17 @@ bool createImage(int nr, int width, int height, Colour fill) {
     QImage img = newRgb32Image(width, height);
     if (img.isNull()) return false;
     const size_t pixels = size_t(img.bytesPerLine() / 4) * size_t(height);
-    if (pixels >= size_t(kStreamFillFrom))
+    const bool large = pixels >= size_t(kStreamFillFrom);
+    if (large)
         streamFill(reinterpret_cast<quint32*>(img.bits()), pixels, toQRgb(fill));
     else
         img.fill(toQRgb(fill));
-    publish(nr, makeSlot(std::move(img)));
+    SlotPtr s = makeSlot(std::move(img));
+    if (large) {
+        s->filled = true;
+        s->fillValue = toQRgb(fill);
+    }
+    publish(nr, std::move(s));
     return true;
 }
 
@@ -648,9 +715,7 @@ void box(int x, int y, int w, int h, Colour colour) {
     Slot& s = *p->slot;
     if (!p->xorMode && xa == 0 && xb == W - 1 && s.stride == W && ya <= yb &&
         (yb - ya + 1) * W >= kStreamFillFrom) {
-        // Whole rows of a large image are one stretch of memory (the clear of the diagram).
-        sharedFill(s.bits + qsizetype(ya) * s.stride, size_t(yb - ya + 1) * size_t(W), v);
-        touch(*p, 0, int(ya), int(W - 1), int(yb));
+        fillRows(*p, int(ya), int(yb), v);
         return;
     }
     for (long long yy = ya; yy <= yb; ++yy) span(*p, int(xa), int(xb), int(yy), v);
@@ -867,6 +932,9 @@ bool drawText(int x, int y, const std::string& utf8, int fontNr, Colour front, C
     const QRect bounds = t.mapRect(QRect(-2, -1, w + 4 + f.height / 4, f.height + 2))
                              .intersected(QRect(0, 0, s.width, s.height));
     if (!bounds.isEmpty()) touch(*p, bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
+    if (s.filled)
+        p->textRoom |= t.mapRect(QRect(-f.height, -f.height, w + 3 * f.height, 3 * f.height))
+                           .intersected(QRect(0, 0, s.width, s.height));
     return true;
 }
 

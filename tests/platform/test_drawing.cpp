@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <atomic>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -269,6 +270,96 @@ TEST(LargeImage, WholeImageBoxFillsEveryPixel) {
     EXPECT_EQ(red, w * 5 - (w - 1));
     EXPECT_EQ(takeChangedRect(nr), QRect(0, 0, w, h));
     freeImage(nr);
+}
+
+// A whole-image fill in the colour the image was last filled with writes only what was drawn
+// since; whatever was drawn, in any pass, with any primitive, the image must be that colour
+// everywhere afterwards, and the screen is told the whole image changed.
+TEST(LargeImage, FillingWholeAgainLeavesNothingOfWhatWasDrawn) {
+    constexpr int nr = 902, w = 2100, h = 1100, stamp = 903;
+    ASSERT_TRUE(loadFont(1, "times new roman", 8, 0));
+    ASSERT_TRUE(loadFont(2, "Arial", 14, FontItalic));  // italic: its glyphs lean past their cell
+    ASSERT_TRUE(createImage(stamp, 30, 20, kBlack));
+    ASSERT_TRUE(createImage(nr, w, h, kWhite));
+    std::mt19937 rng(20261217);
+    auto any = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    const Colour colours[] = {kWhite, kBlack, kRed, kBlue};
+    Colour base = kWhite;
+    auto drawSome = [&] {
+        for (int n = any(1, 6); n > 0; --n) {
+            const int x = any(-50, w + 20), y = any(-50, h + 20);
+            const Colour c = colours[any(0, 3)];
+            switch (any(0, 7)) {
+                case 0:
+                    line(x, y, any(-50, w + 50), any(-50, h + 50), c, any(1, 9));
+                    break;
+                case 1:
+                    box(x, y, any(-40, 300), any(-40, 300), c);
+                    break;
+                case 2:
+                    circle(x, y, any(0, 60), c);
+                    break;
+                case 3:
+                    text(x, y, "Weiche Ägyptenäöü 12", any(1, 2), c, kRed, any(0, 1),
+                         90 * any(0, 3) + any(0, 1) * 45);
+                    break;
+                case 4:
+                    textUnmeasured(x, y, "Hg fj", 2, c);
+                    break;
+                case 5:
+                    drawImage(stamp, x, y);
+                    break;
+                case 6:
+                    box(0, y, w, any(1, 200), c);
+                    break;  // whole rows, not the whole image
+                default: {
+                    setXorMode(true);
+                    box(x, y, 80, 40, c);
+                    setXorMode(false);
+                }
+            }
+        }
+    };
+    for (int round = 0; round < 24; ++round) {
+        {
+            DrawPass outer(nr);
+            drawSome();
+            {
+                DrawPass inner(nr);
+                drawSome();
+                if (any(0, 2) == 0) {
+                    base = colours[any(0, 3)];
+                    box(0, 0, w, h, base);  // the whole image, inside a pass that drew before
+                    drawSome();
+                }
+            }
+            drawSome();
+        }
+        {
+            DrawPass pass(nr);
+            drawSome();
+        }
+        takeChangedRect(nr);
+        const Colour fill = any(0, 3) == 0 ? colours[any(0, 3)] : base;
+        {
+            DrawPass pass(nr);
+            box(0, 0, w, h, fill);
+        }
+        base = fill;
+        EXPECT_EQ(takeChangedRect(nr), QRect(0, 0, w, h)) << round;
+        const QImage img = imageCopy(nr);
+        const quint32 want = toQRgb(fill);
+        int wrong = 0;
+        QPoint first;
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (row[x] != want && wrong++ == 0) first = QPoint(x, y);
+        }
+        ASSERT_EQ(wrong, 0) << "round " << round << ", first at " << first.x() << "," << first.y();
+    }
+    freeImage(nr);
+    freeImage(stamp);
 }
 
 TEST_F(Drawing, BoxesCirclesTrianglesAndPoints) {
