@@ -369,6 +369,14 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
                 confinePointer(false);
                 return 0;
             }
+            // Esc cancels as the cancel button does: the window is gone either way.
+            if (step.cancelled) {
+                farbenZurueck();
+                editorRedraw();
+                fertig = true;
+                weiter = n == 0 || flag;
+                continue;
+            }
             if (e.kind == EventGadget) {
                 if (e.gadget == 797) {
                     // The cell joins a display that has cells already: its data is shown. The
@@ -392,12 +400,6 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
                                            : c.farbe1) = static_cast<int32_t>(neu);
                         VAnzeigeVorschauZeichnenPr(130, 150);
                     }
-                }
-                if (step.cancelled) {
-                    farbenZurueck();
-                    editorRedraw();
-                    fertig = true;
-                    weiter = n == 0 || flag;
                 }
             }
             if (!step.ok) continue;

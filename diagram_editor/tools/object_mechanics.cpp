@@ -222,7 +222,8 @@ void dropLeftoverEvents(int n) {
 bool ownWindowEvent(int window) {
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
-        if (editorEnded) return false;
+        // A window already closed sends nothing more: waiting on would hold the editor for good.
+        if (editorEnded || !plat::windowExists(window)) return false;
         viewsFollowWhenStale();
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();

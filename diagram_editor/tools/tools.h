@@ -149,7 +149,7 @@ std::string meldungText(int textNr, const std::vector<std::string>& werte);
 bool toolWaitEvent();
 // The next event of `window`, for a loop that waits for its own window: input given elsewhere
 // is refused with a word, what the main loop answers is answered as it does. False when the
-// editor has ended.
+// editor has ended or the window is gone.
 bool ownWindowEvent(int window);
 // A menu command, a tool-bar button or a palette's button or close box while a tool waits: the
 // buttons show again what they showed, the status line says what ends the wait, and true.

@@ -250,6 +250,61 @@ TEST_F(ToolWaysOut, WhatTheMainLoopAnswersIsAnsweredWhileAToolWaits) {
     EXPECT_TRUE(*offen);
 }
 
+// Esc in an object's dialog cancels it as its cancel button does: the dialog ends and the editor
+// answers again. A dialog loop that missed the Esc kept waiting for its closed window, refusing
+// every command; the editor's end frees such a wait here, so that the test can tell.
+TEST_F(ToolWaysOut, EscCancelsEveryObjectDialog) {
+    const struct {
+        const char* name;
+        int window;
+        std::function<void()> open;
+    } dialogs[] = {
+        {"display", 48, [] { VAnzeigeEigenschaftenPr(1, 1); }},
+        {"turnout", 39, [] { WeicheEigenschaftenPr(7, 1); }},
+        {"signal", 40, [] { SignalEigenschaftenPr(4, 0); }},
+        {"block", 29, [] { BlockEigenschaftenPr(3); }},
+        {"push-button", 46, [] { TasterEigenschaftenPr(5, 0, 0); }},
+        {"LED", 47, [] { LedEigenschaftenPr(6, 0); }},
+        {"turntable", 49, [] { DrehscheibeEigenschaftenPr(1, 1); }},
+        {"barrier", 67, [] { SchrankeEigenschaftenPr(1, 1); }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        objects();
+        auto offen = std::make_shared<bool>(false);
+        auto laeuft = std::make_shared<bool>(true);
+        auto hing = std::make_shared<bool>(false);
+        const int fenster = d.window;
+        script({[offen, fenster] {
+                    *offen = plat::windowExists(fenster) && plat::windowVisible(fenster);
+                    if (*offen) QTest::keyClick(plat::windowWidget(fenster), Qt::Key_Escape);
+                },
+                [laeuft, hing] {
+                    *hing = *laeuft;
+                    if (*hing) editorEnded = true;
+                }});
+        d.open();
+        *laeuft = false;
+        while (inputDue()) plat::waitWindowEvent(5);
+        editorEnded = false;
+        EXPECT_TRUE(*offen);
+        EXPECT_FALSE(*hing);
+        EXPECT_FALSE(plat::windowExists(fenster));
+    }
+    // Picking displays, Esc in the dialog leads to the next pick, as cancel does.
+    objects();
+    auto zeile = std::make_shared<std::string>();
+    runUntilEsc(
+        {"", [] { VAnzeigeEigenschaftenPr(0, 1); }, 0},
+        {[this] { QTest::mouseClick(drawingArea(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 205)); },
+         [] {
+             if (plat::windowExists(48)) QTest::keyClick(plat::windowWidget(48), Qt::Key_Escape);
+         },
+         [zeile] { *zeile = AktuelleMeldung; }});
+    EXPECT_EQ(zeile->rfind(T(683), 0), 0u) << *zeile;
+    EXPECT_FALSE(plat::windowExists(48));
+}
+
 // What the symbol tool's status line says of its keys holds, in both languages: D turns only
 // lines with end marks and only their line offers it; the arrow keys size the symbol, they do
 // not move it.
