@@ -201,11 +201,12 @@ void openBlockWindow(int block) {
     plat::comboGadget(658, 150, 120, 60, 21, plat::GfEditable);
     TooltipSetzenPr(h, 658, T(104), T(107), 2);
     label(675, 70, 153, 70, 20, T(133), false, plat::GfRight);
-    plat::stringGadget(660, 150, 150, 60, 20, "");
+    // The value and the speed are numbers: a letter typed would be stored as 0 without a word.
+    plat::stringGadget(660, 150, 150, 60, 20, "", plat::GfNumeric);
     TooltipSetzenPr(h, 660, T(108), T(109), 1);
     label(680, 214, 153, 60, 20, T(152), false, 0);
     label(676, 10, 177, 130, 20, T(714) + T(134), false, plat::GfRight);
-    plat::stringGadget(661, 150, 174, 60, 20, "");
+    plat::stringGadget(661, 150, 174, 60, 20, "", plat::GfNumeric);
     TooltipSetzenPr(h, 661, T(108), T(111), 1);
     label(681, 214, 177, 60, 20, T(153), false, 0);
     label(678, 20, 201, 40, 20, T(135), false, plat::GfRight);

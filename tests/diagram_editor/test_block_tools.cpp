@@ -284,6 +284,17 @@ TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
     EXPECT_EQ(BlockEigenschaftenPr(0), 0);
     EXPECT_EQ(name, "AB");
     EXPECT_EQ(plat::refusedCharacterCount(), refusals + 1);
+    // The value and the speed take digits only, so what OK stores is what the field shows.
+    std::string wert, tempo;
+    script({[] { typeInto(660, "Gl;1%2"); }, [] { typeInto(661, "7x5"); },
+            [&] {
+                wert = plat::gadgetText(660);
+                tempo = plat::gadgetText(661);
+            },
+            [] { clickGadget(669); }});
+    EXPECT_EQ(BlockEigenschaftenPr(0), 0);
+    EXPECT_EQ(wert, "12");
+    EXPECT_EQ(tempo, "75");
 }
 
 // OK places the label and then the arrow, each with its own prompt: once both are ended, the
