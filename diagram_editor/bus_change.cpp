@@ -29,6 +29,17 @@ constexpr int kBeschriftung = 9650;  // the dialog's four labels
 
 int busWechselArt = 0;  // the kind the dialog was opened for (kept with its button)
 int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
+// The list's title stands in the status line while it is open; the line it replaced comes back
+// when the list closes.
+std::string statusTitel, statusVorher;
+
+void titleInStatus(const std::string& titel) {
+    // Shown again over a title of the list, the line before the list stays the one to come back.
+    if (statusTitel.empty() || AktuelleMeldung != statusTitel) statusVorher = AktuelleMeldung;
+    statusTitel = titel;
+    StatusMeldungPr(titel);
+}
+
 // A diagram just read or made new shows the table's marks; an edit within one diagram keeps the
 // marks the user set in the list and has not yet confirmed with OK.
 bool detectorMarksFromTable = true;
@@ -260,7 +271,7 @@ void DrmListeFensterPr(int8_t tabelle) {
                        plat::messageRequester(drmListeTitel(), meldungText(1060, {}),
                                               plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)) {
             plat::activateWindow(kDrmListeFenster);
-            StatusMeldungPr(drmListeTitel());
+            titleInStatus(drmListeTitel());
             return;
         }
         plat::closeWindow(kDrmListeFenster);
@@ -280,9 +291,15 @@ void DrmListeFensterPr(int8_t tabelle) {
     plat::addListColumn(kDrmListe, -1, T(88), 80);
     plat::addListColumn(kDrmListe, -1, T(995), 394);
     plat::buttonGadget(kDrmOk, 270, 285, 80, 22, T(121));
-    StatusMeldungPr(titel);
+    titleInStatus(titel);
     drmSprache = Sprache;
     fillDetectorList();
+}
+
+void detectorListStatusBack() {
+    // Only while the line still shows the title: a later message is the user's current one.
+    if (!statusTitel.empty() && AktuelleMeldung == statusTitel) StatusMeldungPr(statusVorher);
+    statusTitel.clear();
 }
 
 void detectorListMarksFromTable() {
@@ -430,5 +447,6 @@ void DrmListeOkPr() {
     FensterPositionMerkenPr(storedWindowHandle(kDrmListeFenster));
     plat::closeWindow(kDrmListeFenster);
     markWindowClosed(kDrmListeFenster);
+    detectorListStatusBack();
     plat::messageRequester(T(36), T(772), plat::MbOk);
 }

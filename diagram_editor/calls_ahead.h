@@ -85,6 +85,8 @@ bool detectorListHoldsChanges();
 bool detectorTicksMayBeDropped();
 // The detector list's OK (gadget 839): the chosen table taken from the list's check boxes.
 void DrmListeOkPr();
+// The status line the detector list's title replaced, back when the list closes.
+void detectorListStatusBack();
 void BusWechselFensterPr(int32_t art);
 void NummernWaehlerPr();
 void GleisbildDruckenPr();

@@ -190,7 +190,7 @@ void closeRequest(int window) {
             break;
         case kDrmListeFenster:
             closeListWindow(window);
-            StatusMeldungPr(VorigeMeldung);
+            detectorListStatusBack();
             break;
         case kEinstellungenFenster:
             closeSettingsWindow();  // also gives back the colours its buttons changed

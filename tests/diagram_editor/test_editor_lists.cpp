@@ -136,6 +136,30 @@ TEST_F(EditorLists, DetectorListShowsBlocksPerAddressAndOkClearsTheRest) {
     EXPECT_EQ(requesters(plat::RequesterKind::Message), 1);
 }
 
+// The detector list's title stands in the status line while the list is open; closed by OK or
+// by its close box, the line shows again what it showed before, unless a later message took its
+// place meanwhile.
+TEST_F(EditorLists, TheDetectorListsTitleLeavesTheStatusLineWithTheList) {
+    for (const bool ok : {true, false})
+        for (const bool spaeter : {false, true}) {
+            SCOPED_TRACE(std::string(ok ? "OK" : "close box") + (spaeter ? ", later message" : ""));
+            StatusMeldungPr("vorher");
+            GleisbildMenueAuswertenPr(468);
+            loop();
+            ASSERT_TRUE(plat::windowExists(kDrmListeFenster));
+            const std::string titel = plat::windowTitle(kDrmListeFenster);
+            EXPECT_EQ(AktuelleMeldung, titel);
+            if (spaeter) StatusMeldungPr("spaeter");
+            if (ok)
+                press(839);
+            else
+                plat::windowWidget(kDrmListeFenster)->close();
+            loop();
+            EXPECT_FALSE(plat::windowExists(kDrmListeFenster));
+            EXPECT_EQ(AktuelleMeldung, spaeter ? "spaeter" : "vorher");
+        }
+}
+
 // A tick the user set in the detector list is his until OK: an edit of another object refills the
 // list but shows the tick still, and OK writes it.
 TEST_F(EditorLists, DetectorListKeepsAnUnconfirmedTickOverAnEdit) {
