@@ -260,8 +260,10 @@ const Spalte kBlockSpalten[] = {{498, 70}, {984, 80}, {92, 90}, {744, 90}, {88, 
                                 {745, 45}, {89, 60},  {90, 60}, {98, 200}};
 const Spalte kWeicheSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87, 88}, {99, 68},
                                  {97, 74},  {96, 62},  {749, 60}, {750, 70}, {167, 70}};
-const Spalte kSignalSpalten[] = {{498, 58},  {499, 68}, {88, 68},  {86, 78},  {87, 68},
-                                 {751, 115}, {96, 62},  {749, 60}, {750, 70}, {752, 62}};
+// The kind column holds the longest kind ("Distant signal on the mast") whole; the bus, address
+// and partner columns, which hold short numbers, give it the room within the window.
+const Spalte kSignalSpalten[] = {{498, 58},  {499, 68}, {88, 56},  {86, 73},  {87, 68},
+                                 {751, 140}, {96, 62},  {749, 60}, {750, 62}, {752, 62}};
 const Spalte kTasterSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87, 68},
                                  {339, 68}, {340, 68}, {341, 68}, {753, 68}, {343, 50}};
 const Spalte kLedSpalten[] = {{498, 58}, {499, 68}, {88, 68}, {92, 88}, {87, 68}};

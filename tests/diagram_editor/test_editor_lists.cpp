@@ -387,6 +387,30 @@ TEST_F(EditorListWindows, TwoBitSignalsAndHoldTimesAsShown) {
     for (int w : {kSignalListeFenster, kTasterListeFenster}) plat::closeWindow(w);
 }
 
+// Every signal kind's text stands whole in the kind column, in German and in English.
+TEST_F(EditorListWindows, TheSignalListShowsEveryKindWhole) {
+    for (int art = 1; art <= 7; ++art) {
+        SignalTabelle[art].art = static_cast<int8_t>(art);
+        SignalTabelle[art].zellenAnzahl = 1;
+    }
+    for (int sprache : {1, 2}) {
+        GleisbildSpracheWechselnPr(sprache);
+        SignalListeFensterPr(1);
+        loop();
+        QTreeWidget* t = tree(845);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->topLevelItemCount(), 7);
+        const int spalte = t->header()->sectionSize(6);
+        for (int i = 0; i < 7; ++i) {
+            const QString text = t->topLevelItem(i)->text(6);
+            // The cell's text sits between margins of a few pixels on either side.
+            EXPECT_LE(t->fontMetrics().horizontalAdvance(text) + 10, spalte) << text.toStdString();
+        }
+        plat::closeWindow(kSignalListeFenster);
+    }
+    GleisbildSpracheWechselnPr(1);
+}
+
 // The address overview opens from its menu entry showing all buses, filled, with rows 18
 // pixels high; choosing one bus in the combo narrows the list.
 TEST_F(EditorListWindows, AddressOverviewOpensFilledForAllBuses) {
