@@ -302,25 +302,27 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         using namespace plat;
         openWindow(kAnzeigeFenster, 267, 225, 330, 290, "   " + t(690), WinSystemMenu | WinTitleBar,
                    kEditorFenster);
-        textGadget(671, 10, 12, 130, 17, t(129), GfRight);
-        comboGadget(797, 150, 10, 60, 21, GfEditable);
+        // The labels are short: the fields start further left than the window's width would
+        // otherwise allow, so that the display text shows most of its 40 characters and each
+        // limit stands on one line (the text's below its field).
+        textGadget(671, 10, 12, 85, 17, t(129), GfRight);
+        comboGadget(797, 100, 10, 60, 21, GfEditable);
         objtools::tip(797, 691, 692);
-        textGadget(682, 222, 12, 104, 17, t(426) + "127" + " )");
-        textGadget(672, 10, 42, 130, 18, t(728), GfRight);
-        stringGadget(798, 150, 40, 64, 20, "");
+        textGadget(682, 170, 12, 150, 17, t(426) + "127" + " )");
+        textGadget(672, 10, 42, 85, 18, t(728), GfRight);
+        stringGadget(798, 100, 40, 64, 20, "");
         setStringMaxLength(798, 6);
         setRefusedCharacters(798, objtools::kDiagramSeparator);
         objtools::tip(798, 108, 693);
-        // The hints wrap to two lines inside the window, beside their fields.
-        textGadget(691, 222, 38, 104, 30, t(423));
-        textGadget(673, 10, 82, 130, 18, t(681), GfRight);
-        stringGadget(799, 150, 80, 80, 20, "");
+        textGadget(691, 170, 42, 150, 18, t(423));
+        textGadget(673, 10, 72, 85, 18, t(681), GfRight);
+        stringGadget(799, 100, 70, 220, 20, "");
         setStringMaxLength(799, 40);
         setRefusedCharacters(799, objtools::kDiagramSeparator);
         objtools::tip(799, 108, 694);
-        textGadget(692, 234, 78, 92, 30, t(682));
-        textGadget(1049, 10, 112, 130, 18, t(776), GfRight);
-        stringGadget(800, 150, 110, 30, 20, "");
+        textGadget(692, 100, 91, 220, 17, t(682));
+        textGadget(1049, 10, 112, 85, 18, t(776), GfRight);
+        stringGadget(800, 100, 110, 30, 20, "");
         setStringMaxLength(800, 3);
         frameGadget(1050, 15, 130, 300, 100, t(565));
         buttonGadget(820, 30, 190, 90, 24, t(670));

@@ -611,6 +611,40 @@ TEST_F(DecorTools, TheDisplayDialogsCancelAndCloseBoxKeepTheOldColours) {
     }
 }
 
+// The display dialog shows a display text of 30 characters and more whole, and its limits on
+// one line each, in German and in English.
+TEST_F(DecorTools, TheDisplayDialogShowsItsTextAndLimitsWhole) {
+    DisplayCell c;
+    c.x = 100, c.y = 100, c.breite = 60, c.hoehe = 12;
+    VAnzeigeZellenListe.push_back(c);
+    for (int sprache : {1, 2}) {
+        GleisbildSpracheWechselnPr(sprache);
+        SCOPED_TRACE(sprache);
+        auto feld = std::make_shared<int>(0), noetig = std::make_shared<int>(0);
+        auto zeilen = std::make_shared<std::vector<std::pair<int, int>>>();
+        whenWindow(48, [this, feld, noetig, zeilen] {
+            auto* e = qobject_cast<QLineEdit*>(plat::gadgetWidget(799));
+            ASSERT_NE(e, nullptr);
+            *feld = e->contentsRect().width();
+            *noetig = e->fontMetrics().horizontalAdvance("Abfahrt Gleis 3 nach Hauptbahnhof") + 8;
+            for (int g : {682, 691, 692}) {
+                QWidget* w = plat::gadgetWidget(g);
+                ASSERT_NE(w, nullptr);
+                zeilen->push_back(
+                    {w->fontMetrics().horizontalAdvance(QString::fromStdString(plat::gadgetText(g))),
+                     w->width()});
+            }
+            press(830);
+        });
+        VAnzeigeEigenschaftenPr(0, 0);
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        EXPECT_GE(*feld, *noetig);
+        ASSERT_EQ(zeilen->size(), 3u);
+        for (const auto& [text, breite] : *zeilen) EXPECT_LE(text, breite);
+    }
+    GleisbildSpracheWechselnPr(1);
+}
+
 // The address index follows a turntable's new address and its deletion: a push-button given its
 // old address is not asked about it, the new address is found.
 TEST_F(DecorTools, TheAddressIndexFollowsATurntablesAddressAndDeletion) {
