@@ -199,14 +199,14 @@ TEST_F(EditorLists, DetectorListKeepsAnUnconfirmedTickOverAnEdit) {
 class EditorListWindows : public EditorLists {
   protected:
     QTreeWidget* tree(int gadget) { return qobject_cast<QTreeWidget*>(plat::gadgetWidget(gadget)); }
-    void clickHeader(int gadget, int column) {
+    void clickHeader(int gadget, int column, bool warten = true) {
         QTreeWidget* t = tree(gadget);
         ASSERT_NE(t, nullptr);
         QHeaderView* h = t->header();
         QTest::mouseClick(
             h->viewport(), Qt::LeftButton, Qt::NoModifier,
             QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
-        loop();
+        if (warten) loop();
     }
     void clickRow(int gadget, int row) {
         QTreeWidget* t = tree(gadget);
@@ -488,6 +488,38 @@ TEST_F(EditorListWindows, AddressOverviewRowsMarkTheirObjects) {
     EXPECT_EQ(MarkiertesObjektArt, 0);
     EXPECT_EQ(MarkiertesObjektNummer, 0);
     plat::closeWindow(kAdressListeFenster);
+}
+
+// A header sorts its list whenever the list answers input: also while the turnout properties
+// tool waits for its next pick, after a dialog of it was confirmed.
+TEST_F(EditorListWindows, AHeaderSortsWhileAToolWaitsAfterItsDialog) {
+    for (int w : {3, 4}) {
+        TurnoutCell c;
+        c.symbol = 1, c.x = static_cast<int16_t>(100 * w), c.y = 200, c.weiche = static_cast<int16_t>(w);
+        WeicheZellenListe.push_back(c);
+        WeicheTabelle[w].adresse = static_cast<int8_t>(w == 3 ? 10 : 20);
+    }
+    WeicheZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    editorRedraw();
+    WeicheListeFensterPr(1);
+    loop();
+    ASSERT_EQ(column(844, 1), (std::vector<std::string>{"3", "4"}));
+    auto nachKlick = std::make_shared<std::vector<std::string>>();
+    auto dialog = std::make_shared<bool>(false);
+    script({[this] { QTest::mouseClick(drawingArea(), Qt::LeftButton, Qt::NoModifier, QPoint(303, 203)); },
+            [dialog] {
+                *dialog = plat::windowExists(39);
+                if (*dialog) QTest::mouseClick(plat::gadgetWidget(706), Qt::LeftButton);
+            },
+            [this] { clickHeader(844, 4, false); },  // address, first click descending
+            [this, nachKlick] { *nachKlick = column(844, 1); },
+            [] { QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape); }});
+    WeichenEigenschaftenReihumPr();
+    while (inputDue()) plat::waitWindowEvent(5);
+    EXPECT_TRUE(*dialog);
+    EXPECT_EQ(*nachKlick, (std::vector<std::string>{"4", "3"}));
+    plat::closeWindow(kWeicheListeFenster);
 }
 
 // A ring around an LED keeps the picture under it; a block chosen in the block list is red only
