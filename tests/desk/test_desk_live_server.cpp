@@ -2112,3 +2112,19 @@ TEST_F(LiveServer, ASignalOrLedWhoseSendFailsIsNotLoggedAsSet) {
 
 }  // namespace
 RXV_GUI_TEST_MAIN
+
+// A server's state answers at the log-in are the state, whatever its bus image said before
+// them: a lamp it names lit, a push button it names on and a block it names occupied show so,
+// though their bits in the bus image it sent first are 0.
+TEST_F(LiveServer, TheLogInsStateAnswersStandOverTheBusImageSentBeforeThem) {
+    peer_.setLedState(1, 1);
+    peer_.setButtonState(1, 1);
+    peer_.setBlockState(2, 1, "ZugA");
+    start();
+    withWorkerStopped([] {
+        EXPECT_EQ(LedTabelle[1].zustand, 1);
+        EXPECT_EQ(TasterTabelle[1].zustand, 1);
+        EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+        EXPECT_EQ(BlockTabelle[2].angezeigteLok, "ZugA");
+    });
+}
