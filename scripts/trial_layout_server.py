@@ -329,7 +329,10 @@ def handle(c, m):
         save()
     elif code == ord('T'):
         n = struct.unpack('<h', m[3:5])[0]
-        state['buttons'][str(n)] = m[1] if m[1] else 2
+        # The table holds states (0 off, 1 on), as the "U" answer carries them; "T" byte 1
+        # other than 0 and 1 is a switching mode, not a state.
+        if m[1] in (0, 1):
+            state['buttons'][str(n)] = m[1]
         log('<- push button', n, m[1])
         save()
     elif code == ord('L'):
@@ -498,7 +501,7 @@ def control():
                         broadcast(msg((0, b'L'), (1, bytes([s])), (3, i16(n))))
                     elif cmd == 'button':
                         n, s = int(w[1]), int(w[2])
-                        state['buttons'][str(n)] = s if s else 2
+                        state['buttons'][str(n)] = 1 if s == 1 else 0
                         broadcast(msg((0, b'T'), (1, bytes([s])), (3, i16(n))))
                     elif cmd == 'sig':
                         n, a = int(w[1]), int(w[2])

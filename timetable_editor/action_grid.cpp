@@ -1001,6 +1001,24 @@ void storeParameter2(int row, ListenVerweis a) {
 
 }  // namespace
 
+namespace {
+// What the hint line shows, made anew from the timetable and the language's texts; empty: none.
+std::function<std::string()> hintSource;
+}  // namespace
+
+void showHint(std::function<std::string()> source) {
+    hintSource = std::move(source);
+    plat::setGadgetText(kHintLine, hintText());
+}
+
+void forgetHint() {
+    hintSource = nullptr;
+}
+
+std::string hintText() {
+    return hintSource ? "   " + hintSource() : std::string();
+}
+
 int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
     const int row = b ? b->row : AktionsGitterZeile;
     ListenVerweis a = actionOfRow(row);
@@ -1019,10 +1037,15 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
     if (spalte < 6 || spalte > 13) return 0;
     show(kHelpPanel);
     HilfeZeilenLeerenPr();
-    const auto help = [](const std::string& t) { plat::setGadgetText(447, "   " + t); };
+    // The hint names its text by the action and the texts of the language, so that a language
+    // switch shows it anew in the new language.
+    const int sequenz = GewaehlteSequenz;
+    const auto actionHint = [sequenz, row](int column) {
+        return [sequenz, row, column] { return command(timetableAction(sequenz, row + 1), column); };
+    };
     switch (spalte) {
         case 6:
-            help(command(a, KommandoSpalteHinweis1));
+            showHint(actionHint(KommandoSpalteHinweis1));
             setCell(row, 5, command(a, KommandoSpalteBezeichnung1));
             if (a && (a->buchstabe1 == 'E' || (a->buchstabe1 == 'L' && a->buchstabe2 == 'D')) &&
                 FahrstrassenNamenVorhanden && plat::gadgetState(kRoutesCheck) &&
@@ -1036,8 +1059,12 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
             }
             break;
         case 8:
-            help(stateColumn(a) ? stateHelpLine(a->kommando, command(a, KommandoSpalteHinweis2), editorText)
-                                : command(a, KommandoSpalteHinweis2));
+            showHint([sequenz, row] {
+                const FahrplanAktionDaten* x = timetableAction(sequenz, row + 1);
+                return stateColumn(x)
+                           ? stateHelpLine(x->kommando, command(x, KommandoSpalteHinweis2), editorText)
+                           : command(x, KommandoSpalteHinweis2);
+            });
             if (a && cell(row, 8).empty() && parameterType(a) == KommandoParameterTypLok) {
                 // The loco shown is the action's: stored as it is shown.
                 setCell(row, 8, LetzterLokname);
@@ -1050,7 +1077,7 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
             setCell(row, 7, command(a, KommandoSpalteBezeichnung2));
             break;
         case 10:
-            help(command(a, KommandoSpalteHinweis3));
+            showHint(actionHint(KommandoSpalteHinweis3));
             storeParameter2(row, a);
             setCell(row, 9, command(a, KommandoSpalteBezeichnung3));
             break;
@@ -1059,19 +1086,19 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
                 changeAction(a, [row](FahrplanAktionDaten& x) { x.ja = int16_t(row + 2); });
                 setCell(row, 11, std::to_string(row + 2));
             }
-            help(fahrplanText(222) + std::to_string(kActionCount) + ")");
+            showHint([] { return fahrplanText(222) + std::to_string(kActionCount) + ")"; });
             break;
         case 12:
             if (a && a->nein == 0) {
                 changeAction(a, [row](FahrplanAktionDaten& x) { x.nein = int16_t(row + 1); });
                 setCell(row, 12, std::to_string(row + 1));
             }
-            help(fahrplanText(223) + std::to_string(kActionCount) + ")");
+            showHint([] { return fahrplanText(223) + std::to_string(kActionCount) + ")"; });
             break;
         case 13:
             storeParameter2(row, a);
             if (plat::gadgetState(kCommentCheck)) plat::editGridQueueNext(kActionGrid);
-            help(fahrplanText(224) + std::to_string(row + 1) + fahrplanText(225));
+            showHint([row] { return fahrplanText(224) + std::to_string(row + 1) + fahrplanText(225); });
             break;
         default:
             break;

@@ -128,6 +128,12 @@ int LoknameErsetzenPr(const std::string& vorgabe);
 // The names the loco-name replacement (window 54) offers in its two lists: the loco list's.
 std::vector<std::string> locoNames();
 int HilfeZeilenLeerenPr();
+// The hint line of the help panel: `source` makes its text (in the language of the moment),
+// hintText() what it shows now; forgetHint() leaves it empty.
+constexpr int kHintLine = 447;
+void showHint(std::function<std::string()> source);
+void forgetHint();
+std::string hintText();
 int SprungzielFensterOeffnenPr();
 // Lists a jump the gap moves in the open jump-target window: its action, the text naming it and
 // the action it jumps to once adapted.

@@ -165,6 +165,8 @@ void registerEditorViews() {
             plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
             plat::setGadgetText(kSequenceSpin, text);
         }));
+    // The help panel's hint line, in the language of the moment.
+    views::add(fieldView("hint", kHintLine, hintText));
     views::add(
         fieldView("action-number", kActionNumber, [] { return std::to_string(AktionsGitterZeile + 1); }));
     // Chooser 440: the loco list's names with their formats, and the last loco name.

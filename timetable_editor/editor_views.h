@@ -8,7 +8,8 @@
 //   and the labels of the row being entered are the user's until the row is left);
 // - chooser 438: its list (one item per sequence with its name) and its text (the current
 //   sequence), spin 437 (the current sequence), the action number 439 (the current row) and the
-//   loco chooser 440 (the last loco name), each left alone while the user types in it;
+//   loco chooser 440 (the last loco name), each left alone while the user types in it, and the
+//   help panel's hint line 447 (the hint of the cell last entered, in the language of the moment);
 // - the title of window 0 (the timetable's file name) and its menu (texts, recent files, checks);
 // - the windows bound to a record: the jump-target window 58 (the sequence and timetable it was
 //   opened for: withdrawn when another is shown, its "do not show again" taken), window 60 (the

@@ -27,6 +27,7 @@
 int8_t SprungzielFensterOffen = 0;
 
 int HilfeZeilenLeerenPr() {
+    forgetHint();
     for (int g = 446; g <= 449; ++g) plat::setGadgetText(g, "");
     return 0;
 }

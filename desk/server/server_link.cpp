@@ -585,12 +585,15 @@ void connectAnew() {
 }
 
 // Another server holds nothing the old one took or said: the desk knows of it what it knows at a
-// new run, and the texts its displays show count as not reported, so the log-in sends them.
+// new run. The texts its displays show were meant for the old server (a text that could not reach
+// it too): the log-in tells the new one none of them, as it would overwrite that server's own.
 void forgetTheOldServer() {
     serverstate::newRun();
     forgetDisplayTextsSent();
-    for (int d = 1; d <= kMaxDisplay && displayInCapacity(d); ++d)
-        VAnzeigeTabelle[static_cast<size_t>(d)].arbeitsTexte[1].clear();
+    for (int d = 1; d <= kMaxDisplay && displayInCapacity(d); ++d) {
+        VAnzeigeDaten& a = VAnzeigeTabelle[static_cast<size_t>(d)];
+        a.arbeitsTexte[1] = a.arbeitsTexte[0];
+    }
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "desk/server/server_state.h"
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -19,13 +20,21 @@ struct SaidBlock {
     int state = -1;  // -1: nothing said
     bool hasText = false;
     std::string text;
+    uint64_t when = 0;
 };
 
+// `when` counts what the server said in the order it said it: an object's state and a bit of
+// its bus address both name it, and the one said last holds.
 struct Said {
     std::array<int16_t, kBuses * kAddresses> bus;
+    // When each bit of the bus image last changed (or was said first).
+    std::vector<uint64_t> bitWhen = std::vector<uint64_t>(kBuses * kAddresses * 8, 0);
     std::vector<SaidBlock> blocks = std::vector<SaidBlock>(kMaxBlocks + 1);
     std::vector<int16_t> buttons = std::vector<int16_t>(kMaxButton + 1, -1);
+    std::vector<uint64_t> buttonWhen = std::vector<uint64_t>(kMaxButton + 1, 0);
     std::vector<int16_t> leds = std::vector<int16_t>(kLedMax + 1, -1);
+    std::vector<uint64_t> ledWhen = std::vector<uint64_t>(kLedMax + 1, 0);
+    uint64_t now = 0;
     std::vector<int16_t> aspects = std::vector<int16_t>(kMaxSignals + 1, -1);
     std::vector<std::pair<bool, std::string>> displays =
         std::vector<std::pair<bool, std::string>>(kMaxDisplay + 1);  // said, text
@@ -79,7 +88,15 @@ void newRun() {
 void busValue(int bus, int address, int value) {
     if (bus < 0 || bus >= kBuses || address < 0 || address >= kAddresses) return;
     std::lock_guard<std::mutex> l(lock);
-    said().bus[static_cast<size_t>(bus * kAddresses + address)] = static_cast<int16_t>(value & 0xFF);
+    Said& s = said();
+    const size_t i = static_cast<size_t>(bus * kAddresses + address);
+    const int alt = s.bus[i];
+    s.bus[i] = static_cast<int16_t>(value & 0xFF);
+    // Only a bit that changed says something new of its object, as the evaluation of a bus
+    // value in operation only acts on changed bits.
+    const uint64_t now = ++s.now;
+    for (int bit = 0; bit < 8; ++bit)
+        if (alt < 0 || ((alt ^ value) >> bit & 1) != 0) s.bitWhen[i * 8 + static_cast<size_t>(bit)] = now;
 }
 
 void block(int number, int state, const std::string* text) {
@@ -87,6 +104,7 @@ void block(int number, int state, const std::string* text) {
     std::lock_guard<std::mutex> l(lock);
     SaidBlock& b = said().blocks[static_cast<size_t>(number)];
     b.state = state;
+    b.when = ++said().now;
     if (text) {
         b.hasText = true;
         b.text = *text;
@@ -97,12 +115,14 @@ void button(int number, int state) {
     if (!inRange(number, kMaxButton)) return;
     std::lock_guard<std::mutex> l(lock);
     said().buttons[static_cast<size_t>(number)] = static_cast<int16_t>(state & 0xFF);
+    said().buttonWhen[static_cast<size_t>(number)] = ++said().now;
 }
 
 void led(int number, int state) {
     if (!inRange(number, kLedMax)) return;
     std::lock_guard<std::mutex> l(lock);
     said().leds[static_cast<size_t>(number)] = static_cast<int16_t>(state & 0xFF);
+    said().ledWhen[static_cast<size_t>(number)] = ++said().now;
 }
 
 void signal(int number, int aspect) {
@@ -113,11 +133,14 @@ void signal(int number, int aspect) {
 
 namespace {
 // Bit 1..8 of the server's last value on bus and address: 0 or 1, -1 when the object has no
-// such bit or the server said no value there.
-int saidBit(const Said& s, int bus, int address, int bit) {
+// such bit, the server said no value there, or said the bit before `stateWhen`, when it named
+// the object's state.
+int saidBit(const Said& s, int bus, int address, int bit, uint64_t stateWhen) {
     if (address <= 0 || address >= kAddresses || bit < 1 || bit > 8 || bus < 0 || bus >= kBuses) return -1;
-    const int v = s.bus[static_cast<size_t>(bus * kAddresses + address)];
-    return v < 0 ? -1 : (v >> (bit - 1)) & 1;
+    const size_t i = static_cast<size_t>(bus * kAddresses + address);
+    const int v = s.bus[i];
+    if (v < 0 || s.bitWhen[i * 8 + static_cast<size_t>(bit - 1)] < stateWhen) return -1;
+    return (v >> (bit - 1)) & 1;
 }
 }  // namespace
 
@@ -139,28 +162,28 @@ void applyToLayout() {
         BlockDaten& b = BlockTabelle[static_cast<size_t>(n)];
         b.zustand = static_cast<int8_t>(sb.state);
         if (sb.hasText) b.angezeigteLok = sb.text;
-        // A block with a detector is occupied as its bit says, which the server's bus values may
-        // have changed since it named the block's state: a request stays, the occupancy follows.
-        if (b.adresse <= 0 || b.bit < 1 || b.bit > 8) continue;
-        const int v = s.bus[static_cast<size_t>(b.bus * kAddresses + b.adresse)];
-        if (b.bus < 0 || b.bus >= kBuses || b.adresse >= kAddresses || v < 0) continue;
-        const bool belegt = ((v >> (b.bit - 1)) & 1) != 0;
+        // A block with a detector is occupied as its bit says where the server's bus values
+        // changed the bit since it named the block's state: a request stays, the occupancy
+        // follows. A state named after the bit is the state.
+        const int bit = saidBit(s, b.bus, b.adresse, b.bit, sb.when);
+        if (bit < 0) continue;
+        const bool belegt = bit != 0;
         static constexpr int8_t kOccupied[6] = {1, 1, 3, 3, 5, 5}, kFree[6] = {0, 0, 2, 2, 4, 4};
         if (b.zustand >= 0 && b.zustand <= 5) b.zustand = belegt ? kOccupied[b.zustand] : kFree[b.zustand];
     }
-    // A push button or an LED on a bus bit shows its bit, which the server's bus values (and the
-    // desk's own reports of a click) may have changed since the server named its state.
+    // A push button or an LED on a bus bit shows its bit where the server's bus values (or the
+    // desk's own reports of a click) changed it since the server named its state.
     for (int n = 1; n <= kMaxButton; ++n) {
         if (!buttonInCapacity(n)) continue;
         TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
-        const int bit = saidBit(s, t.bus, t.adresse, t.bit);
+        const int bit = saidBit(s, t.bus, t.adresse, t.bit, s.buttonWhen[static_cast<size_t>(n)]);
         const int v = bit >= 0 ? bit : s.buttons[static_cast<size_t>(n)];
         if (v >= 0) t.zustand = static_cast<int8_t>(v);
     }
     for (int n = 1; n <= kLedMax; ++n) {
         if (!ledInCapacity(n)) continue;
         LedDaten& l = LedTabelle[static_cast<size_t>(n)];
-        const int bit = saidBit(s, l.bus, l.adresse, l.bit);
+        const int bit = saidBit(s, l.bus, l.adresse, l.bit, s.ledWhen[static_cast<size_t>(n)]);
         const int v = bit >= 0 ? bit : s.leds[static_cast<size_t>(n)];
         if (v < 0) continue;
         l.zustand = static_cast<int8_t>(v);

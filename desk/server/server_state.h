@@ -32,7 +32,8 @@ void led(int number, int state);
 void signal(int number, int aspect);
 void displayText(int number, const std::string& text);
 
-// What the server said, put into the layout's tables (objects the layout has). The caller
+// What the server said, put into the layout's tables (objects the layout has). Of an object's
+// named state and the bit of its bus address, the one the server said last holds. The caller
 // redraws.
 void applyToLayout();
 

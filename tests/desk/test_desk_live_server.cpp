@@ -1230,10 +1230,10 @@ TEST_F(LiveServer, ADisplayTextWrittenInAnOutageGoesOutAtTheLogIn) {
     withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Umleitung"); });
 }
 
-// The user names another server in the settings: it holds none of the texts the old one took,
-// so the log-in sends it the text the display shows. Reconnecting to that server (the settings
-// taken over unchanged while its link is down) sends the text no second time.
-TEST_F(LiveServer, ANewServerIsToldTheDisplayTextTheOldOneTook) {
+// The user names another server in the settings and later the first one again: the log-in tells
+// neither the text the desk's display shows (it was written for the other server, and would
+// overwrite the server's own); a text the user writes for the new server goes out.
+TEST_F(LiveServer, ANewServerIsNotToldTheDisplayTextTheOldOneTook) {
     start();
     ASSERT_NO_FATAL_FAILURE(writeDisplayText("Umleitung"));
     ASSERT_TRUE(runUntil([&] { return peer_.displayText(1) == "Umleitung"; }));
@@ -1242,17 +1242,16 @@ TEST_F(LiveServer, ANewServerIsToldTheDisplayTextTheOldOneTook) {
     serverTimes.reconnect = 300;
     ASSERT_NO_FATAL_FAILURE(takeOverServerPort(other.port()));
     ASSERT_TRUE(runUntil([&] { return ServerVerbunden.load() && other.connections() == 1; }));
-    EXPECT_TRUE(runUntil([&] { return other.displayText(1) == "Umleitung"; }));
+    ASSERT_NO_FATAL_FAILURE(writeDisplayText("Nur fuer B"));
+    ASSERT_TRUE(runUntil([&] { return other.displayText(1) == "Nur fuer B"; }));
+    EXPECT_EQ(displayTextsTo(other), 1u);
 
-    other.stop();
-    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
-    const size_t from = other.receivedCount();
-    ASSERT_NO_FATAL_FAILURE(takeOverServerPort());
-    ASSERT_TRUE(other.restart());
-    ASSERT_TRUE(runUntil([&] { return ServerVerbunden.load() && other.connections() == 2; }));
+    const size_t from = peer_.receivedCount();
+    ASSERT_NO_FATAL_FAILURE(takeOverServerPort(peer_.port()));
+    ASSERT_TRUE(runUntil([&] { return ServerVerbunden.load() && peer_.connections() == 2; }));
     runFor(300);
-    EXPECT_EQ(displayTextsTo(other, from), 0u);
-    EXPECT_EQ(displayTextsTo(peer_), 1u);
+    EXPECT_EQ(displayTextsTo(peer_, from), 0u);
+    EXPECT_EQ(peer_.displayText(1), "Umleitung");
     stopWorker();
     serverDisconnect();
 }
@@ -2112,3 +2111,19 @@ TEST_F(LiveServer, ASignalOrLedWhoseSendFailsIsNotLoggedAsSet) {
 
 }  // namespace
 RXV_GUI_TEST_MAIN
+
+// A server's state answers at the log-in are the state, whatever its bus image said before
+// them: a lamp it names lit, a push button it names on and a block it names occupied show so,
+// though their bits in the bus image it sent first are 0.
+TEST_F(LiveServer, TheLogInsStateAnswersStandOverTheBusImageSentBeforeThem) {
+    peer_.setLedState(1, 1);
+    peer_.setButtonState(1, 1);
+    peer_.setBlockState(2, 1, "ZugA");
+    start();
+    withWorkerStopped([] {
+        EXPECT_EQ(LedTabelle[1].zustand, 1);
+        EXPECT_EQ(TasterTabelle[1].zustand, 1);
+        EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+        EXPECT_EQ(BlockTabelle[2].angezeigteLok, "ZugA");
+    });
+}

@@ -1645,8 +1645,20 @@ struct LoadTimetable : Step {
             Desk::openListWindow(kSequenzenAktivFenster);
             desk.settle();
         }
+        desk.takeBoxes();
         desk.chooseTimetable(fs::absolute(kTimetables[timetable]).string());
         wincheck::chooseMenuItem(kHauptMenue, kMenueFahrplanLaden);
+        // The chosen timetable is the loaded one before anything that follows from a load is
+        // looked at: a load refused or failed is named as such, not by what it left behind.
+        desk.settle();
+        std::string shown = kTimetables[timetable];
+        std::replace(shown.begin(), shown.end(), '/', '\\');
+        const std::vector<std::string> boxes = desk.takeBoxes();
+        if (FahrplanDateiName != shown || FahrplanGeladen != 1 || !boxes.empty())
+            RC_FAIL("the desk did not load " + shown + ": it has \"" + FahrplanDateiName + "\"" +
+                    (FahrplanGeladen == 1 ? "" : ", none loaded") +
+                    (FahrplanLaeuft.load() ? ", its timetable running" : "") +
+                    (boxes.empty() ? "" : ", it said \"" + boxes.front() + "\""));
     }
     void run(const Model& before, Desk& desk) const override {
         Step::run(before, desk);

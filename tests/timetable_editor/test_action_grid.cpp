@@ -17,6 +17,7 @@
 
 #include "layout/timetable_commands.h"
 #include "platform/gui_test_access.h"
+#include "platform/text.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
@@ -1461,3 +1462,23 @@ TEST_F(ActionGrid, ImportNoticeShowsOverTheImportedTimetable) {
 }
 
 }  // namespace
+
+// A language switch shows the hint of the cell last entered in the new language at once, as
+// entering the cell after a start in that language shows it.
+TEST_F(ActionGrid, TheHintFollowsALanguageSwitchAtOnce) {
+    for (const auto& [row, column] : {std::pair{1, 6}, std::pair{1, 13}}) {
+        FahrplanSpracheWechselnPr(1);
+        runLoop();
+        click(row, column);
+        const std::string german = plat::gadgetText(447);
+        ASSERT_FALSE(plat::trimBlanks(german).empty()) << column;
+        plat::menuItemAction(kEditorMenu, 9)->trigger();  // English
+        runLoop();
+        ASSERT_EQ(Sprache, 2);
+        const std::string english = plat::gadgetText(447);
+        click(row, 3);
+        click(row, column);
+        EXPECT_EQ(english, plat::gadgetText(447)) << column;
+        EXPECT_NE(english, german) << column;
+    }
+}
