@@ -212,13 +212,27 @@ class ListRowDelegate : public QStyledItemDelegate {
 
 inline QTreeWidgetItem* ListWidget::makeRow(const std::string& text) {
     auto* it = new ListRow(this);
-    // The columns are read in place (no copy of each as a string first).
-    size_t start = 0;
-    for (int c = 0; c < columnCount(); ++c) {
+    // The columns are read in place (no copy of each as a string first), and set from the last:
+    // the row's cell storage then grows once instead of once per column, which in a list of many
+    // thousand rows was most of its fill.
+    constexpr int kMostColumns = 64;
+    size_t from[kMostColumns], to[kMostColumns];
+    int cells = 0;
+    for (size_t start = 0; cells < std::min(columnCount(), kMostColumns);) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        it->setText(c, QString::fromUtf8(text.data() + start, qsizetype(end - start)));
+        from[cells] = start;
+        to[cells++] = end;
         if (end == text.size()) break;
         start = end + 1;
+    }
+    for (int c = cells - 1; c >= 0; --c)
+        it->setText(c, QString::fromUtf8(text.data() + from[c], qsizetype(to[c] - from[c])));
+    // Columns past the first kMostColumns, in order.
+    for (int c = cells; cells == kMostColumns && c < columnCount() && to[kMostColumns - 1] < text.size();
+         ++c) {
+        const size_t start = to[kMostColumns - 1] + 1, end = std::min(text.find('\n', start), text.size());
+        it->setText(c, QString::fromUtf8(text.data() + start, qsizetype(end - start)));
+        to[kMostColumns - 1] = end;
     }
     it->setFlags(it->flags() & ~Qt::ItemIsEditable);
     if (checkBoxes) it->setCheckState(0, Qt::Unchecked);
