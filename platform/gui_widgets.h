@@ -178,14 +178,23 @@ class ListRow : public QTreeWidgetItem {
         if (role == Qt::BackgroundRole && back_.style() != Qt::NoBrush && column >= 0 &&
             column < list_->columnCount())
             return QVariant(back_);
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < texts_.size()) {
+            QVariant own = QTreeWidgetItem::data(column, role);
+            return own.isValid() ? own : QVariant(texts_.at(column));
+        }
         return QTreeWidgetItem::data(column, role);
     }
     // The caller tells the model (one notice for the row).
     void setRowBackground(const QBrush& brush) { back_ = brush; }
+    // The texts the row was made with, kept whole rather than set cell by cell: a cell's own
+    // storage grows with every cell set, which in a list of many thousand rows was most of its
+    // fill. A text set on a cell later (setText) is the cell's own and wins.
+    QStringList& madeWith() { return texts_; }
 
   private:
     const ListWidget* list_;
     QBrush back_;
+    QStringList texts_;
 };
 
 // Draws a list view's rows: a row's own background colour under what the style draws, since a
@@ -212,27 +221,14 @@ class ListRowDelegate : public QStyledItemDelegate {
 
 inline QTreeWidgetItem* ListWidget::makeRow(const std::string& text) {
     auto* it = new ListRow(this);
-    // The columns are read in place (no copy of each as a string first), and set from the last:
-    // the row's cell storage then grows once instead of once per column, which in a list of many
-    // thousand rows was most of its fill.
-    constexpr int kMostColumns = 64;
-    size_t from[kMostColumns], to[kMostColumns];
-    int cells = 0;
-    for (size_t start = 0; cells < std::min(columnCount(), kMostColumns);) {
+    // The columns are read in place (no copy of each as a string first).
+    QStringList& cells = it->madeWith();
+    cells.reserve(columnCount());
+    for (size_t start = 0; cells.size() < columnCount();) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        from[cells] = start;
-        to[cells++] = end;
+        cells.append(QString::fromUtf8(text.data() + start, qsizetype(end - start)));
         if (end == text.size()) break;
         start = end + 1;
-    }
-    for (int c = cells - 1; c >= 0; --c)
-        it->setText(c, QString::fromUtf8(text.data() + from[c], qsizetype(to[c] - from[c])));
-    // Columns past the first kMostColumns, in order.
-    for (int c = cells; cells == kMostColumns && c < columnCount() && to[kMostColumns - 1] < text.size();
-         ++c) {
-        const size_t start = to[kMostColumns - 1] + 1, end = std::min(text.find('\n', start), text.size());
-        it->setText(c, QString::fromUtf8(text.data() + start, qsizetype(end - start)));
-        to[kMostColumns - 1] = end;
     }
     it->setFlags(it->flags() & ~Qt::ItemIsEditable);
     if (checkBoxes) it->setCheckState(0, Qt::Unchecked);
