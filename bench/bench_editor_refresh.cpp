@@ -285,9 +285,8 @@ void ratios() {
 
 // The first steps in a process that has opened no layout yet, as a user starts the editor and
 // opens the layout: the list windows opened, the layout opened (timed), the first click on a
-// block, the first turnout dialog OK, then a later click and dialog, and the layout opened a
-// second time with its first click and dialog. The thread's CPU time of each, printed one per
-// line as "<what> <ms>" for the benchmark that ran this process.
+// block, the first turnout dialog OK, then a later click and dialog. The thread's CPU time of
+// each, printed one per line as "<what> <ms>" for the benchmark that ran this process.
 int freshSteps(int divisor) {
     const std::string dir = bench::makeTempFolder("rxv_bench_refresh_fresh");
     const std::string file = dir.empty() ? std::string() : writeMaxLayout(dir, divisor);
@@ -328,15 +327,8 @@ int freshSteps(int divisor) {
     const double firstOk = ok();
     const double laterClick = click();
     const double laterOk = ok();
-    const double secondOpen = open();
-    paint();
-    chooseSelectTool();
-    const double secondClick = click();
-    const double secondOk = ok();
-    std::printf(
-        "open %.3f\nclick %.3f\nok %.3f\nlater-click %.3f\nlater-ok %.3f\n"
-        "second-open %.3f\nsecond-click %.3f\nsecond-ok %.3f\n",
-        firstOpen, firstClick, firstOk, laterClick, laterOk, secondOpen, secondClick, secondOk);
+    std::printf("open %.3f\nclick %.3f\nok %.3f\nlater-click %.3f\nlater-ok %.3f\n", firstOpen, firstClick,
+                firstOk, laterClick, laterOk);
     std::fflush(stdout);
     bench::removeFolderOf(file);
     return 0;
@@ -369,15 +361,17 @@ std::map<std::string, double> freshFigures(int divisor, int runs) {
 
 // The first steps in a fresh process (see freshSteps), at both sizes: each against its budget,
 // its growth from the eighth, and the first click and dialog over the later ones timed in the
-// same process. Limits from runs pinned to one core of a busy machine: the click 1.9-2.6 (a
+// same process. Limits from runs pinned to one core of a busy machine: the click 2.2-2.7 (a
 // later click finds the label widths near the point measured already), limit 6, where measuring
-// every label of the diagram at the first click gave 11-17; the dialog 1.1-1.3, limit 2.5.
+// every label of the diagram at the first click gave 11-17; the dialog 1.1-1.5, limit 2.5. Each
+// full figure is the median of three processes.
 void freshProcess() {
+    // The ratios take the full size; its growth from one run at the eighth has room enough.
     constexpr int kRuns = 3;
     constexpr double kOpenBudgetMs = 1000.0;
     constexpr double kFirstClickLimit = 6.0;
     constexpr double kFirstDialogLimit = 2.5;
-    const std::map<std::string, double> eighth = freshFigures(kEighth, kRuns);
+    const std::map<std::string, double> eighth = freshFigures(kEighth, 1);
     const std::map<std::string, double> full = freshFigures(1, kRuns);
     const char* names[] = {"FreshOpen", "FreshFirstClick", "FreshFirstDialogOk"};
     const char* keys[] = {"open", "click", "ok"};
