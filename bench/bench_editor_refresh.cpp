@@ -8,14 +8,22 @@
 // run on the same layout with an eighth of every table too: the full size may take at most 12
 // times as long, so a refresh that grows faster than the tables shows here before a user meets
 // it. The first step is also timed in turns with the later one in the same run, and that ratio
-// is judged.
+// is judged. Last, the first steps in a fresh process, as a user starts the editor and opens the
+// layout: this program started anew for them, since a process that has loaded layouts before
+// has its memory, fonts and caches warm.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
@@ -275,16 +283,134 @@ void ratios() {
     bench::printRatio("FirstTurnoutDialogOk", dialog, kFirstDialogLimit, "a later dialog OK");
 }
 
+// The first steps in a process that has opened no layout yet, as a user starts the editor and
+// opens the layout: the list windows opened, the layout opened (timed), the first click on a
+// block, the first turnout dialog OK, then a later click and dialog. The thread's CPU time of
+// each, printed one per line as "<what> <ms>" for the benchmark that ran this process.
+int freshSteps(int divisor) {
+    const std::string dir = bench::makeTempFolder("rxv_bench_refresh_fresh");
+    const std::string file = dir.empty() ? std::string() : writeMaxLayout(dir, divisor);
+    int x = 0, y = 0;
+    if (file.empty() || !startEditor()) return 1;
+    for (int item : {47, 48, 49, 50, 51, 52, 468}) GleisbildMenueAuswertenPr(item);
+    settle();
+    plat::pauseKeepingEvents(50);
+    settle();
+    auto open = [&file] {
+        GleisbildGeaendert = false;
+        rememberSavedDiagram();
+        const double t0 = bench::threadCpuMs();
+        GleisbildEditorLadenPr(file);
+        editorViewsFollow();
+        settle();
+        return bench::threadCpuMs() - t0;
+    };
+    auto paint = [] {
+        plat::pauseKeepingEvents(50);
+        settle();
+    };
+    auto click = [&x, &y] {
+        const double ms = bench::elapsedMs([&x, &y] { clickOnTheBlock(x, y); });
+        closePopups();
+        return ms;
+    };
+    auto ok = [] {
+        double cpuMs = 0;
+        turnoutDialogOk(firstTurnout(), &cpuMs);
+        return cpuMs;
+    };
+    const double firstOpen = open();
+    paint();
+    if (!blockPoint(x, y) || firstTurnout() == 0) return 1;
+    chooseSelectTool();
+    const double firstClick = click();
+    const double firstOk = ok();
+    const double laterClick = click();
+    const double laterOk = ok();
+    std::printf("open %.3f\nclick %.3f\nok %.3f\nlater-click %.3f\nlater-ok %.3f\n", firstOpen, firstClick,
+                firstOk, laterClick, laterOk);
+    std::fflush(stdout);
+    bench::removeFolderOf(file);
+    return 0;
+}
+
+// The figures of freshSteps, each the median over `runs` processes started for `divisor`; empty
+// when a process failed.
+std::map<std::string, double> freshFigures(int divisor, int runs) {
+    std::map<std::string, std::vector<double>> all;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return {};
+    const std::string command =
+        std::string("'") + self + "' --fresh_steps=" + std::to_string(divisor) + " 2>/dev/null";
+    for (int r = 0; r < runs; ++r) {
+        FILE* child = popen(command.c_str(), "r");
+        if (child == nullptr) return {};
+        char line[256], what[64];
+        double ms = 0;
+        while (std::fgets(line, sizeof line, child) != nullptr)
+            if (std::sscanf(line, "%63s %lf", what, &ms) == 2) all[what].push_back(ms);
+        if (pclose(child) != 0) return {};
+    }
+    std::map<std::string, double> medians;
+    for (auto& [what, values] : all) {
+        std::sort(values.begin(), values.end());
+        medians[what] = values[values.size() / 2];
+    }
+    return medians;
+}
+
+// The first steps in a fresh process (see freshSteps), at both sizes: each against its budget,
+// its growth from the eighth, and the first click and dialog over the later ones timed in the
+// same process. Limits from runs pinned to one core of a busy machine: the click 2.2-2.7 (a
+// later click finds the label widths near the point measured already), limit 6, where measuring
+// every label of the diagram at the first click gave 11-17; the dialog 1.1-1.5, limit 2.5. Each
+// full figure is the median of three processes.
+void freshProcess() {
+    // The ratios take the full size; its growth from one run at the eighth has room enough.
+    constexpr int kRuns = 3;
+    constexpr double kOpenBudgetMs = 1000.0;
+    constexpr double kFirstClickLimit = 6.0;
+    constexpr double kFirstDialogLimit = 2.5;
+    const std::map<std::string, double> eighth = freshFigures(kEighth, 1);
+    const std::map<std::string, double> full = freshFigures(1, kRuns);
+    const char* names[] = {"FreshOpen", "FreshFirstClick", "FreshFirstDialogOk"};
+    const char* keys[] = {"open", "click", "ok"};
+    for (int i = 0; i < 3; ++i) {
+        if (!eighth.count(keys[i]) || !full.count(keys[i])) {
+            bench::printFailed(names[i], "a fresh editor process failed");
+            continue;
+        }
+        const double ms = full.at(keys[i]);
+        bench::printBudget(names[i], ms, i == 0 ? kOpenBudgetMs : kBudgetMs);
+        bench::printGrowth(std::string(names[i]) + " growth", ms, eighth.at(keys[i]), kGrowthLimit);
+    }
+    if (full.count("later-click") && full.count("later-ok")) {
+        bench::printRatio("FreshFirstClick", full.at("click") / full.at("later-click"), kFirstClickLimit,
+                          "a later click");
+        bench::printRatio("FreshFirstDialogOk", full.at("ok") / full.at("later-ok"), kFirstDialogLimit,
+                          "a later dialog OK");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--fresh_steps=", 14) == 0) {
+            const int status = freshSteps(std::atoi(argv[i] + 14));
+            stopClockThread();
+            bench::stopAnsweringRequesters();
+            bench::leaveInstallation(folder());
+            return status;
+        }
     bench::initialize(argc, argv, 0.5);
     bench::GrowthReporter reporter([](const std::string&) { return kBudgetMs; }, kGrowthLimit);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     ratios();
+    freshProcess();
     stopClockThread();
     bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorFenster)) plat::closeWindow(kEditorFenster);

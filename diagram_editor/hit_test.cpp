@@ -177,11 +177,14 @@ std::string labelText(const std::string& name, int nummer) {
 
 // The label box: from one pixel left of the label to the end of its text. A vertical label is
 // 7 pixels wide and reaches from 5 above to 20 below.
-bool labelHit(const Probe& p, int lx, int ly, const std::string& text, LabelRows rows,
-              bool vertical = false) {
-    const int b = textBreite(p.breiten, text);
+// The text (`text()` gives it) is measured only for a label whose rows and left edge take the
+// point: a click walks every label, and measuring each the first time cost the first click
+// after a load a measuring pass over the whole diagram.
+template <class Text>
+bool labelHit(const Probe& p, int lx, int ly, Text text, LabelRows rows, bool vertical = false) {
     if (vertical) return inBereich(p.mx, lx - 1, lx + 6) && inBereich(p.my, ly - 5, ly + 20);
-    return inBereich(p.mx, lx - 1, lx + b) && inBereich(p.my, ly + rows.top, ly + rows.bottom);
+    if (!inBereich(p.my, ly + rows.top, ly + rows.bottom) || p.mx < lx - 1) return false;
+    return p.mx <= lx + textBreite(p.breiten, text());
 }
 
 // The position of the first element of `list` that `hit` finds under the point, or -1.
@@ -218,8 +221,9 @@ void recordCellHit(int32_t& objekt, int32_t& teil, int nummer, int zelle, int fe
 bool turnoutLabels(const Probe& p) {
     const int i = firstHit(WeicheZellenListe, [&](const TurnoutCell& c) {
         return turnoutInCapacity(c.weiche) &&
-               labelHit(p, c.labelX, c.labelY, labelText(WeicheTabelle[c.weiche].name, c.weiche), kOnLine,
-                        c.labelOrientation != 0);
+               labelHit(
+                   p, c.labelX, c.labelY, [&c] { return labelText(WeicheTabelle[c.weiche].name, c.weiche); },
+                   kOnLine, c.labelOrientation != 0);
     });
     if (i < 0) return false;
     const TurnoutCell& c = WeicheZellenListe[i];
@@ -245,8 +249,9 @@ bool turnoutCell(const Probe& p) {
 bool signalLabels(const Probe& p) {
     const int i = firstHit(SignalZellenListe, [&](const SignalCell& c) {
         return signalInCapacity(c.signal) &&
-               labelHit(p, c.labelX, c.labelY, labelText(SignalTabelle[c.signal].name, c.signal), kOnLine,
-                        signalLabelVertical(c));
+               labelHit(
+                   p, c.labelX, c.labelY, [&c] { return labelText(SignalTabelle[c.signal].name, c.signal); },
+                   kOnLine, signalLabelVertical(c));
     });
     if (i < 0) return false;
     const SignalCell& c = SignalZellenListe[i];
@@ -309,8 +314,10 @@ bool barriers(const Probe& p) {
 bool buttonLabels(const Probe& p) {
     const int i = firstHit(TasterZellenListe, [&](const ButtonCell& c) {
         return buttonInCapacity(c.taster) && c.labelX > 0 &&
-               labelHit(p, c.labelX, c.labelY,
-                        labelText(plat::trimBlanks(TasterTabelle[c.taster].name), c.taster), kOnLine);
+               labelHit(
+                   p, c.labelX, c.labelY,
+                   [&c] { return labelText(plat::trimBlanks(TasterTabelle[c.taster].name), c.taster); },
+                   kOnLine);
     });
     if (i < 0) return false;
     recordLabelHit(MausTreffer.Taster, MausTreffer.TasterTeil, TasterZellenListe[i].taster, i, 11);
@@ -360,7 +367,9 @@ bool buttonCell(const Probe& p) {
 bool ledLabels(const Probe& p) {
     const int i = firstHit(LedZellenListe, [&](const LedCell& c) {
         return ledInCapacity(c.led) && c.labelX > 0 &&
-               labelHit(p, c.labelX, c.labelY, labelText(LedTabelle[c.led].name, c.led), kBelowLine);
+               labelHit(
+                   p, c.labelX, c.labelY, [&c] { return labelText(LedTabelle[c.led].name, c.led); },
+                   kBelowLine);
     });
     if (i < 0) return false;
     recordLabelHit(MausTreffer.Led, MausTreffer.LedTeil, LedZellenListe[i].led, i, 13);
@@ -382,8 +391,8 @@ bool ledCell(const Probe& p) {
 
 bool texts(const Probe& p) {
     const int i = firstHit(TextListe, [&](const TextDaten& t) {
-        const int b = eigeneTextBreite(t);
-        return inBereich(p.mx, t.x - 5, t.x + b - 4) && inBereich(p.my, t.y + 2, t.y + 13);
+        // Measured only where the point lies in the text's rows, right of its left edge.
+        return inBereich(p.my, t.y + 2, t.y + 13) && p.mx >= t.x - 5 && p.mx <= t.x + eigeneTextBreite(t) - 4;
     });
     if (i < 0) return false;
     MausTreffer.TextIndex = i;
@@ -433,8 +442,9 @@ bool symbols(const Probe& p) {
 bool displayLabels(const Probe& p) {
     const int i = firstHit(VAnzeigeZellenListe, [&](const DisplayCell& c) {
         return c.labelX > 0 && displayInCapacity(c.anzeige) &&
-               labelHit(p, c.labelX, c.labelY, labelText(VAnzeigeTabelle[c.anzeige].name, c.anzeige),
-                        kBelowLine);
+               labelHit(
+                   p, c.labelX, c.labelY,
+                   [&c] { return labelText(VAnzeigeTabelle[c.anzeige].name, c.anzeige); }, kBelowLine);
     });
     if (i < 0) return false;
     const DisplayCell& c = VAnzeigeZellenListe[i];

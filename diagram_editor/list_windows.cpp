@@ -534,11 +534,8 @@ void showListRows(int gadget, std::vector<std::string>& gezeigt, const std::vect
     }
     for (; alt > n; --alt) plat::removeGadgetItem(gadget, static_cast<int>(alt) - 1);
     gezeigt.resize(std::min(alt, n));
-    for (size_t i = alt; i < n; ++i) {
-        gezeigt.push_back(soll[i]);
-        plat::addGadgetItem(gadget, -1, soll[i]);
-        plat::setGadgetItemBackColour(gadget, static_cast<int>(i), i % 2 == 0 ? gerade : ungerade);
-    }
+    gezeigt.insert(gezeigt.end(), soll.begin() + static_cast<std::ptrdiff_t>(alt), soll.end());
+    plat::appendListRows(gadget, soll, alt, gerade, ungerade);
     if (angehalten) plat::setGadgetRedraw(gadget, true);
 }
 

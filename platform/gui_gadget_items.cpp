@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -97,6 +98,40 @@ void addGadgetItem(int nr, int position, const std::string& text, int imageNr) {
             auto* page = new QWidget;
             static_cast<QTabWidget*>(w)->insertTab(pos, page, QIcon(QPixmap::fromImage(icon)), qs(text));
         }
+    });
+}
+
+void appendListRows(int nr, const std::vector<std::string>& rows, size_t first, Colour even, Colour odd) {
+    if (first >= rows.size()) return;
+    int pos = -1;
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            if (g.kind != GadgetKind::ListView) return;
+            pos = int(g.items.size());
+            g.items.insert(g.items.end(), rows.begin() + std::ptrdiff_t(first), rows.end());
+            g.itemStates.resize(g.items.size(), 0);
+        }))
+        return;
+    if (pos < 0) {
+        noApplyAfterWrite(nr);
+        for (size_t i = first; i < rows.size(); ++i) {
+            addGadgetItem(nr, -1, rows[i]);
+            setGadgetItemBackColour(nr, int(i), i % 2 == 0 ? even : odd);
+        }
+        return;
+    }
+    auto added = std::make_shared<std::vector<std::string>>(rows.begin() + std::ptrdiff_t(first), rows.end());
+    applyGadget(nr, [pos, added, first, even, odd](GadgetRec&, QWidget* w) {
+        auto* l = static_cast<ListWidget*>(w);
+        const QBrush brushes[2] = {QBrush(toQColor(even)), QBrush(toQColor(odd))};
+        QList<QTreeWidgetItem*> items;
+        items.reserve(qsizetype(added->size()));
+        for (size_t i = 0; i < added->size(); ++i) {
+            QTreeWidgetItem* it = l->makeRow((*added)[i]);
+            static_cast<ListRow*>(it)->setRowBackground(brushes[(first + i) % 2]);
+            items.append(it);
+        }
+        // One insertion: the view takes the rows in one notice instead of one per row.
+        l->insertTopLevelItems(pos, items);
     });
 }
 

@@ -178,14 +178,23 @@ class ListRow : public QTreeWidgetItem {
         if (role == Qt::BackgroundRole && back_.style() != Qt::NoBrush && column >= 0 &&
             column < list_->columnCount())
             return QVariant(back_);
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < texts_.size()) {
+            QVariant own = QTreeWidgetItem::data(column, role);
+            return own.isValid() ? own : QVariant(texts_.at(column));
+        }
         return QTreeWidgetItem::data(column, role);
     }
     // The caller tells the model (one notice for the row).
     void setRowBackground(const QBrush& brush) { back_ = brush; }
+    // The texts the row was made with, kept whole rather than set cell by cell: a cell's own
+    // storage grows with every cell set, which in a list of many thousand rows was most of its
+    // fill. A text set on a cell later (setText) is the cell's own and wins.
+    QStringList& madeWith() { return texts_; }
 
   private:
     const ListWidget* list_;
     QBrush back_;
+    QStringList texts_;
 };
 
 // Draws a list view's rows: a row's own background colour under what the style draws, since a
@@ -213,10 +222,11 @@ class ListRowDelegate : public QStyledItemDelegate {
 inline QTreeWidgetItem* ListWidget::makeRow(const std::string& text) {
     auto* it = new ListRow(this);
     // The columns are read in place (no copy of each as a string first).
-    size_t start = 0;
-    for (int c = 0; c < columnCount(); ++c) {
+    QStringList& cells = it->madeWith();
+    cells.reserve(columnCount());
+    for (size_t start = 0; cells.size() < columnCount();) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        it->setText(c, QString::fromUtf8(text.data() + start, qsizetype(end - start)));
+        cells.append(QString::fromUtf8(text.data() + start, qsizetype(end - start)));
         if (end == text.size()) break;
         start = end + 1;
     }

@@ -884,6 +884,38 @@ TEST_F(GuiEvents, ListViewRowsColumnsClicksAndChecks) {
     EXPECT_EQ(gadgetItemState(19, 0), 1);
 }
 
+// Rows appended at once follow those there, each cell in its column (a row with more fields than
+// columns cut at the last, one with fewer left empty), coloured by position, and the getters
+// read what the view shows; a combo takes the rows one by one.
+TEST_F(GuiEvents, ListViewRowsAppendedAtOnce) {
+    addListColumn(19, -1, "Name", 100);
+    addListColumn(19, -1, "State", 80);
+    addGadgetItem(19, -1, "1\nfirst\nfree");
+    const std::vector<std::string> rows = {"x", "2\nsecond\nbusy\nextra", "3", "4\n\nlast"};
+    appendListRows(19, rows, 1, rgb(1, 2, 3), rgb(4, 5, 6));
+    settle();
+    auto* view = static_cast<QTreeWidget*>(gadgetWidget(19));
+    ASSERT_EQ(view->topLevelItemCount(), 4);
+    ASSERT_EQ(countGadgetItems(19), 4);
+    const char* cells[4][3] = {
+        {"1", "first", "free"}, {"2", "second", "busy"}, {"3", "", ""}, {"4", "", "last"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(view->topLevelItem(r)->text(c).toStdString(), cells[r][c]) << r << " " << c;
+            EXPECT_EQ(gadgetItemText(19, r, c), cells[r][c]) << r << " " << c;
+        }
+    EXPECT_EQ(view->topLevelItem(1)->background(2).color(), QColor(4, 5, 6));
+    EXPECT_EQ(view->topLevelItem(2)->background(0).color(), QColor(1, 2, 3));
+    setGadgetItemText(19, 3, "changed", 1);
+    settle();
+    EXPECT_EQ(view->topLevelItem(3)->text(1), "changed");
+
+    appendListRows(17, {"Aachen", "Berlin"}, 0, rgb(1, 2, 3), rgb(4, 5, 6));
+    settle();
+    EXPECT_EQ(countGadgetItems(17), 2);
+    EXPECT_EQ(gadgetItemText(17, 1), "Berlin");
+}
+
 // A window's own procedure takes its messages whatever the program's procedure is set to later,
 // and ends with the window; the other windows' messages go to the program's procedure.
 TEST_F(GuiEvents, AWindowKeepsItsOwnProcedure) {
