@@ -322,7 +322,7 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         objtools::tip(799, 108, 694);
         textGadget(692, 100, 91, 220, 17, t(682));
         textGadget(1049, 10, 112, 85, 18, t(776), GfRight);
-        stringGadget(800, 100, 110, 30, 20, "");
+        stringGadget(800, 100, 110, 30, 20, "", GfNumeric);  // a timer number: digits only
         setStringMaxLength(800, 3);
         frameGadget(1050, 15, 130, 300, 100, t(565));
         buttonGadget(820, 30, 190, 90, 24, t(670));

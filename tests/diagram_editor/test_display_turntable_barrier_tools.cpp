@@ -645,6 +645,26 @@ TEST_F(DecorTools, TheDisplayDialogShowsItsTextAndLimitsWhole) {
     GleisbildSpracheWechselnPr(1);
 }
 
+// The timer is a number of at most three digits: letters and signs typed there are refused, so OK
+// never stores a timer the field did not show.
+TEST_F(DecorTools, TheDisplayDialogsTimerTakesDigitsOnly) {
+    DisplayCell c;
+    c.x = 100, c.y = 100, c.breite = 60, c.hoehe = 12;
+    VAnzeigeZellenListe.push_back(c);
+    auto gezeigt = std::make_shared<std::string>();
+    whenWindow(48, [this, gezeigt] {
+        auto* e = qobject_cast<QLineEdit*>(plat::gadgetWidget(800));
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        QTest::keyClicks(e, "x-7b");
+        *gezeigt = plat::gadgetText(800);
+        press(830);
+    });
+    VAnzeigeEigenschaftenPr(0, 0);
+    for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+    EXPECT_EQ(*gezeigt, "7");
+}
+
 // The address index follows a turntable's new address and its deletion: a push-button given its
 // old address is not asked about it, the new address is found.
 TEST_F(DecorTools, TheAddressIndexFollowsATurntablesAddressAndDeletion) {
