@@ -805,7 +805,13 @@ struct PlaceDisplay : Cmd {
                                        "Zug, 17:05", "a;b%c§d", "  Halt  ", "Ü €ß ÄÖ", ",");
     std::string timerText =
         *rc::gen::element<std::string>("0", "7", "255", "999", "1234", "", "x", "5a", "a5");
-    int timer() const { return static_cast<int>(plat::parseIntPrefix(typedInto(timerText, 3, ""))); }
+    // The timer field takes digits only: what is typed beside them is refused.
+    int timer() const {
+        std::string refused;
+        for (const char c : timerText)
+            if (c < '0' || c > '9') refused += c;
+        return static_cast<int>(plat::parseIntPrefix(typedInto(timerText, 3, refused)));
+    }
     void apply(Model& m) const override {
         if (!m.displays.count(number))
             m.displays[number] = {typedInto(name, 6, ","), typedInto(text, 40, ","), timer()};
