@@ -128,13 +128,13 @@ TEST_F(InterlockingClicks, SignalPartsChooseTheAspect) {
         click(kSignal1Part2, Qt::LeftButton, c.ctrl ? Qt::ControlModifier : Qt::NoModifier);
         EXPECT_TRUE(runUntil([&] { return busByte(0, 30) == c.value; })) << c.inverted << c.ctrl;
         EXPECT_TRUE(idle());
-        EXPECT_EQ(SignalTabelle[1].bild, c.aspect) << c.inverted << c.ctrl;
+        withWorkerStopped([&] { EXPECT_EQ(SignalTabelle[1].bild, c.aspect) << c.inverted << c.ctrl; });
         // A report equal to the one before is not sent again while the server is silent.
         if (c.inverted == 0) {
             EXPECT_TRUE(busReported(0, 30, c.value, from));
         }
     }
-    SignalTabelle[1].invertiert = 0;
+    withWorkerStopped([] { SignalTabelle[1].invertiert = 0; });
     click(kSignal1Part1);
     EXPECT_TRUE(runUntilRead([] { return busByte(0, 30) == 1 && SignalTabelle[1].bild == 1; }));
 }
@@ -161,8 +161,10 @@ TEST_F(InterlockingClicks, ButtonAndLedClicksQueueTheirCommands) {
     const size_t from = peer_.receivedCount();
     startWorker();
     EXPECT_TRUE(runUntil([] { return (busByte(0, 40) & 1) == 1 && (busByte(0, 50) & 1) == 1; }));
-    EXPECT_EQ(TasterTabelle[1].zustand, 1);
-    EXPECT_EQ(LedTabelle[1].zustand, 1);
+    withWorkerStopped([] {
+        EXPECT_EQ(TasterTabelle[1].zustand, 1);
+        EXPECT_EQ(LedTabelle[1].zustand, 1);
+    });
     EXPECT_TRUE(busReported(0, 40, 1, from));
 }
 
@@ -249,7 +251,7 @@ TEST_F(InterlockingClicks, LayoutReadEndsARouteSelectionAndForgetsTheMeasurement
     click(kBlock2);
     EXPECT_EQ(FsMausStartblock, 2);
     EXPECT_TRUE(idle());
-    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei);
+    withWorkerStopped([] { EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei); });
 }
 
 // Routes are set by the server: without it, a route chosen by mouse, with F5 from the
@@ -276,7 +278,7 @@ TEST_F(InterlockingClicks, RouteRequestWithoutServerSaysSo) {
     wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasseFreigeben);
     EXPECT_TRUE(runUntil([&] { return told(698) == 4; }));
     EXPECT_TRUE(idle());
-    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei);
+    withWorkerStopped([] { EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei); });
 }
 
 TEST_F(InterlockingClicks, RouteSelectionWithALocoAndTheCtrlSwitch) {
