@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -2153,6 +2154,19 @@ TEST_F(LiveServerStartDeclined, NoToTheConnectionIsNotAServerThatDoesNotAnswer) 
     EXPECT_TRUE(desktest::messageLogged(languageFileText(187)));
     EXPECT_FALSE(desktest::messageLogged(languageFileText(183)));
     EXPECT_EQ(peer_.connections(), 0);
+    // The status bar keeps the last line: it stands whole inside the main window.
+    const QString said = QString::fromStdString(languageFileText(187));
+    ASSERT_TRUE(runUntil(
+        [&] { return QString::fromStdString(plat::statusBarText(kStatusLeiste, 6)).endsWith(said); }));
+    QWidget* bar = plat::statusBarWidget(kStatusLeiste);
+    ASSERT_NE(bar, nullptr);
+    const QString shown = QString::fromStdString(plat::statusBarText(kStatusLeiste, 6));
+    QLabel* field = nullptr;
+    for (QLabel* l : bar->findChildren<QLabel*>())
+        if (l->text() == shown) field = l;
+    ASSERT_NE(field, nullptr);
+    const int end = field->mapTo(bar, QPoint(field->fontMetrics().horizontalAdvance(shown), 0)).x();
+    EXPECT_LE(end, bar->contentsRect().right());
 }
 
 TEST_F(LiveServerStartDeclined, AServerThatCannotBeReachedDoesNotAnswer) {
