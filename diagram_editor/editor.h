@@ -224,6 +224,9 @@ void forgetLastMouseCell();
 extern std::string AktuelleMeldung;
 extern std::string VorigeMeldung;
 void StatusMeldungPr(std::string text);
+// The message field shows `text` in place of the message it shows, the one before it kept (a
+// message put into another language).
+void showMessageInPlace(const std::string& text);
 void UhrThreadPr(int parameter);
 void startClockThread();
 // Stops the clock thread by its flag and joins it (nothing when it does not run).
@@ -251,6 +254,8 @@ bool GleisbildSpracheLesenPr();
 // editor keeps the language it had and runs on.
 enum class LanguageSwitch { AtStart, FromMenu };
 void GleisbildSpracheWechselnPr(int language, LanguageSwitch when = LanguageSwitch::AtStart);
+// The number of the language text `shown` is in the language now in use; 0 for a text of none.
+int editorTextNumber(const std::string& shown);
 // Window 0's caption: three blanks, the title, ten blanks, the diagram file name.
 std::string editorWindowCaption();
 
