@@ -292,8 +292,8 @@ void DrmListeFensterPr(int8_t tabelle) {
     drmTabelle = tabelle;
     detectorMarksFromTable = true;
     const std::string titel = drmListeTitel();
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
-    if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel,
+    const WindowPlace ort = listWindowPlace(kDrmListeFenster);
+    if (!plat::openWindow(kDrmListeFenster, ort.x, ort.y, 612, 310, titel,
                           plat::WinSystemMenu | plat::WinTitleBar, kEditorFenster))
         return;
     markWindowOpen(kDrmListeFenster);

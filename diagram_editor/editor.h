@@ -13,6 +13,7 @@
 namespace plat {
 struct Event;
 }
+struct WindowPlace;
 
 // ---- numbers ---------------------------------------------------------------------------------
 constexpr int kEditorFenster = 0;
@@ -169,6 +170,12 @@ void SignalPaletteOeffnenPr();
 // A window manager's title bar holds the caption beside its own icon and buttons: the width of
 // w at least that keeps `titel` whole there.
 int titleBarWidth(int w, const std::string& titel);
+// The screen y below the main window's menu and tool bar.
+int editorBarsBottom();
+// Where list window `window` (the object lists, the address overview, the detector list) opens:
+// where the user left it; one without a place of its own yet opens below the bars, a step right
+// and down from the list before it, so that no list hides another.
+WindowPlace listWindowPlace(int window);
 // An open palette's caption, button and tooltips in the current language; its pressed symbol stays.
 void palettesInNewLanguage();
 void WeichenPaletteSchliessenPr(int8_t flag);
