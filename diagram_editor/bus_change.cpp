@@ -32,12 +32,25 @@ int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
 // The list's title stands in the status line while it is open; the line it replaced comes back
 // when the list closes.
 std::string statusTitel, statusVorher;
+int statusVorherText = 0;  // the language text the line before showed, 0 for none
 
 void titleInStatus(const std::string& titel) {
     // Shown again over a title of the list, the line before the list stays the one to come back.
-    if (statusTitel.empty() || AktuelleMeldung != statusTitel) statusVorher = AktuelleMeldung;
+    if (statusTitel.empty() || AktuelleMeldung != statusTitel) {
+        statusVorher = AktuelleMeldung;
+        statusVorherText = editorTextNumber(statusVorher);
+    }
     statusTitel = titel;
     StatusMeldungPr(titel);
+}
+
+// After a language switch the title in the line, and the line that comes back when the list
+// closes, are the texts of the new language.
+void statusInNewLanguage(const std::string& titel) {
+    if (statusTitel.empty()) return;
+    if (AktuelleMeldung == statusTitel) showMessageInPlace(titel);
+    statusTitel = titel;
+    if (statusVorherText > 0) statusVorher = T(statusVorherText);
 }
 
 // A diagram just read or made new shows the table's marks; an edit within one diagram keeps the
@@ -279,8 +292,8 @@ void DrmListeFensterPr(int8_t tabelle) {
     drmTabelle = tabelle;
     detectorMarksFromTable = true;
     const std::string titel = drmListeTitel();
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
-    if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel,
+    const WindowPlace ort = listWindowPlace(kDrmListeFenster);
+    if (!plat::openWindow(kDrmListeFenster, ort.x, ort.y, 612, 310, titel,
                           plat::WinSystemMenu | plat::WinTitleBar, kEditorFenster))
         return;
     markWindowOpen(kDrmListeFenster);
@@ -350,6 +363,7 @@ uint64_t drmGezeigt = 0;
 void drmFolgen() {
     if (drmSprache != Sprache) {
         plat::setWindowTitle(kDrmListeFenster, drmListeTitel());
+        statusInNewLanguage(drmListeTitel());
         plat::setListColumnTitle(kDrmListe, 0, T(drmTabelle ? 618 : 994));
         plat::setListColumnTitle(kDrmListe, 1, T(92));
         plat::setListColumnTitle(kDrmListe, 2, T(88));

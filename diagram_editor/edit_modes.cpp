@@ -79,8 +79,7 @@ void paletteWindow(int window, int w, int h, int titleText) {
     int x = g.x, y = g.y;
     // Below the menu and the tool bar the user works with beside it.
     constexpr int kGap = 10;
-    const int barsBottom = plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) +
-                           plat::toolBarHeight(kEditorToolbar);
+    const int barsBottom = editorBarsBottom();
     const int mainLeft = plat::windowX(kEditorFenster);
     const int mainRight =
         mainLeft + plat::windowFrameLeft(kEditorFenster) * 2 + plat::windowWidth(kEditorFenster);
@@ -135,6 +134,11 @@ void modeEndWith(int own, int fallback, int32_t flag) {
 }
 
 }  // namespace
+
+int editorBarsBottom() {
+    return plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) +
+           plat::toolBarHeight(kEditorToolbar);
+}
 
 int titleBarWidth(int w, const std::string& titel) {
     return std::max(w, plat::textWidth(kTitelSchrift, titel) + kTitelleistenRand);

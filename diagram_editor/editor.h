@@ -13,6 +13,7 @@
 namespace plat {
 struct Event;
 }
+struct WindowPlace;
 
 // ---- numbers ---------------------------------------------------------------------------------
 constexpr int kEditorFenster = 0;
@@ -169,6 +170,12 @@ void SignalPaletteOeffnenPr();
 // A window manager's title bar holds the caption beside its own icon and buttons: the width of
 // w at least that keeps `titel` whole there.
 int titleBarWidth(int w, const std::string& titel);
+// The screen y below the main window's menu and tool bar.
+int editorBarsBottom();
+// Where list window `window` (the object lists, the address overview, the detector list) opens:
+// where the user left it; one without a place of its own yet opens below the bars, a step right
+// and down from the list before it, so that no list hides another.
+WindowPlace listWindowPlace(int window);
 // An open palette's caption, button and tooltips in the current language; its pressed symbol stays.
 void palettesInNewLanguage();
 void WeichenPaletteSchliessenPr(int8_t flag);
@@ -224,6 +231,9 @@ void forgetLastMouseCell();
 extern std::string AktuelleMeldung;
 extern std::string VorigeMeldung;
 void StatusMeldungPr(std::string text);
+// The message field shows `text` in place of the message it shows, the one before it kept (a
+// message put into another language).
+void showMessageInPlace(const std::string& text);
 void UhrThreadPr(int parameter);
 void startClockThread();
 // Stops the clock thread by its flag and joins it (nothing when it does not run).
@@ -251,6 +261,8 @@ bool GleisbildSpracheLesenPr();
 // editor keeps the language it had and runs on.
 enum class LanguageSwitch { AtStart, FromMenu };
 void GleisbildSpracheWechselnPr(int language, LanguageSwitch when = LanguageSwitch::AtStart);
+// The number of the language text `shown` is in the language now in use; 0 for a text of none.
+int editorTextNumber(const std::string& shown);
 // Window 0's caption: three blanks, the title, ten blanks, the diagram file name.
 std::string editorWindowCaption();
 

@@ -107,15 +107,16 @@ std::string editorWindowCaption() {
     return "   " + FensterTitelPr() + "          " + GleisbildDateiName;
 }
 
+int editorTextNumber(const std::string& shown) {
+    for (int n = 1; n <= 1100 && !shown.empty(); ++n)
+        if (T(n) == shown) return n;
+    return 0;
+}
+
 void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
     // The message in the status line, and the one shown before it that a command restores, are
     // the editor's texts: they come back in the new language.
-    const auto textNumber = [](const std::string& shown) {
-        for (int n = 1; n <= 1100 && !shown.empty(); ++n)
-            if (T(n) == shown) return n;
-        return 0;
-    };
-    const int meldung = textNumber(AktuelleMeldung), vorige = textNumber(VorigeMeldung);
+    const int meldung = editorTextNumber(AktuelleMeldung), vorige = editorTextNumber(VorigeMeldung);
     const int8_t vorher = Sprache;
     Sprache = static_cast<int8_t>(language);
     if (when == LanguageSwitch::FromMenu) {
@@ -129,11 +130,7 @@ void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
         return;
     }
     if (vorige > 0) VorigeMeldung = T(vorige);
-    if (meldung > 0) {
-        AktuelleMeldung = T(meldung);
-        if (plat::statusBarExists(kEditorStatus))
-            plat::setStatusBarText(kEditorStatus, kFeldMeldung, AktuelleMeldung);
-    }
+    if (meldung > 0) showMessageInPlace(T(meldung));
     GleisbildMenueErstellenPr();
     furnitureInNewLanguage();
     // The list windows, the detector list, the palettes, the bus change and the title follow at

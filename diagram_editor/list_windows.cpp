@@ -3,6 +3,7 @@
 // object of a clicked row in the diagram; and the address overview window (45).
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "common/geometry.h"
 #include "common/language.h"
@@ -417,8 +418,8 @@ std::string ersteSpalteTitel(const ListenArt& a) {
 
 void oeffnen(ListenArt& a) {
     if (plat::windowExists(a.fenster)) plat::closeWindow(a.fenster);
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[a.fenster];
-    if (!plat::openWindow(a.fenster, g.x, g.y, a.breite, 310, T(a.titel),
+    const WindowPlace ort = listWindowPlace(a.fenster);
+    if (!plat::openWindow(a.fenster, ort.x, ort.y, a.breite, 310, T(a.titel),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool, kEditorFenster))
         return;
     markWindowOpen(a.fenster);
@@ -691,6 +692,20 @@ void adressZeileZeigen(int zeile) {
 
 }  // namespace
 
+WindowPlace listWindowPlace(int window) {
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
+    if (!hasNoOwnPlace(g)) return storedOpeningPlace(window);
+    static const int kReihe[] = {kBlockListeFenster,  kWeicheListeFenster, kSignalListeFenster,
+                                 kTasterListeFenster, kLedListeFenster,    kAdressListeFenster,
+                                 kDrmListeFenster};
+    const int i =
+        static_cast<int>(std::find(std::begin(kReihe), std::end(kReihe), window) - std::begin(kReihe));
+    // A step as high as a title bar leaves each list's caption to be seen and taken.
+    constexpr int kAbstand = 10, kSchritt = 30;
+    return {plat::windowX(kEditorFenster) + plat::windowFrameLeft(kEditorFenster) + kAbstand + kSchritt * i,
+            editorBarsBottom() + kAbstand + kSchritt * i};
+}
+
 void SpalteMitBildEinfuegenPr(int32_t gadget, int32_t spalte, int32_t breite, int32_t ausrichtung,
                               const std::string& titel, int32_t bild) {
     plat::addListColumn(gadget, spalte, titel, breite, ausrichtung);
@@ -775,8 +790,8 @@ void addListViews() {
 
 void AdressListeFensterPr() {
     if (plat::windowExists(kAdressListeFenster)) plat::closeWindow(kAdressListeFenster);
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAdressListeFenster];
-    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 620, 350, T(977),
+    const WindowPlace ort = listWindowPlace(kAdressListeFenster);
+    if (!plat::openWindow(kAdressListeFenster, ort.x, ort.y, 620, 350, T(977),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool, kEditorFenster))
         return;
     markWindowOpen(kAdressListeFenster);

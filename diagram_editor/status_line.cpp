@@ -22,6 +22,11 @@ void StatusMeldungPr(std::string text) {
         plat::setStatusBarText(kEditorStatus, kFeldMeldung, AktuelleMeldung);
 }
 
+void showMessageInPlace(const std::string& text) {
+    AktuelleMeldung = text;
+    if (plat::statusBarExists(kEditorStatus)) plat::setStatusBarText(kEditorStatus, kFeldMeldung, text);
+}
+
 void UhrThreadPr(int) {
     std::string gezeigt;
     bool etwasGezeigt = false;

@@ -338,18 +338,27 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         objtools::tip(830, 124, 677);
         VAnzeigeVorschauZeichnenPr(130, 150);
         AuswahlListeFuellenPr(797, static_cast<int16_t>(n));
-        // The display whose name, text and timer the fields show (0: what the user typed).
+        // The display whose name, text and timer the fields show (0: the cell's own, as the
+        // user typed them), and the cell's own fields while another display's are shown.
         int gezeigt = 0;
-        const auto zeigen = [&gezeigt](int nummer) {
+        std::string eigene[3];
+        const auto felderSetzen = [](const std::string& name, const std::string& text,
+                                     const std::string& timer) {
+            objtools::setStoredText(798, 6, name);
+            objtools::setStoredText(799, 40, text);
+            objtools::setStoredText(800, 3, timer);
+        };
+        const auto zeigen = [&](int nummer) {
+            if (gezeigt == 0)
+                eigene[0] = gadgetText(798), eigene[1] = gadgetText(799), eigene[2] = gadgetText(800);
             const VAnzeigeDaten& d = VAnzeigeTabelle[nummer];
-            objtools::setStoredText(798, 6, d.name);
-            objtools::setStoredText(799, 40, d.zweiterText);
-            objtools::setStoredText(800, 3, std::to_string(d.timer));
+            felderSetzen(d.name, d.zweiterText, std::to_string(d.timer));
             gezeigt = nummer;
         };
         if (n > 0 && displayInCapacity(n)) {
             setGadgetText(797, std::to_string(n));
-            zeigen(n);
+            const VAnzeigeDaten& d = VAnzeigeTabelle[n];
+            felderSetzen(d.name, d.zweiterText, std::to_string(d.timer));
             confinePointer(false);
         }
         setActiveGadget(797);
@@ -384,11 +393,14 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
                     // The cell joins a display that has cells already: its data is shown. The
                     // list offers the free numbers only, so a used one typed is not completed
                     // into another.
+                    // Any other number shows the cell's own fields again.
                     const int gewaehlt = objtools::strictFieldNumber(797);
                     if (joinsExisting(gewaehlt)) {
                         if (gewaehlt != gezeigt) zeigen(gewaehlt);
-                    } else if (e.type == EtChange) {
-                        comboAutoComplete(797);
+                    } else {
+                        if (gezeigt != 0) felderSetzen(eigene[0], eigene[1], eigene[2]);
+                        gezeigt = 0;
+                        if (e.type == EtChange) comboAutoComplete(797);
                     }
                 }
                 if (e.gadget >= 820 && e.gadget <= 822) {

@@ -160,6 +160,31 @@ TEST_F(EditorLists, TheDetectorListsTitleLeavesTheStatusLineWithTheList) {
         }
 }
 
+// A language switch while the detector list is open: its title in the status line comes in the
+// new language, and closing the list brings back the line before it, in that language too.
+TEST_F(EditorLists, TheDetectorListsTitleInTheStatusLineFollowsALanguageSwitch) {
+    const auto menu = [this](int item) {
+        QAction* a = plat::menuItemAction(kEditorMenue, item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        loop();
+    };
+    for (const int sprache : {2, 1}) {
+        SCOPED_TRACE(sprache);
+        StatusMeldungPr(T(31));
+        menu(468);
+        ASSERT_TRUE(plat::windowExists(kDrmListeFenster));
+        menu(28 + sprache);
+        ASSERT_EQ(Sprache, sprache);
+        EXPECT_EQ(plat::windowTitle(kDrmListeFenster), T(992));
+        EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldMeldung), T(992));
+        plat::windowWidget(kDrmListeFenster)->close();
+        loop();
+        ASSERT_FALSE(plat::windowExists(kDrmListeFenster));
+        EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldMeldung), T(31));
+    }
+}
+
 // A tick the user set in the detector list is his until OK: an edit of another object refills the
 // list but shows the tick still, and OK writes it.
 TEST_F(EditorLists, DetectorListKeepsAnUnconfirmedTickOverAnEdit) {

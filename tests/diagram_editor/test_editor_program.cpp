@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QTimer>
+#include <set>
 
 #include "diagram_editor/files.h"
 #include "editors/window_title.h"
@@ -207,6 +208,43 @@ TEST_F(EditorProgram, APaletteFirstOpensOnTheDrawingAreaAndKeepsItsPlaceOverTheE
     const std::string nr = std::to_string(kWeichenPalette);
     EXPECT_NE(shared.find("WPos" + nr + "X = " + std::to_string(x) + "\r\n"), std::string::npos) << x;
     EXPECT_NE(shared.find("WPos" + nr + "Y = " + std::to_string(y) + "\r\n"), std::string::npos) << y;
+}
+
+// The list windows, opened from their menu items without a place of their own yet, each open on a
+// spot of its own below the bars, none on another's; one the user moved and closed opens where he
+// left it.
+TEST_F(EditorProgram, EachListWindowOpensOnItsOwnPlace) {
+    ASSERT_TRUE(start());
+    const std::pair<int, int> listen[] = {{48, kBlockListeFenster},  {49, kWeicheListeFenster},
+                                          {50, kSignalListeFenster}, {51, kTasterListeFenster},
+                                          {52, kLedListeFenster},    {47, kAdressListeFenster},
+                                          {468, kDrmListeFenster}};
+    const auto menu = [this](int item) {
+        QAction* a = plat::menuItemAction(kEditorMenue, item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        loop();
+    };
+    std::set<std::pair<int, int>> orte;
+    for (const auto& [item, fenster] : listen) {
+        SCOPED_TRACE(fenster);
+        ASSERT_TRUE(hasStandardPlaceSize(FensterGeometrieTabelle[fenster]));
+        menu(item);
+        ASSERT_TRUE(plat::windowExists(fenster));
+        EXPECT_TRUE(orte.insert({plat::windowX(fenster), plat::windowY(fenster)}).second);
+        EXPECT_GE(plat::windowY(fenster), editorBarsBottom());
+    }
+    plat::moveWindow(kWeicheListeFenster, 140, 260);
+    loop();
+    const int x = plat::windowX(kWeicheListeFenster), y = plat::windowY(kWeicheListeFenster);
+    plat::windowWidget(kWeicheListeFenster)->close();
+    loop();
+    ASSERT_FALSE(plat::windowExists(kWeicheListeFenster));
+    menu(49);
+    EXPECT_EQ(plat::windowX(kWeicheListeFenster), x);
+    EXPECT_EQ(plat::windowY(kWeicheListeFenster), y);
+    for (const auto& l : listen) plat::closeWindow(l.second);
+    loop();
 }
 
 // A palette's title stays whole in a window manager's title bar, which sets its own icon,

@@ -227,6 +227,49 @@ TEST_F(EditsLeaveOthers, JoiningADisplayKeepsAndShowsItsData) {
     EXPECT_EQ(VAnzeigeTabelle[3].zellenAnzahl, 3);
 }
 
+// The number of a display's dialog changed to another display and back: the fields show the
+// display's own data again, as the user had typed them, and OK stores them for it and leaves the
+// other display as it was.
+TEST_F(EditsLeaveOthers, TheDisplayDialogsFieldsFollowItsNumberBack) {
+    DisplayCell c;
+    c.anzeige = 3, c.x = 100, c.y = 100, c.breite = 60, c.hoehe = 12;
+    VAnzeigeZellenListe.push_back(c);
+    c.anzeige = 5, c.x = 300;
+    VAnzeigeZellenListe.push_back(c);
+    displayCountsFromCells();
+    VAnzeigeTabelle[3].name = "Ost", VAnzeigeTabelle[3].zweiterText = "Gleis 1", VAnzeigeTabelle[3].timer = 7;
+    VAnzeigeTabelle[5].name = "West", VAnzeigeTabelle[5].zweiterText = "Gleis 2",
+    VAnzeigeTabelle[5].timer = 9;
+    const auto felder = [] {
+        return plat::gadgetText(798) + "|" + plat::gadgetText(799) + "|" + plat::gadgetText(800);
+    };
+    auto gezeigt = std::make_shared<std::vector<std::string>>();
+    whenWindow(48, [this] {
+        type(798, "Ostx");
+        type(797, "5");
+    });
+    then([] { return true; },
+         [this, gezeigt, felder] {
+             gezeigt->push_back(felder());
+             type(797, "3");
+         });
+    then([] { return true; },
+         [this, gezeigt, felder] {
+             gezeigt->push_back(felder());
+             press(829);
+         });
+    VAnzeigeZelleAktuell = 0;
+    EXPECT_EQ(VAnzeigeEigenschaftenPr(3, 1), 3);
+    finish();
+    EXPECT_EQ(*gezeigt, (std::vector<std::string>{"West|Gleis 2|9", "Ostx|Gleis 1|7"}));
+    EXPECT_EQ(VAnzeigeTabelle[3].name, "Ostx");
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Gleis 1");
+    EXPECT_EQ(VAnzeigeTabelle[3].timer, 7);
+    EXPECT_EQ(VAnzeigeTabelle[5].name, "West");
+    EXPECT_EQ(VAnzeigeTabelle[5].timer, 9);
+    EXPECT_EQ(VAnzeigeZellenListe[0].anzeige, 3);
+}
+
 // Shifted left or up until it stops, nothing placed reads as unplaced: a track end in the corner
 // keeps its segment's shape, and a turnout label, a push-button and an LED label stop the shift
 // before they would reach 0; all of it survives saving and reading.
