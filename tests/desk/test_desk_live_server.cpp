@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
