@@ -12,18 +12,15 @@
 // layout: this program started anew for them, since a process that has loaded layouts before
 // has its memory, fonts and caches warm.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
@@ -334,31 +331,6 @@ int freshSteps(int divisor) {
     return 0;
 }
 
-// The figures of freshSteps, each the median over `runs` processes started for `divisor`; empty
-// when a process failed.
-std::map<std::string, double> freshFigures(int divisor, int runs) {
-    std::map<std::string, std::vector<double>> all;
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return {};
-    const std::string command =
-        std::string("'") + self + "' --fresh_steps=" + std::to_string(divisor) + " 2>/dev/null";
-    for (int r = 0; r < runs; ++r) {
-        FILE* child = popen(command.c_str(), "r");
-        if (child == nullptr) return {};
-        char line[256], what[64];
-        double ms = 0;
-        while (std::fgets(line, sizeof line, child) != nullptr)
-            if (std::sscanf(line, "%63s %lf", what, &ms) == 2) all[what].push_back(ms);
-        if (pclose(child) != 0) return {};
-    }
-    std::map<std::string, double> medians;
-    for (auto& [what, values] : all) {
-        std::sort(values.begin(), values.end());
-        medians[what] = values[values.size() / 2];
-    }
-    return medians;
-}
-
 // The first steps in a fresh process (see freshSteps), at both sizes: each against its budget,
 // its growth from the eighth, and the first click and dialog over the later ones timed in the
 // same process. Limits from runs pinned to one core of a busy machine: the click 2.2-2.7 (a
@@ -371,8 +343,9 @@ void freshProcess() {
     constexpr double kOpenBudgetMs = 1000.0;
     constexpr double kFirstClickLimit = 6.0;
     constexpr double kFirstDialogLimit = 2.5;
-    const std::map<std::string, double> eighth = freshFigures(kEighth, 1);
-    const std::map<std::string, double> full = freshFigures(1, kRuns);
+    const std::map<std::string, double> eighth =
+        bench::freshProcessFigures("--fresh_steps=" + std::to_string(kEighth), 1);
+    const std::map<std::string, double> full = bench::freshProcessFigures("--fresh_steps=1", kRuns);
     const char* names[] = {"FreshOpen", "FreshFirstClick", "FreshFirstDialogOk"};
     const char* keys[] = {"open", "click", "ok"};
     for (int i = 0; i < 3; ++i) {

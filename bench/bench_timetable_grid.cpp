@@ -7,12 +7,15 @@
 // the first typed character after every load: each is also timed as the first step after the
 // timetable was opened from its file (opened anew, untimed, before each), with every open view
 // brought up to date as the editor's loop does after it, within 100 ms; and in turns with the
-// same step made later, whose ratio is judged.
+// same step made later, whose ratio is judged. Last, the same first steps in a fresh process, as
+// a user starts the editor and opens the timetable (within a second), this program started anew
+// for each.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,32 +55,38 @@ std::string& folder() {
     return f;
 }
 
-// The installation folder with the sample timetable loaded at start, the editor started, and
-// sequence 1 filled to its last but one action with copies of the sample's actions.
+// The installation folder with the sample timetable loaded at start, and the editor started.
+bool startProgram() {
+    folder() = bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_timetable");
+    if (folder().empty()) return false;
+    bench::enterInstallation(folder());
+    std::stringstream text;
+    {
+        std::ifstream in("RX_PREF_Alle_Client_V3.pref", std::ios::binary);
+        text << in.rdbuf();
+    }
+    std::string prefs = text.str();
+    const size_t on = prefs.find("AutoLoadFP = 0"), name = prefs.find("AutoLoadFP3 = ");
+    if (on == std::string::npos || name == std::string::npos) return false;
+    prefs.replace(on, 14, "AutoLoadFP = 1");
+    prefs.replace(prefs.find("AutoLoadFP3 = "), 14, "AutoLoadFP3 = Fahrplan\\Bahnhof.fp3");
+    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+    resetSharedPreferences();
+    // The start's question about the missing loco database is answered at once.
+    bench::answerRequesters(plat::IdOk, plat::IdOk);
+    fahrplanLauncherStart = [] {};
+    setEditorLanguageFileNames();
+    createOperationStateTables();
+    clearTimetable();
+    if (!fahrplanStartUp()) return false;
+    return true;
+}
+
+// The editor started, and sequence 1 filled to its last but one action with copies of the
+// sample's actions.
 bool startEditor() {
     static const bool started = [] {
-        folder() = bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_timetable");
-        if (folder().empty()) return false;
-        bench::enterInstallation(folder());
-        std::stringstream text;
-        {
-            std::ifstream in("RX_PREF_Alle_Client_V3.pref", std::ios::binary);
-            text << in.rdbuf();
-        }
-        std::string prefs = text.str();
-        const size_t on = prefs.find("AutoLoadFP = 0"), name = prefs.find("AutoLoadFP3 = ");
-        if (on == std::string::npos || name == std::string::npos) return false;
-        prefs.replace(on, 14, "AutoLoadFP = 1");
-        prefs.replace(prefs.find("AutoLoadFP3 = "), 14, "AutoLoadFP3 = Fahrplan\\Bahnhof.fp3");
-        std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
-        resetSharedPreferences();
-        // The start's question about the missing loco database is answered at once.
-        bench::answerRequesters(plat::IdOk, plat::IdOk);
-        fahrplanLauncherStart = [] {};
-        setEditorLanguageFileNames();
-        createOperationStateTables();
-        clearTimetable();
-        if (!fahrplanStartUp()) return false;
+        if (!startProgram()) return false;
         GewaehlteSequenz = 1;
         std::vector<FahrplanAktionDaten> sample;
         for (int c = 1; c < kActionCount; ++c)
@@ -429,11 +438,104 @@ void ratios() {
         bench::printRatio("FirstTypedCharacter", firstTyped, kFirstTypedLimit, "a later typed character");
 }
 
+// ---- the first steps in a fresh process
+
+// The first step in a process that has opened no timetable yet, as a user starts the editor: the
+// timetable at `file` (another process wrote it) copied into the installation and opened from
+// there with the views up to date (timed), then `step` ("insert" or "typed") made twice, each
+// with the views up to date. The thread's CPU time of each, one per line as "<what> <ms>" for
+// the benchmark that started this process.
+int freshSteps(const std::string& step, const std::string& file) {
+    if (!startProgram()) return 1;
+    std::error_code failed;
+    std::filesystem::copy_file(file, plat::resolvePath("Fahrplan") + "/BENCHVOLL.FP3",
+                               std::filesystem::copy_options::overwrite_existing, failed);
+    if (failed) return 1;
+    fullFile() = "Fahrplan\\BENCHVOLL.FP3";
+    bool opened = false;
+    const double open = bench::elapsedMs([&opened] { opened = openFull(); });
+    const int row = opened ? valueRow() : -1;
+    if (row < 0) return 1;
+    const std::string value = timetableAction(1, row + 1)->wert1Text;
+    const char* refused = nullptr;
+    auto once = [&] {
+        if (step == "insert") {
+            const double ms = bench::elapsedMs([] {
+                insertAt10();
+                views::refreshViews();
+            });
+            closeGapAt10();
+            views::refreshViews();
+            return ms;
+        }
+        chooseValueCell(row);
+        return bench::elapsedMs([&] {
+            if (const char* why = typedCharacter(row, value)) refused = why;
+            views::refreshViews();
+        });
+    };
+    const double first = once();
+    const double later = once();
+    if (refused != nullptr) return 1;
+    std::printf("open %.3f\nfirst %.3f\nlater %.3f\n", open, first, later);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The first steps in fresh processes (see freshSteps), each the median of three: the timetable
+// opened, within a second, and the first insert and the first typed character, each within
+// 100 ms and over the same step made later in the same process. Limits from runs pinned to one
+// core of a busy machine: the insert 1.8-2.6 (its undo copy of the sequence takes fresh memory
+// the first time; 2.3-3.0 while that copy grew action by action), limit 4.4, twice the middle;
+// the typed character 1.0-1.35, limit 2.5.
+void freshProcess() {
+    constexpr int kRuns = 3;
+    constexpr double kOpenBudgetMs = 1000.0;
+    constexpr double kFirstInsertLimit = 4.4;
+    constexpr double kFirstTypedLimit = 2.5;
+    const std::string file = startEditor() && openFull()
+                                 ? std::filesystem::absolute(plat::resolvePath(fullFile())).string()
+                                 : std::string();
+    const std::map<std::string, double> insert =
+        file.empty() ? std::map<std::string, double>()
+                     : bench::freshProcessFigures("--fresh_steps=insert:'" + file + "'", kRuns);
+    const std::map<std::string, double> typed =
+        file.empty() ? std::map<std::string, double>()
+                     : bench::freshProcessFigures("--fresh_steps=typed:'" + file + "'", kRuns);
+    if (!insert.count("open")) {
+        bench::printFailed("FreshOpen", "a fresh editor process failed");
+    } else {
+        bench::printBudget("FreshOpen", insert.at("open"), kOpenBudgetMs);
+    }
+    auto judge = [](const char* name, const std::map<std::string, double>& figures, double limit,
+                    const char* against) {
+        if (!figures.count("first") || !figures.count("later")) {
+            bench::printFailed(name, "a fresh editor process failed");
+            return;
+        }
+        bench::printBudget(name, figures.at("first"), kFirstBudgetMs);
+        bench::printRatio(name, figures.at("first") / figures.at("later"), limit, against);
+    };
+    judge("FreshFirstInsertShown", insert, kFirstInsertLimit, "a later insert");
+    judge("FreshFirstTypedCharacter", typed, kFirstTypedLimit, "a later typed character");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--fresh_steps=", 14) == 0) {
+            const std::string what = argv[i] + 14;
+            const size_t colon = what.find(':');
+            const int status =
+                colon == std::string::npos ? 1 : freshSteps(what.substr(0, colon), what.substr(colon + 1));
+            bench::stopAnsweringRequesters();
+            if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
+            bench::leaveInstallation(folder());
+            return status;
+        }
     benchmark::Initialize(&argc, argv);
     bench::BudgetReporter reporter([](const std::string& n) {
         if (n.find("First") != std::string::npos) return kFirstBudgetMs;
@@ -445,6 +547,7 @@ int main(int argc, char** argv) {
     ratios();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    freshProcess();
     bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
     bench::leaveInstallation(folder());

@@ -173,8 +173,12 @@ void removeRowAction(int zeile) {
 
 // The sequence's actions 0..2999 as they are now, by ascending number, copied over what `out`
 // held: its memory and its strings' are used again, so that a step on a long sequence does not
-// take and fault in a megabyte of fresh memory for its undo each time.
+// take and fault in a megabyte of fresh memory for its undo each time. The first copy reserves
+// its room at once: grown action by action, a long sequence was moved a dozen times over.
 void copySequenceActions(int sequenz, std::vector<FahrplanAktionDaten>& out) {
+    std::size_t count = 0;
+    for (int n = 0; n < kTimetableIndexActions; ++n) count += timetableAction(sequenz, n) != nullptr;
+    out.reserve(count);
     std::size_t k = 0;
     for (int n = 0; n < kTimetableIndexActions; ++n)
         if (const FahrplanAktionDaten* a = timetableAction(sequenz, n)) {

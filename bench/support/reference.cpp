@@ -1,13 +1,16 @@
 #include "support/reference.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "support/budget.h"
 
@@ -240,6 +243,28 @@ bool plainWrite(const std::string& folder, const std::string& text) {
 
 void keep(std::size_t value) {
     benchmark::DoNotOptimize(value);
+}
+
+std::map<std::string, double> freshProcessFigures(const std::string& argument, int runs) {
+    std::map<std::string, std::vector<double>> all;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return {};
+    const std::string command = std::string("'") + self + "' " + argument + " 2>/dev/null";
+    for (int r = 0; r < runs; ++r) {
+        FILE* child = popen(command.c_str(), "r");
+        if (child == nullptr) return {};
+        char line[256], what[64];
+        double ms = 0;
+        while (std::fgets(line, sizeof line, child) != nullptr)
+            if (std::sscanf(line, "%63s %lf", what, &ms) == 2) all[what].push_back(ms);
+        if (pclose(child) != 0) return {};
+    }
+    std::map<std::string, double> medians;
+    for (auto& [what, values] : all) {
+        std::sort(values.begin(), values.end());
+        medians[what] = values[values.size() / 2];
+    }
+    return medians;
 }
 
 }  // namespace bench

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ double threadCpuMs();
 // The ratio line of `t` (see budget.h), with the two medians behind it; a ratio that could not
 // be measured fails.
 void printRatio(const std::string& name, const InTurns& t, double limit, const std::string& against);
+
+// Figures of a step in a fresh process, as a user meets it after starting the program: this
+// program started `runs` times with `argument`, each printing lines "<what> <ms>"; the median of
+// each <what>. Empty when a process failed.
+std::map<std::string, double> freshProcessFigures(const std::string& argument, int runs);
 
 // References.
 
