@@ -23,10 +23,10 @@
 #include "platform/sound.h"
 #include "platform/text.h"
 
-int8_t TastaturRegler = 0;
-int8_t TastaturAktiv = 0;
+std::atomic<int8_t> TastaturRegler{0};
+std::atomic<int8_t> TastaturAktiv{0};
 int8_t TastaturVorhanden = 0;
-int8_t TastaturShift = 0;
+std::atomic<int8_t> TastaturShift{0};
 int8_t TastaturFunktionsbereich = 1;
 int16_t TastaturWeichenbereich = 1;
 int16_t TastaturSignalbereich = 1;
@@ -138,10 +138,15 @@ void switchTurnout(int d) {
         announceQuietly(27);
         return;
     }
-    const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(t)];
-    AnsageZustand = w.lage != 0 ? 1 : 0;
-    if (blockInCapacity(w.block) && BlockTabelle[static_cast<size_t>(w.block)].zustand != 0 &&
-        TastaturShift == 0) {
+    // The turnout's position and its block's state are the worker's: read with it standing.
+    bool abzweig = false, belegt = false;
+    withWorkerStopped([&] {
+        const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(t)];
+        abzweig = w.lage != 0;
+        belegt = blockInCapacity(w.block) && BlockTabelle[static_cast<size_t>(w.block)].zustand != 0;
+    });
+    AnsageZustand = abzweig ? 1 : 0;
+    if (belegt && TastaturShift == 0) {
         announceQuietly(26);
         return;
     }
@@ -160,9 +165,12 @@ void switchSignal(int d) {
     }
     if (switchingNeedsServer(205, s)) return;
     const SignalDaten& sig = SignalTabelle[static_cast<size_t>(s)];
-    // The aspect travels with the command; the worker stores it when it carries it out.
+    // The aspect travels with the command; the worker stores it when it carries it out, so the
+    // aspect shown now is read with the worker standing.
+    int8_t bild = 0;
+    withWorkerStopped([&] { bild = sig.bild; });
     int aspect = 1;
-    if (sig.bild != 0) {
+    if (bild != 0) {
         aspect = 0;
         AnsageZustand = 0;
     } else if (SignalZweiBitPr(sig.art) && TastaturShift) {
@@ -185,7 +193,9 @@ void switchButton(int d) {
         return;
     }
     if (switchingNeedsServer(206, p)) return;
-    AnsageZustand = TasterTabelle[static_cast<size_t>(p)].zustand == 0 ? 1 : 0;
+    int8_t zustand = 0;
+    withWorkerStopped([&] { zustand = TasterTabelle[static_cast<size_t>(p)].zustand; });  // the worker's
+    AnsageZustand = zustand == 0 ? 1 : 0;
     queueCommand(AuftragTaster, p, 3, 6);
     announceQuietly(22);
 }
@@ -372,7 +382,7 @@ void other(int k) {
             announce(5);
             return;
         case 106:
-            TastaturShift = TastaturShift ? 0 : 1;
+            TastaturShift = TastaturShift.load() != 0 ? 0 : 1;
             AnsageWert = b + 1;
             announce(25);
             return;
