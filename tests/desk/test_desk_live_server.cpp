@@ -971,7 +971,7 @@ TEST_F(LiveServer, RequestersOpenWhileTheServerGoesAndComesBack) {
         if (isLayout)
             EXPECT_TRUE(runUntil([&] { return loadedLines() > loaded; }));
         else
-            EXPECT_TRUE(runUntil([] {
+            EXPECT_TRUE(runUntilRead([] {
                 return FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3";
             })) << FahrplanDateiName;
         EXPECT_FALSE(ServerVerbunden.load());
@@ -982,7 +982,9 @@ TEST_F(LiveServer, RequestersOpenWhileTheServerGoesAndComesBack) {
         EXPECT_EQ(logIns(from), 1u) << isLayout;
         EXPECT_TRUE(GleisbildGeladen);
         if (!isLayout)
-            EXPECT_TRUE(FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3") << FahrplanDateiName;
+            EXPECT_TRUE(desktest::readWithWorkerStopped([] { return FahrplanGeladen != 0; }) &&
+                        FahrplanDateiName == "Fahrplan\\Bahnhof.fp3")
+                << FahrplanDateiName;
     }
 }
 

@@ -142,8 +142,11 @@ constexpr int kTurntable = at(1, 60), kDetectorStatus = at(1, 71);
 constexpr int kPower = at(0, 127);
 const char* const kServersTimetable = "Bahnhof.fp3";
 // The timetable the server runs is the one loaded here.
+// FahrplanGeladen is the worker's, as the timetable: read with it standing.
 bool serversTimetableLoaded() {
-    return FahrplanGeladen != 0 && FahrplanDateiName.find(kServersTimetable) != std::string::npos;
+    bool loaded = false;
+    withWorkerStopped([&loaded] { loaded = FahrplanGeladen != 0; });
+    return loaded && FahrplanDateiName.find(kServersTimetable) != std::string::npos;
 }
 const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
