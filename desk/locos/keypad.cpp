@@ -116,7 +116,11 @@ void chooseController(int c) {
 
 void switchFunction(int d) {
     const int c = TastaturRegler;
-    if (d < 1 || d > 8 || !controllerInUse(c) || ReglerAdresskonfliktPruefenPr(c, 20) == 0) return;
+    if (d < 1 || d > 8) return;
+    // The controller's record and the address index are the worker's: read with it standing.
+    bool usable = false;
+    withWorkerStopped([&] { usable = controllerInUse(c) && ReglerAdresskonfliktPruefenPr(c, 20) != 0; });
+    if (!usable) return;
     if (switchingNeedsServer(201, c)) return;
     const int b = gadgetBase(c);
     const bool zweiter = TastaturFunktionsbereich == 2;
@@ -257,14 +261,17 @@ int upDown(int k) {
 void direction(int k) {
     const int c = TastaturRegler;
     const bool rueckwaerts = k == 20;
-    if (controllerReverse(c) != rueckwaerts && (c < 1 || !switchingNeedsServer(201, c))) {
+    // The worker's ramps read and write the controller's direction, step and reversal: they are
+    // read, and the reversal marked, with the worker standing.
+    withWorkerStopped([&] {
+        if (controllerReverse(c) == rueckwaerts || (c >= 1 && switchingNeedsServer(201, c))) return;
         if (controllerCurrentStep(c) > 0) {
             controllerMarkDirectionChange(c);
             ReglerBeschleunigungSetzenPr(c, 0);
         } else {
             queueCommand(AuftragRegler, 0, c, rueckwaerts ? 50 : 49);
         }
-    }
+    });
     AnsageObjekt = rueckwaerts ? 1 : 0;
     announceQuietly(17);
 }
@@ -288,17 +295,16 @@ void other(int k) {
             announceQuietly(14);
             return;
         case 15:
+        case 16: {
             if (!aktiv) return;
-            queueCommand(AuftragRegler, 0, c, controllerHorn(c) ? 54 : 53);
-            AnsageZustand = controllerHorn(c) ? 0 : 1;
-            announceQuietly(15);
+            // The horn and the light are the worker's, which switches them: read with it standing.
+            bool an = false;
+            withWorkerStopped([&] { an = k == 15 ? controllerHorn(c) : controllerLight(c); });
+            queueCommand(AuftragRegler, 0, c, k == 15 ? (an ? 54 : 53) : (an ? 52 : 51));
+            AnsageZustand = an ? 0 : 1;
+            announceQuietly(k);
             return;
-        case 16:
-            if (!aktiv) return;
-            queueCommand(AuftragRegler, 0, c, controllerLight(c) ? 52 : 51);
-            AnsageZustand = controllerLight(c) ? 0 : 1;
-            announceQuietly(16);
-            return;
+        }
         case 17:
             if (aktiv && plat::soundAvailable()) queueCommand(AuftragLokSound, c);
             return;
