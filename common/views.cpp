@@ -24,9 +24,7 @@ std::function<bool(const std::function<void()>&)>& guard() {
 }
 
 std::string rowText(int gadget, int row, int columns) {
-    std::string text = plat::gadgetItemText(gadget, row, 0);
-    for (int c = 1; c < columns; ++c) text += '\n' + plat::gadgetItemText(gadget, row, c);
-    return text;
+    return plat::gadgetItemCells(gadget, row, columns);
 }
 
 std::string readable(std::string row) {

@@ -309,6 +309,8 @@ void clearGadgetItems(int nr);
 int countGadgetItems(int nr);
 // Item text: combo item, list row column `column`, panel tab caption.
 std::string gadgetItemText(int nr, int item, int column = 0);
+// List view row `item`'s first `columns` cells joined by character 10 (missing cells empty).
+std::string gadgetItemCells(int nr, int item, int columns);
 void setGadgetItemText(int nr, int item, const std::string& text, int column = 0);
 // List view check box state of a row (0/1); set from code gives no event.
 int gadgetItemState(int nr, int item);

@@ -191,8 +191,22 @@ int countGadgetItems(int nr) {
 std::string gadgetItemText(int nr, int item, int column) {
     return readGadget(nr, [&](GadgetRec& g) {
         if (item < 0 || item >= int(g.items.size()) || column < 0) return std::string();
-        auto cols = splitColumns(g.items[size_t(item)]);
-        return column < int(cols.size()) ? cols[size_t(column)] : std::string();
+        return cellOf(g.items[size_t(item)], column);
+    });
+}
+
+std::string gadgetItemCells(int nr, int item, int columns) {
+    return readGadget(nr, [&](GadgetRec& g) {
+        if (item < 0 || item >= int(g.items.size()) || columns < 1) return std::string();
+        const std::string& row = g.items[size_t(item)];
+        // The row's first `columns` cells: cut after the last one, or padded with empty cells.
+        size_t end = 0, from = 0;
+        for (int c = 0; c < columns; ++c) {
+            end = row.find('\n', from);
+            if (end == std::string::npos) return row + std::string(size_t(columns - 1 - c), '\n');
+            from = end + 1;
+        }
+        return row.substr(0, end);
     });
 }
 

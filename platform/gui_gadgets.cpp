@@ -1315,6 +1315,7 @@ std::vector<int> windowGadgets(int nr) {
     std::lock_guard<std::mutex> l(s.lock);
     for (auto& [n, g] : s.gadgets)
         if (g->window == nr) out.push_back(n);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gui.h"
@@ -130,7 +131,8 @@ struct GadgetListPos {
 
 struct State {
     std::mutex lock;
-    std::map<int, GadgetPtr> gadgets;
+    // Looked up at every getter and setter call (thousands per refresh of the desk's views).
+    std::unordered_map<int, GadgetPtr> gadgets;
     std::map<int, WindowPtr> windows;
     GadgetListPos current;
     std::vector<GadgetListPos> listStack;

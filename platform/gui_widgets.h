@@ -34,6 +34,19 @@ inline std::vector<std::string> splitColumns(const std::string& row) {
     }
 }
 
+// Cell `column` of a row whose cells are joined by '\n' (empty past its last cell), found
+// without splitting the row: the views read each cell of every shown row at each refresh.
+inline std::string cellOf(const std::string& row, int column) {
+    size_t start = 0;
+    for (int c = 0; c < column; ++c) {
+        const size_t p = row.find('\n', start);
+        if (p == std::string::npos) return std::string();
+        start = p + 1;
+    }
+    const size_t end = row.find('\n', start);
+    return row.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 inline std::string joinColumns(const std::vector<std::string>& cols) {
     std::string s;
     for (size_t i = 0; i < cols.size(); ++i) {

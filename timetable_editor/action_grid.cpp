@@ -1037,11 +1037,18 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
     if (spalte < 6 || spalte > 13) return 0;
     show(kHelpPanel);
     HilfeZeilenLeerenPr();
-    // The hint names its text by the action and the texts of the language, so that a language
-    // switch shows it anew in the new language.
-    const int sequenz = GewaehlteSequenz;
-    const auto actionHint = [sequenz, row](int column) {
-        return [sequenz, row, column] { return command(timetableAction(sequenz, row + 1), column); };
+    // The hint names its text by the action's command and the texts of the language, so that a
+    // language switch shows it anew in the new language. It is the hint of the action prepared
+    // here: an action that moves into the row later (a cut, an insertion) does not change it.
+    std::optional<FahrplanAktionDaten> prepared;
+    if (a) {
+        prepared.emplace();
+        prepared->buchstabe1 = a->buchstabe1;
+        prepared->buchstabe2 = a->buchstabe2;
+        prepared->kommando = a->kommando;
+    }
+    const auto actionHint = [prepared](int column) {
+        return [prepared, column] { return command(prepared ? &*prepared : nullptr, column); };
     };
     switch (spalte) {
         case 6:
@@ -1059,8 +1066,8 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
             }
             break;
         case 8:
-            showHint([sequenz, row] {
-                const FahrplanAktionDaten* x = timetableAction(sequenz, row + 1);
+            showHint([prepared] {
+                const FahrplanAktionDaten* x = prepared ? &*prepared : nullptr;
                 return stateColumn(x)
                            ? stateHelpLine(x->kommando, command(x, KommandoSpalteHinweis2), editorText)
                            : command(x, KommandoSpalteHinweis2);

@@ -78,6 +78,7 @@ std::array<int, 3> lastReportAsked{};                     // code, b1, b2 of the
 std::atomic<bool> timetableButtonDown{false};
 // Set when the user named another server: its first failed attempt says so.
 std::atomic<bool> newServerAttempt{false};
+std::atomic<bool> connectionDeclined{false};
 
 plat::DueTime ab(int ms) {
     return plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
@@ -207,6 +208,10 @@ bool serverConfigured() {
     return !ClientServerName.empty() && ClientServerPort >= 1 && ClientServerPort <= 65535;
 }
 
+bool serverConnectionDeclined() {
+    return connectionDeclined.load();
+}
+
 bool serverLinkDown() {
     if (!serverConfigured()) return false;
     // A closed connection counts as lost the moment anything asks, not when the watchdog fires.
@@ -218,6 +223,7 @@ void ServerVerbindenPr(int ask) {
     const std::string host = ClientServerName;
     const int port = ClientServerPort;
     auto schluss = [] { ServerWachhundZeit.store(ab(serverTimes.watchdogAfterLogIn)); };
+    connectionDeclined = false;
     if (!serverConfigured()) {
         setStatusText(1, messageText(785));
         setStatusText(4, messageText(790));
@@ -229,6 +235,7 @@ void ServerVerbindenPr(int ask) {
                                                      std::to_string(port) + languageText(776))) {
         setStatusText(1, messageText(783));
         ServerVerbunden = false;
+        connectionDeclined = true;
         schluss();
         return;
     }

@@ -203,6 +203,9 @@ void reconnectIfDown();
 // A server is named in the preferences: the desk is its client. Without one the desk works
 // alone, and nothing waits for a link.
 bool serverConfigured();
+// The user answered No when asked whether to connect: the desk is not linked by choice, which
+// says nothing of whether the server answers. Cleared by the next attempt.
+bool serverConnectionDeclined();
 // A server is named, but the desk is not logged in to it: what would go to it is refused. A
 // connection the server closed counts as lost here at once.
 bool serverLinkDown();

@@ -362,7 +362,9 @@ bool runStartUp() {
         // bar keeps, names where the server address is entered; a message window the last run
         // left open shows both lines.
         ProtokollMeldungPr(messageText(184));
-        ProtokollMeldungPr(messageText(ClientServerName.empty() ? 182 : 183));
+        ProtokollMeldungPr(messageText(ClientServerName.empty()     ? 182
+                                       : serverConnectionDeclined() ? 187
+                                                                    : 183));
     }
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);

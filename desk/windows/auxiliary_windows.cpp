@@ -1,5 +1,6 @@
 #include "desk/windows/auxiliary_windows.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -57,7 +58,12 @@ uint64_t flagCommandsQueued = 0;
 std::atomic<uint64_t> flagCommandsRun{0};
 // What each box showed at the last refresh: a box that shows otherwise now was clicked, and its
 // click waits to be handled (it is the user's from then on).
-std::map<int, int> lastShownFlag;
+// -1: not shown yet (read at every refresh of the views, for each of the 255 boxes).
+std::array<int8_t, 256> lastShownFlag = [] {
+    std::array<int8_t, 256> none;
+    none.fill(-1);
+    return none;
+}();
 constexpr uint64_t kClickNotYetHandled = UINT64_MAX;
 
 // What a flag box shows: the user's click until its command ran, else the flag.
@@ -179,7 +185,7 @@ int ZaehlerFensterPr() {
 int FlaggenFensterPr() {
     if (plat::windowExists(kFlaggenFenster)) return 0;
     if (!openCentred(kFlaggenFenster, 486, 280)) return 0;
-    lastShownFlag.clear();
+    lastShownFlag.fill(-1);
     plat::scrollAreaGadget(kFlaggenScroll, 2, 2, 482, 276, 456, 528, 10);
     // Ten boxes a row, 45 apart: the tenth still ends inside the 456 wide inner area.
     for (int n = 1; n <= 255; ++n) {
@@ -262,13 +268,12 @@ views::View flagsView() {
         forgetRunFlagClicks();
         for (int n = 1; n <= 255; ++n) {
             const int box = plat::gadgetState(kFlaggeSchalterBasis + n) != 0 ? 1 : 0;
-            const auto it = lastShownFlag.find(n);
-            if (it != lastShownFlag.end() && it->second != box && !flagClicks.count(n))
-                flagClicks[n] = {box, kClickNotYetHandled};
+            const int last = lastShownFlag[size_t(n)];
+            if (last >= 0 && last != box && !flagClicks.count(n)) flagClicks[n] = {box, kClickNotYetHandled};
         }
         refresh();
         for (int n = 1; n <= 255; ++n)
-            lastShownFlag[n] = plat::gadgetState(kFlaggeSchalterBasis + n) != 0 ? 1 : 0;
+            lastShownFlag[size_t(n)] = plat::gadgetState(kFlaggeSchalterBasis + n) != 0 ? 1 : 0;
     };
     return v;
 }

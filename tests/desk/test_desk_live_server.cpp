@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -2162,4 +2163,50 @@ TEST_F(LiveServer, TheLogInsStateAnswersStandOverTheBusImageSentBeforeThem) {
         EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
         EXPECT_EQ(BlockTabelle[2].angezeigteLok, "ZugA");
     });
+}
+
+// The start loads no layout without the server, and the log says why: a user who answered No to
+// the connection is not told that the server does not answer, as one whose server is down is.
+class LiveServerStartDeclined : public LiveServer {
+  protected:
+    void startAnswering(int answer, bool serverRuns) {
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        if (!serverRuns) peer_.stop();
+        plat::setRequesterAnswerHook([answer](const plat::RequesterCall& call) {
+            plat::RequesterAnswer a;
+            a.code = (call.flags & plat::MbYesNo) == plat::MbYesNo ? answer : plat::IdOk;
+            return a;
+        });
+        ASSERT_TRUE(runStartUp());
+        MeldungFensterPr();
+        EXPECT_FALSE(ServerVerbunden.load());
+        EXPECT_FALSE(GleisbildGeladen);
+        EXPECT_TRUE(desktest::messageLogged(languageFileText(184)));
+    }
+};
+
+TEST_F(LiveServerStartDeclined, NoToTheConnectionIsNotAServerThatDoesNotAnswer) {
+    ASSERT_NO_FATAL_FAILURE(startAnswering(plat::IdNo, true));
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(187)));
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(183)));
+    EXPECT_EQ(peer_.connections(), 0);
+    // The status bar keeps the last line: it stands whole inside the main window.
+    const QString said = QString::fromStdString(languageFileText(187));
+    ASSERT_TRUE(runUntil(
+        [&] { return QString::fromStdString(plat::statusBarText(kStatusLeiste, 6)).endsWith(said); }));
+    QWidget* bar = plat::statusBarWidget(kStatusLeiste);
+    ASSERT_NE(bar, nullptr);
+    const QString shown = QString::fromStdString(plat::statusBarText(kStatusLeiste, 6));
+    QLabel* field = nullptr;
+    for (QLabel* l : bar->findChildren<QLabel*>())
+        if (l->text() == shown) field = l;
+    ASSERT_NE(field, nullptr);
+    const int end = field->mapTo(bar, QPoint(field->fontMetrics().horizontalAdvance(shown), 0)).x();
+    EXPECT_LE(end, bar->contentsRect().right());
+}
+
+TEST_F(LiveServerStartDeclined, AServerThatCannotBeReachedDoesNotAnswer) {
+    ASSERT_NO_FATAL_FAILURE(startAnswering(plat::IdYes, false));
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(183)));
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(187)));
 }

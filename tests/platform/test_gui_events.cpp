@@ -904,6 +904,14 @@ TEST_F(GuiEvents, ListViewRowsAppendedAtOnce) {
             EXPECT_EQ(view->topLevelItem(r)->text(c).toStdString(), cells[r][c]) << r << " " << c;
             EXPECT_EQ(gadgetItemText(19, r, c), cells[r][c]) << r << " " << c;
         }
+    // A row's first n cells at once, as the views compare them: cut or padded to n.
+    EXPECT_EQ(gadgetItemCells(19, 0, 3), "1\nfirst\nfree");
+    EXPECT_EQ(gadgetItemCells(19, 1, 3), "2\nsecond\nbusy");
+    EXPECT_EQ(gadgetItemCells(19, 1, 2), "2\nsecond");
+    EXPECT_EQ(gadgetItemCells(19, 2, 3), "3\n\n");
+    EXPECT_EQ(gadgetItemCells(19, 3, 1), "4");
+    EXPECT_EQ(gadgetItemCells(19, 3, 4), "4\n\nlast\n");
+    EXPECT_EQ(gadgetItemCells(19, 4, 3), "");
     EXPECT_EQ(view->topLevelItem(1)->background(2).color(), QColor(4, 5, 6));
     EXPECT_EQ(view->topLevelItem(2)->background(0).color(), QColor(1, 2, 3));
     setGadgetItemText(19, 3, "changed", 1);

@@ -1482,3 +1482,20 @@ TEST_F(ActionGrid, TheHintFollowsALanguageSwitchAtOnce) {
         EXPECT_NE(english, german) << column;
     }
 }
+
+// The hint line shows the prompt of the action whose column was entered. A cut or an inserted
+// gap moves other actions into its row: the hint stays that of the action entered until the user
+// enters a cell again.
+TEST_F(ActionGrid, TheHintStaysThatOfTheActionEnteredWhenAnotherMovesIntoItsRow) {
+    for (int item : {21, 24}) {  // cut, insert an empty action
+        SCOPED_TRACE(item);
+        click(1, 8);
+        const std::string shown = plat::gadgetText(447);
+        ASSERT_FALSE(plat::trimBlanks(shown).empty());
+        plat::menuItemAction(kEditorMenu, item)->trigger();
+        runLoop();
+        ASSERT_TRUE(plat::gadgetWidget(kHelpPanel)->isVisible());
+        EXPECT_EQ(plat::gadgetText(447), shown);
+        click(1, 3);
+    }
+}
