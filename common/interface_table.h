@@ -43,7 +43,8 @@ enum PortZustand : int32_t {
 };
 
 // The run-time record of a port. The state is read by the window thread while the worker
-// changes it, so it is an atomic; everything else belongs to the worker while it runs.
+// changes it, and the keep flag is cleared by the window thread (a KCU port unticked) while the
+// worker reads it, so both are atomics; everything else belongs to the worker while it runs.
 struct PortDaten {
     std::unique_ptr<plat::SerialPort> handle;  // open port; null when not open
     std::atomic<int32_t> zustand{0};           // a PortZustand, or 0, 2, 4 from the server
@@ -52,7 +53,7 @@ struct PortDaten {
     int32_t typ = 0;          // the SchnittstellenTyp of the open port
     int32_t letzteZeit = 0;   // ms of the last request or answer, for the time-outs
     int32_t reserviert2 = 0;
-    int32_t behalten = 0;  // keep flag, cleared when a KCU port is unticked
+    std::atomic<int32_t> behalten{0};  // keep flag, cleared when a KCU port is unticked
     bool isOpen() const { return handle && handle->isOpen(); }
 };
 extern PortDaten PortTabelle[kPortCount + 1];

@@ -75,11 +75,13 @@ void secondRouteClick(int b) {
         bool candidate = false;
         for (int32_t c : FahrstrassenKandidatenListe) candidate |= c == k;
         if (!candidate) continue;
-        // The route table belongs to the worker: the activation goes there as command 22.
-        if (fs.zustand == FahrstrasseZustandGestelltManuell ||
-            fs.zustand == FahrstrasseZustandGestelltFahrplan) {
+        // The route table belongs to the worker: the route's state is read with it standing,
+        // and the activation goes there as command 22.
+        int zustand = 0;
+        withWorkerStopped([&] { zustand = fs.zustand; });
+        if (zustand == FahrstrasseZustandGestelltManuell || zustand == FahrstrasseZustandGestelltFahrplan) {
             queueCommand(AuftragFahrstrasse, k, 0);
-        } else if (fs.zustand == FahrstrasseZustandFrei && !routeRequestNeedsServer(k)) {
+        } else if (zustand == FahrstrasseZustandFrei && !routeRequestNeedsServer(k)) {
             if (!deadlineRunning(LokMausFrist)) {
                 queueCommand(AuftragFahrstrasse, k, 1);
             } else {

@@ -23,10 +23,10 @@
 #include "platform/sound.h"
 #include "platform/text.h"
 
-int8_t TastaturRegler = 0;
-int8_t TastaturAktiv = 0;
+std::atomic<int8_t> TastaturRegler{0};
+std::atomic<int8_t> TastaturAktiv{0};
 int8_t TastaturVorhanden = 0;
-int8_t TastaturShift = 0;
+std::atomic<int8_t> TastaturShift{0};
 int8_t TastaturFunktionsbereich = 1;
 int16_t TastaturWeichenbereich = 1;
 int16_t TastaturSignalbereich = 1;
@@ -116,7 +116,11 @@ void chooseController(int c) {
 
 void switchFunction(int d) {
     const int c = TastaturRegler;
-    if (d < 1 || d > 8 || !controllerInUse(c) || ReglerAdresskonfliktPruefenPr(c, 20) == 0) return;
+    if (d < 1 || d > 8) return;
+    // The controller's record and the address index are the worker's: read with it standing.
+    bool usable = false;
+    withWorkerStopped([&] { usable = controllerInUse(c) && ReglerAdresskonfliktPruefenPr(c, 20) != 0; });
+    if (!usable) return;
     if (switchingNeedsServer(201, c)) return;
     const int b = gadgetBase(c);
     const bool zweiter = TastaturFunktionsbereich == 2;
@@ -138,10 +142,15 @@ void switchTurnout(int d) {
         announceQuietly(27);
         return;
     }
-    const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(t)];
-    AnsageZustand = w.lage != 0 ? 1 : 0;
-    if (blockInCapacity(w.block) && BlockTabelle[static_cast<size_t>(w.block)].zustand != 0 &&
-        TastaturShift == 0) {
+    // The turnout's position and its block's state are the worker's: read with it standing.
+    bool abzweig = false, belegt = false;
+    withWorkerStopped([&] {
+        const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(t)];
+        abzweig = w.lage != 0;
+        belegt = blockInCapacity(w.block) && BlockTabelle[static_cast<size_t>(w.block)].zustand != 0;
+    });
+    AnsageZustand = abzweig ? 1 : 0;
+    if (belegt && TastaturShift == 0) {
         announceQuietly(26);
         return;
     }
@@ -160,9 +169,12 @@ void switchSignal(int d) {
     }
     if (switchingNeedsServer(205, s)) return;
     const SignalDaten& sig = SignalTabelle[static_cast<size_t>(s)];
-    // The aspect travels with the command; the worker stores it when it carries it out.
+    // The aspect travels with the command; the worker stores it when it carries it out, so the
+    // aspect shown now is read with the worker standing.
+    int8_t bild = 0;
+    withWorkerStopped([&] { bild = sig.bild; });
     int aspect = 1;
-    if (sig.bild != 0) {
+    if (bild != 0) {
         aspect = 0;
         AnsageZustand = 0;
     } else if (SignalZweiBitPr(sig.art) && TastaturShift) {
@@ -185,7 +197,9 @@ void switchButton(int d) {
         return;
     }
     if (switchingNeedsServer(206, p)) return;
-    AnsageZustand = TasterTabelle[static_cast<size_t>(p)].zustand == 0 ? 1 : 0;
+    int8_t zustand = 0;
+    withWorkerStopped([&] { zustand = TasterTabelle[static_cast<size_t>(p)].zustand; });  // the worker's
+    AnsageZustand = zustand == 0 ? 1 : 0;
     queueCommand(AuftragTaster, p, 3, 6);
     announceQuietly(22);
 }
@@ -247,14 +261,17 @@ int upDown(int k) {
 void direction(int k) {
     const int c = TastaturRegler;
     const bool rueckwaerts = k == 20;
-    if (controllerReverse(c) != rueckwaerts && (c < 1 || !switchingNeedsServer(201, c))) {
+    // The worker's ramps read and write the controller's direction, step and reversal: they are
+    // read, and the reversal marked, with the worker standing.
+    withWorkerStopped([&] {
+        if (controllerReverse(c) == rueckwaerts || (c >= 1 && switchingNeedsServer(201, c))) return;
         if (controllerCurrentStep(c) > 0) {
             controllerMarkDirectionChange(c);
             ReglerBeschleunigungSetzenPr(c, 0);
         } else {
             queueCommand(AuftragRegler, 0, c, rueckwaerts ? 50 : 49);
         }
-    }
+    });
     AnsageObjekt = rueckwaerts ? 1 : 0;
     announceQuietly(17);
 }
@@ -278,17 +295,16 @@ void other(int k) {
             announceQuietly(14);
             return;
         case 15:
+        case 16: {
             if (!aktiv) return;
-            queueCommand(AuftragRegler, 0, c, controllerHorn(c) ? 54 : 53);
-            AnsageZustand = controllerHorn(c) ? 0 : 1;
-            announceQuietly(15);
+            // The horn and the light are the worker's, which switches them: read with it standing.
+            bool an = false;
+            withWorkerStopped([&] { an = k == 15 ? controllerHorn(c) : controllerLight(c); });
+            queueCommand(AuftragRegler, 0, c, k == 15 ? (an ? 54 : 53) : (an ? 52 : 51));
+            AnsageZustand = an ? 0 : 1;
+            announceQuietly(k);
             return;
-        case 16:
-            if (!aktiv) return;
-            queueCommand(AuftragRegler, 0, c, controllerLight(c) ? 52 : 51);
-            AnsageZustand = controllerLight(c) ? 0 : 1;
-            announceQuietly(16);
-            return;
+        }
         case 17:
             if (aktiv && plat::soundAvailable()) queueCommand(AuftragLokSound, c);
             return;
@@ -372,7 +388,7 @@ void other(int k) {
             announce(5);
             return;
         case 106:
-            TastaturShift = TastaturShift ? 0 : 1;
+            TastaturShift = TastaturShift.load() != 0 ? 0 : 1;
             AnsageWert = b + 1;
             announce(25);
             return;

@@ -1,5 +1,6 @@
 // The keypad that drives the desk blind, its state, and the arrow-key hook.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,11 +18,13 @@ void keypadReport(const std::vector<uint8_t>& report);
 int keypadCommandOfReport(const std::vector<uint8_t>& report);
 
 // The keypad's controller 1..10 (0 = none), whether one was ever chosen, and whether a keypad
-// was found at start. Life: a new run; the keypad's keys change them.
-extern int8_t TastaturRegler;
-extern int8_t TastaturAktiv;
+// was found at start. Life: a new run; the keypad's keys change them. The controller, the
+// chosen flag and the Shift key are changed on the window thread and read by the worker too
+// (a turnout command's override, a controller's loco assignment): atomics.
+extern std::atomic<int8_t> TastaturRegler;
+extern std::atomic<int8_t> TastaturAktiv;
 extern int8_t TastaturVorhanden;
-extern int8_t TastaturShift;
+extern std::atomic<int8_t> TastaturShift;
 extern int8_t TastaturFunktionsbereich;
 extern int16_t TastaturWeichenbereich;
 extern int16_t TastaturSignalbereich;

@@ -61,7 +61,7 @@ std::string modeSentence(int z) {
                                      : z == 4 ? "Aktiv ist Regler Nummer "
                                               : "";
             if (head.empty()) return {};
-            return head + std::to_string(TastaturRegler) + ",, " + plat::gadgetText(gadget);
+            return head + std::to_string(TastaturRegler.load()) + ",, " + plat::gadgetText(gadget);
         }
         case 2:
             return TastaturFunktionsbereich == 2 ? "Aktiv ist Funktionbereich 9 bis 16"

@@ -47,6 +47,15 @@ inline std::function<bool()> readBetweenCycles(std::function<bool()> done) {
     };
 }
 
+// A value of the desk's tables read with the worker stopped between two of its cycles, for a
+// test that asserts on it (an assertion inside withWorkerStopped would end only the lambda).
+template <typename Read>
+auto readWithWorkerStopped(Read read) -> decltype(read()) {
+    decltype(read()) value{};
+    withWorkerStopped([&] { value = read(); });
+    return value;
+}
+
 inline std::string readFile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

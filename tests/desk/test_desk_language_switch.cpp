@@ -274,8 +274,10 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     ASSERT_TRUE(runUntil([w] { return plat::windowVisible(w); }, 3000));
     ASSERT_FALSE(LokListe.empty());
     plat::setGadgetText(g + 1, LokListe[0].name);
-    ReglerLokZuweisenPr(n);
-    ASSERT_EQ(ReglerTabelle[n].lokName, LokListe[0].name);
+    // The worker's ramps and bus values read the controller's record: it is given its loco, and
+    // read, with the worker standing, as the desk's own opening does.
+    withWorkerStopped([] { ReglerLokZuweisenPr(n); });
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return ReglerTabelle[n].lokName; }), LokListe[0].name);
     wincheck::clickGadget(g + 14);  // shows the function keys
     ASSERT_TRUE(runUntil([g] { return plat::gadgetWidget(g + 16)->isVisible(); }, 3000));
     wincheck::clickGadget(g + 16);  // F1
@@ -286,14 +288,14 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     runUntil([] { return false; }, 300);  // the worker has taken the input
 
     const auto state = [w, g] {
-        const ReglerDaten& r = ReglerTabelle[n];
-        std::vector<std::string> s = {
-            r.lokName,
-            std::to_string(r.richtung),
-            std::to_string(r.gewaehlteStufe),
-            std::to_string(r.funktionOption),
-            std::to_string(plat::windowX(w)) + "," + std::to_string(plat::windowY(w)),
-            std::to_string(plat::windowHeight(w))};
+        std::vector<std::string> s;
+        withWorkerStopped([&s] {
+            const ReglerDaten& r = ReglerTabelle[n];
+            s = {r.lokName, std::to_string(r.richtung), std::to_string(r.gewaehlteStufe),
+                 std::to_string(r.funktionOption)};
+        });
+        s.push_back(std::to_string(plat::windowX(w)) + "," + std::to_string(plat::windowY(w)));
+        s.push_back(std::to_string(plat::windowHeight(w)));
         for (int k : {1, 2, 4, 5}) s.push_back(plat::gadgetText(g + k));
         for (int k : {2, 3, 11, 12, 13, 14, 16, 17}) s.push_back(std::to_string(plat::gadgetState(g + k)));
         return s;
@@ -325,8 +327,8 @@ TEST_F(DeskLanguageSwitch, AControllersSpeedTakesTheNewLanguagesDecimalSeparator
                                      [](const LokDaten& l) { return !l.name.empty() && l.format == 0; });
     ASSERT_NE(direct, LokListe.end());
     plat::setGadgetText(g + 1, direct->name);
-    ReglerLokZuweisenPr(n);
-    ASSERT_EQ(ReglerTabelle[n].lokName, direct->name);
+    withWorkerStopped([] { ReglerLokZuweisenPr(n); });
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return ReglerTabelle[n].lokName; }), direct->name);
     QTest::keyClick(plat::gadgetWidget(g + 3), Qt::Key_PageUp);
     // The loco has reached its step: the speed shown stands still.
     std::string english;

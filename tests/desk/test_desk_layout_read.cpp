@@ -99,9 +99,12 @@ TEST_F(DeskLayoutRead, ARedrawQueuedForTheOldLayoutIsNotDrawnOnTheNewOne) {
 // registrations are made again.
 TEST_F(DeskLayoutRead, ASwitchedOnBitSetterRowIsRegisteredAgainAtARead) {
     startIn(1);
-    StellerTabelle[1][0] = 0;
-    StellerTabelle[1][1] = 50;
-    StellerTabelle[1][2] = 1;
+    // The worker shows the switched-on rows' bits as it runs: the row is set while it stands.
+    withWorkerStopped([] {
+        StellerTabelle[1][0] = 0;
+        StellerTabelle[1][1] = 50;
+        StellerTabelle[1][2] = 1;
+    });
     const auto registered = [] {
         std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
         int bits = 0;

@@ -132,9 +132,12 @@ class LiveServer : public ::testing::Test {
     }
     // The server's keep-alives come often and the desk notices their absence soon.
     void fastWatchdog() {
-        serverTimes.watchdogAlive = 400;
-        serverTimes.reconnect = 300;
-        serverTimes.logInAnswer = 1000;
+        // The worker's watchdog and log-in read the times: they change while it stands.
+        withWorkerStopped([] {
+            serverTimes.watchdogAlive = 400;
+            serverTimes.reconnect = 300;
+            serverTimes.logInAnswer = 1000;
+        });
         peer_.setKeepAliveMs(50);
         runFor(200);  // the first keep-alives set the shorter watch
     }
@@ -308,13 +311,15 @@ TEST_F(LiveServer, StartShowsTheStatesTheServerReported) {
     peer_.setButtonState(1, 1);
     peer_.setBlockState(5, 2, "ICE");  // requested, with its loco
     start();
-    EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
-    EXPECT_EQ(BlockTabelle[3].zustand, BlockZustandBelegt);
-    EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
-    EXPECT_EQ(LedTabelle[1].zustand, 1);
-    EXPECT_EQ(TasterTabelle[1].zustand, 1);
-    EXPECT_EQ(BlockTabelle[5].zustand, BlockZustandAngefordert);
-    EXPECT_EQ(BlockTabelle[5].angezeigteLok, "ICE");
+    withWorkerStopped([] {
+        EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+        EXPECT_EQ(BlockTabelle[3].zustand, BlockZustandBelegt);
+        EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
+        EXPECT_EQ(LedTabelle[1].zustand, 1);
+        EXPECT_EQ(TasterTabelle[1].zustand, 1);
+        EXPECT_EQ(BlockTabelle[5].zustand, BlockZustandAngefordert);
+        EXPECT_EQ(BlockTabelle[5].angezeigteLok, "ICE");
+    });
     EXPECT_EQ(busByte(0, 10), 0x06);
 }
 
@@ -324,7 +329,7 @@ TEST_F(LiveServer, ALayoutReadShowsTheBusValuesTheServerSentSinceTheLogIn) {
     peer_.setBusValue(0, 10, 0x02);  // block 2 occupied
     peer_.setBlockState(2, 1, "");
     start();
-    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return BlockTabelle[2].zustand; }), BlockZustandBelegt);
     peer_.sendBusData(0, 10, 0x00);
     peer_.sendBusData(0, 50, 0x01);
     ASSERT_TRUE(runUntilRead(
@@ -357,7 +362,8 @@ TEST_F(LiveServer, ALayoutReadShowsTheDisplayTextTheServerSent) {
 TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheServerKept) {
     start();
     fastWatchdog();
-    const std::string fromFile = VAnzeigeTabelle[1].zweiterText;
+    const std::string fromFile =
+        desktest::readWithWorkerStopped([] { return VAnzeigeTabelle[1].zweiterText; });
     ASSERT_NE(fromFile, "Gleis 3");
     peer_.sendDisplayText(1, "Gleis 3");
     ASSERT_TRUE(runUntilRead([] { return VAnzeigeTabelle[1].zweiterText == "Gleis 3"; }));
@@ -373,7 +379,7 @@ TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheServerKept) {
 TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheDeskReported) {
     start();
     fastWatchdog();
-    ASSERT_NE(VAnzeigeTabelle[1].zweiterText, "Umleitung");
+    ASSERT_NE(desktest::readWithWorkerStopped([] { return VAnzeigeTabelle[1].zweiterText; }), "Umleitung");
     const size_t from = peer_.receivedCount();
     withWorkerStopped([] {
         VAnzeigeTabelle[1].zweiterText = "Umleitung";
@@ -410,8 +416,9 @@ TEST_F(LiveServer, AfterAReconnectionTheServersAnswerIsTheState) {
     peer_.setBlockState(5, 2, "ICE");
     start();
     fastWatchdog();
-    ASSERT_EQ(LedTabelle[1].zustand, 1);
-    ASSERT_EQ(BlockTabelle[5].zustand, BlockZustandAngefordert);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return LedTabelle[1].zustand; }), 1);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return BlockTabelle[5].zustand; }),
+              BlockZustandAngefordert);
     // The server goes down and comes back with everything off.
     peer_.stop();
     peer_.setBusValue(0, 50, 0);
@@ -421,8 +428,10 @@ TEST_F(LiveServer, AfterAReconnectionTheServersAnswerIsTheState) {
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
     runFor(300);
-    EXPECT_EQ(LedTabelle[1].zustand, 0);
-    EXPECT_EQ(BlockTabelle[5].zustand, BlockZustandFrei);
+    withWorkerStopped([] {
+        EXPECT_EQ(LedTabelle[1].zustand, 0);
+        EXPECT_EQ(BlockTabelle[5].zustand, BlockZustandFrei);
+    });
 }
 
 // What the server says is shown and not told back: a lamp, a display text and push buttons,
@@ -453,19 +462,21 @@ TEST_F(LiveServer, OnlyTheUserReleasesALoco) {
     peer_.setKeepAliveMs(50);  // each release differs from the report before by a message between
     start();
     controllerWith(1, "BR 212 001");
-    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return ReglerTabelle[1].belegt; }), 1);
     const size_t from = peer_.receivedCount();
     wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
     ASSERT_TRUE(runUntil([] { return GleisbildGeladen && commandListLength() == 0; }));
     runFor(300);
     EXPECT_EQ(sentCount(isRelease, from), 0u);
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
-    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
-    EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
-    // The new layout's address index knows the loco's address again.
+    // The new layout's address index knows the loco's address again (the worker registers there).
     int onAddress = 0;
-    forEachAddressEntry(0, 12, 0, [&](const AdressEintragDaten& e) {
-        if (e.art == ObjektTypLok && e.nummer == 1) ++onAddress;
+    withWorkerStopped([&] {
+        EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+        EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
+        forEachAddressEntry(0, 12, 0, [&](const AdressEintragDaten& e) {
+            if (e.art == ObjektTypLok && e.nummer == 1) ++onAddress;
+        });
     });
     EXPECT_EQ(onAddress, 1);
     // Another loco on it: the first is released, once.
@@ -635,19 +646,22 @@ TEST_F(LiveServer, AnEmptiedSpeedOrDelayFieldWaitsForTheNumber) {
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "7");
     // The delay: emptied, it keeps the controller's delay until a number comes; left empty, the
     // field shows that delay again.
-    const int16_t delay = ReglerTabelle[1].verzoegerung;
+    const auto delayNow = [] {
+        return desktest::readWithWorkerStopped([] { return ReglerTabelle[1].verzoegerung; });
+    };
+    const int16_t delay = delayNow();
     emptyField(12);
     runFor(200);
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 12)), "");
-    EXPECT_EQ(ReglerTabelle[1].verzoegerung, delay);
+    EXPECT_EQ(delayNow(), delay);
     QTest::keyClicks(QApplication::focusWidget(), "40");
     runFor(200);
-    EXPECT_EQ(ReglerTabelle[1].verzoegerung, 40);
+    EXPECT_EQ(delayNow(), 40);
     emptyField(12);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     runFor(200);
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 12)), "40");
-    EXPECT_EQ(ReglerTabelle[1].verzoegerung, 40);
+    EXPECT_EQ(delayNow(), 40);
 }
 
 // A ramp running when the link drops stops with it: no step is written or shown as driven, the
@@ -957,7 +971,7 @@ TEST_F(LiveServer, RequestersOpenWhileTheServerGoesAndComesBack) {
         if (isLayout)
             EXPECT_TRUE(runUntil([&] { return loadedLines() > loaded; }));
         else
-            EXPECT_TRUE(runUntil([] {
+            EXPECT_TRUE(runUntilRead([] {
                 return FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3";
             })) << FahrplanDateiName;
         EXPECT_FALSE(ServerVerbunden.load());
@@ -968,7 +982,9 @@ TEST_F(LiveServer, RequestersOpenWhileTheServerGoesAndComesBack) {
         EXPECT_EQ(logIns(from), 1u) << isLayout;
         EXPECT_TRUE(GleisbildGeladen);
         if (!isLayout)
-            EXPECT_TRUE(FahrplanGeladen && FahrplanDateiName == "Fahrplan\\Bahnhof.fp3") << FahrplanDateiName;
+            EXPECT_TRUE(desktest::readWithWorkerStopped([] { return FahrplanGeladen != 0; }) &&
+                        FahrplanDateiName == "Fahrplan\\Bahnhof.fp3")
+                << FahrplanDateiName;
     }
 }
 
@@ -995,7 +1011,7 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
-    EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
+    withWorkerStopped([] { EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0); });
     EXPECT_TRUE(desktest::messageLogged(languageFileText(697) + " (" + languageFileText(671) + ")"));
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
 
@@ -1009,7 +1025,8 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     QWidget* scale = plat::gadgetWidget(tacho);
     ASSERT_NE(scale, nullptr);
     ASSERT_TRUE(scale->isVisible());
-    const int top = 121 + (ReglerTabelle[1].funktionOption ? 48 : 0);
+    const int top =
+        121 + (desktest::readWithWorkerStopped([] { return ReglerTabelle[1].funktionOption; }) ? 48 : 0);
     const QPoint at(TachoSkalaTabelle[30][0] + 3 + 2 - plat::gadgetX(tacho),
                     TachoSkalaTabelle[30][1] + top - 1 - plat::gadgetY(tacho));
     QTest::mouseClick(scale, Qt::LeftButton, {}, at);
@@ -1017,7 +1034,7 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     runFor(200);
     EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
-    EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
+    withWorkerStopped([] { EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0); });
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
 }
 
@@ -1034,7 +1051,11 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotRefusesItsButtonsAndKeysWithTheReason) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.find(reason) != std::string::npos; });
     };
-    const uint8_t richtung = ReglerTabelle[1].richtung, licht = ReglerTabelle[1].licht;
+    uint8_t richtung = 0, licht = 0;
+    withWorkerStopped([&] {
+        richtung = ReglerTabelle[1].richtung;
+        licht = ReglerTabelle[1].licht;
+    });
     long before = said();
     for (int offset : {6, 7, 16, 24}) {
         QWidget* button = plat::gadgetWidget(controllerGadget(1, offset));
@@ -1066,7 +1087,7 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotRefusesItsButtonsAndKeysWithTheReason) {
     ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
     runFor(200);
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
-    EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
+    withWorkerStopped([] { EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0); });
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
 }
 
@@ -1077,8 +1098,13 @@ TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
     fastWatchdog();
     peer_.stop();
     ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
-    const int lage = WeicheTabelle[1].lage, bild = SignalTabelle[1].bild, taster = TasterTabelle[1].zustand,
-              led = LedTabelle[1].zustand;
+    int lage = 0, bild = 0, taster = 0, led = 0;
+    withWorkerStopped([&] {
+        lage = WeicheTabelle[1].lage;
+        bild = SignalTabelle[1].bild;
+        taster = TasterTabelle[1].zustand;
+        led = LedTabelle[1].zustand;
+    });
     struct Case {
         QPoint at;
         int word, number;
@@ -1091,10 +1117,12 @@ TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
             << c.word;
     }
     EXPECT_EQ(commandListLength(), 0);
-    EXPECT_EQ(WeicheTabelle[1].lage, lage);
-    EXPECT_EQ(SignalTabelle[1].bild, bild);
-    EXPECT_EQ(TasterTabelle[1].zustand, taster);
-    EXPECT_EQ(LedTabelle[1].zustand, led);
+    withWorkerStopped([&] {
+        EXPECT_EQ(WeicheTabelle[1].lage, lage);
+        EXPECT_EQ(SignalTabelle[1].bild, bild);
+        EXPECT_EQ(TasterTabelle[1].zustand, taster);
+        EXPECT_EQ(LedTabelle[1].zustand, led);
+    });
     EXPECT_EQ(busByte(0, 20), 0);
     EXPECT_TRUE(copyBusWrites().empty());
 }
@@ -1137,7 +1165,8 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
     });
     wincheck::clickToolBarButton(kToolbar, kKnopfAnzeige);
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kAnzeigeFenster); }));
-    const std::string display = VAnzeigeTabelle[1].zweiterText;
+    const std::string display =
+        desktest::readWithWorkerStopped([] { return VAnzeigeTabelle[1].zweiterText; });
     fastWatchdog();
     peer_.stop();
     ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
@@ -1239,7 +1268,7 @@ TEST_F(LiveServer, ANewServerIsNotToldTheDisplayTextTheOldOneTook) {
     ASSERT_TRUE(runUntil([&] { return peer_.displayText(1) == "Umleitung"; }));
     testpeer::ServerPeer other;
     ASSERT_TRUE(desktest::startServingSample(other));
-    serverTimes.reconnect = 300;
+    withWorkerStopped([] { serverTimes.reconnect = 300; });
     ASSERT_NO_FATAL_FAILURE(takeOverServerPort(other.port()));
     ASSERT_TRUE(runUntil([&] { return ServerVerbunden.load() && other.connections() == 1; }));
     ASSERT_NO_FATAL_FAILURE(writeDisplayText("Nur fuer B"));
@@ -1262,15 +1291,17 @@ TEST_F(LiveServer, ANewServerIsNotToldTheDisplayTextTheOldOneTook) {
 TEST_F(LiveServer, ALayoutReadBeforeANewServersLogInShowsNothingOfTheOldOne) {
     peer_.setBlockState(5, 2, "ICE");
     start();
-    const std::string fromFile = VAnzeigeTabelle[1].zweiterText;
+    const std::string fromFile =
+        desktest::readWithWorkerStopped([] { return VAnzeigeTabelle[1].zweiterText; });
     ASSERT_NE(fromFile, "Gleis 3");
-    ASSERT_EQ(BlockTabelle[5].zustand, BlockZustandAngefordert);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return BlockTabelle[5].zustand; }),
+              BlockZustandAngefordert);
     peer_.sendDisplayText(1, "Gleis 3");
     ASSERT_TRUE(runUntilRead([] { return VAnzeigeTabelle[1].zweiterText == "Gleis 3"; }));
     testpeer::ServerPeer other;
     ASSERT_TRUE(desktest::startServingSample(other));
     other.stop();
-    serverTimes.reconnect = 300;
+    withWorkerStopped([] { serverTimes.reconnect = 300; });
     ASSERT_NO_FATAL_FAILURE(takeOverServerPort(other.port()));
     ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
     wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
@@ -1299,7 +1330,7 @@ TEST_F(LiveServer, WithNoServerNamedAClickActs) {
         serverAddressChanged();
     });
     ASSERT_FALSE(ServerVerbunden.load());
-    const int lage = WeicheTabelle[1].lage;
+    const int lage = desktest::readWithWorkerStopped([] { return WeicheTabelle[1].lage; });
     click(kTurnout1);
     EXPECT_TRUE(runUntilRead([lage] { return WeicheTabelle[1].lage != lage; }));
     EXPECT_FALSE(desktest::messageLogged(languageFileText(698)));
@@ -1386,7 +1417,7 @@ TEST_F(LiveServer, TheLogInAfterAFailedAttemptTakesTheOfflineAway) {
     peer_.stop();
     ASSERT_TRUE(runStartUp());
     MeldungFensterPr();
-    serverTimes.reconnect = 300;
+    withWorkerStopped([] { serverTimes.reconnect = 300; });  // the worker's reconnection reads it
     wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
     wincheck::clickGadget(118);
@@ -1953,7 +1984,7 @@ TEST_F(LiveServer, ABitOfTheBusMonitorGoesToTheServerAndItsObjectsFollow) {
     controllerWith(1, "BR 212 001");
     BusMonitorFensterPr();
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
-    const int lage = WeicheTabelle[1].lage;
+    const int lage = desktest::readWithWorkerStopped([] { return WeicheTabelle[1].lage; });
     const size_t from = peer_.receivedCount();
     clickBusMonitorBit(20, 0);  // turnout 1's bit
     EXPECT_TRUE(runUntilRead([&] { return busByte(0, 20) == 1 && WeicheTabelle[1].lage != lage; }));
@@ -1998,16 +2029,21 @@ TEST_F(LiveServer, TheOpenBusMonitorOffersABusJustPutIntoUse) {
     BusMonitorFensterPr();
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }));
     ASSERT_FALSE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
-    // What taking the settings over does: bus 3 in use, on port 2.
-    BusZuordnungTabelle[3].aktiv = 1;
-    BusZuordnungTabelle[3].port = 2;
+    // What taking the settings over does: bus 3 in use, on port 2 (with the worker standing, as
+    // its bus writes read the assignment).
+    withWorkerStopped([] {
+        BusZuordnungTabelle[3].aktiv = 1;
+        BusZuordnungTabelle[3].port = 2;
+    });
     mainLoopStep(1);  // the loop's refresh point
     EXPECT_TRUE(plat::gadgetEnabled(kBusMonitorBusErster + 3));
     const std::string tip = plat::gadgetToolTip(kBusMonitorBusErster + 3);
     EXPECT_EQ(tip.substr(tip.size() - 2), " 2") << "the option's tooltip says \"" << tip << "\"";
     EXPECT_TRUE(views::differences().empty());
-    BusZuordnungTabelle[3].aktiv = 0;
-    BusZuordnungTabelle[3].port = 0;
+    withWorkerStopped([] {
+        BusZuordnungTabelle[3].aktiv = 0;
+        BusZuordnungTabelle[3].port = 0;
+    });
 }
 
 // Ctrl+H stops every moving loco through the server: the controller shows step 0 and the server

@@ -142,8 +142,11 @@ constexpr int kTurntable = at(1, 60), kDetectorStatus = at(1, 71);
 constexpr int kPower = at(0, 127);
 const char* const kServersTimetable = "Bahnhof.fp3";
 // The timetable the server runs is the one loaded here.
+// FahrplanGeladen is the worker's, as the timetable: read with it standing.
 bool serversTimetableLoaded() {
-    return FahrplanGeladen != 0 && FahrplanDateiName.find(kServersTimetable) != std::string::npos;
+    bool loaded = false;
+    withWorkerStopped([&loaded] { loaded = FahrplanGeladen != 0; });
+    return loaded && FahrplanDateiName.find(kServersTimetable) != std::string::npos;
 }
 const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
@@ -224,25 +227,28 @@ struct Shown {
 
 Shown shown(const Model& m) {
     Shown s;
-    for (int a : kAddresses) s.bus[a] = busByte(0, a);
-    for (int b = 1; b <= 5; ++b) s.blocks.push_back(BlockTabelle[static_cast<size_t>(b)].zustand);
-    s.turnout = WeicheTabelle[1].lage;
-    s.led1 = LedTabelle[1].zustand;
-    s.led2 = LedTabelle[2].zustand;
-    s.button1 = TasterTabelle[1].zustand;
-    s.button4 = TasterTabelle[4].zustand;
+    // The worker writes the tables: they are read with it standing between two of its cycles.
+    withWorkerStopped([&] {
+        for (int a : kAddresses) s.bus[a] = busByte(0, a);
+        for (int b = 1; b <= 5; ++b) s.blocks.push_back(BlockTabelle[static_cast<size_t>(b)].zustand);
+        s.turnout = WeicheTabelle[1].lage;
+        s.led1 = LedTabelle[1].zustand;
+        s.led2 = LedTabelle[2].zustand;
+        s.button1 = TasterTabelle[1].zustand;
+        s.button4 = TasterTabelle[4].zustand;
+        s.display = VAnzeigeTabelle[1].zweiterText;
+        if (m.dcc) {
+            s.slot = ReglerTabelle[1].slot <= 31;
+        } else {
+            s.direction = ReglerTabelle[1].richtung;
+            s.light = ReglerTabelle[1].licht;
+        }
+    });
     for (int k = 0; k < 8; ++k) {
         s.setter |= (plat::gadgetState(kStellerBitErster + k) != 0 ? 1 : 0) << k;
         s.setterOff |= (plat::gadgetState(kStellerBitErster + 8 + k) != 0 ? 1 : 0) << k;
     }
-    s.display = VAnzeigeTabelle[1].zweiterText;
-    if (m.dcc) {
-        s.slot = ReglerTabelle[1].slot <= 31;
-    } else {
-        s.step = plat::gadgetText(controllerGadget(1, 4));
-        s.direction = ReglerTabelle[1].richtung;
-        s.light = ReglerTabelle[1].licht;
-    }
+    if (!m.dcc) s.step = plat::gadgetText(controllerGadget(1, 4));
     s.timetable = toolbarButtonDown(kKnopfFahrplan);
     s.runs = FahrplanLaeuft.load() == 1;
     s.power = toolbarButtonDown(kKnopfZentrale);
@@ -402,20 +408,23 @@ class Desk {
         // The command station runs: a slot loco put on a controller asks the server for a slot.
         peer_.sendComStatus(1, 5);
         settle();
-        displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
         layoutFiles_ = stellwerkFiles();
-        const std::pair<bool, const char*> conditions[] = {
-            {ServerVerbunden.load(), "the desk is not connected"},
-            {GleisbildGeladen, "the desk has no layout"},
-            {controllerLocoName(1) == "BR 212 001", "controller 1 does not drive BR 212 001"},
-            {StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0,
-             "the bit setter's row 1 is not on"},
-            {signalsFollowBlocksOn.load(), "signals do not follow their blocks"},
-            {serversTimetableLoaded(), "the server's timetable is not loaded"},
-            {WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[2].gekoppelteWeiche == 3 &&
-                 WeicheTabelle[3].adresse == 22 && VAnzeigeTabelle[1].zellenAnzahl == 1,
-             "the layout is not adapted"},
-            {busesAsIn(m), "the buses in use or their ports are not the installation's"}};
+        // What the worker writes is read with it standing.
+        std::vector<std::pair<bool, const char*>> conditions;
+        withWorkerStopped([&] {
+            displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
+            conditions = {{ServerVerbunden.load(), "the desk is not connected"},
+                          {GleisbildGeladen, "the desk has no layout"},
+                          {controllerLocoName(1) == "BR 212 001", "controller 1 does not drive BR 212 001"},
+                          {StellerTabelle[1][1] == kSetter && StellerTabelle[1][2] != 0,
+                           "the bit setter's row 1 is not on"},
+                          {signalsFollowBlocksOn.load(), "signals do not follow their blocks"},
+                          {serversTimetableLoaded(), "the server's timetable is not loaded"},
+                          {WeicheTabelle[1].gekoppelteWeiche == 3 && WeicheTabelle[2].gekoppelteWeiche == 3 &&
+                               WeicheTabelle[3].adresse == 22 && VAnzeigeTabelle[1].zellenAnzahl == 1,
+                           "the layout is not adapted"},
+                          {busesAsIn(m), "the buses in use or their ports are not the installation's"}};
+        });
         for (const auto& [holds, why] : conditions)
             if (!holds) {
                 // A start that fails is no step of a sequence: this is all its report says.
@@ -742,18 +751,25 @@ struct Step : rc::state::Command<Model, Desk> {
     // evaluation of that byte reads them (an inverted signal's bits are drawn inverted), which is
     // what every other client shows.
     static void checkSignalsShowTheirBits(const std::string& step) {
-        for (int n = 1; n <= 6; ++n) {
-            const SignalDaten& s = SignalTabelle[static_cast<size_t>(n)];
-            if (s.adresse < 1 || s.adresse > 110 || s.bit < 1 || s.bit > 8) continue;
-            const int v = busByte(s.bus, s.adresse);
-            const int first = (v >> (s.bit - 1)) & 1, second = (v >> s.bit) & 1;
-            int aspect = first;
-            if (SignalZweiBitPr(s.art) != 0 && second != 0) aspect = first == 0 ? 3 : (s.art == 6 ? 4 : 2);
-            if (s.bild != aspect)
-                RC_FAIL(step + ": signal " + std::to_string(n) + " shows aspect " + std::to_string(s.bild) +
-                        ", its bits on address " + std::to_string(s.adresse) + " give " +
-                        std::to_string(aspect));
-        }
+        // The worker writes the aspects and the bits: read with it standing (the failure is
+        // raised once it runs again).
+        std::string wrong;
+        withWorkerStopped([&] {
+            for (int n = 1; n <= 6 && wrong.empty(); ++n) {
+                const SignalDaten& s = SignalTabelle[static_cast<size_t>(n)];
+                if (s.adresse < 1 || s.adresse > 110 || s.bit < 1 || s.bit > 8) continue;
+                const int v = busByte(s.bus, s.adresse);
+                const int first = (v >> (s.bit - 1)) & 1, second = (v >> s.bit) & 1;
+                int aspect = first;
+                if (SignalZweiBitPr(s.art) != 0 && second != 0)
+                    aspect = first == 0 ? 3 : (s.art == 6 ? 4 : 2);
+                if (s.bild != aspect)
+                    wrong = "signal " + std::to_string(n) + " shows aspect " + std::to_string(s.bild) +
+                            ", its bits on address " + std::to_string(s.adresse) + " give " +
+                            std::to_string(aspect);
+            }
+        });
+        if (!wrong.empty()) RC_FAIL(step + ": " + wrong);
     }
 };
 

@@ -309,7 +309,7 @@ TEST_F(DeskShell, BoxesOfCtrlWAndOfAMissingLanguageFileKeepTheWorkerRunning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, languageFileText(570));
     EXPECT_TRUE(boxes[0].second);
-    EXPECT_EQ(SequenzTabelle[5].getauschteLok, "BR 212 001");
+    withWorkerStopped([] { EXPECT_EQ(SequenzTabelle[5].getauschteLok, "BR 212 001"); });
 
     fs::rename("Zozuririd_V4.Lang_EN", "Zozuririd_V4.Lang_EN.weg");
     SpracheWechselnPr(2, 1);
@@ -783,7 +783,8 @@ TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
     ASSERT_FALSE(BlockSegmentListe.empty());
-    ASSERT_FALSE(AdressEintragListe.empty());
+    // The worker registers and looks up addresses in the index as it runs.
+    ASSERT_FALSE(desktest::readWithWorkerStopped([] { return AdressEintragListe.empty(); }));
     std::ofstream("Stellwerk/Leer.bws", std::ios::binary) << "RXV-GB-V3\r\n";
     openFile_ = folder_ + "/Stellwerk/Leer.bws";
     chooseMenu(3);
@@ -791,7 +792,9 @@ TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
     EXPECT_TRUE(BlockSegmentListe.empty());
     EXPECT_TRUE(TextListe.empty());
     // Only the shipped loco database's locos stay registered.
-    for (const AdressEintragDaten& e : AdressEintragListe) EXPECT_EQ(e.art, ObjektTypLokDB);
+    withWorkerStopped([] {
+        for (const AdressEintragDaten& e : AdressEintragListe) EXPECT_EQ(e.art, ObjektTypLokDB);
+    });
     EXPECT_TRUE(BlockTabelle[2].name.empty());
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Leer.bws");
 }
@@ -1168,7 +1171,7 @@ TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) 
     EXPECT_NE(plat::menuItemText(kHauptMenue, 620).find("2  Fahrplan"), std::string::npos)
         << plat::menuItemText(kHauptMenue, 620);
     GleisbildDateiName.clear();
-    BlockTabelle[2].name.clear();
+    withWorkerStopped([] { BlockTabelle[2].name.clear(); });
     chooseMenu(612);
     EXPECT_EQ(GleisbildDateiName, name);
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
@@ -1234,7 +1237,7 @@ TEST_F(DeskShell, StateFilesAtStartFollowShiftNotTheLayout) {
         ASSERT_TRUE(runStartUp());
         if (c.shift) QTest::keyRelease(&keys, Qt::Key_Shift);
         EXPECT_EQ(GleisbildGeladen, c.layout);
-        EXPECT_EQ(TasterTabelle[7].zustand, c.shift ? 0 : 1);
+        withWorkerStopped([&] { EXPECT_EQ(TasterTabelle[7].zustand, c.shift ? 0 : 1); });
         QWidget* main = plat::windowWidget(kHauptFenster);
         ASSERT_NE(main, nullptr);
         EXPECT_TRUE(main->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -185,12 +185,16 @@ TEST_F(DeskViews, AControllerTakingALocoKeepsEveryBusInTheAddressList) {
     ASSERT_TRUE(runUntil([] { return plat::windowExists(deskwindows::kFirstController); }, 3000));
     const int combo = kReglerGadgetBasis + kReglerGadgetsJeRegler + 1;
     ASSERT_GT(plat::countGadgetItems(combo), 0);
-    // The first loco of the bus the controller can take (SX1, on an address of its own).
-    for (int i = 0; i < plat::countGadgetItems(combo) && !ReglerTabelle[1].belegt; ++i) {
+    // The first loco of the bus the controller can take (SX1, on an address of its own), given
+    // and read with the worker standing: its ramps and bus values read the controller's record.
+    const auto taken = [] {
+        return desktest::readWithWorkerStopped([] { return ReglerTabelle[1].belegt != 0; });
+    };
+    for (int i = 0; i < plat::countGadgetItems(combo) && !taken(); ++i) {
         plat::setGadgetText(combo, plat::gadgetItemText(combo, i));
-        ReglerLokZuweisenPr(1);
+        withWorkerStopped([] { ReglerLokZuweisenPr(1); });
     }
-    ASSERT_TRUE(ReglerTabelle[1].belegt);
+    ASSERT_TRUE(taken());
     runUntil([] { return false; }, 200);
     EXPECT_TRUE(busOne());
 }
@@ -328,15 +332,16 @@ TEST_F(DeskViews, AControllerTitleSaysNoSlotAsSoonAsASlotLocoIsPicked) {
         if (plat::gadgetItemText(combo, i).rfind(slotLoco + ",", 0) == 0) item = i;
     ASSERT_GE(item, 0);
     plat::setGadgetText(combo, plat::gadgetItemText(combo, item));
-    ReglerLokZuweisenPr(1);
+    withWorkerStopped([] { ReglerLokZuweisenPr(1); });
     EXPECT_TRUE(runUntil(
         [] {
             return plat::windowTitle(deskwindows::kFirstController).find(languageText(697)) !=
                    std::string::npos;
         },
         2000))
-        << plat::windowTitle(deskwindows::kFirstController) << " loco " << ReglerTabelle[1].lokName << " sys "
-        << int(ReglerTabelle[1].decoderSystem);
+        << plat::windowTitle(deskwindows::kFirstController) << " loco "
+        << desktest::readWithWorkerStopped([] { return ReglerTabelle[1].lokName; }) << " sys "
+        << int(desktest::readWithWorkerStopped([] { return ReglerTabelle[1].decoderSystem; }));
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ class DiagramClicks : public desktest::InstalledDeskTest {
 
 TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValue) {
     ASSERT_EQ(busByte(0, 20), 0);
-    ASSERT_EQ(WeicheTabelle[1].lage, 0);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return WeicheTabelle[1].lage; }), 0);
     const QImage before = turnoutArea();
     ASSERT_FALSE(before.isNull());
 
@@ -122,7 +122,7 @@ TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValu
     const Msg m = peer_.received()[static_cast<size_t>(i)];
     EXPECT_EQ(static_cast<uint8_t>(m[2]), 1);  // bit 1 set: diverging
     EXPECT_TRUE(runUntil(commandDone(1)));
-    EXPECT_EQ(WeicheTabelle[1].lage, 1);
+    withWorkerStopped([] { EXPECT_EQ(WeicheTabelle[1].lage, 1); });
     EXPECT_TRUE(runUntil([&] { return turnoutArea() != before; }, 1000));
 
     // A second click toggles back; the diagram shows the straight position again.
@@ -139,18 +139,18 @@ TEST_F(DiagramClicks, OccupiedBlockRefusesTheClickUnlessShiftIsHeld) {
     peer_.sendBusData(0, 10, 0x02);
     // The worker stores a value after evaluating it: once the image holds it, the state is set.
     ASSERT_TRUE(runUntil([] { return busByte(0, 10) == 2; }));
-    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return BlockTabelle[2].zustand; }), BlockZustandBelegt);
     const size_t from = peer_.receivedCount();
     click(Qt::LeftButton);
     EXPECT_TRUE(quiet());
     EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
-    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    withWorkerStopped([] { EXPECT_EQ(WeicheTabelle[1].lage, 0); });
 
     // Shift held while the worker takes the command overrides the refusal.
     click(Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_GE(waitForMessage(isBus20, from), 0);
     EXPECT_TRUE(runUntil(commandDone(1)));
-    EXPECT_EQ(WeicheTabelle[1].lage, 1);
+    withWorkerStopped([] { EXPECT_EQ(WeicheTabelle[1].lage, 1); });
 }
 
 TEST_F(DiagramClicks, RightClickAndClicksBesideTurnoutsSwitchNothing) {
@@ -163,7 +163,7 @@ TEST_F(DiagramClicks, RightClickAndClicksBesideTurnoutsSwitchNothing) {
     EXPECT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
     EXPECT_TRUE(quiet());
     EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
-    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    withWorkerStopped([] { EXPECT_EQ(WeicheTabelle[1].lage, 0); });
     EXPECT_EQ(busByte(0, 20), 0);
 }
 

@@ -290,20 +290,27 @@ class ServerLinkStepped : public ServerLinkLoaded {
 };
 
 TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) {
-    ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return BlockTabelle[1].zustand; }), BlockZustandFrei);
     // The diagram with distinct free and occupied colours; block 1 runs from (50, 200) to (260, 200).
-    FarbTabelle[ColBlockFree] = 0x00FF00;
-    FarbTabelle[ColBlockOccupied] = 0x0000FF;
-    BlockDicke = 5;
-    ASSERT_TRUE(plat::createImage(kDiagramImage, 1400, 800, 0xFFFFFF));
+    // The worker draws with them: they change while it stands.
+    bool imageMade = false;
+    withWorkerStopped([&] {
+        FarbTabelle[ColBlockFree] = 0x00FF00;
+        FarbTabelle[ColBlockOccupied] = 0x0000FF;
+        BlockDicke = 5;
+        imageMade = plat::createImage(kDiagramImage, 1400, 800, 0xFFFFFF);
+    });
+    ASSERT_TRUE(imageMade);
     BildNeuZeichnenPr();
     EXPECT_EQ(plat::imagePixel(kDiagramImage, 150, 200), 0x00FF00);
     peer.sendBusData(0, 10, 0x01);  // detector of block 1
     peer.sendBusData(0, 20, 0x01);  // turnout 1, bit 1
     // The worker stores a value after evaluating it: once the image holds it, the states are set.
     ASSERT_TRUE(waitUntil([] { return busByte(0, 20) == 1; }, 3000));
-    EXPECT_EQ(WeicheTabelle[1].lage, 1);
-    EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
+    withWorkerStopped([] {
+        EXPECT_EQ(WeicheTabelle[1].lage, 1);
+        EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
+    });
     EXPECT_TRUE(waitUntil([] { return plat::imagePixel(kDiagramImage, 150, 200) == 0x0000FF; }, 1000));
     EXPECT_TRUE(logged("Netzwerk:  Bus 0 Daten vom Server erhalten.   (Adr: 20, Bits: 00000001 )"));
     // Values from the server are not reported back.
@@ -321,18 +328,20 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
     // the report goes out inside the evaluation; the image takes the value right after it, and
     // the command has ended once the queue is empty (the worker removes it under the lock)
     EXPECT_TRUE(waitUntil([] { return busByte(0, 20) == 0 && commandListLength() == 0; }, 1000));
-    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    withWorkerStopped([] { EXPECT_EQ(WeicheTabelle[1].lage, 0); });
 
     // Block 2 occupied: the next click is refused and nothing goes out.
     peer.sendBusData(0, 10, 0x03);
     ASSERT_TRUE(waitUntil([] { return busByte(0, 10) == 3; }, 3000));
-    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return BlockTabelle[2].zustand; }), BlockZustandBelegt);
     const size_t from2 = peer.receivedCount();
     queueCommand(AuftragWeiche, 1, 2, 6);
     plat::sleepMs(200);
     EXPECT_LT(peer.waitFor([](const Msg& m) { return isBus(m, 0, 20); }, 0, from2), 0);
-    EXPECT_EQ(WeicheTabelle[1].lage, 0);
-    plat::freeImage(kDiagramImage);
+    withWorkerStopped([] {
+        EXPECT_EQ(WeicheTabelle[1].lage, 0);
+        plat::freeImage(kDiagramImage);
+    });
 }
 
 TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
@@ -440,8 +449,11 @@ TEST_F(ServerLinkStepped, ServerMessagesChangeTablesSwitchesAndStatus) {
 }
 
 TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
-    serverTimes.watchdogAlive = 300;
-    serverTimes.reconnect = 300;
+    // The worker's watchdog reads the times: they change while it stands.
+    withWorkerStopped([] {
+        serverTimes.watchdogAlive = 300;
+        serverTimes.reconnect = 300;
+    });
     peer.setKeepAliveMs(50);
     startWorker();
     plat::sleepMs(600);  // keep-alives hold the link well past the watchdog time
@@ -460,8 +472,10 @@ TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
 // A reconnection that finds the server's layout newer than the local one (changed while the
 // link was down) hands the question to the window thread; a yes fetches it as at start.
 TEST_F(ServerLinkLoaded, ReconnectionOffersALayoutChangedOnTheServer) {
-    serverTimes.watchdogAlive = 300;
-    serverTimes.reconnect = 300;
+    withWorkerStopped([] {
+        serverTimes.watchdogAlive = 300;
+        serverTimes.reconnect = 300;
+    });
     peer.setKeepAliveMs(50);
     startWorker();
     plat::sleepMs(300);
@@ -498,7 +512,7 @@ TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
     peer.sendBusData(0, 120, 0xFF);  // address outside 0..110
     peer.sendBusData(0, 10, 0x01);
     ASSERT_TRUE(waitUntil([] { return busByte(0, 10) == 1; }, 3000));
-    ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
+    ASSERT_EQ(desktest::readWithWorkerStopped([] { return BlockTabelle[1].zustand; }), BlockZustandBelegt);
     EXPECT_TRUE(logged("Ungültige Daten empfangen...      wert: 75,   ObjNr: a"));
     EXPECT_TRUE(logged("wert: 113,"));
     EXPECT_TRUE(ServerVerbunden);
@@ -619,7 +633,7 @@ TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
 }
 
 TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
-    serverTimes.fileLineSilence = 500;
+    withWorkerStopped([] { serverTimes.fileLineSilence = 500; });  // the worker's file receiver reads it
     startWorker();
     const auto before = readLinesRaw("Stellwerk/Strecke.bws");
     peer.post([](ServerPeer& p) {

@@ -355,7 +355,7 @@ TEST_F(DeskSettings, DecimalsShowTheLanguagesSeparatorAndSurviveALanguageSwitch)
 // with the widths typed and their preview drawn from them, not from the stored widths.
 TEST_F(DeskSettings, ALanguageSwitchKeepsTheWindowsPlaceAndThePreviewOfTheWidthsTyped) {
     ASSERT_TRUE(languageFileInstalled(SprachDateiTabelle[2][0]));
-    BlockDicke = 7;
+    withWorkerStopped([] { BlockDicke = 7; });  // the worker draws the blocks with it
     clickToolbar(kMenueEinstellungen);
     ASSERT_TRUE(plat::windowExists(kSettingsWindow));
     plat::windowWidget(kSettingsWindow)->move(37, 41);
@@ -609,7 +609,7 @@ TEST_F(DeskSettings, ConfirmingAServerWhileTheWatchdogReconnectsChangesTheNameOn
     const int port = goneServerPort();
     ASSERT_GT(port, 0);
     const ServerTimes before = serverTimes;
-    serverTimes.reconnect = 2;
+    withWorkerStopped([] { serverTimes.reconnect = 2; });  // the worker's reconnection reads it
     clickToolbar(kMenueEinstellungen);
     type(184, "127.0.0.1");
     type(185, std::to_string(port));
@@ -634,12 +634,16 @@ TEST_F(DeskSettings, ConfirmingAServerWhileTheWatchdogReconnectsChangesTheNameOn
 // wait of 100 s, longer than their two-digit fields, stay when another value is taken over; a
 // value typed into the field is taken.
 TEST_F(DeskSettings, AConfirmKeepsEveryStoredValueTheUserDidNotTouch) {
-    AutofahrtWarteZeit = 120;
-    AutofahrtFSWartenZeit = 100;
-    AutofahrtAnfahrSpeed = 40;
-    // Values the lists have no item for: the lists choose nothing and the values stay.
-    TasterSize = 7;
-    BusZuordnungTabelle[3].port = 9;
+    // Stored as a reading of the preferences stores them, with the worker standing: it reads
+    // them as it drives, draws and writes to the buses.
+    withWorkerStopped([] {
+        AutofahrtWarteZeit = 120;
+        AutofahrtFSWartenZeit = 100;
+        AutofahrtAnfahrSpeed = 40;
+        // Values the lists have no item for: the lists choose nothing and the values stay.
+        TasterSize = 7;
+        BusZuordnungTabelle[3].port = 9;
+    });
     clickToolbar(kMenueEinstellungen);
     ASSERT_TRUE(plat::windowExists(kSettingsWindow));
     type(422, "55");
@@ -660,7 +664,7 @@ TEST_F(DeskSettings, AConfirmKeepsEveryStoredValueTheUserDidNotTouch) {
 // The delays take up to 255 as their labels say, and a stored route wait of 250 s shows and stays
 // as 250: none of them turns negative on its way through a byte.
 TEST_F(DeskSettings, DelaysAndWaitsBeyondASignedByteStayWhole) {
-    AutofahrtFSWartenZeit = 250;
+    withWorkerStopped([] { AutofahrtFSWartenZeit = 250; });  // the worker's automatic runs read it
     clickToolbar(kMenueEinstellungen);
     ASSERT_TRUE(plat::windowExists(kSettingsWindow));
     EXPECT_EQ(plat::gadgetText(428), "250");
@@ -672,8 +676,10 @@ TEST_F(DeskSettings, DelaysAndWaitsBeyondASignedByteStayWhole) {
     EXPECT_EQ(AutofahrtAbbremsDel, 255);
     EXPECT_EQ(AutofahrtFSWartenZeit, 250);
     ZozuriridEinstellungenSchreibenPr();
-    AutofahrtAnfahrDel = AutofahrtAbbremsDel = AutofahrtFSWartenZeit = 0;
-    ZozuriridEinstellungenLesenPr();
+    withWorkerStopped([] {
+        AutofahrtAnfahrDel = AutofahrtAbbremsDel = AutofahrtFSWartenZeit = 0;
+        ZozuriridEinstellungenLesenPr();
+    });
     EXPECT_EQ(AutofahrtAnfahrDel, 200);
     EXPECT_EQ(AutofahrtAbbremsDel, 255);
     EXPECT_EQ(AutofahrtFSWartenZeit, 250);

@@ -365,8 +365,11 @@ TEST_F(Timetable, MenuLoadAsksWhileTheWorkerRunsAndKeepsTheNameWhenCancelled) {
     EXPECT_TRUE(workerDuringRequester_);
     EXPECT_TRUE(workerRunning());
     EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
-    EXPECT_NE(timetableAction(1, 2), nullptr);
-    EXPECT_EQ(SequenzNamenTabelle[2], "Rangieren Ladegleis");
+    // The worker's reloads write the timetable: read with the worker standing.
+    withWorkerStopped([] {
+        EXPECT_NE(timetableAction(1, 2), nullptr);
+        EXPECT_EQ(SequenzNamenTabelle[2], "Rangieren Ladegleis");
+    });
     FahrplanLadenPr("Fahrplan\\Bahnhof.fp3");
     EXPECT_EQ(std::count(FahrplanDateiListe.begin(), FahrplanDateiListe.end(), "Fahrplan\\Bahnhof.fp3"), 1);
     EXPECT_EQ(FahrplanDateiListe.size(), 1u);
@@ -405,7 +408,7 @@ TEST_F(Timetable, MainLoopReloadRunsWithTheWorkerStopped) {
     FahrplanDateiName = "Fahrplan\\Bahnhof.fp3";
     FahrplanNachladen = true;
     mainLoopStep(5);
-    EXPECT_NE(timetableAction(1, 1), nullptr);
+    withWorkerStopped([] { EXPECT_NE(timetableAction(1, 1), nullptr); });
     EXPECT_TRUE(workerRunning());
 }
 
@@ -585,8 +588,10 @@ TEST_F(Timetable, AutostartSwitchesOnWhatTheServerNamed) {
     const size_t from = peer.receivedCount();
 
     ASSERT_TRUE(runStartUp());
-    EXPECT_EQ(FahrplanGeladen, 1);
-    EXPECT_NE(timetableAction(2, 1), nullptr);
+    withWorkerStopped([] {
+        EXPECT_EQ(FahrplanGeladen, 1);
+        EXPECT_NE(timetableAction(2, 1), nullptr);
+    });
     const plat::DueTime end = plat::DueTime::after(3000);
     while (FahrplanLaeuft.load() == 0 && !end.passed()) mainLoopStep(10);
     EXPECT_EQ(FahrplanLaeuft.load(), 1);

@@ -170,7 +170,7 @@ TEST_F(ComPortWindow, KcuBusQuestionMovesTheUsedBusesToTheKcuPort) {
     EXPECT_EQ(plat::gadgetState(212), 1);
     PortTabelle[2].behalten = 1;
     click(167);  // cleared: the port is not re-opened any more
-    EXPECT_EQ(PortTabelle[2].behalten, 0);
+    EXPECT_EQ(PortTabelle[2].behalten.load(), 0);
 }
 
 }  // namespace
