@@ -280,23 +280,12 @@ void freshProcess() {
         bench::freshProcessFigures("--fresh_steps='" + eighthFile + "'", 1);
     const std::map<std::string, double> full =
         bench::freshProcessFigures("--fresh_steps='" + fullFile + "'", kRuns);
-    const char* names[] = {"FreshOpenWithWindows", "FreshFirstViewsRefresh", "FreshFirstBlockClick"};
-    const char* keys[] = {"open", "refresh", "click"};
-    for (int i = 0; i < 3; ++i) {
-        if (!eighth.count(keys[i]) || !full.count(keys[i])) {
-            bench::printFailed(names[i], "a fresh desk process failed");
-            continue;
-        }
-        const double ms = full.at(keys[i]);
-        bench::printBudget(names[i], ms, i == 0 ? kOpenBudgetMs : kFirstBudgetMs);
-        bench::printGrowth(std::string(names[i]) + " growth", ms, eighth.at(keys[i]), kGrowthLimit);
-    }
-    if (full.count("later-refresh"))
-        bench::printRatio("FreshFirstViewsRefresh", full.at("refresh") / full.at("later-refresh"),
-                          kFirstRefreshLimit, "a later refresh");
-    if (full.count("later-click"))
-        bench::printRatio("FreshFirstBlockClick", full.at("click") / full.at("later-click"), kFirstClickLimit,
-                          "a later click");
+    bench::printFreshSteps(
+        {{"FreshOpenWithWindows", "open", kOpenBudgetMs},
+         {"FreshFirstViewsRefresh", "refresh", kFirstBudgetMs, "later-refresh", kFirstRefreshLimit,
+          "a later refresh"},
+         {"FreshFirstBlockClick", "click", kFirstBudgetMs, "later-click", kFirstClickLimit, "a later click"}},
+        full, &eighth, kGrowthLimit, "desk");
 }
 
 // The desk stopped and its installation removed; its windows go with the process.

@@ -346,23 +346,11 @@ void freshProcess() {
     const std::map<std::string, double> eighth =
         bench::freshProcessFigures("--fresh_steps=" + std::to_string(kEighth), 1);
     const std::map<std::string, double> full = bench::freshProcessFigures("--fresh_steps=1", kRuns);
-    const char* names[] = {"FreshOpen", "FreshFirstClick", "FreshFirstDialogOk"};
-    const char* keys[] = {"open", "click", "ok"};
-    for (int i = 0; i < 3; ++i) {
-        if (!eighth.count(keys[i]) || !full.count(keys[i])) {
-            bench::printFailed(names[i], "a fresh editor process failed");
-            continue;
-        }
-        const double ms = full.at(keys[i]);
-        bench::printBudget(names[i], ms, i == 0 ? kOpenBudgetMs : kBudgetMs);
-        bench::printGrowth(std::string(names[i]) + " growth", ms, eighth.at(keys[i]), kGrowthLimit);
-    }
-    if (full.count("later-click") && full.count("later-ok")) {
-        bench::printRatio("FreshFirstClick", full.at("click") / full.at("later-click"), kFirstClickLimit,
-                          "a later click");
-        bench::printRatio("FreshFirstDialogOk", full.at("ok") / full.at("later-ok"), kFirstDialogLimit,
-                          "a later dialog OK");
-    }
+    bench::printFreshSteps(
+        {{"FreshOpen", "open", kOpenBudgetMs},
+         {"FreshFirstClick", "click", kBudgetMs, "later-click", kFirstClickLimit, "a later click"},
+         {"FreshFirstDialogOk", "ok", kBudgetMs, "later-ok", kFirstDialogLimit, "a later dialog OK"}},
+        full, &eighth, kGrowthLimit, "editor");
 }
 
 }  // namespace

@@ -502,22 +502,13 @@ void freshProcess() {
     const std::map<std::string, double> typed =
         file.empty() ? std::map<std::string, double>()
                      : bench::freshProcessFigures("--fresh_steps=typed:'" + file + "'", kRuns);
-    if (!insert.count("open")) {
-        bench::printFailed("FreshOpen", "a fresh editor process failed");
-    } else {
-        bench::printBudget("FreshOpen", insert.at("open"), kOpenBudgetMs);
-    }
-    auto judge = [](const char* name, const std::map<std::string, double>& figures, double limit,
-                    const char* against) {
-        if (!figures.count("first") || !figures.count("later")) {
-            bench::printFailed(name, "a fresh editor process failed");
-            return;
-        }
-        bench::printBudget(name, figures.at("first"), kFirstBudgetMs);
-        bench::printRatio(name, figures.at("first") / figures.at("later"), limit, against);
-    };
-    judge("FreshFirstInsertShown", insert, kFirstInsertLimit, "a later insert");
-    judge("FreshFirstTypedCharacter", typed, kFirstTypedLimit, "a later typed character");
+    bench::printFreshSteps({{"FreshOpen", "open", kOpenBudgetMs}}, insert, nullptr, 0, "editor");
+    bench::printFreshSteps(
+        {{"FreshFirstInsertShown", "first", kFirstBudgetMs, "later", kFirstInsertLimit, "a later insert"}},
+        insert, nullptr, 0, "editor");
+    bench::printFreshSteps({{"FreshFirstTypedCharacter", "first", kFirstBudgetMs, "later", kFirstTypedLimit,
+                             "a later typed character"}},
+                           typed, nullptr, 0, "editor");
 }
 
 }  // namespace

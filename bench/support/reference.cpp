@@ -267,4 +267,21 @@ std::map<std::string, double> freshProcessFigures(const std::string& argument, i
     return medians;
 }
 
+void printFreshSteps(const std::vector<FreshStep>& steps, const std::map<std::string, double>& full,
+                     const std::map<std::string, double>* eighth, double growthLimit,
+                     const std::string& program) {
+    for (const FreshStep& s : steps) {
+        if (!full.count(s.key) || (eighth != nullptr && !eighth->count(s.key))) {
+            printFailed(s.name, "a fresh " + program + " process failed");
+            continue;
+        }
+        const double ms = full.at(s.key);
+        printBudget(s.name, ms, s.budgetMs);
+        if (eighth != nullptr) printGrowth(s.name + " growth", ms, eighth->at(s.key), growthLimit);
+    }
+    for (const FreshStep& s : steps)
+        if (!s.laterKey.empty() && full.count(s.key) && full.count(s.laterKey))
+            printRatio(s.name, full.at(s.key) / full.at(s.laterKey), s.laterLimit, s.against);
+}
+
 }  // namespace bench

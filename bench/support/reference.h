@@ -57,6 +57,21 @@ void printRatio(const std::string& name, const InTurns& t, double limit, const s
 // each <what>. Empty when a process failed.
 std::map<std::string, double> freshProcessFigures(const std::string& argument, int runs);
 
+// One first step measured in fresh processes: the figure `key` printed as `name` against its
+// budget, and `laterKey` (when given) the same step made later in the same process.
+struct FreshStep {
+    std::string name, key;
+    double budgetMs;
+    std::string laterKey = "";
+    double laterLimit = 0;
+    std::string against = "";
+};
+// Each step's figure of `full` against its budget; with `eighth`, its growth from there too; with
+// a later key, its ratio over that later step. A figure missing is a failed process of `program`.
+void printFreshSteps(const std::vector<FreshStep>& steps, const std::map<std::string, double>& full,
+                     const std::map<std::string, double>* eighth, double growthLimit,
+                     const std::string& program);
+
 // References.
 
 // A plain fill of every pixel of `buffer` with `pixel`, as a picture is cleared: bound by
