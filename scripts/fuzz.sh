@@ -16,16 +16,20 @@
 # Fails when a target reports a finding (crash, leak, sanitizer report, timeout, memory limit);
 # the input that caused it is kept in build/fuzz/findings/. FUZZ_PARALLEL sets how many targets
 # run at once (2). `--build DIR` takes the targets of a build folder configured with RXV_FUZZ
-# already (as scripts/test.sh does, beside the tests) instead of configuring build/fuzz.
+# already (as scripts/test.sh does, beside the tests) instead of configuring build/fuzz;
+# `--built` runs them as they are, without building (scripts/test.sh runs them while the tests
+# of that folder run, and one of those builds a target of it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=""
 build=""
+built=""
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --time) seconds="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
+    --built) built=1; shift ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -45,7 +49,7 @@ if [ -z "$build" ]; then
 fi
 build_targets=(rxv_fuzz)
 [ -n "$seconds" ] && build_targets+=(sequence_tests)
-cmake --build "$build" --target "${build_targets[@]}" -j "$(nproc)"
+[ -n "$built" ] || cmake --build "$build" --target "${build_targets[@]}" -j "$(nproc)"
 case "$build" in /*) out=$build ;; *) out=$root/$build ;; esac
 
 # The random-sequence test programs of the tree (open-ended runs only).

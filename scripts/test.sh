@@ -5,12 +5,17 @@
 #     and its ratios to references timed beside it (absolute budgets: scripts/bench.sh);
 #  2. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors,
 #     the programs linked by the system's default linker) that holds every test and every fuzz
-#     target: all tests run (GUI tests offscreen), then each fuzz target replays its seeds and
+#     target: all tests run (GUI tests offscreen), and each fuzz target replays its seeds and
 #     kept findings and runs a fixed number of inputs from a fixed seed;
 #  3. a ThreadSanitizer build of the test programs that start a thread (the run of step 2
 #     records which), which run once more.
 # Each tree is built once; each phase prints the seconds since the start, and the run ends with
 # each phase's wall and CPU time.
+# Two jobs run beside a phase, at a lower priority, on the cores that phase leaves idle: the
+# sanitizer build beside the benchmarks (one core each), and the fuzz targets beside the test
+# phases, whose programs spend much of their time waiting. What each checks is the same as run
+# alone. A background job's CPU time is counted in the phase that waits for it: the sanitizer
+# build's in its own, the fuzz targets' in the last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -69,7 +74,30 @@ summary() {
   done
   return 0
 }
-trap summary EXIT
+# Jobs running beside a phase (process groups), ended with the run when it stops early.
+background=()
+finish() {
+  local pid
+  for pid in "${background[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
+  summary
+}
+trap finish EXIT
+# Starts a command beside the phases in a process group of its own, at priority $1 ("nice"),
+# its output in file $2; its process id is left in `started`.
+beside() {
+  local priority=$1 log=$2
+  shift 2
+  setsid nice -n "$priority" "$@" >"$log" 2>&1 &
+  started=$!
+  background+=("$started")
+}
+# Waits for a job started `beside` and prints its output; its exit status is the job's.
+await() {
+  local pid=$1 log=$2 status=0
+  wait "$pid" || status=$?
+  cat "$log"
+  return "$status"
+}
 # ctest's line of each test program ("  3/118 Test  #42: name ....   Passed   12.34 sec"), the
 # ten longest as "seconds name result".
 ten_slowest() {
@@ -122,10 +150,27 @@ unity=(-DRXV_UNITY=ON -DRXV_PCH=ON)
 # absolute paths), as CI clones into the same folder each time.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# On a miss the cache takes the files a source includes from the compiler's own dependency list
+# instead of running the preprocessor over the source first: in the sanitizer trees that pass
+# went through every precompiled header's contents again for every source (a seventh of a cold
+# build's CPU time). What it finds again is the same: a hit still needs every included file
+# unchanged.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 phase "optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF -DRXV_WERROR=ON "${lld[@]}"
 cmake --build build/release -j "$jobs"
-phase "benchmarks"
+# The sanitizer tree is configured now and built beside the benchmarks, which run one at a time:
+# its compilers take the second core at the lowest priority, the benchmark keeps its own.
+# The fuzz targets need clang's libFuzzer; the tests share its libraries, which carry the
+# fuzzer's coverage hooks (no-ops outside a fuzz target; the tests' own code goes without them).
+# Its programs link with the system's default linker, as a plain build does: a program that
+# links only with lld fails here. Its test programs link with lld, told to fail on an archive
+# order that GNU ld could not link (tests/CMakeLists.txt); its fuzz targets with lld too.
+phase "benchmarks (the sanitizer build beside them)"
+CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
+  -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+beside 19 build/check/build.out cmake --build build/check -j "$jobs"
+check_build=$started
 # Each benchmark prints its figures against the budgets it was given. How long a thing takes
 # depends on how busy the machine is, so those absolute budgets are printed here, not judged:
 # scripts/bench.sh judges them on a quiet machine. What fails the run is what a busy machine
@@ -150,16 +195,17 @@ for b in build/release/bench/bench_*; do
 done
 echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 
-# The fuzz targets need clang's libFuzzer; the tests share its libraries, which carry the
-# fuzzer's coverage hooks (no-ops outside a fuzz target; the tests' own code goes without them).
-# Its programs link with the system's default linker, as a plain build does: a program that
-# links only with lld fails here. Its test programs link with lld, told to fail on an archive
-# order that GNU ld could not link (tests/CMakeLists.txt); its fuzz targets with lld too.
 phase "sanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
-  -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
-cmake --build build/check -j "$jobs"
-phase "tests"
+await "$check_build" build/check/build.out || { echo "the sanitizer build failed"; exit 1; }
+# The fuzz targets run beside both test phases and the thread-sanitizer build, two at a time,
+# below the tests' priority (and above nothing else): the tests' waits leave cores idle, which
+# the fuzzing fills. A fuzz target times each input by the wall clock (25 s): the priority is
+# kept high enough that it still gets a tenth of a core when the build takes every core. The
+# targets are built already, and a test builds a target of this tree: the fuzz run builds
+# nothing.
+beside 10 build/check/fuzz.out bash scripts/fuzz.sh --build build/check --built
+fuzz_run=$started
+phase "tests (the fuzz targets beside them)"
 # A test that fails is run once more before the run counts as failed, as a guard: tests wait
 # on events and on clocks they control, not on wall time, so none should need it. Every test
 # that did is named, so that none passes on its retry unseen; a fault there every time fails.
@@ -167,8 +213,6 @@ phase "tests"
 rm -rf build/check/thread-tests
 RXV_THREAD_TESTS="$PWD/build/check/thread-tests" \
   run_tests "sanitizer tests" build/check --timeout 900
-phase "fuzz targets"
-bash scripts/fuzz.sh --build build/check
 
 # Only the programs the test run saw start a thread, and what they link, are built here; a
 # report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
@@ -205,4 +249,6 @@ if grep -qs "ThreadSanitizer" build/tsan/reports/*; then
 fi
 [ "$tsan_status" -eq 0 ] || exit "$tsan_status"
 echo "== tests that passed only at their second try: ${retried_all[*]:-none}"
+phase "fuzz targets (the rest of their run)"
+await "$fuzz_run" build/check/fuzz.out || { echo "a fuzz target reported a finding"; exit 1; }
 phase "done"
