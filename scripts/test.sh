@@ -156,9 +156,16 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDI
 # build's CPU time). What it finds again is the same: a hit still needs every included file
 # unchanged.
 export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
+# The compilers and linkers take their memory from the C library's heap in large huge-page-backed
+# steps (where the system gives huge pages on request): a compiler touches hundreds of
+# megabytes, and with 4 KB pages a good part of its time went to page faults and address
+# translation (clang a seventh less CPU time per test source, lld a fifth per link). Only the
+# builds run so: the tests and benchmarks keep the memory a user's programs get.
+build=(env "GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432"
+  cmake --build)
 phase "optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF -DRXV_WERROR=ON "${lld[@]}"
-cmake --build build/release -j "$jobs"
+"${build[@]}" build/release -j "$jobs"
 # The sanitizer tree is configured now and built beside the benchmarks, which run one at a time:
 # its compilers take the second core at the lowest priority, the benchmark keeps its own.
 # The fuzz targets need clang's libFuzzer; the tests share its libraries, which carry the
@@ -169,7 +176,7 @@ cmake --build build/release -j "$jobs"
 phase "benchmarks (the sanitizer build beside them)"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
   -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
-beside 19 build/check/build.out cmake --build build/check -j "$jobs"
+beside 19 build/check/build.out "${build[@]}" build/check -j "$jobs"
 check_build=$started
 # Each benchmark prints its figures against the budgets it was given. How long a thing takes
 # depends on how busy the machine is, so those absolute budgets are printed here, not judged:
@@ -233,7 +240,7 @@ RXV_THREAD_TESTS="$PWD/build/check/thread-tests" \
 phase "thread-sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
-cmake --build build/tsan -j "$jobs" --target thread_tests
+"${build[@]}" build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"
 echo "== the test programs that started a thread: $(ls build/check/thread-tests 2>/dev/null | tr '\n' ' ')"
 # A test that fails on a slow wait is run once more, but a race reported on any try fails the
