@@ -176,7 +176,8 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF 
 phase "benchmarks (the sanitizer build beside them)"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
   -DRXV_BENCH=OFF "${unity[@]}" -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
-beside 19 build/check/build.out "${build[@]}" build/check -j "$jobs"
+# Everything, and the fuzz targets' seed folders, which only their own target makes.
+beside 19 build/check/build.out "${build[@]}" build/check -j "$jobs" --target all rxv_fuzz
 check_build=$started
 # Each benchmark prints its figures against the budgets it was given. How long a thing takes
 # depends on how busy the machine is, so those absolute budgets are printed here, not judged:
