@@ -11,11 +11,10 @@
 #     records which), which run once more.
 # Each tree is built once; each phase prints the seconds since the start, and the run ends with
 # each phase's wall and CPU time.
-# Two jobs run beside a phase, at a lower priority, on the cores that phase leaves idle: the
-# sanitizer build beside the benchmarks (one core each), and the fuzz targets beside the test
-# phases, whose programs spend much of their time waiting. What each checks is the same as run
-# alone. A background job's CPU time is counted in the phase that waits for it: the sanitizer
-# build's in its own, the fuzz targets' in the last.
+# Jobs run beside a phase, at a lower priority, on the cores that phase leaves idle: the
+# sanitizer build beside the benchmarks (one core each), and half of the fuzz targets beside
+# each test phase, whose programs spend much of their time waiting. What each checks is the
+# same as run alone. A background job's CPU time is counted in the phase in which it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -205,14 +204,23 @@ echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 
 phase "sanitizer build"
 await "$check_build" build/check/build.out || { echo "the sanitizer build failed"; exit 1; }
-# The fuzz targets run beside both test phases and the thread-sanitizer build, two at a time,
-# below the tests' priority (and above nothing else): the tests' waits leave cores idle, which
-# the fuzzing fills. A fuzz target times each input by the wall clock (25 s): the priority is
-# kept high enough that it still gets a tenth of a core when the build takes every core. The
-# targets are built already, and a test builds a target of this tree: the fuzz run builds
-# nothing.
-beside 10 build/check/fuzz.out bash scripts/fuzz.sh --build build/check --built
-fuzz_run=$started
+# The fuzz targets run beside the test phases, two at a time, below the tests' priority: the
+# tests' waits leave cores idle, which the fuzzing fills. Every other target runs beside this
+# phase, the rest beside the thread-sanitizer tests (their costs are alike: each runs about 20 s
+# of a core). A fuzz target times each input by the wall clock (25 s): the priority is kept high
+# enough that it still gets a tenth of a core when a build takes every core. The targets are
+# built already, and a test builds a target of this tree: the fuzz runs build nothing.
+fuzz_halves=("" "")
+i=0
+for f in fuzz/fuzz_*.cpp; do
+  t=$(basename "$f" .cpp)
+  [ "$t" = fuzz_support ] && continue
+  fuzz_halves[i % 2]+=" $t"
+  i=$((i + 1))
+done
+# shellcheck disable=SC2086  # the halves are lists of names
+beside 10 build/check/fuzz-1.out bash scripts/fuzz.sh --build build/check --built ${fuzz_halves[0]}
+fuzz_runs=("$started")
 phase "tests (the fuzz targets beside them)"
 # A test that fails is run once more before the run counts as failed, as a guard: tests wait
 # on events and on clocks they control, not on wall time, so none should need it. Every test
@@ -242,7 +250,10 @@ phase "thread-sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
 "${build[@]}" build/tsan -j "$jobs" --target thread_tests
-phase "thread-sanitizer tests"
+phase "thread-sanitizer tests (the other fuzz targets beside them)"
+# shellcheck disable=SC2086
+beside 10 build/check/fuzz-2.out bash scripts/fuzz.sh --build build/check --built ${fuzz_halves[1]}
+fuzz_runs+=("$started")
 echo "== the test programs that started a thread: $(ls build/check/thread-tests 2>/dev/null | tr '\n' ' ')"
 # A test that fails on a slow wait is run once more, but a race reported on any try fails the
 # run: the sanitizer writes its reports into build/tsan/reports, which must stay empty.
@@ -257,6 +268,9 @@ if grep -qs "ThreadSanitizer" build/tsan/reports/*; then
 fi
 [ "$tsan_status" -eq 0 ] || exit "$tsan_status"
 echo "== tests that passed only at their second try: ${retried_all[*]:-none}"
-phase "fuzz targets (the rest of their run)"
-await "$fuzz_run" build/check/fuzz.out || { echo "a fuzz target reported a finding"; exit 1; }
+phase "fuzz targets (the rest of their runs)"
+fuzz_status=0
+await "${fuzz_runs[0]}" build/check/fuzz-1.out || fuzz_status=1
+await "${fuzz_runs[1]}" build/check/fuzz-2.out || fuzz_status=1
+[ "$fuzz_status" -eq 0 ] || { echo "a fuzz target reported a finding"; exit 1; }
 phase "done"
