@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -258,7 +259,10 @@ TEST(GuiRequesters, HookAnswersEveryKind) {
 // A German size ("577 Bytes"), type or date in the file requester's list is shown whole.
 TEST(GuiRequesters, FileRequesterColumnsShowSizesTypesAndDatesWhole) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "rxv_file_columns";
+    // A folder of its own: two copies of this test may run at once.
+    std::string name = (fs::temp_directory_path() / "rxv_file_columns_XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    const fs::path folder = name;
     fs::create_directories(folder / "Stellwerk");
     // The toolkit's dialog takes its columns from the user's settings of an earlier dialog: a
     // first dialog has none.
