@@ -223,14 +223,34 @@ void runSlotTimers(uint64_t now) {
 }
 
 namespace {
-// The window thread's views wait for the tables: the worker lets them in between its steps.
-std::atomic<bool> tablesWanted{false};
-constexpr int kTablesWaitUs = 5000;
+// The window thread's views wait for the tables: the worker lets them in between its steps. A
+// reader that finds them taken sleeps until the worker lets go of them (a few milliseconds at
+// most), and the worker, letting go between two steps, waits until the readers have them.
+std::mutex handOverLock;
+std::condition_variable handOver;
+int readersWaiting = 0;                 // under handOverLock
+uint64_t tablesLetGo = 0;               // under handOverLock: how often the worker let go of the tables
+std::atomic<bool> tablesWanted{false};  // readersWaiting > 0, as the worker looks at it
+constexpr auto kTablesWait = std::chrono::microseconds(5000);
+
+// The worker has let go of the tables: a reader waiting for them is woken.
+void tablesLetGoOf() {
+    {
+        std::lock_guard<std::mutex> g(handOverLock);
+        ++tablesLetGo;
+    }
+    handOver.notify_all();
+}
 
 void letViewsIn(std::unique_lock<plat::RecursiveLock>& tables) {
     if (!tablesWanted.load() || !onWorkerThread()) return;
     tables.unlock();
-    std::this_thread::yield();
+    {
+        std::unique_lock<std::mutex> g(handOverLock);
+        ++tablesLetGo;
+        handOver.notify_all();
+        handOver.wait_for(g, kTablesWait, [] { return readersWaiting == 0; });
+    }
     tables.lock();
 }
 }  // namespace
@@ -239,13 +259,25 @@ bool readWorkerTables(const std::function<void()>& read) {
     // A few milliseconds at most: the worker lets the views in between two steps of its cycle,
     // and one long step (a file download) leaves them for a later pass.
     std::unique_lock<plat::RecursiveLock> tables(workerTablesLock, std::defer_lock);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kTablesWaitUs);
-    while (!tables.try_lock()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
+    if (!tables.try_lock()) {
+        const auto until = std::chrono::steady_clock::now() + kTablesWait;
+        std::unique_lock<std::mutex> g(handOverLock);
+        ++readersWaiting;
         tablesWanted = true;
-        std::this_thread::yield();
+        for (;;) {
+            const uint64_t seen = tablesLetGo;
+            if (tables.try_lock()) break;
+            if (!handOver.wait_until(g, until, [seen] { return tablesLetGo != seen; })) {
+                // The worker may have let go just at the end of the wait.
+                (void)tables.try_lock();
+                break;
+            }
+        }
+        tablesWanted = --readersWaiting > 0;
+        g.unlock();
+        handOver.notify_all();
+        if (!tables.owns_lock()) return false;
     }
-    tablesWanted = false;
     read();
     return true;
 }
@@ -287,6 +319,7 @@ void workerCycle() {
     }
     ++workerCycles;
     tables.unlock();
+    if (tablesWanted.load()) tablesLetGoOf();
     // The pause of the cycle: 20 ms every 100 ms. An idle cycle (nothing queued, nothing to
     // drain) waits a little more, woken at once by a new command, so an idle worker costs
     // next to nothing while a busy one keeps its pace. A cycle run on another thread (a test
