@@ -1,6 +1,9 @@
 // The worker command queue, the worker's stop and restart, and the bus image hand-overs.
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -303,6 +306,40 @@ TEST_F(WorkerQueue, HoldTimeReleasesOnePushButtonPerStep) {
     for (int n : {5, 6}) TasterTabelle[static_cast<size_t>(n)] = TasterDaten{};
     removeBusWrites(0, 40);
     clearBusImage();
+}
+
+// A view that finds the tables taken (the worker in a long step) waits for them asleep: the
+// window thread's processor time while it waits is a small part of the time it waits.
+TEST_F(WorkerQueue, AViewWaitingForTheTablesSleeps) {
+    std::atomic<bool> held{false}, release{false};
+    std::thread worker([&] {
+        std::lock_guard<plat::RecursiveLock> g(workerTablesLock);
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto threadCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto cpuFrom = threadCpu();
+    const auto wallFrom = std::chrono::steady_clock::now();
+    int read = 0;
+    for (int i = 0; i < 20; ++i)
+        if (readWorkerTables([&] { ++read; })) ADD_FAILURE() << "the tables were held";
+    const auto wall = std::chrono::steady_clock::now() - wallFrom;
+    const auto cpu = threadCpu() - cpuFrom;
+    release = true;
+    worker.join();
+    EXPECT_EQ(read, 0);
+    EXPECT_GE(wall, std::chrono::milliseconds(20 * 5));  // each waited its few milliseconds
+    EXPECT_LT(cpu * 4, wall) << "processor time " << std::chrono::duration<double, std::milli>(cpu).count()
+                             << " ms while waiting "
+                             << std::chrono::duration<double, std::milli>(wall).count() << " ms";
+    // Let go of, they are read at once.
+    EXPECT_TRUE(readWorkerTables([&] { ++read; }));
+    EXPECT_EQ(read, 1);
 }
 
 }  // namespace
