@@ -245,10 +245,9 @@ void tablesLetGoOf() {
 void letViewsIn(std::unique_lock<plat::RecursiveLock>& tables) {
     if (!tablesWanted.load() || !onWorkerThread()) return;
     tables.unlock();
+    tablesLetGoOf();
     {
         std::unique_lock<std::mutex> g(handOverLock);
-        ++tablesLetGo;
-        handOver.notify_all();
         handOver.wait_for(g, kTablesWait, [] { return readersWaiting == 0; });
     }
     tables.lock();
