@@ -26,9 +26,9 @@ int RasterZeichnenPr() {
     // caller the grid opens one.
     const bool eigen = plat::drawingImage() < 0;
     if (eigen && !plat::startDrawing(kDiagrammBild)) return 0;
-    const int w = plat::drawingWidth(), h = plat::drawingHeight();
-    for (int x = 5; x <= w; x += 10)
-        for (int y = 5; y <= h; y += 10) plat::plot(x, y, 0);
+    // A dot every 10 pixels; over the background's fill the dots stay part of it, so the next
+    // redraw clears and lays again only what the diagram covered.
+    plat::dotGrid(5, 10, 0);
     if (eigen) plat::stopDrawing();
     return 0;
 }

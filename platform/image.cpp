@@ -37,6 +37,23 @@ namespace {
 constexpr int kMaxSide = 32767;
 constexpr long long kMaxBytes = 0x7FFFFFFFLL;
 
+// A dot at every (offset + i * step, offset + j * step) of an image; no dots when step is 0.
+struct DotGrid {
+    int offset = 0;
+    int step = 0;
+    quint32 value = 0;
+    bool operator==(const DotGrid& o) const {
+        return offset == o.offset && step == o.step && value == o.value;
+    }
+    // The rectangle that holds every dot inside a width x height image (empty without any).
+    QRect bounds(int width, int height) const {
+        if (step <= 0 || offset >= width || offset >= height) return QRect();
+        const int lastX = offset + (width - 1 - offset) / step * step;
+        const int lastY = offset + (height - 1 - offset) / step * step;
+        return QRect(QPoint(offset, offset), QPoint(lastX, lastY));
+    }
+};
+
 struct Slot {
     QImage img;
     quint32* bits = nullptr;  // taken once, before the slot is published, so no pass detaches
@@ -47,10 +64,13 @@ struct Slot {
     std::recursive_mutex passLock;  // held by the thread that has passes open on the image
     int depth = 0;                  // open passes of that thread
     // Under passLock: when `filled`, every pixel outside `painted` holds `fillValue`, the
-    // colour the whole image was last filled with (a large image only). Filling it whole
-    // again in that colour writes only what was painted since.
+    // colour the whole image was last filled with (a large image only), or, when `fillDots`
+    // has a step, the dot colour where it puts a dot. Filling it whole again in that colour
+    // writes only what was painted since (and the dots), and a dot grid laid again over such a
+    // fill only the dots in what was painted since.
     bool filled = false;
     quint32 fillValue = 0;
+    DotGrid fillDots;
     QRect painted;
     bool changed = false;  // a pixel changed during the open passes
     QPainter painter;      // for text; begun lazily, ended with the outermost pass
@@ -283,7 +303,18 @@ void fillRows(Pass& p, int ya, int yb, quint32 v) {
     Slot& s = *p.slot;
     const int W = s.width;
     const QRect rows(0, ya, W, yb - ya + 1);
-    const bool sameFill = s.filled && s.fillValue == v;
+    const bool whole = ya == 0 && yb == s.height - 1;
+    // Over a fill with dots only a whole fill takes the dots out one by one; rows of it are
+    // written whole.
+    const bool sameFill = s.filled && s.fillValue == v && (s.fillDots.step == 0 || whole);
+    if (sameFill && s.fillDots.step > 0) {
+        const DotGrid& g = s.fillDots;
+        for (int y = g.offset; y < s.height; y += g.step) {
+            quint32* row = s.bits + qsizetype(y) * s.stride;
+            for (int x = g.offset; x < W; x += g.step) row[x] = v;
+        }
+        s.fillDots = DotGrid();
+    }
     if (sameFill) {
         const QRect r = paintedSinceFill(s) & rows;
         if (r.width() == W)
@@ -294,11 +325,12 @@ void fillRows(Pass& p, int ya, int yb, quint32 v) {
     } else {
         sharedFill(s.bits + qsizetype(ya) * s.stride, size_t(yb - ya + 1) * size_t(W), v);
     }
-    if (ya == 0 && yb == s.height - 1) {
+    if (whole) {
         // The whole image holds v now: what was painted before is gone. The passes keep it
         // only as what the screen must repaint.
         s.filled = true;
         s.fillValue = v;
+        s.fillDots = DotGrid();
         s.painted = QRect();
         for (Pass& q : stack().passes)
             if (q.slot.get() == &s) {
@@ -846,6 +878,41 @@ void triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour) {
 void plot(int x, int y, Colour colour) {
     Pass* p = current();
     if (p) put(*p, x, y, pixelValue(*p, colour));
+}
+
+void dotGrid(int offset, int step, Colour colour) {
+    Pass* p = current();
+    if (!p || offset < 0 || step <= 0) return;
+    Slot& s = *p->slot;
+    const DotGrid g{offset, step, pixelValue(*p, colour)};
+    const auto dots = [&](const QRect& r, bool viaPut) {
+        if (r.isEmpty()) return;
+        const int x0 = r.left() <= offset ? offset : offset + (r.left() - offset + step - 1) / step * step;
+        const int y0 = r.top() <= offset ? offset : offset + (r.top() - offset + step - 1) / step * step;
+        for (int y = y0; y <= r.bottom(); y += step) {
+            quint32* row = s.bits + qsizetype(y) * s.stride;
+            for (int x = x0; x <= r.right(); x += step)
+                if (viaPut)
+                    put(*p, x, y, g.value);
+                else
+                    row[x] = g.value;
+        }
+    };
+    const QRect image(0, 0, s.width, s.height);
+    if (p->xorMode || !s.filled || (s.fillDots.step > 0 && !(s.fillDots == g))) {
+        dots(image, true);
+        return;
+    }
+    if (s.fillDots == g) {
+        // Outside what was painted since, the fill holds these dots already.
+        dots(paintedSinceFill(s) & image, true);
+        return;
+    }
+    // The fill takes the dots in: what was painted since keeps them as drawn over it, and the
+    // rest of the image holds the fill with its dots. The screen repaints them all.
+    dots(image, false);
+    s.fillDots = g;
+    p->beforeFill |= g.bounds(s.width, s.height);
 }
 
 std::int64_t point(int x, int y) {

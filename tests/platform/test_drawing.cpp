@@ -272,9 +272,24 @@ TEST(LargeImage, WholeImageBoxFillsEveryPixel) {
     freeImage(nr);
 }
 
+// Dots laid over a large image's fill are shown: the screen repaints where they lie.
+TEST(LargeImage, ADotGridOverTheFillIsRepainted) {
+    constexpr int nr = 904, w = 2051, h = 1100;
+    ASSERT_TRUE(createImage(nr, w, h, kWhite));
+    takeChangedRect(nr);
+    {
+        DrawPass pass(nr);
+        dotGrid(5, 10, kBlack);
+    }
+    EXPECT_EQ(takeChangedRect(nr), QRect(QPoint(5, 5), QPoint(2045, 1095)));
+    EXPECT_EQ(fromQRgb(imageCopy(nr).pixel(2045, 1095)), kBlack);
+    freeImage(nr);
+}
+
 // A whole-image fill in the colour the image was last filled with writes only what was drawn
-// since; whatever was drawn, in any pass, with any primitive, the image must be that colour
-// everywhere afterwards, and the screen is told the whole image changed.
+// since, and a dot grid laid over it again only the dots in what was drawn since; whatever was
+// drawn, in any pass, with any primitive (dot grids too), the image must be that colour (with
+// that grid) everywhere afterwards, and the screen is told the whole image changed.
 TEST(LargeImage, FillingWholeAgainLeavesNothingOfWhatWasDrawn) {
     constexpr int nr = 902, w = 2100, h = 1100, stamp = 903;
     ASSERT_TRUE(loadFont(1, "times new roman", 8, 0));
@@ -285,11 +300,16 @@ TEST(LargeImage, FillingWholeAgainLeavesNothingOfWhatWasDrawn) {
     auto any = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
     const Colour colours[] = {kWhite, kBlack, kRed, kBlue};
     Colour base = kWhite;
+    struct Grid {
+        int offset, step;
+        Colour colour;
+    };
+    const Grid grids[] = {{5, 10, kBlack}, {5, 10, kRed}, {0, 7, kBlack}};
     auto drawSome = [&] {
         for (int n = any(1, 6); n > 0; --n) {
             const int x = any(-50, w + 20), y = any(-50, h + 20);
             const Colour c = colours[any(0, 3)];
-            switch (any(0, 7)) {
+            switch (any(0, 8)) {
                 case 0:
                     line(x, y, any(-50, w + 50), any(-50, h + 50), c, any(1, 9));
                     break;
@@ -312,6 +332,14 @@ TEST(LargeImage, FillingWholeAgainLeavesNothingOfWhatWasDrawn) {
                 case 6:
                     box(0, y, w, any(1, 200), c);
                     break;  // whole rows, not the whole image
+                case 7: {
+                    const Grid& g = grids[any(0, 2)];
+                    const bool xorPen = any(0, 3) == 0;
+                    if (xorPen) setXorMode(true);
+                    dotGrid(g.offset, g.step, g.colour);
+                    if (xorPen) setXorMode(false);
+                    break;
+                }
                 default: {
                     setXorMode(true);
                     box(x, y, 80, 40, c);
@@ -341,22 +369,48 @@ TEST(LargeImage, FillingWholeAgainLeavesNothingOfWhatWasDrawn) {
         }
         takeChangedRect(nr);
         const Colour fill = any(0, 3) == 0 ? colours[any(0, 3)] : base;
+        // Mostly the same grid over the fill, as a redraw lays it, at times another or none.
+        const int gridNr = any(0, 5) < 4 ? 0 : any(-1, 2);
         {
             DrawPass pass(nr);
             box(0, 0, w, h, fill);
+            if (gridNr >= 0) dotGrid(grids[gridNr].offset, grids[gridNr].step, grids[gridNr].colour);
         }
         base = fill;
         EXPECT_EQ(takeChangedRect(nr), QRect(0, 0, w, h)) << round;
-        const QImage img = imageCopy(nr);
-        const quint32 want = toQRgb(fill);
-        int wrong = 0;
-        QPoint first;
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const quint32*>(img.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                if (row[x] != want && wrong++ == 0) first = QPoint(x, y);
+        // The fill with its grid everywhere but in `drawn`, which holds `over` with the grid on it.
+        auto expectImage = [&](const QRect& drawn, Colour over) {
+            const QImage img = imageCopy(nr);
+            int wrong = 0;
+            QPoint first;
+            for (int y = 0; y < h; ++y) {
+                const auto* row = reinterpret_cast<const quint32*>(img.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    Colour c = drawn.contains(x, y) ? over : fill;
+                    if (gridNr >= 0) {
+                        const Grid& g = grids[gridNr];
+                        if (x >= g.offset && y >= g.offset && (x - g.offset) % g.step == 0 &&
+                            (y - g.offset) % g.step == 0)
+                            c = g.colour;
+                    }
+                    if (row[x] != toQRgb(c) && wrong++ == 0) first = QPoint(x, y);
+                }
+            }
+            return wrong == 0 ? testing::AssertionSuccess()
+                              : testing::AssertionFailure()
+                                    << wrong << " wrong, first at " << first.x() << "," << first.y();
+        };
+        ASSERT_TRUE(expectImage(QRect(), fill)) << "round " << round;
+        if (gridNr < 0) continue;
+        // Drawn over, the same grid laid again puts its dots on what was drawn.
+        const QRect drawn(any(0, w - 100), any(0, h - 100), any(1, 100), any(1, 100));
+        const Colour over = colours[any(0, 3)];
+        {
+            DrawPass pass(nr);
+            box(drawn.x(), drawn.y(), drawn.width(), drawn.height(), over);
+            dotGrid(grids[gridNr].offset, grids[gridNr].step, grids[gridNr].colour);
         }
-        ASSERT_EQ(wrong, 0) << "round " << round << ", first at " << first.x() << "," << first.y();
+        ASSERT_TRUE(expectImage(drawn, over)) << "round " << round;
     }
     freeImage(nr);
     freeImage(stamp);
