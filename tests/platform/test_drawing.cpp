@@ -305,6 +305,7 @@ TEST(LargeImage, FillingWholeAgainLeavesNothingOfWhatWasDrawn) {
         Colour colour;
     };
     const Grid grids[] = {{5, 10, kBlack}, {5, 10, kRed}, {0, 7, kBlack}};
+    QImage want(w, h, QImage::Format_RGB32);
     auto drawSome = [&] {
         for (int n = any(1, 6); n > 0; --n) {
             const int x = any(-50, w + 20), y = any(-50, h + 20);
@@ -379,26 +380,25 @@ TEST(LargeImage, FillingWholeAgainLeavesNothingOfWhatWasDrawn) {
         base = fill;
         EXPECT_EQ(takeChangedRect(nr), QRect(0, 0, w, h)) << round;
         // The fill with its grid everywhere but in `drawn`, which holds `over` with the grid on it.
+        // The image is compared whole, the first wrong pixel looked for only when it differs.
         auto expectImage = [&](const QRect& drawn, Colour over) {
-            const QImage img = imageCopy(nr);
-            int wrong = 0;
-            QPoint first;
-            for (int y = 0; y < h; ++y) {
-                const auto* row = reinterpret_cast<const quint32*>(img.constScanLine(y));
-                for (int x = 0; x < w; ++x) {
-                    Colour c = drawn.contains(x, y) ? over : fill;
-                    if (gridNr >= 0) {
-                        const Grid& g = grids[gridNr];
-                        if (x >= g.offset && y >= g.offset && (x - g.offset) % g.step == 0 &&
-                            (y - g.offset) % g.step == 0)
-                            c = g.colour;
-                    }
-                    if (row[x] != toQRgb(c) && wrong++ == 0) first = QPoint(x, y);
-                }
+            want.fill(toQRgb(fill));
+            for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+                for (int x = drawn.left(); x <= drawn.right(); ++x) want.setPixel(x, y, toQRgb(over));
+            if (gridNr >= 0) {
+                const Grid& g = grids[gridNr];
+                for (int y = g.offset; y < h; y += g.step)
+                    for (int x = g.offset; x < w; x += g.step) want.setPixel(x, y, toQRgb(g.colour));
             }
-            return wrong == 0 ? testing::AssertionSuccess()
-                              : testing::AssertionFailure()
-                                    << wrong << " wrong, first at " << first.x() << "," << first.y();
+            bool same = false;
+            withImage(nr, [&](const QImage& img) { same = img == want; });
+            if (same) return testing::AssertionSuccess();
+            const QImage img = imageCopy(nr);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (img.pixel(x, y) != want.pixel(x, y))
+                        return testing::AssertionFailure() << "first wrong at " << x << "," << y;
+            return testing::AssertionFailure() << "the images differ";
         };
         ASSERT_TRUE(expectImage(QRect(), fill)) << "round " << round;
         if (gridNr < 0) continue;
