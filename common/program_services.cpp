@@ -96,7 +96,7 @@ void connectMainWindow(const ProgramParts& parts) {
     };
     services.fillRouteCombo = [combo = parts.routeCombo](const std::vector<std::string>& items) {
         plat::clearGadgetItems(combo);
-        for (const std::string& i : items) plat::addGadgetItem(combo, -1, i);
+        plat::appendComboItems(combo, items);
         // The drop-down list shows the longest route name whole.
         plat::setComboListWidth(combo, plat::comboWidestItemWidth(combo));
     };

@@ -321,7 +321,7 @@ View comboView(std::string name, int window, int gadget, bool sorted,
             const std::string text = plat::gadgetText(gadget);
             plat::setGadgetRedraw(gadget, false);
             plat::clearGadgetItems(gadget);
-            for (const std::string& item : want) plat::addGadgetItem(gadget, -1, item);
+            plat::appendComboItems(gadget, want);
             plat::setGadgetText(gadget, text);
             plat::setGadgetRedraw(gadget, true);
         }

@@ -1,6 +1,7 @@
 #include "diagram_editor/value_lists.h"
 
 #include <string>
+#include <vector>
 
 #include "diagram_editor/editor_calls_ahead.h"
 #include "layout/address_index.h"
@@ -36,26 +37,30 @@ bool displayUsed(int n) {
 }
 
 void addRange(int gadget, int from, int to) {
-    for (int v = from; v <= to; ++v) plat::addGadgetItem(gadget, -1, std::to_string(v));
+    plat::appendComboItems(gadget, plat::numberTexts(from, to));
 }
 
 // The current number first, then every free one; the edit field shows the first free one.
 template <class Used>
 void numberList(int gadget, int current, int last, int tableSize, Used used) {
-    if (current >= 1) plat::addGadgetItem(gadget, -1, std::to_string(current));
+    std::vector<std::string> items;
+    if (current >= 1) items.push_back(std::to_string(current));
     int ersteFreie = 0;
     for (int n = 1; n <= last && n < tableSize; ++n) {
         if (used(n)) continue;
         if (ersteFreie == 0) ersteFreie = n;
-        plat::addGadgetItem(gadget, -1, std::to_string(n));
+        items.push_back(std::to_string(n));
     }
+    plat::appendComboItems(gadget, items);
     plat::setGadgetText(gadget, ersteFreie > 0 ? std::to_string(ersteFreie) : std::string());
 }
 
 template <class Used>
 void inUseList(int gadget, int last, int tableSize, Used used) {
+    std::vector<std::string> items;
     for (int n = 1; n <= last && n < tableSize; ++n)
-        if (used(n)) plat::addGadgetItem(gadget, -1, std::to_string(n));
+        if (used(n)) items.push_back(std::to_string(n));
+    plat::appendComboItems(gadget, items);
 }
 
 template <class Table>

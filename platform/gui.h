@@ -301,6 +301,9 @@ void setStringReadOnly(int nr, bool readOnly);
 // Items of combo, list view (rows; columns separated by character 10) and panel (tabs).
 // position -1 appends; 0 inserts at the top. A position past the end appends.
 void addGadgetItem(int nr, int position, const std::string& text, int imageNr = -1);
+// Combo: the texts appended in one insertion (a list of thousands of numbers is filled at
+// once); as addGadgetItem with position -1 each, which a sorted combo or other gadget gets.
+void appendComboItems(int nr, const std::vector<std::string>& texts);
 // List view: rows[first..] appended at once, row i with the back colour `even` or `odd` by its
 // position; the view takes them in one insertion, as a list of many thousand rows is filled.
 void appendListRows(int nr, const std::vector<std::string>& rows, size_t first, Colour even, Colour odd);

@@ -9,13 +9,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gui_fill.h"
 #include "platform/gui_widgets.h"
@@ -132,6 +135,38 @@ void appendListRows(int nr, const std::vector<std::string>& rows, size_t first, 
         }
         // One insertion: the view takes the rows in one notice instead of one per row.
         l->insertTopLevelItems(pos, items);
+    });
+}
+
+void appendComboItems(int nr, const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
+    int pos = -1;
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            if (g.kind != GadgetKind::Combo || (g.flags & GfSorted)) return;
+            pos = int(g.items.size());
+            g.items.insert(g.items.end(), texts.begin(), texts.end());
+            if (g.state >= pos) g.state += int(texts.size());
+        }))
+        return;
+    if (pos < 0) {
+        // Sorted combos (each item in its place) and other gadgets take them one by one.
+        noApplyAfterWrite(nr);
+        for (const std::string& t : texts) addGadgetItem(nr, -1, t);
+        return;
+    }
+    QStringList added;
+    added.reserve(qsizetype(texts.size()));
+    for (const std::string& t : texts) added.append(qs(t));
+    applyGadget(nr, [pos, added](GadgetRec&, QWidget* w) {
+        // Adding items selects nothing: an empty combo stays empty and keeps its edit text.
+        auto* c = static_cast<QComboBox*>(w);
+        const int before = c->currentIndex();
+        const QString edit = c->currentText();
+        c->insertItems(pos, added);
+        if (before < 0) {
+            c->setCurrentIndex(-1);
+            if (c->isEditable()) c->setEditText(edit);
+        }
     });
 }
 

@@ -235,6 +235,13 @@ std::string withDecimalPoint(std::string text) {
     return text;
 }
 
+std::vector<std::string> numberTexts(int from, int to) {
+    std::vector<std::string> out;
+    if (to >= from) out.reserve(size_t(to - from) + 1);
+    for (int n = from; n <= to; ++n) out.push_back(std::to_string(n));
+    return out;
+}
+
 std::string binary8(unsigned value) {
     std::string out(8, '0');
     for (int i = 0; i < 8; ++i)

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -52,6 +53,8 @@ std::string formatShownFraction(double value, int decimals);
 std::string withDecimalPoint(std::string text);
 // Eight binary digits, most significant first ("00010110").
 std::string binary8(unsigned value);
+// The numbers from..to as decimal texts, for a combo that offers them.
+std::vector<std::string> numberTexts(int from, int to);
 // Two upper-case hex digits.
 std::string hex2(unsigned value);
 

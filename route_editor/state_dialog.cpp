@@ -382,7 +382,7 @@ void buildDialog(int kind, int number, const std::string& name, int removal, con
         plat::textGadget(kLabel1, 10, 10, 114, 20, fsText(174), plat::GfRight);
         plat::textGadget(kLabel2, 10, 36, 114, 20, fsText(175), plat::GfRight);
         plat::comboGadget(kGadFeld1, 134, 8, 60, 21, plat::GfEditable);
-        for (int a = 1; a <= 111; ++a) plat::addGadgetItem(kGadFeld1, -1, std::to_string(a));
+        plat::appendComboItems(kGadFeld1, plat::numberTexts(1, 111));
         plat::setGadgetText(kGadFeld1, "1");
         plat::comboGadget(kGadFeld2, 134, 34, 60, 21, plat::GfEditable);
         for (int b = 0; b <= 8; ++b) plat::addGadgetItem(kGadFeld2, -1, std::to_string(b));

@@ -1,6 +1,8 @@
 #include "desk/interlocking/interlocking_block_dialogs.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "common/geometry.h"
 #include "common/message_log.h"
@@ -89,7 +91,9 @@ int BlockFensterPr(int mode) {
     plat::setStringMaxLength(kBlockKuerzelFeld, 3);
     plat::textGadget(labelGadget(kBlockFenster, 2), 5, 62, 80, 20, "", plat::GfRight);
     plat::comboGadget(kBlockLokCombo, 90, 60, 95, 21, plat::GfEditable);
-    for (const LokDaten& lok : LokListe) plat::addGadgetItem(kBlockLokCombo, -1, lok.name);
+    std::vector<std::string> names;
+    for (const LokDaten& lok : LokListe) names.push_back(lok.name);
+    plat::appendComboItems(kBlockLokCombo, names);
     plat::buttonGadget(kBlockLokKnopfErster, 5, 110, 58, 24, "");
     plat::buttonGadget(kBlockLokKnopfErster + 1, 66, 110, 58, 24, "");
     plat::buttonGadget(kBlockLokKnopfLetzter, 127, 110, 58, 24, "");

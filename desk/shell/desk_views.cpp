@@ -58,7 +58,7 @@ views::View sequenceComboView() {
         if (views::shownItems(kSequenzCombo) == want) return;
         const int chosen = plat::gadgetState(kSequenzCombo);
         plat::clearGadgetItems(kSequenzCombo);
-        for (const std::string& item : want) plat::addGadgetItem(kSequenzCombo, -1, item);
+        plat::appendComboItems(kSequenzCombo, want);
         plat::setGadgetState(kSequenzCombo, chosen >= 0 ? chosen : std::max(1, int(AngezeigteSequenz)) - 1);
     };
     return v;

@@ -1,5 +1,8 @@
 #include "desk/timetable/speed_measurement.h"
 
+#include <string>
+#include <vector>
+
 #include "common/language.h"
 #include "common/shared_preferences.h"
 #include "common/views.h"
@@ -58,7 +61,9 @@ int GeschwindigkeitMessenFensterPr() {
     plat::textGadget(label++, 232, 40, 100, 20, "");
     plat::textGadget(label++, 50, 86, 120, 20, "", plat::GfRight);
     plat::comboGadget(kMessLokCombo, 180, 82, 110, 20);
-    for (const LokDaten& lok : LokListe) plat::addGadgetItem(kMessLokCombo, -1, lok.name);
+    std::vector<std::string> names;
+    for (const LokDaten& lok : LokListe) names.push_back(lok.name);
+    plat::appendComboItems(kMessLokCombo, names);
     chooseStored(kMessLokCombo, SpeedMessLok);
     plat::textGadget(label++, 50, 110, 120, 20, "", plat::GfRight);
     plat::comboGadget(kMessSpurwertCombo, 180, 110, 110, 20);

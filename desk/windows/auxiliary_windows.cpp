@@ -411,7 +411,7 @@ int SequenzAktionFensterPr() {
     plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable | plat::GfNumeric);
     views::showsNoTable(kSequenzAktionSequenz);  // the numbers 1 to 99
-    for (int s = 1; s <= 99; ++s) plat::addGadgetItem(kSequenzAktionSequenz, -1, std::to_string(s));
+    plat::appendComboItems(kSequenzAktionSequenz, plat::numberTexts(1, 99));
     if (plat::gadgetExists(kStartSequenzFeld)) {
         const int64_t s = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
         if (s >= 1 && s <= 99) plat::setGadgetState(kSequenzAktionSequenz, static_cast<int>(s - 1));
@@ -419,7 +419,7 @@ int SequenzAktionFensterPr() {
     plat::textGadget(labelGadget(kSequenzAktionFenster, 6), 10, 92, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21, plat::GfEditable | plat::GfNumeric);
     views::showsNoTable(kSequenzAktionNummer);  // the numbers 1 to 2999
-    for (int a = 1; a <= 2999; ++a) plat::addGadgetItem(kSequenzAktionNummer, -1, std::to_string(a));
+    plat::appendComboItems(kSequenzAktionNummer, plat::numberTexts(1, 2999));
     const std::string spalte = selectedActionText();
     int aktion = 1;
     if (fahrplanOffen && !spalte.empty() && NichtZiffernZaehlenPr(spalte) == 0) {

@@ -144,12 +144,12 @@ int StellerFensterPr() {
         plat::textGadget(labelGadget(kStellerFenster, 2 * r), 2, y + 5, 28, 16, "");
         plat::comboGadget(busList(r), 30, y + 2, 38, 21);
         views::showsNoTable(busList(r));  // the buses 0 to 8
-        for (int b = 0; b <= 8; ++b) plat::addGadgetItem(busList(r), -1, std::to_string(b));
+        plat::appendComboItems(busList(r), plat::numberTexts(0, 8));
         // "Addr." needs 27 pixels: the address and the switch stand a little further right.
         plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 71, y + 5, 29, 16, "");
         plat::comboGadget(addressList(r), 101, y + 2, 45, 21);
         views::showsNoTable(addressList(r));  // the addresses 0 to 111
-        for (int a = 0; a <= 111; ++a) plat::addGadgetItem(addressList(r), -1, std::to_string(a));
+        plat::appendComboItems(addressList(r), plat::numberTexts(0, 111));
         plat::buttonGadget(onSwitch(r), 148, y + 3, 38, 20, "", plat::GfToggle);
         for (int k = 0; k < 8; ++k)
             plat::buttonGadget(bitButton(r, k), 328 - 20 * k, y + 3, 20, 20, std::to_string(k + 1),

@@ -1076,6 +1076,38 @@ TEST_F(GuiEvents, SortedComboInsertsInOrderAlsoAfterARename) {
     freeGadget(41);
 }
 
+// Items appended at once are what adding them one by one gives: in the widget and in the copy
+// the getters read, nothing selected that was not, the edit text kept, a sorted combo in order.
+TEST_F(GuiEvents, ComboItemsAppendedAtOnceAsOneByOne) {
+    ASSERT_TRUE(comboGadget(41, 5, 400, 150, 24, GfSorted));
+    auto items = [](int nr) {
+        std::string all;
+        auto* c = static_cast<QComboBox*>(gadgetWidget(nr));
+        EXPECT_EQ(c->count(), countGadgetItems(nr));
+        for (int i = 0; i < countGadgetItems(nr); ++i) {
+            all += gadgetItemText(nr, i) + ",";
+            EXPECT_EQ(c->itemText(i).toStdString(), gadgetItemText(nr, i));
+        }
+        return all;
+    };
+    setGadgetText(17, "typed");
+    appendComboItems(17, {"7", "8", "9"});
+    appendComboItems(17, {});
+    appendComboItems(18, {"1", "2"});
+    setGadgetState(18, 1);
+    appendComboItems(18, {"3", "4"});
+    appendComboItems(41, {"gamma", "alpha", "beta"});
+    settle();
+    EXPECT_EQ(items(17), "7,8,9,");
+    EXPECT_EQ(gadgetState(17), -1);
+    EXPECT_EQ(gadgetText(17), "typed");
+    EXPECT_EQ(items(18), "1,2,3,4,");
+    EXPECT_EQ(gadgetState(18), 1);
+    EXPECT_EQ(gadgetText(18), "2");
+    EXPECT_EQ(items(41), "alpha,beta,gamma,");
+    freeGadget(41);
+}
+
 TEST_F(GuiEvents, ImageGadgetClicksInImageCoordinatesAndRepaint) {
     setScrollY(26, 40);
     settle();
