@@ -67,15 +67,25 @@ void Reader::load(const std::string& bytes) {
     }
     open_ = true;
     // Before any group is chosen, lookups see the keys ahead of the first group line.
-    from_ = 0;
-    to_ = 0;
-    while (to_ < lines_.size() && !lines_[to_].group) ++to_;
+    size_t to = 0;
+    while (to < lines_.size() && !lines_[to].group) ++to;
+    chooseKeys(0, to);
 }
 
 void Reader::close() {
     lines_.clear();
-    from_ = to_ = 0;
+    chooseKeys(0, 0);
     open_ = false;
+}
+
+void Reader::chooseKeys(size_t from, size_t to) {
+    from_ = from;
+    to_ = to;
+    index_.clear();
+    // A few keys are found as fast one after the other.
+    if (to - from <= 16) return;
+    index_.reserve(to - from);
+    for (size_t i = from; i < to; ++i) index_.emplace(plat::toLowerAscii(lines_[i].name), i);
 }
 
 bool Reader::hasGroup(const std::string& name) const {
@@ -87,17 +97,21 @@ bool Reader::hasGroup(const std::string& name) const {
 bool Reader::selectGroup(const std::string& name) {
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].group && plat::equalsIgnoreCase(lines_[i].name, name)) {
-            from_ = i + 1;
-            to_ = from_;
-            while (to_ < lines_.size() && !lines_[to_].group) ++to_;
+            size_t to = i + 1;
+            while (to < lines_.size() && !lines_[to].group) ++to;
+            chooseKeys(i + 1, to);
             return true;
         }
     }
-    from_ = to_ = 0;
+    chooseKeys(0, 0);
     return false;
 }
 
 const Reader::Line* Reader::find(const std::string& key) const {
+    if (!index_.empty()) {
+        const auto it = index_.find(plat::toLowerAscii(key));
+        return it == index_.end() ? nullptr : &lines_[it->second];
+    }
     for (size_t i = from_; i < to_; ++i)
         if (plat::equalsIgnoreCase(lines_[i].name, key)) return &lines_[i];
     return nullptr;

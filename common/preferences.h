@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace prefs {
@@ -66,10 +67,15 @@ class Reader {
         std::string value;  // key value with leading blanks skipped
     };
     const Line* find(const std::string& key) const;
+    // Makes lines [from, to) the keys the lookups search.
+    void chooseKeys(size_t from, size_t to);
 
     std::vector<Line> lines_;
     size_t from_ = 0;  // the chosen group's key lines: [from_, to_)
     size_t to_ = 0;
+    // A large group's keys by their lower-case name, each at its first line (a group read key
+    // by key is otherwise searched through once per key).
+    std::unordered_map<std::string, size_t> index_;
     bool open_ = false;
 };
 

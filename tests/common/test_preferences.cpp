@@ -42,6 +42,10 @@ std::string lookup(prefs::Reader& r, const ReadCase& c) {
 
 TEST(PreferenceReader, RulesAsATable) {
     const std::string base = "; head\r\n[Alpha]\r\nZahl = 42\r\n[Beta]\r\nZahl = 7\r\n";
+    // A group of many keys is looked up through an index: the same rules hold there.
+    std::string many;
+    for (int i = 1; i <= 40; ++i) many += "Farbe" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
+    const std::string large = many + "[A]\r\n" + many + "X = 1\r\nx = 2\r\n[B]\r\nY = 3\r\n";
     const ReadCase cases[] = {
         {"plain number", base, "Alpha", "Zahl", Kind::Int, "42"},
         {"group of its own only", base, "Beta", "Zahl", Kind::Int, "7"},
@@ -74,12 +78,22 @@ TEST(PreferenceReader, RulesAsATable) {
         {"garbage lines skipped", "[A]\r\n\x01\x02garbage\r\n=\r\n]]]\r\nX = 8\r\n", "A", "X", Kind::Int,
          "8"},
         {"key line without '='", "[A]\r\nX\r\n", "A", "X", Kind::Text, ""},
+        {"large group: key in other case", large, "a", "FARBE33", Kind::Int, "33"},
+        {"large group: first match wins", large, "A", "x", Kind::Int, "1"},
+        {"large group: key of another group not found", large, "A", "Y", Kind::Int, "-1"},
+        {"large group: missing key gives default", large, "A", "Farbe41", Kind::Int, "-1"},
+        {"large group: after a missing group nothing is found", large, "C", "Farbe1", Kind::Int, "-1"},
     };
     for (const ReadCase& c : cases) {
         prefs::Reader r;
         r.load(c.file);
         EXPECT_EQ(lookup(r, c), c.expected) << c.what;
     }
+    // Before a group is chosen, the many keys ahead of the first group.
+    prefs::Reader r;
+    r.load(large);
+    EXPECT_EQ(r.readInt("farbe40", -1), 40);
+    EXPECT_EQ(r.readInt("X", -1), -1);
 }
 
 TEST(PreferenceReader, MissingFileGivesDefaults) {
