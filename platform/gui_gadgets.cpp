@@ -926,7 +926,9 @@ void freeGadget(int nr) {
 }
 
 bool gadgetExists(int nr) {
-    return findGadget(nr) != nullptr;
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    return s.gadgets.count(nr) != 0;
 }
 
 GadgetKind gadgetKind(int nr) {

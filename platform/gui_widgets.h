@@ -249,12 +249,15 @@ inline QTreeWidgetItem* ListWidget::makeRow(const std::string& text) {
 }
 
 // Getters and setters of the copy, under the lock.
+// One lock, and the record read where it lies (no reference taken): a refresh of a window of
+// hundreds of gadgets reads each of them on every pass.
 template <class F>
 auto readGadget(int nr, F f) -> decltype(f(std::declval<GadgetRec&>())) {
-    auto g = findGadget(nr);
-    if (!g) return {};
-    std::lock_guard<std::mutex> l(state().lock);
-    return f(*g);
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    const auto it = s.gadgets.find(nr);
+    if (it == s.gadgets.end()) return {};
+    return f(*it->second);
 }
 // A setter writes the copy here, and its applyGadget follows: the write is numbered now, under
 // the lock, so that its apply takes its place among the writes of every thread by when it was
