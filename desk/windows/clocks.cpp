@@ -34,6 +34,10 @@ constexpr int kMitte = 63;
 
 // Window 26 and its panels exist (set after they are made; the worker draws them only then).
 std::atomic<bool> grosseUhrAngelegt{false};
+// Held while window 26's panels and the digit pairs they show are made anew (window thread) or
+// drawn (worker): a window opened again while the worker draws the time would clear the panels
+// under it. The worker does not wait for it: it draws at its next tick.
+std::mutex grosseUhrLock;
 int8_t analogUhrGross = 0;
 
 // The real-time update's schedule and status text, and the digit pairs shown last (worker).
@@ -215,7 +219,10 @@ void setClockCaptions() {
 // The three clocks with one time; window 24 must be open, the others when shown.
 void drawClocks(int h, int m, int s, const std::string& dateText, int modelWeekday) {
     drawSmallClock(h, m, s, true, dateText);
-    if (grosseUhrAngelegt) drawDigitalClock(h, m, s, modelWeekday);
+    if (grosseUhrAngelegt) {
+        std::unique_lock<std::mutex> panels(grosseUhrLock, std::try_to_lock);
+        if (panels.owns_lock() && grosseUhrAngelegt) drawDigitalClock(h, m, s, modelWeekday);
+    }
     if (plat::windowExists(kBahnhofsUhrFenster) && plat::windowVisible(kBahnhofsUhrFenster))
         drawStationClock(h, m, s);
 }
@@ -362,6 +369,7 @@ int GrosseUhrFensterPr() {
     markWindowOpen(kGrosseUhrFenster);
     plat::setWindowTitle(kGrosseUhrFenster, languageFileText(660));
     plat::useGadgetList(kGrosseUhrFenster);
+    std::lock_guard<std::mutex> panels(grosseUhrLock);
     grosseUhrAngelegt = false;
     SiebenSegmentListe.clear();
     const plat::Colour rand = plat::rgb(70, 10, 10), leucht = plat::rgb(210, 0, 0);

@@ -451,6 +451,28 @@ TEST_F(OperatingWindows, SevenSegmentPanelsShowTheDigits) {
     EXPECT_EQ(pixel(p.bild, gx, gy), 0u);
 }
 
+// The worker draws the time into the big clock's panels (as at every tick) while the user opens
+// that window again, which makes its panels anew: the worker never draws into panels half made
+// or gone, and the window ends with its six panels.
+TEST_F(OperatingWindows, TheBigClockOpenedAgainWhileTheWorkerDrawsTheTime) {
+    RxpDigitalUhr = 1;
+    UhrFensterPr();
+    ASSERT_TRUE(plat::windowExists(kGrosseUhrFenster));
+    std::atomic<bool> stop{false};
+    std::thread worker([&stop] {
+        while (!stop) drawClocksNow();
+    });
+    for (int i = 0; i < 12; ++i) {
+        plat::closeWindow(kGrosseUhrFenster);
+        GrosseUhrFensterPr();
+        passes(1);
+    }
+    stop = true;
+    worker.join();
+    ASSERT_TRUE(plat::windowExists(kGrosseUhrFenster));
+    EXPECT_EQ(SiebenSegmentListe.size(), 6u);
+}
+
 // ---- keypad -------------------------------------------------------------------------------
 
 TEST_F(OperatingWindows, KeypadReportsGiveCommands) {
