@@ -10,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -459,8 +460,13 @@ TEST_F(OperatingWindows, TheBigClockOpenedAgainWhileTheWorkerDrawsTheTime) {
     UhrFensterPr();
     ASSERT_TRUE(plat::windowExists(kGrosseUhrFenster));
     std::atomic<bool> stop{false};
+    // A tick every millisecond: the worker's own come every half second, and a drawer that never
+    // paused would fill the window thread's queue with clock texts faster than it empties it.
     std::thread worker([&stop] {
-        while (!stop) drawClocksNow();
+        while (!stop) {
+            drawClocksNow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
     for (int i = 0; i < 12; ++i) {
         plat::closeWindow(kGrosseUhrFenster);
