@@ -884,6 +884,8 @@ void dotGrid(int offset, int step, Colour colour) {
     Pass* p = current();
     if (!p || offset < 0 || step <= 0) return;
     Slot& s = *p->slot;
+    // One step past the image's widest side is as far as any step goes (no sum overflows).
+    step = std::min(step, kMaxSide + 1);
     const DotGrid g{offset, step, pixelValue(*p, colour)};
     const auto dots = [&](const QRect& r, bool viaPut) {
         if (r.isEmpty()) return;

@@ -144,7 +144,8 @@ void triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour);
 void plot(int x, int y, Colour colour);
 // A dot of `colour` at every (offset + i * step, offset + j * step) in the image, as plot()
 // would put each. Laid over a large image's whole fill, the dots become part of that fill: the
-// next whole fill in its colour, and the same grid laid again, write only what was drawn since.
+// next whole fill in its colour writes only what was drawn since and the dots, and the same grid
+// laid again only its dots in what was drawn since (or all of them after such a fill).
 void dotGrid(int offset, int step, Colour colour);
 // 0x00BBGGRR of a pixel of the current pass's image, or -1 outside it / without a pass.
 std::int64_t point(int x, int y);
