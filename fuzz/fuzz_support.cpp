@@ -15,6 +15,7 @@
 #include "layout/route_reader.h"
 #include "layout/tables.h"
 #include "platform/paths.h"
+#include "tests/support/font_caches.h"
 
 // Caches of the system libraries Qt loads live as long as the process; not leaks of ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -122,6 +123,7 @@ void startGui() {
     static char name[] = "rxv_fuzz";
     static char* argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);  // lives as long as the process
+    testfonts::loadFontCaches();
 }
 
 void loadSampleLayout() {

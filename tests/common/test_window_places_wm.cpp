@@ -25,6 +25,7 @@
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "temp_folder.h"
+#include "tests/support/font_caches.h"
 
 namespace {
 
@@ -341,6 +342,7 @@ int main(int argc, char** argv) {
         qputenv("DISPLAY", shown.c_str());
     }
     if (!plat::initGui(qargc, qargv)) return 2;
+    testfonts::loadFontCaches();
     const int rc = RUN_ALL_TESTS();
     plat::shutdownGui();
     display.reset();

@@ -22,6 +22,7 @@
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "tests/desk/desk_test_install.h"
+#include "tests/support/font_caches.h"
 #include "tests/support/server_peer.h"
 
 namespace fs = std::filesystem;
@@ -196,6 +197,7 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     plat::initGui(argc, argv);
+    testfonts::loadFontCaches();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

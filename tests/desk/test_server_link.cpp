@@ -34,6 +34,7 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
+#include "tests/support/font_caches.h"
 #include "tests/support/server_peer.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +56,9 @@ class GuiEnvironment : public ::testing::Environment {
         static int argc = 1;
         static char name[] = "test_server_link";
         static char* argv[] = {name, nullptr};
-        if (!plat::guiReady()) plat::initGui(argc, argv);
+        if (plat::guiReady()) return;
+        plat::initGui(argc, argv);
+        testfonts::loadFontCaches();
     }
 };
 const auto* const guiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);

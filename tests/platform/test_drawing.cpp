@@ -18,6 +18,7 @@
 #include "platform/fonts.h"
 #include "platform/image.h"
 #include "platform/sketch.h"
+#include "tests/support/font_caches.h"
 
 using namespace plat;
 
@@ -927,6 +928,7 @@ TEST(Sketch, ScaledPictureAndColourMask) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    testfonts::loadFontCaches();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

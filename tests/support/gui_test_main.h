@@ -7,6 +7,7 @@
 
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
+#include "tests/support/font_caches.h"
 
 namespace guitest {
 
@@ -54,6 +55,7 @@ inline void settle(int ms = 30) {
         static char name[] = "gui_test";                                                             \
         static char* qargv[] = {name, nullptr};                                                      \
         if (!plat::initGui(qargc, qargv)) return 2;                                                  \
+        testfonts::loadFontCaches();                                                                 \
         int rc = RUN_ALL_TESTS();                                                                    \
         plat::shutdownGui();                                                                         \
         return rc;                                                                                   \
