@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <QColorSpace>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -629,7 +630,20 @@ QImage imageCopy(int nr) {
     SlotPtr s = findSlot(nr);
     if (!s) return QImage();
     std::lock_guard<std::recursive_mutex> pixels(s->passLock);
-    return s->img.copy();
+    if (s->img.format() != QImage::Format_RGB32) return s->img.copy();
+    // In memory of the same kind as a new image's: a copy of the whole diagram (printing it, or
+    // comparing it before and after) writes 131 MB of fresh memory, with far fewer page faults
+    // on huge pages.
+    QImage copy = newRgb32Image(s->img.width(), s->img.height());
+    const qsizetype rowBytes = qsizetype(s->img.width()) * 4;
+    for (int y = 0; y < s->img.height(); ++y)
+        std::memcpy(copy.scanLine(y), s->img.constScanLine(y), size_t(rowBytes));
+    copy.setDotsPerMeterX(s->img.dotsPerMeterX());
+    copy.setDotsPerMeterY(s->img.dotsPerMeterY());
+    copy.setOffset(s->img.offset());
+    if (s->img.colorSpace().isValid()) copy.setColorSpace(s->img.colorSpace());
+    for (const QString& key : s->img.textKeys()) copy.setText(key, s->img.text(key));
+    return copy;
 }
 
 QImage imageCopyRect(int nr, const QRect& r) {

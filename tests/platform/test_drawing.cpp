@@ -273,6 +273,28 @@ TEST(LargeImage, WholeImageBoxFillsEveryPixel) {
     freeImage(nr);
 }
 
+// A copy of a large image has its pixels as they were when copied, row by row also at an odd
+// width, and is its own: drawing into the image later leaves it as it was.
+TEST(LargeImage, ACopyIsTheImageAsItWasAndItsOwn) {
+    constexpr int nr = 905, w = 2051, h = 1100;
+    ASSERT_TRUE(createImage(nr, w, h, kWhite));
+    {
+        DrawPass pass(nr);
+        box(7, 3, 900, 1000, kRed);
+        line(0, h - 1, w - 1, 0, kBlue);
+    }
+    const QImage copy = imageCopy(nr);
+    EXPECT_EQ(copy, imageCopyRect(nr, QRect(0, 0, w, h)));
+    const QImage before = copy.copy();
+    {
+        DrawPass pass(nr);
+        box(0, 0, w, h, kBlack);
+    }
+    EXPECT_EQ(copy, before);
+    EXPECT_EQ(fromQRgb(copy.pixel(7, 3)), kRed);
+    freeImage(nr);
+}
+
 // Dots laid over a large image's fill are shown: the screen repaints where they lie.
 TEST(LargeImage, ADotGridOverTheFillIsRepainted) {
     constexpr int nr = 904, w = 2051, h = 1100;
