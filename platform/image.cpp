@@ -635,12 +635,14 @@ QImage imageCopy(int nr) {
     // comparing it before and after) writes 131 MB of fresh memory, with far fewer page faults
     // on huge pages.
     QImage copy = newRgb32Image(s->img.width(), s->img.height());
+    if (copy.isNull()) return copy;  // no memory for it: no copy, as QImage::copy() gives
     const qsizetype rowBytes = qsizetype(s->img.width()) * 4;
     for (int y = 0; y < s->img.height(); ++y)
         std::memcpy(copy.scanLine(y), s->img.constScanLine(y), size_t(rowBytes));
     copy.setDotsPerMeterX(s->img.dotsPerMeterX());
     copy.setDotsPerMeterY(s->img.dotsPerMeterY());
     copy.setOffset(s->img.offset());
+    copy.setDevicePixelRatio(s->img.devicePixelRatio());
     if (s->img.colorSpace().isValid()) copy.setColorSpace(s->img.colorSpace());
     for (const QString& key : s->img.textKeys()) copy.setText(key, s->img.text(key));
     return copy;

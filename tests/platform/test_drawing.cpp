@@ -292,6 +292,11 @@ TEST(LargeImage, ACopyIsTheImageAsItWasAndItsOwn) {
     }
     EXPECT_EQ(copy, before);
     EXPECT_EQ(fromQRgb(copy.pixel(7, 3)), kRed);
+    QImage sharp(w, h, QImage::Format_RGB32);  // a picture for a screen of twice the density
+    sharp.fill(Qt::green);
+    sharp.setDevicePixelRatio(2);
+    ASSERT_TRUE(setImage(nr, sharp));
+    EXPECT_EQ(imageCopy(nr).devicePixelRatio(), 2.0);
     freeImage(nr);
 }
 

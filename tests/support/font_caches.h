@@ -23,8 +23,9 @@ namespace testfonts {
 // for the life of the process, freeing none of it at exit. The leak checker reported those blocks
 // at every GUI program's exit, and matching them against the suppressions started the symbolizer
 // on the whole program (about half a second of processor time each time). Measured here, right
-// after the application object is made, what the caches take is not counted; everything else
-// still is, and the suppressions stay for what later fonts add.
+// after the application object is made, what the caches take (and what only they point to) is
+// not counted; what the program allocates later is, and the suppressions stay for what later
+// fonts add.
 inline void loadFontCaches() {
 #ifdef RXV_LEAK_CHECKER
     __lsan::ScopedDisabler uncounted;
