@@ -141,9 +141,11 @@ bool sizeOk(int w, int h) {
 }
 
 // An RGB32 copy that shares no pixels with `src` (a slot writes its pixels in place).
+QImage rgb32Copy(const QImage& src);
+
 QImage ownCopy(const QImage& src) {
     QImage out = src.convertToFormat(QImage::Format_RGB32);
-    if (out.constBits() == src.constBits()) out = out.copy();
+    if (out.constBits() == src.constBits()) out = rgb32Copy(out);
     return out;
 }
 
@@ -522,6 +524,24 @@ QImage newRgb32Image(int width, int height) {
     return QImage(width, height, QImage::Format_RGB32);
 }
 
+// A deep copy of an RGB32 image, in memory of the same kind as a new image's: a copy of the whole
+// diagram (setting it, printing it, or comparing it before and after) writes 131 MB of fresh
+// memory, with far fewer page faults on huge pages.
+QImage rgb32Copy(const QImage& src) {
+    QImage copy = newRgb32Image(src.width(), src.height());
+    if (copy.isNull()) return copy;  // no memory for it: no copy, as QImage::copy() gives
+    const qsizetype rowBytes = qsizetype(src.width()) * 4;
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(copy.scanLine(y), src.constScanLine(y), size_t(rowBytes));
+    copy.setDotsPerMeterX(src.dotsPerMeterX());
+    copy.setDotsPerMeterY(src.dotsPerMeterY());
+    copy.setOffset(src.offset());
+    copy.setDevicePixelRatio(src.devicePixelRatio());
+    if (src.colorSpace().isValid()) copy.setColorSpace(src.colorSpace());
+    for (const QString& key : src.textKeys()) copy.setText(key, src.text(key));
+    return copy;
+}
+
 }  // namespace
 
 bool createImage(int nr, int width, int height, Colour fill) {
@@ -630,22 +650,7 @@ QImage imageCopy(int nr) {
     SlotPtr s = findSlot(nr);
     if (!s) return QImage();
     std::lock_guard<std::recursive_mutex> pixels(s->passLock);
-    if (s->img.format() != QImage::Format_RGB32) return s->img.copy();
-    // In memory of the same kind as a new image's: a copy of the whole diagram (printing it, or
-    // comparing it before and after) writes 131 MB of fresh memory, with far fewer page faults
-    // on huge pages.
-    QImage copy = newRgb32Image(s->img.width(), s->img.height());
-    if (copy.isNull()) return copy;  // no memory for it: no copy, as QImage::copy() gives
-    const qsizetype rowBytes = qsizetype(s->img.width()) * 4;
-    for (int y = 0; y < s->img.height(); ++y)
-        std::memcpy(copy.scanLine(y), s->img.constScanLine(y), size_t(rowBytes));
-    copy.setDotsPerMeterX(s->img.dotsPerMeterX());
-    copy.setDotsPerMeterY(s->img.dotsPerMeterY());
-    copy.setOffset(s->img.offset());
-    copy.setDevicePixelRatio(s->img.devicePixelRatio());
-    if (s->img.colorSpace().isValid()) copy.setColorSpace(s->img.colorSpace());
-    for (const QString& key : s->img.textKeys()) copy.setText(key, s->img.text(key));
-    return copy;
+    return s->img.format() == QImage::Format_RGB32 ? rgb32Copy(s->img) : s->img.copy();
 }
 
 QImage imageCopyRect(int nr, const QRect& r) {
