@@ -252,6 +252,7 @@ TEST_F(Sx1, KcuExtraByteReadAndWrite) {
 
 TEST_F(Sx1, DirectPathReadsAndWritesThroughTheRegisters) {
     start({loco("V 36", 36)}, false);
+    peer.slowAtReadEnd = true;
     peer.addressByte = 0x85;
     peer.dataByte = 0xD3;
     click(1043);
@@ -321,6 +322,7 @@ TEST_F(Sx1, CentralThatNeverAcknowledges) {
 
 TEST_F(Sx1, ExtraByteFailureAfterTheZeroImageTellsTheSavedValues) {
     start({loco("V 36", 36)}, false);
+    peer.slowAtReadEnd = true;
     peer.addressByte = 0x85;
     peer.dataByte = 0xD3;
     peer.hangAfterZeroImage = true;
@@ -336,6 +338,7 @@ TEST_F(Sx1, ExtraByteFailureAfterTheZeroImageTellsTheSavedValues) {
 // writes the address and values back, or tells them when the central stays unusable.
 TEST_F(Sx1, ExtraByteWriteFailureTellsTheSavedValues) {
     start({loco("V 36", 36)}, false);
+    peer.slowAtReadEnd = true;
     peer.addressByte = 0x85;
     peer.dataByte = 0xD3;
     peer.hangAfterExtraByte = true;

@@ -111,6 +111,10 @@ class DecoderPeer {
     std::atomic<bool> hangAfterZeroImage{false};
     // The same after the extra byte has been written (address byte 128).
     std::atomic<bool> hangAfterExtraByte{false};
+    // A central slow at the end of a read: a block owed in the read's last 30 ms goes out only
+    // once the read's time has run out, and the next one 60 ms after it, so the program acts on
+    // the block that first reports the read finished.
+    std::atomic<bool> slowAtReadEnd{false};
     // The decoder's SX1 image as the register path sees it.
     std::atomic<int> addressByte{0}, dataByte{0}, extraByte{0};
 
@@ -170,7 +174,17 @@ class DecoderPeer {
                 for (const testpeer::Bytes& a : held_) device_.send(a);
                 held_.clear();
             }
-            playCentral();
+            // One reading of the clock for the central's state and the block that reports it: a
+            // read whose time ran out between two readings was reported finished with the
+            // registers not yet holding the decoder's image.
+            const uint32_t now = plat::msCounterRead();
+            playCentral(now);
+            bool readEnding = false;
+            if (slowAtReadEnd && readPending_ && owed_) {
+                const auto left = static_cast<int32_t>(busyUntil_ - plat::msCounterRead());
+                readEnding = left > 0 && left <= 30;
+                if (readEnding) std::this_thread::sleep_for(std::chrono::milliseconds(left + 1));
+            }
             if (owed_ && !silent && !withheld_) {
                 owed_ = false;
                 std::vector<int> bus0(112, 0);
@@ -178,8 +192,9 @@ class DecoderPeer {
                 bus0[104] = reg104_;
                 bus0[105] = reg105_;
                 bus0[106] = reg106_;
-                bus0[109] = status();
+                bus0[109] = status(now);
                 device_.send(testpeer::DevicePeer::kcuStatusBlock(322, bus0, trackPower ? 1 : 0));
+                if (readEnding) std::this_thread::sleep_for(std::chrono::milliseconds(60));
             }
         }
     }
@@ -231,8 +246,8 @@ class DecoderPeer {
         return {static_cast<uint8_t>(status), static_cast<uint8_t>(value), static_cast<uint8_t>(value2)};
     }
 
-    int status() const {
-        const bool busy = static_cast<int32_t>(busyUntil_ - plat::msCounterRead()) > 0;
+    int status(uint32_t now) const {
+        const bool busy = static_cast<int32_t>(busyUntil_ - now) > 0;
         return (trackPower ? 0x80 : 0) | (mode_ ? 0x40 : 0) | (busy ? 0 : 0x20);
     }
 
@@ -280,8 +295,8 @@ class DecoderPeer {
     }
 
     // A finished read puts the decoder's image into the registers.
-    void playCentral() {
-        if (!readPending_ || static_cast<int32_t>(busyUntil_ - plat::msCounterRead()) > 0) return;
+    void playCentral(uint32_t now) {
+        if (!readPending_ || static_cast<int32_t>(busyUntil_ - now) > 0) return;
         readPending_ = false;
         reg105_ = zeroImage_ ? 0 : addressByte.load();
         reg104_ = zeroImage_ ? extraByte.load() : dataByte.load();
