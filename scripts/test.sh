@@ -12,9 +12,9 @@
 # Each tree is built once; each phase prints the seconds since the start, and the run ends with
 # each phase's wall and CPU time.
 # Jobs run beside a phase, at a lower priority, on the cores that phase leaves idle: the
-# sanitizer build beside the benchmarks (one core each), and half of the fuzz targets beside
-# each test phase, whose programs spend much of their time waiting. What each checks is the
-# same as run alone. A background job's CPU time is counted in the phase in which it ends.
+# sanitizer build beside the benchmarks (one core each), half of the fuzz targets beside each
+# test phase, whose programs spend much of their time waiting, and the thread-sanitizer tree's
+# libraries beside the sanitizer tests. What each checks is the same as run alone. A background job's CPU time is counted in the phase in which it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -227,11 +227,20 @@ phase "tests (the fuzz targets beside them)"
 # that did is named, so that none passes on its retry unseen; a fault there every time fails.
 # Each program that starts a thread leaves its name in build/check/thread-tests.
 rm -rf build/check/thread-tests
+# The thread-sanitizer tree's libraries do not depend on which programs start a thread: they are
+# built beside these tests at the lowest priority, on what the tests' waits leave idle. Its test
+# programs are built once this run has named them (below).
+tsan_configure=(env CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON
+  -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+  -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}")
+beside 19 build/check/tsan-libraries.out bash -c "$(printf '%q ' "${tsan_configure[@]}") &&
+  $(printf '%q ' "${build[@]}" build/tsan -j "$jobs" --target libraries)"
+tsan_libraries=$started
 RXV_THREAD_TESTS="$PWD/build/check/thread-tests" \
   run_tests "sanitizer tests" build/check --timeout 900
 
-# Only the programs the test run saw start a thread, and what they link, are built here; a
-# report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
+# Only the programs the test run saw start a thread are built here, on the libraries built beside
+# that run; a report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
 # the system's do, nothing of ours. A race needs a second thread, and every std::thread and
 # QThread that our code or a test's starts (std::async's too) is seen at its start, so these
 # are the programs that can meet one:
@@ -247,8 +256,8 @@ RXV_THREAD_TESTS="$PWD/build/check/thread-tests" \
 # A program none of whose code starts a thread meets only Qt's own threads, which hand their
 # results over through the event queue of the thread that asked; it is not run again here.
 phase "thread-sanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
+await "$tsan_libraries" build/check/tsan-libraries.out || { echo "the thread-sanitizer libraries failed to build"; exit 1; }
+"${tsan_configure[@]}"
 "${build[@]}" build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests (the other fuzz targets beside them)"
 # shellcheck disable=SC2086
