@@ -14,7 +14,8 @@
 # Jobs run beside a phase, at a lower priority, on the cores that phase leaves idle: the
 # sanitizer build beside the benchmarks (one core each), half of the fuzz targets beside each
 # test phase, whose programs spend much of their time waiting, and the thread-sanitizer tree's
-# libraries beside the sanitizer tests. What each checks is the same as run alone. A background job's CPU time is counted in the phase in which it ends.
+# libraries beside the sanitizer tests. What each checks is the same as run alone. A background
+# job's CPU time is counted in the phase in which it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -226,13 +227,14 @@ phase "tests (the fuzz targets beside them)"
 # on events and on clocks they control, not on wall time, so none should need it. Every test
 # that did is named, so that none passes on its retry unseen; a fault there every time fails.
 # Each program that starts a thread leaves its name in build/check/thread-tests.
-rm -rf build/check/thread-tests
+rm -rf build/check/thread-tests build/tsan/thread-tests
 # The thread-sanitizer tree's libraries do not depend on which programs start a thread: they are
 # built beside these tests at the lowest priority, on what the tests' waits leave idle. Its test
-# programs are built once this run has named them (below).
-tsan_configure=(env CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON
-  -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
-  -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}")
+# programs are built once this run has named them (below), from a copy of the names made then:
+# a folder that changed under a build of that tree would make it configure again and again.
+tsan_configure=(env CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug
+  -DRXV_TSAN=ON -DRXV_BENCH=OFF "${unity[@]}" -DRXV_PROGRAMS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+  -DRXV_THREAD_TESTS_FROM="$PWD/build/tsan/thread-tests" "${lld[@]}")
 beside 19 build/check/tsan-libraries.out bash -c "$(printf '%q ' "${tsan_configure[@]}") &&
   $(printf '%q ' "${build[@]}" build/tsan -j "$jobs" --target libraries)"
 tsan_libraries=$started
@@ -256,7 +258,10 @@ RXV_THREAD_TESTS="$PWD/build/check/thread-tests" \
 # A program none of whose code starts a thread meets only Qt's own threads, which hand their
 # results over through the event queue of the thread that asked; it is not run again here.
 phase "thread-sanitizer build"
-await "$tsan_libraries" build/check/tsan-libraries.out || { echo "the thread-sanitizer libraries failed to build"; exit 1; }
+await "$tsan_libraries" build/check/tsan-libraries.out ||
+  { echo "the thread-sanitizer libraries failed to build"; exit 1; }
+mkdir -p build/tsan/thread-tests
+[ ! -d build/check/thread-tests ] || cp -a build/check/thread-tests/. build/tsan/thread-tests/
 "${tsan_configure[@]}"
 "${build[@]}" build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests (the other fuzz targets beside them)"

@@ -112,8 +112,9 @@ class DecoderPeer {
     // The same after the extra byte has been written (address byte 128).
     std::atomic<bool> hangAfterExtraByte{false};
     // A central slow at the end of a read: a block owed in the read's last 30 ms goes out only
-    // once the read's time has run out, and the next one 60 ms after it, so the program acts on
-    // the block that first reports the read finished.
+    // once the read's time has run out, still telling the state of before the wait (busy), and
+    // the next one, the first to report the read finished, 60 ms after it: longer than the
+    // program waits between its looks at the status, so it acts on exactly that block.
     std::atomic<bool> slowAtReadEnd{false};
     // The decoder's SX1 image as the register path sees it.
     std::atomic<int> addressByte{0}, dataByte{0}, extraByte{0};
@@ -180,7 +181,8 @@ class DecoderPeer {
             const uint32_t now = plat::msCounterRead();
             playCentral(now);
             bool readEnding = false;
-            if (slowAtReadEnd && readPending_ && owed_) {
+            if (slowAtReadEnd && readPending_ && owed_ && !silent && !withheld_) {
+                // This reading only times the wait; the block tells the state at `now`.
                 const auto left = static_cast<int32_t>(busyUntil_ - plat::msCounterRead());
                 readEnding = left > 0 && left <= 30;
                 if (readEnding) std::this_thread::sleep_for(std::chrono::milliseconds(left + 1));
