@@ -1062,6 +1062,16 @@ void checkLocoListClicks(const std::function<void()>& settle) {
     }
 }
 
+// The views of a window that are no title, named here and not taken from the desk's own list: a
+// form dropped from that list would drop its check with it, so each of these must be in it, and
+// one the list gains must be named here.
+const std::set<std::string> kWindowViews = {
+    "action window file", "address list",    "bit setter",        "block dialog",       "block dialog locos",
+    "busMonitorBuses",    "busMonitorBytes", "client list",       "counters",           "flags",
+    "handheld list",      "loco list",       "measurement locos", "multiple traction",  "occupied blocks",
+    "route combo",        "route filter",    "route list",        "runnable sequences", "sequence loco names",
+    "timetable sequences"};
+
 // The forms of the open windows (text fields, boxes, a canvas that show a record or a table), which
 // the screen's check cannot tell from fixed labels: each shows what a fresh fill of it shows, made
 // here from the desk's views whether the desk follows them or not.
@@ -1072,6 +1082,14 @@ void checkForms() {
             if (!v.title && v.alsoShows.empty() && v.window >= 0) f.push_back(v);
         return f;
     }();
+    std::set<std::string> listed;
+    for (const views::View& v : forms) listed.insert(v.name);
+    for (const std::string& name : kWindowViews)
+        if (!listed.count(name))
+            RC_FAIL("the desk has no view \"" + name + "\": what it shows is checked by nothing");
+    for (const std::string& name : listed)
+        if (!kWindowViews.count(name))
+            RC_FAIL("the desk's view \"" + name + "\" is new to this check: name it here");
     for (const views::View& v : forms) {
         if (!v.isOpen()) continue;
         // Lists and combos are the screen check's.
