@@ -140,9 +140,9 @@ bool sizeOk(int w, int h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && 4LL * w * h <= kMaxBytes;
 }
 
-// An RGB32 copy that shares no pixels with `src` (a slot writes its pixels in place).
 QImage rgb32Copy(const QImage& src);
 
+// An RGB32 copy that shares no pixels with `src` (a slot writes its pixels in place).
 QImage ownCopy(const QImage& src) {
     QImage out = src.convertToFormat(QImage::Format_RGB32);
     if (out.constBits() == src.constBits()) out = rgb32Copy(out);

@@ -242,8 +242,8 @@ RXV_THREAD_TESTS="$PWD/build/check/thread-tests" \
   run_tests "sanitizer tests" build/check --timeout 900
 
 # Only the programs the test run saw start a thread are built here, on the libraries built beside
-# that run; a report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
-# the system's do, nothing of ours. A race needs a second thread, and every std::thread and
+# that run; a report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented)
+# libraries and the system's do, nothing of ours. A race needs a second thread, and every std::thread and
 # QThread that our code or a test's starts (std::async's too) is seen at its start, so these
 # are the programs that can meet one:
 #  - the desk's, which start its worker thread (its start-up and cycle, the server link,
