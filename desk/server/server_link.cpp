@@ -79,6 +79,8 @@ std::atomic<bool> timetableButtonDown{false};
 // Set when the user named another server: its first failed attempt says so.
 std::atomic<bool> newServerAttempt{false};
 std::atomic<bool> connectionDeclined{false};
+// A log-in has set the bus image; the controllers and the bit setter are yet to show it.
+std::atomic<bool> busImageRedrawDue{false};
 
 plat::DueTime ab(int ms) {
     return plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
@@ -143,6 +145,15 @@ void serverLinkLost(bool silence) {
     setStatusText(4, "");
     ServerWiederholZeit.store(ab(serverTimes.reconnect));
     ServerNeuVerbinden = true;
+}
+
+void redrawFromBusImageWhenDue() {
+    if (!busImageRedrawDue.exchange(false)) return;
+    const bool drawn = readWorkerTables([] {
+        showSx1ControllersFromBusImage();
+        showBitSetterRowsFromBusImage();
+    });
+    if (!drawn) busImageRedrawDue = true;
 }
 
 void onWindowThread(const std::function<void()>& work) {
@@ -343,10 +354,8 @@ void ServerVerbindenPr(int ask) {
         // The bus image is the server's now: a controller shows its loco as the server has it,
         // not as it stood when the link was lost. The controllers and the bit setter are the
         // window thread's: a reconnection on the worker hands their redrawing to it.
-        onWindowThread([] {
-            showSx1ControllersFromBusImage();
-            showBitSetterRowsFromBusImage();
-        });
+        busImageRedrawDue = true;
+        onWindowThread(redrawFromBusImageWhenDue);
     }
     // A server that closed the connection during the exchange has logged nothing in: its answers
     // are not the state of a link, and the next attempt follows.

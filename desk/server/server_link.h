@@ -83,6 +83,11 @@ bool askLayoutFromServer();
 // layout file received. A question asked at one count has lost its cause at another.
 extern std::atomic<uint32_t> serverLayoutEvents;
 void ServerVerbindenPr(int ask);
+// After a log-in the controllers and the bit setter show the server's bus image. The worker's
+// bus evaluation writes the controllers' records too, so the window thread redraws them between
+// two of its cycles: at once, or at a later pass of its loop while a cycle holds the tables.
+// Window thread; does nothing unless a log-in asked for it.
+void redrawFromBusImageWhenDue();
 // After a log-in: the server is told the SX1 loco on every open controller (its put-on), and
 // every slot loco on one is logged in anew.
 void tellServerControllerLocos();

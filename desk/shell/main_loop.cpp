@@ -492,6 +492,7 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
 
 int mainLoopStep(int waitMs) {
     takeWaitingCommands();
+    redrawFromBusImageWhenDue();
     checkServerEditionEnded();
     if (GleisbildVomServerHolen.load()) {
         // The user agreed at log-in: asked for as the menu does, so the server announces the

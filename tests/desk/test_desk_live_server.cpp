@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -190,6 +191,18 @@ class LiveServer : public ::testing::Test {
         const std::vector<Msg> all = peer_.received();
         return static_cast<size_t>(
             std::count_if(all.begin() + static_cast<long>(std::min(from, all.size())), all.end(), pred));
+    }
+    // Controller 1 drives the SX1 loco "BR 212 001" (address 12), backwards at step 7 with its
+    // light on, when the server stops.
+    void sx1LocoAtStep7WhenTheServerStops() {
+        writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+        start();
+        controllerWith(1, "BR 212 001");
+        peer_.sendBusData(0, 12, 0x67);
+        ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "7"; }));
+        fastWatchdog();
+        peer_.stop();
+        ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
     }
     // Controller n opened from the tool bar with `loco` chosen in its combo, as a user does.
     void controllerWith(int n, const std::string& loco) {
@@ -827,14 +840,8 @@ TEST_F(LiveServer, ALocoMissingFromTheDatabaseIsLoggedOncePerCause) {
 // address at 0: the controller shows it standing, forwards, the light off, and its next "+" is
 // step 1, not step 8.
 TEST_F(LiveServer, AfterAReconnectionAnSx1ControllerShowsTheServersByte) {
-    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
-    start();
-    controllerWith(1, "BR 212 001");
-    peer_.sendBusData(0, 12, 0x67);
-    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "7"; }));
-    fastWatchdog();
-    peer_.stop();
-    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    sx1LocoAtStep7WhenTheServerStops();
+    ASSERT_FALSE(HasFatalFailure());
     peer_.setBusValue(0, 12, 0);
     ASSERT_TRUE(peer_.restart());
     ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
@@ -853,6 +860,35 @@ TEST_F(LiveServer, AfterAReconnectionAnSx1ControllerShowsTheServersByte) {
     const std::vector<Msg> sent = peer_.received();
     for (size_t i = from; i < sent.size(); ++i)
         if (locoByte(sent[i])) EXPECT_EQ(static_cast<uint8_t>(sent[i][3]), 1) << testpeer::describe(sent[i]);
+}
+
+// The server comes back in a cycle of the worker that then keeps its tables for a long step.
+// The worker's bus evaluation writes the controllers' records too: the controller waits for the
+// tables and shows the server's byte once the step has let go of them, not beside it.
+TEST_F(LiveServer, AfterAReconnectionTheControllerIsRedrawnOnlyBetweenTwoWorkerCycles) {
+    sx1LocoAtStep7WhenTheServerStops();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(stopWorker());
+    peer_.setBusValue(0, 12, 0);
+    ASSERT_TRUE(peer_.restart());
+    // The log-in as the worker's cycle makes it, holding the tables.
+    std::atomic<bool> loggedIn{false}, letGo{false};
+    std::thread cycle([&] {
+        std::lock_guard<plat::RecursiveLock> tables(workerTablesLock);
+        ServerVerbindenPr(0);
+        loggedIn = true;
+        while (!letGo.load()) plat::sleepMs(1);
+    });
+    const bool cameBack = runUntil([&] { return loggedIn.load() && ServerVerbunden.load(); });
+    runFor(300);
+    const std::string duringTheStep = plat::gadgetText(controllerGadget(1, 2));
+    letGo = true;
+    cycle.join();
+    ASSERT_TRUE(cameBack);
+    EXPECT_EQ(duringTheStep, "7");
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "0"; }));
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
+    ASSERT_TRUE(startWorker());
 }
 
 // The bit setter's row follows its byte; the server comes back with another byte there: the
