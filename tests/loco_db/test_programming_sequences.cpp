@@ -876,9 +876,23 @@ RC_GTEST_FIXTURE_PROP(ProgrammingSequences, EveryRequestEndsAsTheUserAndTheDecod
     });
     startProgram();
     sequencesRan() = true;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        take(steps[i]);
-        check(steps[i], i);
+    size_t i = 0;
+    try {
+        for (; i < steps.size(); ++i) {
+            take(steps[i]);
+            check(steps[i], i);
+        }
+    } catch (const rc::detail::CaseResult& r) {
+        // RapidCheck runs the smallest failing sequence once more for its report; a failure that
+        // does not come again there is reported as "no exceptions thrown". The run's first
+        // failure is written here, so that such a report still says what failed and where.
+        static bool written = false;
+        if (!written && r.type == rc::detail::CaseResult::Type::Failure) {
+            std::cerr << "first failure, at step " << i << ": " << r.description << "\nafter the steps:\n";
+            for (size_t k = 0; k <= i && k < steps.size(); ++k) std::cerr << "   " << steps[k] << "\n";
+            written = true;
+        }
+        throw;
     }
 }
 
