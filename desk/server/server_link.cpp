@@ -42,6 +42,11 @@ void setTimetableFileName(const std::string& name) {
     FahrplanDateiName = name;
 }
 
+std::string timetableFileName() {
+    std::lock_guard<std::mutex> l(timetableNameLock);
+    return FahrplanDateiName;
+}
+
 namespace {
 // The timetable the server runs, named by the last log-in, until the window thread loads it.
 std::string serverTimetableName;

@@ -38,6 +38,8 @@ extern std::string EigeneIpAdresse;
 extern std::string FahrplanDateiName;
 extern std::mutex timetableNameLock;
 void setTimetableFileName(const std::string& name);
+// FahrplanDateiName as it stands, read under the lock (either thread).
+std::string timetableFileName();
 extern std::atomic<bool> FahrplanNachladen;
 // The window thread, before it loads on FahrplanNachladen: the timetable the server named at the
 // log-in becomes the current name now (it stays the loaded one's until then).

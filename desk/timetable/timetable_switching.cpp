@@ -141,7 +141,7 @@ int FahrplanSchaltenPr(int act, int tell) {
         pressToolbarButton(kKnopfFahrplan, false);
         MeldungEinreihenPr(messageText(405));
     } else {
-        const std::string f = fileName(FahrplanDateiName);
+        const std::string f = fileName(timetableFileName());
         // The server saying the state the desk has (a log-in's status, an echo) is no event of
         // its own: logged only when the state changes or the user switched.
         const bool lief = FahrplanLaeuft.load() == 1;
