@@ -175,7 +175,14 @@ void toggleLargeClock(int gadget, int) {
 // out is refused with a line, and the box shows the bit of the bus image again.
 void bitSetterBox(int gadget, int) {
     const int row = (gadget - kStellerBitErster) / 8 + 1;
-    if (!StellerTabelle[row][2]) {
+    // The row's switch is set by the worker's command: read between two of its cycles. A press
+    // while a long step keeps the tables is not taken, and the box shows its bit again.
+    bool active = false;
+    if (!readWorkerTables([&] { active = StellerTabelle[row][2] != 0; })) {
+        showBitSetterRowBits(row);
+        return;
+    }
+    if (!active) {
         MeldungEinreihenPr(messageText(106) + " " + std::to_string(row) + messageText(247));
         showBitSetterRowBits(row);
         return;
