@@ -171,28 +171,11 @@ void toggleLargeClock(int gadget, int) {
     plat::showWindow(window, !plat::windowVisible(window));
 }
 
-// A bit box of a Steller row counts only while the row is active. A press the row cannot carry
-// out is refused with a line, and the box shows the bit of the bus image again.
+// A bit box of a Steller row counts only while the row is switched on, and only over the
+// server's link: the worker's command asks both, after the row's own commands given before the
+// press, and refuses a press the row cannot carry out with a line.
 void bitSetterBox(int gadget, int) {
-    const int row = (gadget - kStellerBitErster) / 8 + 1;
-    // The row's switch is set by the worker's command: read between two of its cycles. A press
-    // while a long step keeps the tables is not taken, and the box shows its bit again.
-    bool active = false;
-    if (!readWorkerTables([&] { active = StellerTabelle[row][2] != 0; })) {
-        showBitSetterRowBits(row);
-        return;
-    }
-    if (!active) {
-        MeldungEinreihenPr(messageText(106) + " " + std::to_string(row) + messageText(247));
-        showBitSetterRowBits(row);
-        return;
-    }
-    // Without the server the bit reaches nothing.
-    if (switchingNeedsServer(106, row)) {
-        showBitSetterRowBits(row);
-        return;
-    }
-    queueBitSetterBit(gadget, row);
+    queueBitSetterBit(gadget, (gadget - kStellerBitErster) / 8 + 1);
 }
 
 void cancelServerFile() {

@@ -78,15 +78,6 @@ bool listedAddress(int r, int& bus, int& address) {
     return validRow(bus, address) && plat::gadgetExists(bitButton(r, 0));
 }
 
-}  // namespace
-
-void showBitSetterRowBits(int row) {
-    int bus = 0, address = 0;
-    if (row >= 1 && row <= 4 && listedAddress(row, bus, address)) StellerBitsAnzeigenPr(row, bus, address);
-}
-
-namespace {
-
 // The first box that does not show the bus image ("" none); with `fix` every such box is set.
 std::string boxesApartFromImage(bool fix) {
     std::string first;
@@ -278,6 +269,10 @@ int StellerZeileLoeschenPr(int gadget, int bus, int address) {
     // The buttons show the bits of the address the row names now, not those of the old one.
     if (validRow(bus, address)) StellerBitsAnzeigenPr(r, bus, address);
     return 0;
+}
+
+bool bitSetterRowOn(int row) {
+    return rowActive(row) != 0;
 }
 
 int StellerBitSendenPr(int gadget, int row, int on) {

@@ -15,13 +15,13 @@ void registerShownBitSetterRows();
 int StellerZeileLoeschenPr(int gadget, int bus, int address);
 int StellerAktivPr(int gadget, int on, int bus, int address);
 int StellerBitSendenPr(int gadget, int row, int on);
+// Whether row `row` (1..4) is switched on (the worker's: its commands switch it).
+bool bitSetterRowOn(int row);
 // The commands of the window's gadget events, carrying what the gadgets show now.
 void queueBitSetterRowChange(int gadget);
 void queueBitSetterSwitch(int gadget);
 void queueBitSetterBit(int gadget, int row);
 int StellerBitsAnzeigenPr(int row, int bus, int address);
-// Row `row`'s boxes show the bus image's byte of the address its lists name.
-void showBitSetterRowBits(int row);
 // The bus evaluation's kind-29 step: bit `bit` of row `row`'s address changed to `on`.
 void StellerBitFolgenPr(int row, int bit, int on);
 // The boxes of every row show the bus image of the address the row names: a row switched on

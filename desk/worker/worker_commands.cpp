@@ -107,6 +107,19 @@ void sendBusValue(const AuftragDaten& a) {
     writeBusLocally(a.a1, a.a2, a.a3, a.a4);
 }
 
+// A bit pressed on the bit setter, in queue order after the row's own commands: refused with a
+// line while the row is off, and without the server; its box then shows the bus image's bit
+// again once no press of the row waits.
+void setBitSetterBit(const AuftragDaten& a) {
+    if (a.a2 < 1 || a.a2 > 4) return;
+    if (!bitSetterRowOn(a.a2)) {
+        MeldungEinreihenPr(messageText(106) + " " + std::to_string(a.a2) + messageText(247));
+        return;
+    }
+    if (switchingNeedsServer(106, a.a2)) return;
+    StellerBitSendenPr(a.a1, a.a2, a.a3);
+}
+
 void switchLed(const AuftragDaten& a) {
     const int l = a.a1;
     if (!ledInCapacity(l)) return;
@@ -347,7 +360,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
     {AuftragReglerLok, [](const AuftragDaten& a) { assignControllerLoco(a.a1, a.t1); }},
     {AuftragReglerFreigeben, [](const AuftragDaten& a) { ReglerFreigebenPr(a.a1, 1); }},
-    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2, a.a3); }},
+    {AuftragStellerBit, setBitSetterBit},
     {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1, a.a2, a.a3); }},
     {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1, a.a2, a.a3, a.a4); }},
     {AuftragLokSound, locoSound},

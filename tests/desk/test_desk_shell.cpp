@@ -1009,7 +1009,7 @@ TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
         {443, AuftragStellerAktiv, 443, 0},
         {446, AuftragStellerAktiv, 446, 0},
         {447, AuftragStellerBit, 447, 1},
-        {478, -1, 0, 0},
+        {478, AuftragStellerBit, 478, 4},  // the worker refuses a bit of a row that is off
         {3499, -1, 0, 0},
         {3500, AuftragTimerAusloesen, 0, 0},
         {3755, AuftragTimerAusloesen, 255, 0},
@@ -1035,7 +1035,7 @@ TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
         for (int i = 0; i < 3; ++i) mainLoopStep(5);
         takeWaitingCommands();
         if (k.code < 0) {
-            // Nothing but a line that says why (a bit of a row that is off).
+            // Nothing but, at most, a line that says why.
             EXPECT_TRUE(std::all_of(AuftragsListe.begin(), AuftragsListe.end(), [](const AuftragDaten& a) {
                 return a.code == AuftragMeldung;
             })) << k.gadget;

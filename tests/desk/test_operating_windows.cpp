@@ -1279,6 +1279,37 @@ TEST_F(BitSetter, ATypedAddressIsSwitchedOnAndAnOffRowRefusesItsBits) {
     for (size_t i = from; i < sent.size(); ++i) EXPECT_NE(static_cast<uint8_t>(sent[i][0]), 20) << i;
 }
 
+// The user switches row 2 on and presses one of its bits at once, while the worker lags: the
+// press follows the switch pressed before it, and the bit is written once the row is on. Switched
+// off and pressed at once, the press is refused with a line, and nothing is written.
+TEST_F(BitSetter, ABitPressRightAfterTheSwitchCountsAsTheSwitchLeftTheRow) {
+    MeldungFensterPr();
+    StellerFensterPr();
+    ASSERT_TRUE(plat::windowExists(kStellerFenster));
+    plat::setGadgetState(436, 1);
+    plat::setGadgetState(440, 40);
+    ASSERT_TRUE(runUntil(idle));
+    const auto pressRightAfterTheSwitch = [](int bit) {
+        stopWorker();
+        passes(3);
+        clickGadget(444);
+        clickGadget(kStellerBitErster + 8 + bit);
+        passes(3);
+        startWorker();
+    };
+    pressRightAfterTheSwitch(2);
+    ASSERT_TRUE(runUntil([] { return idle() && busByte(1, 40) == 4; })) << busByte(1, 40);
+    EXPECT_EQ(StellerTabelle[2][2], 1);
+    EXPECT_FALSE(desktest::messageLogged(plat::trimBlanks(languageFileText(247))));
+
+    pressRightAfterTheSwitch(3);
+    ASSERT_TRUE(runUntil([] { return idle() && StellerTabelle[2][2] == 0; }));
+    passes(5);
+    EXPECT_EQ(busByte(1, 40), 4);
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 8 + 3), 0);
+    EXPECT_TRUE(desktest::messageLogged(plat::trimBlanks(languageFileText(247))));
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
