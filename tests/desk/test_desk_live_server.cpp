@@ -1239,7 +1239,8 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
     ASSERT_NE(bit, nullptr);
     QTest::mouseClick(bit, Qt::LeftButton);
     EXPECT_TRUE(runUntil([&] { return said(106) == 1; }));
-    EXPECT_EQ(plat::gadgetState(kStellerBitErster), 0);
+    // The box shows the bus image's bit again once the worker has refused the press.
+    EXPECT_TRUE(runUntil([] { return plat::gadgetState(kStellerBitErster) == 0; }));
     // A text for display 1.
     plat::setGadgetText(kVAnzeigeNummer, "1");
     plat::setGadgetText(kVAnzeigeText, "Gleis 7");

@@ -1269,8 +1269,8 @@ TEST_F(BitSetter, ATypedAddressIsSwitchedOnAndAnOffRowRefusesItsBits) {
     const size_t from = peer_.receivedCount();
     const int box = kStellerBitErster + 16 + 2;  // row 3, bit "3"
     clickGadget(box);
-    ASSERT_TRUE(runUntil(idle));
-    EXPECT_EQ(plat::gadgetState(box), 0);
+    // The worker refuses the press; the box shows the bus image's bit again after that.
+    EXPECT_TRUE(runUntil([] { return idle() && plat::gadgetState(box) == 0; }));
     EXPECT_EQ(plat::gadgetState(kStellerBitErster + 16 + 1), 1);
     EXPECT_EQ(busByte(0, 0), 0x03);
     EXPECT_TRUE(desktest::messageLogged(plat::trimBlanks(languageFileText(247))));
@@ -1304,9 +1304,8 @@ TEST_F(BitSetter, ABitPressRightAfterTheSwitchCountsAsTheSwitchLeftTheRow) {
 
     pressRightAfterTheSwitch(3);
     ASSERT_TRUE(runUntil([] { return idle() && StellerTabelle[2][2] == 0; }));
-    passes(5);
+    EXPECT_TRUE(runUntil([] { return idle() && plat::gadgetState(kStellerBitErster + 8 + 3) == 0; }));
     EXPECT_EQ(busByte(1, 40), 4);
-    EXPECT_EQ(plat::gadgetState(kStellerBitErster + 8 + 3), 0);
     EXPECT_TRUE(desktest::messageLogged(plat::trimBlanks(languageFileText(247))));
 }
 
