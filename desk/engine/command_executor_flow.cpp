@@ -43,9 +43,9 @@ void counterShown(int c) {
 
 // "Fahrplan\" of "Fahrplan\Name.fp3": up to and including the last "\".
 std::string timetableFolder() {
-    std::lock_guard<std::mutex> l(timetableNameLock);
-    const size_t at = FahrplanDateiName.find_last_of('\\');
-    return at == std::string::npos ? std::string() : FahrplanDateiName.substr(0, at + 1);
+    const std::string name = timetableFileName();
+    const size_t at = name.find_last_of('\\');
+    return at == std::string::npos ? std::string() : name.substr(0, at + 1);
 }
 
 void reloadNotFound(const std::string& file) {
